@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/bench_designer_path.h"
 #include "bench/bench_support.h"
 #include "designer/canvas/com_design_marks.h"
 #include "designer/model/com_design_view.h"
@@ -42,24 +43,8 @@ constexpr double cnDesignW = 390, cnDesignH = 300;
 // The drag: the bottom-right corner by (30, 20) design units.
 const rDesignDrag cnDrag{.code = HANDLE_CORNER_BR, .dx = 30, .dy = 20, .preview = true};
 
-// The path's points: a wave across the design.
-void point_at(int32_t i, double& x, double& y) {
-  x = 20 + 350.0 * i / (cnPoints - 1);
-  y = 150 + 90 * std::sin(i * 0.21) + 20 * std::cos(i * 0.05);
-}
-
-std::string tool_text() {
-  std::string body = "~[draw_path <entry;name=me>]";
-  for (int32_t i = 0; i < cnPoints; ++i) {
-    double x = 0, y = 0;
-    point_at(i, x, y);
-    body += std::string(i == 0 ? "~{moveto <x=" : "~{lineto <x=") + std::to_string(x) + ";y=" + std::to_string(y) +
-            ">}";
-  }
-  body += "~]";
-  return "~}\r\n~\\tool@text\\\r\n~<scdx = 390 >~<scdy = 300 >~{initialize}~[tooltext<group>]" + body +
-         "~]\r\n~\\\\\r\n";
-}
+void point_at(int32_t i, double& x, double& y) { zef_bench::wave_point(i, cnPoints, x, y); }
+std::string tool_text() { return zef_bench::wave_path_tool(cnPoints); }
 
 rDesignView the_view() {
   rDesignView view = design_layout(cnDesignW, cnDesignH, true, cnWidth, cnHeight).view;

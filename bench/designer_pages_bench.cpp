@@ -22,6 +22,15 @@
 //  - alarm/shown: the positioned-object page of a circular alarm text made, attached, shown
 //    (its locale list of the table's entries filled and selected) and closed, as a user's
 //    selection of the element does. No peer builds this page.
+//  - embed/load_256MiB against embed/fread_256MiB: the embedded file page's read of a 256 MiB
+//    file (embed_file_read: opened read-only, sized, one block of mem_alloc, read in pieces
+//    with a look at the stop flag between) beside std::fread of the same file into one
+//    malloc'd buffer, the plain C library's fast whole-file read; both from the page cache,
+//    each taking and freeing its buffer every time. Target ratio 0.9 or more.
+//  - embed/cipher_1MiB: the element's Encipher then Decipher of a 1 MiB block, each with its
+//    pass-phrase check (PBKDF2, 100,000 rounds); embed/encrypt_1MiB and embed/decrypt_1MiB
+//    the block cipher alone (encrypt_block, decrypt_block) per MiB. No peer: these are the
+//    system's own file format.
 #include <benchmark/benchmark.h>
 
 #include <QComboBox>
@@ -30,7 +39,12 @@
 #include <QSlider>
 #include <QRadioButton>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -43,6 +57,10 @@
 #include "designer/pages/edit_obj_circle.h"
 #include "designer/pages/edit_obj_color.h"
 #include "designer/pages/edit_obj_dash.h"
+#include "designer/pages/edit_obj_embedd.h"
+#include "elements/kinds/com_skins_embedded.h"
+#include "framework/core/zef_base_memory.h"
+#include "platform/zef_platform_cipher.h"
 #include "designer/pages/edit_obj_gradient.h"
 #include "designer/pages/edit_obj_number.h"
 #include "designer/pages/edit_obj_gref.h"
@@ -207,6 +225,7 @@ struct rPagesModel {
   int32_t arrows_turn = 0;
   rStylePreviews styles;
   std::unique_ptr<rSkinToolText> alarm;
+  std::string embed_file;  // the 256 MiB file, removed at the end
 
   void Start() {
     std::string entries;
@@ -245,6 +264,83 @@ struct rPagesModel {
                          "cntr=\"DE\";space=40>}");
     benchmark::RegisterBenchmark("alarm/shown", [this](benchmark::State& state) { ShowAlarm(state); })
         ->Unit(benchmark::kMillisecond);
+    StartEmbed();
+  }
+
+  // ---- the embedded file ----
+
+  static constexpr int64_t cnEmbedFileBytes = int64_t(256) << 20;
+  static constexpr int32_t cnCipherBytes = 1 << 20;
+
+  void StartEmbed() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "designer_pages_bench_XXXXXX").string();
+    const int handle = mkstemp(pattern.data());
+    if (handle < 0) std::abort();
+    embed_file = pattern;
+    std::vector<char> piece(1 << 20);
+    for (size_t i = 0; i < piece.size(); ++i) piece[i] = char(i * 31 + 7);
+    for (int64_t done = 0; done < cnEmbedFileBytes; done += int64_t(piece.size()))
+      if (write(handle, piece.data(), piece.size()) != ssize_t(piece.size())) std::abort();
+    close(handle);
+    benchmark::RegisterBenchmark("embed/load_256MiB", [this](benchmark::State& state) { LoadEmbed(state); })
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("embed/fread_256MiB", [this](benchmark::State& state) { FreadEmbed(state); })
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("embed/cipher_1MiB", [](benchmark::State& state) { CipherElement(state); })
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("embed/encrypt_1MiB", [](benchmark::State& state) { CipherBlock(state, true); })
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("embed/decrypt_1MiB", [](benchmark::State& state) { CipherBlock(state, false); })
+        ->Unit(benchmark::kMillisecond);
+  }
+
+  void LoadEmbed(benchmark::State& state) {
+    for (auto _ : state) {
+      void* block = nullptr;
+      int32_t size = 0;
+      if (!embed_file_read(embed_file, block, size)) std::abort();
+      benchmark::DoNotOptimize(static_cast<char*>(block)[size - 1]);
+      mem_free(block);
+    }
+    state.SetBytesProcessed(state.iterations() * cnEmbedFileBytes);
+  }
+
+  void FreadEmbed(benchmark::State& state) {
+    for (auto _ : state) {
+      std::FILE* file = std::fopen(embed_file.c_str(), "rb");
+      if (!file) std::abort();
+      std::fseek(file, 0, SEEK_END);
+      const long size = std::ftell(file);
+      std::fseek(file, 0, SEEK_SET);
+      char* buffer = static_cast<char*>(std::malloc(size_t(size)));
+      if (!buffer || std::fread(buffer, 1, size_t(size), file) != size_t(size)) std::abort();
+      std::fclose(file);
+      benchmark::DoNotOptimize(buffer[size - 1]);
+      std::free(buffer);
+    }
+    state.SetBytesProcessed(state.iterations() * cnEmbedFileBytes);
+  }
+
+  static void CipherElement(benchmark::State& state) {
+    rObjEmbedded element;
+    void* block = nullptr;
+    if (!mem_alloc(block, cnCipherBytes)) std::abort();
+    std::memset(block, 0x5A, cnCipherBytes);
+    element.SetPlainData(block, cnCipherBytes);
+    for (auto _ : state)
+      if (!element.Encipher("a pass phrase") || !element.Decipher("a pass phrase")) std::abort();
+    state.SetBytesProcessed(state.iterations() * cnCipherBytes);
+  }
+
+  static void CipherBlock(benchmark::State& state, bool encrypt) {
+    std::vector<uint8_t> block(cnCipherBytes, 0x5A);
+    for (auto _ : state) {
+      const bool done = encrypt ? encrypt_block(block.data(), cnCipherBytes, "a pass phrase")
+                                : decrypt_block(block.data(), cnCipherBytes, "a pass phrase");
+      if (!done) std::abort();
+      benchmark::DoNotOptimize(block.data());
+    }
+    state.SetBytesProcessed(state.iterations() * cnCipherBytes);
   }
 
   void StartArrows() {
@@ -351,6 +447,7 @@ struct rPagesModel {
   }
 
   void End() {
+    if (!embed_file.empty()) std::filesystem::remove(embed_file);
     alarm.reset();
     arrows.reset();
     arrows_tool.reset();
@@ -399,5 +496,9 @@ int main(int argc, char** argv) {
       std::printf("ratio frame/preview_%s %.1f\n", name.c_str(), took > 0 ? cnFrameMs / took : 0.0);
     }
     std::printf("ratio frame/alarm_shown %.1f\n", alarm > 0 ? cnFrameMs / alarm : 0.0);
+    zef_bench::print_rate_ratio(reporter, "a 256 MiB file read whole", "embed/load_256MiB", "embed/fread_256MiB",
+                                "fread", double(1 << 20), "MiB/s", 0);
+    for (const char* name : {"embed/cipher_1MiB", "embed/encrypt_1MiB", "embed/decrypt_1MiB"})
+      std::printf("%s: %.2f ms per MiB\n", name, reporter.MeanTime(name));
   });
 }

@@ -15,12 +15,20 @@
 // them): showing keeps those bytes, and a composition past the list stays as it was through
 // the close.
 // An image's crop dialog is drawn, dragged and applied.
+// Groups first take a schema of the list id and role of the typed line's first two raw bytes,
+// so that their add menus meet any rules; every item of the menu is picked. Groups are
+// compared by their whole block: showing writes only the radius "0" of an upright-hours
+// group that has none. An embedded file's "Load" takes the typed line as a file's bytes,
+// and its pass phrase is the typed line.
 // The masked-text objects first take bytes of the typed line as their alignment, digit style
 // and first scale (NaN, or a midpoint out of its range), and the box's memo is typed too.
-// Seeds reach: TEditObjText::TEditObjText TEditObjPath::TEditObjPath
+// Seeds reach: TEditObjText::TEditObjText TEditObjPath::TEditObjPath TEditEach::FormShow
+// Seeds reach: TEditEachInEx::FormShow TEditObjDigits::FormShow TEditObjEvent::FormShow TEditObjEmbedd::LoadClicked
 #include <sys/stat.h>
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QMenu>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDoubleSpinBox>
@@ -35,12 +43,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "controls/dialogs/qln_form_dlg.h"
 #include "designer/model/com_app_commons.h"
+#include "designer/pages/edit_each.h"
+#include "designer/pages/edit_obj_embedd.h"
 #include "designer/pages/edit_obj_base.h"
 #include "designer/pages/edit_obj_matrix.h"
 #include "designer/pages/edit_obj_path.h"
@@ -81,7 +92,10 @@ public:
   int32_t Message(const rMessageBoxOptions& options) override {
     return (options.buttons & DLG_BIT_YES) != 0 ? DLG_RESULT_YES : DLG_RESULT_OK;
   }
+  // The file of the typed bytes, in the target's own folder.
+  std::string AskFileName(const rFileQuestion&) override { return file; }
   rAppCommons settings;
+  std::string file;
 };
 
 // A callout tool whose lock counts how deep it is held.
@@ -106,6 +120,18 @@ std::string element_text(const rDrawEntry& entry) {
   cWriteFlow flow;
   flow.Rewrite();
   element->Write(flow, entry, "");
+  std::string text(size_t(flow.BytesWritten()), '\0');
+  if (!text.empty() && flow.Seek(0)) flow.Read(text.data(), int32_t(text.size()));
+  return text;
+}
+
+// A group's whole block as the document keeps it; empty for any other entry.
+std::string group_text(const rDrawEntry& entry) {
+  const cDrawEntries* group = entry.Group();
+  if (!group) return {};
+  cWriteFlow flow;
+  flow.Rewrite();
+  group->Write(flow, entry.name, "foreach", "", entry.role, true);
   std::string text(size_t(flow.BytesWritten()), '\0');
   if (!text.empty() && flow.Seek(0)) flow.Read(text.data(), int32_t(text.size()));
   return text;
@@ -157,6 +183,11 @@ void allowed_show_writes(rSkinObject* root, cDrawEntries* list, rDrawEntry& entr
       locale_default_to_system(language, country, variant);
       object->SetLocale(language, country, variant);
     }
+  }
+  if (cDrawEntries* group = entry.Group(); group && entry.role == ROLE_N360) {
+    std::string text;
+    if (group->radius) group->radius->AsText(text);
+    if (text.empty()) group->SetRadius("0", root, list);
   }
   rObjGradient* gradient = entry.kind == DK_GRADIENT ? gradient_of_entry(&entry) : nullptr;
   if (!gradient || !gradient->gbox) return;
@@ -284,16 +315,18 @@ void use_page(cFuzzTool& tool, cDrawEntries* list, rDrawEntry& entry, cQuietHost
     object->style = uint8_t(raw[1]);
     object->scx = (raw[2] & 1) != 0 ? NAN : int8_t(raw[2]) / 10.0;
   }
+  if (cDrawEntries* group = entry.Group(); group && raw.size() >= 2)
+    group->schema = draw_list_schema(uint8_t(raw[0]), uint8_t(raw[1]));
   page->Attach(&entry, &tool, list, &entry, [](rSkinObject*, cDrawEntries*, rDrawEntry*) {},
                [](rSkinObject*, cDrawEntries*, rDrawEntry*) {});
   allowed_show_writes(&tool, list, entry);
-  const std::string before = element_text(entry);
+  const std::string before = element_text(entry) + group_text(entry);
   const std::string name = entry.name;
   page->show();
   // The first listing of a list page, which its timer runs 50 ms later.
   auto* listed = dynamic_cast<TEditObjListBase*>(page.get());
   if (listed) listed->RebuildList();
-  if (element_text(entry) != before || entry.name != name || tool.depth != 0) fault();
+  if (element_text(entry) + group_text(entry) != before || entry.name != name || tool.depth != 0) fault();
   if (inline_bytes && (entry.value.keywords[0] != bytes[0] || entry.value.keywords[1] != bytes[1])) fault();
 
   if (!use_number_spins(*page, entry) || tool.depth != 0) fault();
@@ -304,6 +337,11 @@ void use_page(cFuzzTool& tool, cDrawEntries* list, rDrawEntry& entry, cQuietHost
     field->MarkPending();
   }
   page->FlushPending();
+  if (auto* group = dynamic_cast<TEditEachBase*>(page.get()))
+    for (uint8_t submenu = 0; submenu < 7; ++submenu)
+      for (QAction* action : group->AddPanel().Submenu(submenu)->actions()) action->trigger();
+  if (auto* embedded = dynamic_cast<TEditObjEmbedd*>(page.get()))
+    embedded->EncPsw()->setText(QString::fromLatin1(typed.data(), int(typed.size())));
   if (TPageNameField* name_field = page->NameField()) page->ApplyElementName(*name_field, false);
   for (QAbstractButton* button : page->findChildren<QAbstractButton*>())
     if (button->isVisible() && button->isEnabled()) button->click();
@@ -383,6 +421,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   cMemoryFlow flow = cMemoryFlow::CreateOnMemory(text.data(), int64_t(text.size()));
   if (!flow.Open() || !tool.LoadFromFlow(&flow)) return 0;
   cQuietHost host;
+  host.settings.path_embe = zef_fuzz::temporary_folder("designer_pages_fuzz_");
+  host.file = host.settings.path_embe + "typed.bin";
+  std::ofstream(host.file, std::ios::binary | std::ios::trunc) << raw;
   int32_t pages = 0;
   use_list(tool, tool.List(), host, typed, raw, pages, 0);
   return 0;

@@ -26,11 +26,10 @@ rViewChoice canvas_view_choose(const rViewExtent& extent, int32_t client_width, 
   return choice;
 }
 
-int32_t zoom_step(int32_t zoom, bool plus) {
-  constexpr int32_t cnLowest = 20, cnHighest = 900000;
-  if (plus ? zoom >= cnHighest : zoom <= cnLowest) return zoom;
-  const int32_t step = zoom < 100 ? 5 : zoom < 600 ? 40 : zoom < 2000 ? 100 : 500;
-  return plus ? std::min(zoom + step, cnHighest) : std::max(zoom - step, cnLowest);
+int32_t zoom_step(int32_t zoom, bool plus, const rZoomStepBounds& bounds) {
+  if (plus ? zoom >= cnZoomHighest : zoom <= bounds.lowest) return zoom;
+  const int32_t step = zoom < 100 ? 5 : zoom < bounds.fine_below ? 40 : zoom < 2000 ? 100 : 500;
+  return plus ? std::min(zoom + step, cnZoomHighest) : std::max(zoom - step, bounds.lowest);
 }
 
 int32_t zoom_anchored_scroll(int32_t scroll, int32_t anchor, int32_t old_layer, int32_t new_layer) {

@@ -21,21 +21,23 @@ void cLibraryTreeModel::SetFolder(const std::string& folder) {
   beginResetModel();
   mRoots.clear();
   mFolder = path_add_slash(folder);
+  // The roots scan the same folders, one kind each: each folder is listed once for all.
+  cFolderListings pass;
   for (size_t k = 0; k < mKinds.size(); ++k) {
     auto root = std::make_unique<rLibraryNode>();
     root->is_root = true;
     root->caption = mKinds[k].caption;
     root->index = int32_t(k + 1);
     root->kind = int32_t(k + 1);
-    Scan(*root);
+    Scan(*root, &pass);
     mRoots.push_back(std::move(root));
   }
   endResetModel();
 }
 
-void cLibraryTreeModel::Scan(rLibraryNode& node) const {
+void cLibraryTreeModel::Scan(rLibraryNode& node, cFolderListings* pass) const {
   if (mFolder.empty()) return;
-  node.subfolders.Scan(ListingMask(node));
+  node.subfolders.Scan(ListingMask(node), pass);
 }
 
 std::string cLibraryTreeModel::NodeFolder(const rLibraryNode& node) const {

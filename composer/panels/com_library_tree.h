@@ -2,7 +2,7 @@
 // each the sub-folders of the library folder that hold files of that kind.
 //
 //   cLibraryTreeModel model(library_kinds());
-//   model.SetFolder(ToolsLibraryFolder());     // the seven roots, each folder scanned once
+//   model.SetFolder(ToolsLibraryFolder());     // the seven roots, each folder listed once for all
 //   tree->setModel(&model);                    // children are made when a node expands
 //   std::string mask = model.ListingMask(tree->currentIndex());   // ".../Arrows/*.VectorLineTool"
 //
@@ -92,7 +92,7 @@ public:
   QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
-  void Scan(rLibraryNode& node) const;
+  void Scan(rLibraryNode& node, cFolderListings* pass = nullptr) const;
   QModelIndex IndexOf(rLibraryNode* node) const;
 
   std::vector<rLibraryType> mKinds;

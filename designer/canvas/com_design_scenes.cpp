@@ -59,7 +59,8 @@ void TDrawScene::Draw(cRendererSurface& rs, const rDesignView& view) {
   if (kind != TOOL_TEXT && kind != TOOL_MAGNIFIER && kind != TOOL_TYPE) return;
   root->Lock();
   try {
-    root->PrepareToolDrawing(&rs, mFont.get(), nullptr, nullptr, 200, view.zoom, false, 0);
+    // Hits recorded: the canvas's click selection asks them.
+    root->PrepareToolDrawing(&rs, mFont.get(), nullptr, nullptr, 200, view.zoom, false, 1);
     root->DrawBounds();
     root->Draw(false, false);
   } catch (...) {

@@ -47,8 +47,13 @@ void TDrawControl::SetDesignSize(bool refit, double width, double height) {
   mWindow->SetUpdating(true);
   mDesignWidth = w;
   mDesignHeight = h;
-  ApplyLayout(design_layout(w, h, refit, this->width(), this->height()));
+  ApplyLayout(design_layout(w, h, refit, this->width(), this->height()), this->width(), this->height());
   mWindow->SetUpdating(false);
+}
+
+void TDrawControl::SetSquareDesignSize(int32_t size) {
+  mDesignWidth = mDesignHeight = design_square_side(size);
+  PublishView();
 }
 
 void TDrawControl::InitialView(int32_t width, int32_t height) {
@@ -56,32 +61,49 @@ void TDrawControl::InitialView(int32_t width, int32_t height) {
   rDesignLayout layout = design_layout(mDesignWidth, mDesignHeight, false, width, height);
   // Fitted, the zoom commands measure against the whole area.
   if (!layout.view.one_to_one) layout.reference_width = width, layout.reference_height = height;
-  ApplyLayout(layout);
+  ApplyLayout(layout, width, height);
   mWindow->SetUpdating(false);
 }
 
-void TDrawControl::ApplyLayout(const rDesignLayout& layout) {
+void TDrawControl::ApplyLayout(const rDesignLayout& layout, int32_t client_width, int32_t client_height) {
   mWindow->SetZoomReference(layout.reference_width, layout.reference_height);
   if (layout.view.one_to_one) {
     SetOneToOne(layout.view.zoom, layout.extent_width, layout.extent_height, layout.view.margin, false);
   } else {
     SetZoom(100, layout.extent_width, layout.extent_height, mWindow->AutoFit());
   }
-  mExtentWidth = layout.extent_width;
-  mExtentHeight = layout.extent_height;
-  mPanX = layout.view.pan_x;
-  mPanY = layout.view.pan_y;
+  ApplyExtentIn(layout.extent_width, layout.extent_height, 0, 0, client_width, client_height);
+}
+
+void TDrawControl::ApplyExtent(int32_t width, int32_t height, int32_t scroll_dx, int32_t scroll_dy) {
+  ApplyExtentIn(width, height, scroll_dx, scroll_dy, this->width(), this->height());
+}
+
+void TDrawControl::ApplyExtentIn(int32_t width, int32_t height, int32_t scroll_dx, int32_t scroll_dy,
+                                 int32_t client_width, int32_t client_height) {
+  const rDesignCentring centring = design_centring(width, height, client_width, client_height);
+  mExtentWidth = width;
+  mExtentHeight = height;
+  mPanX = centring.pan_x;
+  mPanY = centring.pan_y;
   PublishView();
   BeginUpdate();
   // The composition clamps the scroll to the content, but a layer drawn on the UI thread
   // takes its view from the scroll at once: it must be the clamped one, or the overlay's
   // picture would stand off by the difference and leave the window's edge bare.
-  const int32_t content_width = std::max(layout.layer_width, width()), content_height = std::max(layout.layer_height, height());
-  SetScroll(std::clamp(mPanX, 0, std::max(content_width - width(), 0)),
-            std::clamp(mPanY, 0, std::max(content_height - height(), 0)));
-  if (mDesignScene) SetLayerSize(mDesignScene, layout.layer_width, layout.layer_height, mZoom > 150, true);
-  if (mOverlayScene) SetLayerSize(mOverlayScene, layout.layer_width, layout.layer_height, true, true);
+  const int64_t content_width = std::max(centring.layer_width, this->width());
+  const int64_t content_height = std::max(centring.layer_height, this->height());
+  SetScroll(int32_t(std::clamp<int64_t>(int64_t(mPanX) + scroll_dx, 0, std::max<int64_t>(content_width - this->width(), 0))),
+            int32_t(std::clamp<int64_t>(int64_t(mPanY) + scroll_dy, 0, std::max<int64_t>(content_height - this->height(), 0))));
+  if (mDesignScene) SetLayerSize(mDesignScene, centring.layer_width, centring.layer_height, mZoom > 150, true);
+  if (mOverlayScene) SetLayerSize(mOverlayScene, centring.layer_width, centring.layer_height, true, true);
   EndUpdate();
+}
+
+void TDrawControl::SetSceneWaits(bool wait) {
+  if (mCanvasScene) mCanvasScene->SetWaitLatest(false);
+  if (mDesignScene) mDesignScene->SetWaitLatest(wait);
+  if (mOverlayScene) mOverlayScene->SetWaitLatest(wait);
 }
 
 void TDrawControl::SetZoom(int32_t percent, int32_t width, int32_t height, bool auto_fit) {
@@ -282,6 +304,7 @@ void TDrawControl::SetQuickPreview() {
 void TDrawControl::resizeEvent(QResizeEvent* event) {
   if (mCanvasScene) SetLayerSize(mCanvasScene, event->size().width(), event->size().height(), false, false);
   TQLNCompositeCustomControl::resizeEvent(event);
+  mWindow->CanvasResized();
 }
 
 void TDrawControl::DrawOverlay(int32_t width, int32_t height) {
@@ -348,12 +371,6 @@ void TDrawControl::keyPressEvent(QKeyEvent* event) {
   const bool next = c == 'e' || c == 's', previous = c == 'q' || c == 'w';
   if (!next && !previous) return TQLNCompositeCustomControl::keyPressEvent(event);
   if (mWindow->SelectedElementKind() == DK_PATH) mWindow->StepPathPoint(next);
-  event->accept();
-}
-
-void TDrawControl::mousePressEvent(QMouseEvent* event) {
-  if (event->button() != Qt::RightButton) return TQLNCompositeCustomControl::mousePressEvent(event);
-  mWindow->PopupToolsMenu(event->globalPosition().toPoint());
   event->accept();
 }
 

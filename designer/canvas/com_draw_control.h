@@ -24,6 +24,7 @@
 #include "designer/model/com_design_hints.h"
 #include "designer/model/com_design_rotation.h"
 #include "designer/model/com_design_view.h"
+#include "designer/model/com_edit_drag.h"
 #include "designer/model/com_edit_marks.h"
 
 class TDesignCanvasScene;
@@ -33,8 +34,12 @@ class cDocumentSlot;
 class cFontWinTT;
 class cHitTest;
 class cPath;
+class cDrawEntries;
 class cStartEntries;
+class rSkinObject;
 class rSkinSingleRoot;
+struct rDrawEntry;
+struct rEditContext;
 struct rStartTile;
 
 // What the canvas needs of the designer's main window.
@@ -72,6 +77,28 @@ public:
   virtual void MergeHelpUpdates() = 0;
   // Every tick: the window steps an element insertion it deferred.
   virtual void InsertTick() = 0;
+  // The canvas took a new size (the window fits the design again while auto_fit is on).
+  virtual void CanvasResized() {}
+  // ---- what the left button's editing asks (com_draw_control_mouse.cpp) ----
+  // The window's selection; null: none (nothing is edited).
+  virtual rEditContext* SelectionContext() { return nullptr; }
+  // The tool chosen as the tool bar chooses it (eDesignTool), without toggling.
+  virtual void ChooseTool(uint8_t tool) { (void)tool; }
+  // Selects the element's node in the element tree; false when no node was selected.
+  virtual bool SelectElementNode(cDrawEntries* list, rDrawEntry* entry) { return (void)list, (void)entry, false; }
+  // After a committed change of the element: the window's change notification.
+  virtual void ElementChanged(rSkinObject* root, cDrawEntries* list, rDrawEntry* entry) {
+    (void)root, (void)list, (void)entry;
+  }
+};
+
+// A handle press as the left button recorded it: the element's description for the drag
+// rules, where the press lay and the start values (com_edit_drag.h).
+struct rHandlePress {
+  rEditTarget target;
+  rPressRule rule;
+  double press_x = 0, press_y = 0;
+  double pivot_x = 0, pivot_y = 0;
 };
 
 // The zoom tool's rectangle while it is dragged: press and current point in client pixels,
@@ -81,6 +108,11 @@ struct rZoomBand {
   double x = 0, y = 0;
   int32_t scroll_x = 0, scroll_y = 0;
 };
+
+// The first entry of the list (a group's members first, depth first) whose hit test the
+// last design pass filled at the content point; null for none. The caller holds the root's
+// lock.
+rDrawEntry* find_element_at(cDrawEntries* list, double x, double y);
 
 class TDrawControl : public TQLNCompositeCustomControl {
 public:
@@ -95,12 +127,22 @@ public:
   // when asked or when the one-to-one extent does not fit the client area.
   void SetDesignSize(bool refit, double width, double height);
   void ResetDesignSize() { SetDesignSize(false, cnDesignDefaultWidth, cnDesignDefaultHeight); }
+  // The "Pixels" command's design: a square of size (design_square_side) pixels.
+  void SetSquareDesignSize(int32_t size);
   // The view the window starts with, for a canvas of width x height: the design one to one
   // where its extent fits, else fitted; centred.
   void InitialView(int32_t width, int32_t height);
   // The zoom commands' choices: fitted at a percent, or one to one inside a margin.
   void SetZoom(int32_t percent, int32_t width, int32_t height, bool auto_fit);
   void SetOneToOne(int32_t percent, int32_t width, int32_t height, int32_t margin, bool auto_fit);
+  // The one routine that applies a new extent (the zoom bar, the Zoom tool, a design size):
+  // stored and centred in the client area (design_centring), the view published and, with
+  // repaints suspended, the scroll at the new pan plus (scroll_dx, scroll_dy), held to the
+  // content, and both layers at the layer size (the design view-only above 150 %), forced.
+  void ApplyExtent(int32_t width, int32_t height, int32_t scroll_dx, int32_t scroll_dy);
+  // The scenes' wait for their newest render: the background never waits, the design and the
+  // overlay as told.
+  void SetSceneWaits(bool wait);
 
   // The view as the passes see it, with the current rotation.
   rDesignView View() const;
@@ -192,6 +234,23 @@ public:
   bool ZoomOutPending() const { return mZoomOutPending; }
   void SetZoomOutPending(bool on) { mZoomOutPending = on; }
 
+  // ---- the left button (com_draw_control_mouse.cpp) ----
+  // Press, move and release at a client point, with Shift and Ctrl: a handle drag with the
+  // Edit tool (the moves only preview, the release commits once through the page), the click
+  // selection, the Pan tool's drag, the Zoom tool's band or its step back, the start tiles.
+  // Each answers whether it took the event.
+  bool LeftDown(double x, double y, bool shift, bool ctrl);
+  bool LeftMove(double x, double y, bool shift, bool ctrl);
+  bool LeftUp(double x, double y, bool shift, bool ctrl);
+  // Selects the first element whose hit test the last design pass filled at the content
+  // point (groups searched depth first) in the element tree; false for none.
+  bool SelectElementAt(double x, double y);
+  // The tool a click in empty space left (tool 0 returns to it), and the handle press held.
+  uint8_t PreviousTool() const { return mPreviousTool; }
+  const rHandlePress& HandlePress() const { return mPress; }
+  // The drag ends as a lost grab ends it: nothing is committed.
+  void CancelDrag() { CaptureEnded(); }
+
   void HoverTick(int32_t x, int32_t y, bool& handled) override;
   // Over the layers: the placeholder while a layer renders or a rotation waits, the zoom
   // rectangle, the black frame.
@@ -203,8 +262,12 @@ protected:
   void wheelEvent(QWheelEvent* event) override;
   // 'e' and 's' step a selected path's page to its next point, 'q' and 'w' to the previous.
   void keyPressEvent(QKeyEvent* event) override;
-  // The right button pops the tools menu up.
+  // The right button pops the tools menu up; the left one presses (LeftDown).
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  // The second press of a double click is no press.
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
   // The end of a mouse capture (released, taken away, or the window deactivated) ends
   // every drag.
   bool event(QEvent* event) override;
@@ -214,10 +277,20 @@ private:
   void AllScenesShowLast();
   void CaptureEnded();
   // A layout of the design: the zoom, the extent and its centring, the layers' size.
-  void ApplyLayout(const rDesignLayout& layout);
+  void ApplyLayout(const rDesignLayout& layout, int32_t client_width, int32_t client_height);
+  void ApplyExtentIn(int32_t width, int32_t height, int32_t scroll_dx, int32_t scroll_dy, int32_t client_width,
+                     int32_t client_height);
   // The tick's hover: the handle under the content point, else the start tile.
   void HoverAt(double x, double y);
   void InvalidateOverlay();
+  // com_draw_control_mouse.cpp
+  bool PressHandle(double cx, double cy);
+  void MoveHandle(double cx, double cy, bool shift, bool ctrl);
+  void CommitDrag();
+  void ZoomInBand();
+  void ZoomOutStep();
+  // A content point in the press rule's space; false when it does not map to finite numbers.
+  bool MapPoint(eDragSpace space, double& x, double& y) const;
 
   iDesignWindow* mWindow;
   TDrawScene* mDesignScene = nullptr;
@@ -243,6 +316,9 @@ private:
   bool mDragging = false;
   bool mZoomOutPending = false;
   rZoomBand mZoomBand;
+  rHandlePress mPress;
+  uint8_t mPreviousTool = DESIGN_TOOL_NONE;
+  bool mButtonDown = false;  // the left button is held over the canvas
   cZoomEntries mZoomHistory;
   std::array<std::unique_ptr<cHitTest>, cnHandleCodes> mHitTests;  // by code - 1
   cStartEntries* mStartTiles = nullptr;

@@ -132,11 +132,76 @@ rDesignLayout design_layout(double design_width, double design_height, bool refi
   }
   out.extent_width = out.view.extent_width = ew;
   out.extent_height = out.view.extent_height = eh;
-  out.view.pan_x = ew < client_width ? (client_width - ew) / 2 : 0;
-  out.view.pan_y = eh < client_height ? (client_height - eh) / 2 : 0;
-  out.layer_width = std::max(ew, client_width);
-  out.layer_height = std::max(eh, client_height);
+  const rDesignCentring centring = design_centring(ew, eh, client_width, client_height);
+  out.view.pan_x = centring.pan_x;
+  out.view.pan_y = centring.pan_y;
+  out.layer_width = centring.layer_width;
+  out.layer_height = centring.layer_height;
   return out;
+}
+
+rDesignCentring design_centring(int32_t extent_width, int32_t extent_height, int32_t client_width,
+                                int32_t client_height) {
+  rDesignCentring c;
+  c.pan_x = extent_width < client_width ? (client_width - extent_width) / 2 : 0;
+  c.pan_y = extent_height < client_height ? (client_height - extent_height) / 2 : 0;
+  c.layer_width = std::max(extent_width, client_width);
+  c.layer_height = std::max(extent_height, client_height);
+  return c;
+}
+
+namespace {
+
+int32_t whole_pixels(double v) {
+  if (!std::isfinite(v)) return 0;
+  return int32_t(std::clamp(round_half_even(v), double(INT32_MIN), double(INT32_MAX)));
+}
+
+}  // namespace
+
+int32_t design_scaled_side(int32_t reference, int32_t zoom) {
+  return std::max(whole_pixels(double(reference) / 100 * zoom), 0);
+}
+
+int32_t design_rezoom_scroll(int32_t scroll, int32_t client, int32_t old_layer, int32_t new_extent) {
+  const double ratio = old_layer > 0 ? (double(scroll) + client / 2.0) / old_layer : 0.5;
+  return whole_pixels(round_half_even(new_extent * ratio) - client / 2);
+}
+
+rZoomBandResult design_zoom_band(const rZoomBandInput& in) {
+  rZoomBandResult r;
+  rRectD band{.y1 = in.y1, .x1 = in.x1, .x2 = in.x2, .y2 = in.y2};
+  rect_double_normalize(band);
+  const double bw = band.x2 - band.x1, bh = band.y2 - band.y1;
+  if (!(bw > 0) || !std::isfinite(bw) || !std::isfinite(bh)) return r;
+  double ox = round_half_even(double(in.scroll_x) - in.pan_x + band.x1);
+  double oy = round_half_even(double(in.scroll_y) - in.pan_y + band.y1);
+  const double mx = in.client_width / bw;
+  const double my = bh > 0 ? in.client_height / bh : INFINITY;
+  double f;
+  if (mx >= my) {
+    f = my;
+    ox = round_half_even(ox * f) - round_half_even((in.client_width - f * bw) / 2);
+  } else {
+    f = mx;
+    ox = round_half_even(f * ox);
+  }
+  oy = round_half_even(f * oy);
+  const double w = round_half_even(f * in.extent_width), h = round_half_even(f * in.extent_height);
+  const double percent = round_half_even(f * in.zoom);
+  if (!std::isfinite(w) || !std::isfinite(h) || !std::isfinite(ox) || !std::isfinite(oy) || !std::isfinite(percent))
+    return r;
+  if (w > cnDesignZoomMaxPixels || h > cnDesignZoomMaxPixels) {
+    r.too_large = true;
+    return r;
+  }
+  r.zoom = true;
+  r.origin_x = whole_pixels(ox);
+  r.origin_y = whole_pixels(oy);
+  r.width = whole_pixels(w);
+  r.height = whole_pixels(h);
+  r.percent = whole_pixels(percent);
+  return r;
 }
 
 std::string design_zoom_label(const rDesignView& view) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "composer/canvas/com_canvas_view.h"
 #include "framework/core/zef_2D.h"
 #include "framework/core/zef_base_text.h"
 
@@ -86,11 +87,66 @@ struct rDesignLayout {
 rDesignLayout design_layout(double design_width, double design_height, bool refit, int32_t client_width,
                             int32_t client_height);
 
-// One earlier view of the zoom history: the scroll position, the extent and the zoom.
+// Where an extent lies in a client area: centred by the pan where it is narrower (lower)
+// than the client (half the difference, truncated), the layers the larger of the two.
+struct rDesignCentring {
+  int32_t pan_x = 0, pan_y = 0;
+  int32_t layer_width = 0, layer_height = 0;
+};
+rDesignCentring design_centring(int32_t extent_width, int32_t extent_height, int32_t client_width,
+                                int32_t client_height);
+
+// ---- the zoom bar and the Zoom tool ----
+
+// The designer's "+" and "-": down to 10 %, steps of 40 below 1000 %.
+inline constexpr rZoomStepBounds cnDesignZoomSteps{.lowest = 10, .fine_below = 1000};
+// The zoom track bar's range; the zoom itself may go beyond it.
+inline constexpr int32_t cnDesignTrackMin = 10;
+inline constexpr int32_t cnDesignTrackMax = 500;
+// A zoom rectangle that would make the design wider or higher than this stays unzoomed.
+inline constexpr int32_t cnDesignZoomMaxPixels = 9000000;
+
+// The extent at a percent of the reference size: round(reference / 100 x zoom), halves to
+// even, held to 0 .. 2^31 - 1.
+int32_t design_scaled_side(int32_t reference, int32_t zoom);
+// The scroll along one axis, less the new pan, that keeps the view centre's relative place
+// when a layer of old_layer pixels is replaced by an extent of new_extent: round(new_extent x
+// (scroll + client / 2) / old_layer) - client div 2; the middle for an empty old layer.
+int32_t design_rezoom_scroll(int32_t scroll, int32_t client, int32_t old_layer, int32_t new_extent);
+
+// The Zoom tool's rectangle (client pixels, any corner order) zoomed into the client area:
+// the band is normalised, scaled by the smaller of the client-to-band ratios and, when the
+// height ratio is the smaller, centred across. What scales is the extent (the design with its
+// margin), measured from its own corner (the content point less the pan that centres it), so
+// the band lands where it was drawn also while the design stands centred in a wider client.
+// The new extent and percent; the origin is the scroll to add to the new pan. None (zoom
+// false) for a band of no width, for numbers that are not finite, or for a result of more
+// than 9,000,000 pixels either way.
+struct rZoomBandInput {
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // the band, press point already scroll-corrected
+  int32_t scroll_x = 0, scroll_y = 0;
+  int32_t client_width = 0, client_height = 0;
+  int32_t extent_width = 0, extent_height = 0;
+  int32_t pan_x = 0, pan_y = 0;
+  int32_t zoom = 100;
+};
+struct rZoomBandResult {
+  bool zoom = false;
+  bool too_large = false;  // the band had width but the result passed the limit
+  int32_t origin_x = 0, origin_y = 0;
+  int32_t width = 0, height = 0;
+  int32_t percent = 0;
+};
+rZoomBandResult design_zoom_band(const rZoomBandInput& in);
+
+// One earlier view of the zoom history: the scroll position, the extent and the zoom, and
+// whether it showed the design one to one (inside that margin).
 struct rZoomEntry {
   int32_t scroll_x = 0, scroll_y = 0;
   int32_t extent_width = 0, extent_height = 0;
   int32_t zoom = 0;
+  bool one_to_one = false;
+  int32_t margin = 0;
 };
 // The zoom tool's history, newest last: each zoom rectangle adds a view, each zoom-out
 // takes the newest back.

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -16,6 +17,7 @@
 #include "controls/scenes/qln_commons.h"
 #include "controls/scenes/qln_shell.h"
 #include "controls/widgets/qln_heading.h"
+#include "controls/widgets/qln_menus.h"
 #include "platform/zef_platform_qt.h"
 
 // ---- the page host ----
@@ -32,6 +34,19 @@ int32_t iPageHost::Message(const rMessageBoxOptions& options) {
 }
 
 std::string iPageHost::AskFileName(const rFileQuestion& question) { return ask_file_name(DialogOwner(), question); }
+
+QIcon iPageHost::KindIcon(uint8_t kind) {
+  constexpr uint8_t last_kind = 47;
+  if (kind < 1 || kind > last_kind) return {};
+  // One painter for every page, alive as long as the program (icons hold it), over the
+  // tree's pictures by kind; a picture not registered draws nothing.
+  static cCustomDraw* const painter = [] {
+    auto* images = new cMenuImages();
+    for (int32_t k = 1; k <= last_kind; ++k) images->Add(k, "..\\tree_kind_" + std::to_string(k) + ".png", 0);
+    return new cCustomDraw(images);
+  }();
+  return menu_icon(painter, kind);
+}
 
 // ---- fields ----
 

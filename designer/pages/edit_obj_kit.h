@@ -35,6 +35,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QIcon;
 class QDialog;
 class QLabel;
 class QLineEdit;
@@ -121,6 +122,10 @@ public:
   // A file chosen by the user (the pages' "Load"): ask_file_name over DialogOwner; the
   // full name, empty when the user cancelled.
   virtual std::string AskFileName(const rFileQuestion& question);
+  // The picture of an element kind as the element tree shows it, for the group pages' add
+  // menus: the tree's image of the kind ("..\tree_kind_N.png", registered at the
+  // designer's start), drawn by the menus' painter; an empty icon for a kind without one.
+  virtual QIcon KindIcon(uint8_t kind);
 };
 
 // ---- the updating guard ----

@@ -77,9 +77,9 @@ constexpr rPageRow cnPageRows[] = {
     // "Compute Endpoint"
     {PAGE_ENDPOINT, kind_bit(DK_ENDPOINT), 0, edit_obj_endp_create},
     // the dial sections: rotated hours, upright hours, rotated minutes
-    {PAGE_GROUP_INEX, kind_bit(DK_GROUP), roles_of({4, 5, 6}), nullptr},
+    {PAGE_GROUP_INEX, kind_bit(DK_GROUP), roles_of({4, 5, 6}), edit_each_inex_create},
     // every other group, and the branches
-    {PAGE_GROUP, kind_bit(DK_GROUP), 0, nullptr, true},
+    {PAGE_GROUP, kind_bit(DK_GROUP), 0, edit_each_create, true},
     // objects: hour number, AM and PM fields, circular alarm text, the buttons
     {PAGE_OBJECT_XYMASK, kind_bit(DK_OBJECT), roles_of({7, 12, 13, 18}) | roles_from_to(26, 33), edit_object_xymask_create},
     // objects: date field, time zone field
@@ -91,11 +91,11 @@ constexpr rPageRow cnPageRows[] = {
     // objects: content router, routing from - to
     {PAGE_OBJECT_ROUTER, kind_bit(DK_OBJECT), roles_of({43, 44}), edit_object_router_create},
     // "Embedded File"
-    {PAGE_EMBEDDED, kind_bit(DK_EMBEDDED), 0, nullptr},
+    {PAGE_EMBEDDED, kind_bit(DK_EMBEDDED), 0, edit_obj_embedd_create},
     // "Clock Event"
-    {PAGE_EVENT, kind_bit(DK_EVENT), 0, nullptr},
+    {PAGE_EVENT, kind_bit(DK_EVENT), 0, edit_obj_event_create},
     // "SVG Digits"
-    {PAGE_SVG_DIGITS, kind_bit(DK_SVG_DIGITS), 0, nullptr},
+    {PAGE_SVG_DIGITS, kind_bit(DK_SVG_DIGITS), 0, edit_obj_digits_create},
     // "Merge Shape", "Magnifier Lenses"
     {PAGE_SHAPE_MERGE, kind_bit(DK_SHAPE_MERGE) | kind_bit(DK_LENS_MERGE), 0, edit_obj_shapemerge_create},
 };

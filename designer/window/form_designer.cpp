@@ -252,6 +252,7 @@ void TFormDesigner::FormShow() {
   if (mFirstShowDone) return;
   mFirstShowDone = true;
   if (!CanvasSizeStored()) InitialZoom();
+  ZoomFit();
   const rAppCommons* commons = gAppCommons;
   if (commons && commons->lastf_ro && commons->lastf_is) {
     mReopenDelay = TDelayed::Create(1000, [this](cBase*) { ReopenLastAndStart(); }, &mReopenDelay);

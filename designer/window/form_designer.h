@@ -18,8 +18,8 @@
 // unsaved-changes question (ConfirmDiscard) is not cancelled.
 //
 // Members that later parts of the designer fill do nothing until then: ConfirmDiscard,
-// NewDocument, ReopenDocument, ZoomFit, RepaintElementTree,
-// RedrawOverlay and FocusedTreeEntry. Their commands exist under their system names (Command("actionOpen"))
+// NewDocument, ReopenDocument, RepaintElementTree, RedrawOverlay and FocusedTreeEntry.
+// Their commands exist under their system names (Command("actionOpen"))
 // and stay disabled until a handler is bound (BindCommand); SetCommandEnabled records the
 // state a command should have, which it takes once bound.
 //
@@ -165,8 +165,36 @@ public:
   // or a list node ("Save As Image ..." cuts the picture to the thumbnail box when it is
   // focused).
   virtual const rDrawEntry* FocusedTreeEntry();
-  // The zoom bar's "+" and "-" commands and the property pages come later: nothing yet.
-  void ZoomStep(bool) override {}
+  // ---- the "Rendering Zoom" bar (form_designer_zoom.cpp) ----
+  // "+" and "-" (and Ctrl with the wheel): one step (zoom_step within cnDesignZoomSteps)
+  // about the view centre; the track bar follows, held to its range.
+  void ZoomStep(bool in) override;
+  void ZoomMinusClick() { ZoomStep(false); }
+  void ZoomPlusClick() { ZoomStep(true); }
+  // The track bar moved by the user: its position is the new zoom, the zoom history goes.
+  void TrackZoom1Change(int32_t value);
+  // "Fit": auto_fit toggled, then the design fitted to the canvas at 100 % (only the
+  // buttons change when it shows fitted already). ZoomFit (below) fits without the toggle: at
+  // the first show, after an open, when the canvas resizes while auto_fit is on. Nothing
+  // before the window was shown once.
+  void ZoomFitClick();
+  // "1:1": the design one to one inside its margin, centred; only the focus when it is
+  // shown so already.
+  void Zoom11Click();
+  // "Pixels" (hidden): the design size a square of valSzPx pixels (at least 16), shown one to
+  // one.
+  void btSzPixClick();
+  // "Fit" checked, bold and in the highlight colour while auto_fit is on, "1:1" while the
+  // canvas shows one to one; each touched only when it differs.
+  void UpdateZoomButtons();
+  void CanvasResized() override;
+  // What the canvas's left button asks: the selection, a tool (not toggled), and the change
+  // notification after a commit (DocumentChanged).
+  rEditContext* SelectionContext() override { return &mEditContext; }
+  void ChooseTool(uint8_t tool) override { SelectTool(tool, false); }
+  void ElementChanged(rSkinObject* root, cDrawEntries* list, rDrawEntry* entry) override {
+    DocumentChanged(root, list, entry);
+  }
   // The path page shown selects its next or previous point.
   void StepPathPoint(bool next) override;
   void PopupToolsMenu(const QPoint& global) override;
@@ -224,7 +252,7 @@ public:
   void TreeChecked(rTreeNodeData& node, bool on, bool shift);
   // Selects the node of the entry (in the editor pane's "Tree" tab); false when the list
   // has no branch or the entry is not in it.
-  bool SelectElementNode(cDrawEntries* list, rDrawEntry* entry);
+  bool SelectElementNode(cDrawEntries* list, rDrawEntry* entry) override;
   // After every change of the document (nils: redraw; the root alone: only modified).
   void DocumentChanged(rSkinObject* root, cDrawEntries* list, rDrawEntry* entry);
   // A page's live preview: the edit overlay again in the edit, pan and zoom modes.
@@ -323,8 +351,8 @@ public:
   std::string GetLibraryFolder() const;
   // The library pane's tree rebuilt for the document (com_designer_library.cpp).
   virtual void RebuildLibraryTree();
-  // The zoom bar's "Fit" (the zoom's part fills it).
-  virtual void ZoomFit() {}
+  // The design fitted without toggling auto_fit (form_designer_zoom.cpp; tests override it).
+  virtual void ZoomFit();
   bool ZoomFitPending() const { return mZoomFitDelay != nullptr; }
   // "Save As Image ..." of the canvas's tools menu (com_designer_image.h), over the design's
   // rectangle on the canvas at its zoom. Nothing without a document.
@@ -560,6 +588,12 @@ private:
   void BindTreeCommands();
   // A show command (eShowCommand) on the focused node, then the tree, offers and scenes.
   void RunShowCommand(uint8_t command);
+  // form_designer_zoom.cpp
+  void BindZoom();
+  void ZoomAboutCentre(int32_t zoom, bool clear_history);
+  void FitView(bool from_button);
+  void OneToOneView(bool from_button, int32_t square);
+  void ZoomTrackTo(int32_t zoom);
   // form_designer_rotation.cpp
   void InitialZoom();
   bool CanvasSizeStored() const;

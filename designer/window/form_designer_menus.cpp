@@ -364,9 +364,8 @@ void TFormDesigner::BuildToolBars() {
   zoom_button("btSzPix", "Pixels")->hide();
   pixels->hide();
   zoom_panel->setFixedWidth(494);
-  for (QWidget* control : zoom_panel->findChildren<QWidget*>())
-    if (control != mZoomLabel && !qobject_cast<QLabel*>(control)) control->setEnabled(false);
   zoom->addWidget(zoom_panel);
+  BindZoom();
 
   // The rotation (form_designer_rotation.cpp). It starts a row of its own.
   QToolBar* rotate = mBars[BAR_ROTATE];

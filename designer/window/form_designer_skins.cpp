@@ -112,6 +112,7 @@ void TFormDesigner::ShowZoom(const std::string& label, int32_t track) {
     slider->setValue(track);
     mUpdating = was;
   }
+  UpdateZoomButtons();
 }
 
 void TFormDesigner::MergeHelpUpdates() {

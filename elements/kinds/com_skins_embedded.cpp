@@ -28,6 +28,14 @@ bool rObjEmbedded::SetData(void* block, int32_t size) {
   return true;
 }
 
+bool rObjEmbedded::SetPlainData(void* block, int32_t size) {
+  if (!block || size <= 0) return true;
+  Replace(block, size);
+  enciphered = 0;
+  mCheck.clear();
+  return true;
+}
+
 bool rObjEmbedded::Encipher(std::string_view password) {
   if (enciphered || !mData || mSize <= 0) return false;
   std::string check = password_check_make(password);

@@ -29,6 +29,10 @@ public:
   // Takes ownership of a block of mem_alloc (the old one freed); the enciphered flag stays
   // as it was. A null block or a size of 0 or less changes nothing. True.
   bool SetData(void* block, int32_t size);
+  // The same for content that is plain whatever the element held before (a file loaded
+  // anew): the enciphered flag and the password check are dropped with the old block. A
+  // null block or a size of 0 or less changes nothing. True.
+  bool SetPlainData(void* block, int32_t size);
   // Enciphers a block that is neither empty nor enciphered yet, with a new password check.
   // True when it did; false when there was nothing to do or no check could be made (the
   // block then stays as it was).

@@ -35,6 +35,15 @@ bool has_zero(std::string_view text) { return text.find('\0') != std::string_vie
 // ignored; "*.*" is every name, with or without a dot.
 bool mask_match(std::string_view mask, std::string_view name) {
   if (mask == "*.*" || mask == "*") return true;
+  // "*" and a literal tail, as listings of one kind ask ("*.tool"): the name's end.
+  if (mask.size() > 1 && mask[0] == '*' && mask.find_first_of("*?", 1) == std::string_view::npos) {
+    const std::string_view tail = mask.substr(1);
+    if (name.size() < tail.size()) return false;
+    const std::string_view end = name.substr(name.size() - tail.size());
+    for (size_t i = 0; i < tail.size(); ++i)
+      if (tail[i] != end[i] && upper_char(tail[i]) != upper_char(end[i])) return false;
+    return true;
+  }
   size_t m = 0, n = 0;
   size_t star = std::string_view::npos, resume = 0;
   while (n < name.size()) {
@@ -363,8 +372,8 @@ int32_t dir_copy_all(std::string_view source, std::string_view target) {
 
 namespace {
 
-eWalkEntry walk_kind(int folder, const dirent& found) {
-  switch (found.d_type) {
+eWalkEntry walk_kind(int folder, unsigned char type, const char* name) {
+  switch (type) {
     case DT_REG:
       return WALK_FILE;
     case DT_LNK:
@@ -378,7 +387,7 @@ eWalkEntry walk_kind(int folder, const dirent& found) {
   }
   // Some file systems do not tell the type in the listing.
   struct stat st {};
-  if (fstatat(folder, found.d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) return WALK_OTHER;
+  if (fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return WALK_OTHER;
   if (S_ISLNK(st.st_mode)) return WALK_LINK;
   if (S_ISDIR(st.st_mode)) return WALK_FOLDER;
   return S_ISREG(st.st_mode) ? WALK_FILE : WALK_OTHER;
@@ -396,7 +405,7 @@ void walk_open_folder(int folder, std::string& prefix, tWalkVisit visit, void* c
   while (const dirent* found = readdir(dir)) {
     const std::string_view name = found->d_name;
     if (name == "." || name == "..") continue;
-    const eWalkEntry kind = walk_kind(dirfd(dir), *found);
+    const eWalkEntry kind = walk_kind(dirfd(dir), found->d_type, found->d_name);
     if (kind == WALK_FOLDER) {
       folders.emplace_back(name);
       continue;
@@ -429,16 +438,46 @@ bool dir_walk(std::string_view folder, tWalkVisit visit, void* context) {
 }
 
 bool dir_list(std::string_view folder, tListVisit visit, void* context) {
-  if (has_zero(folder) || !visit) return false;
-  DIR* dir = opendir(folder.empty() ? "." : std::string(folder).c_str());
-  if (!dir) return false;
-  while (const dirent* found = readdir(dir)) {
-    const std::string_view name = found->d_name;
-    if (name == "." || name == "..") continue;
-    if (!visit(context, name, walk_kind(dirfd(dir), *found))) break;
+  if (!visit) return false;
+  const cOpenFolder open_folder(folder);
+  return open_folder.List(visit, context);
+}
+
+cOpenFolder::cOpenFolder(std::string_view path) {
+  if (has_zero(path)) return;
+  mFolder = open(path.empty() ? "." : std::string(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+cOpenFolder::cOpenFolder(const cOpenFolder& above, std::string_view name) {
+  // One level below, by name: no other level, and not the folder itself or the one above.
+  if (!above.IsOpen() || name.empty() || name == "." || name == ".." || has_zero(name) ||
+      name.find('/') != std::string_view::npos)
+    return;
+  mFolder = openat(above.mFolder, std::string(name).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+cOpenFolder::~cOpenFolder() {
+  if (mFolder >= 0) close(mFolder);
+}
+
+// Straight from the kernel's records (readdir's own source, without the stat and the
+// buffer that opening a DIR costs).
+bool cOpenFolder::List(tListVisit visit, void* context) const {
+  if (!IsOpen() || !visit) return false;
+  if (lseek(mFolder, 0, SEEK_SET) != 0) return false;
+  alignas(8) char records[8192];
+  for (;;) {
+    const ssize_t got = getdents64(mFolder, records, sizeof(records));
+    if (got <= 0) return got == 0;
+    for (ssize_t at = 0; at < got;) {
+      const auto* found = reinterpret_cast<const dirent64*>(records + at);
+      at += found->d_reclen;
+      const std::string_view name = found->d_name;
+      // readdir passes over deleted entries the same way.
+      if (found->d_ino == 0 || name == "." || name == "..") continue;
+      if (!visit(context, name, walk_kind(mFolder, found->d_type, found->d_name))) return true;
+    }
   }
-  closedir(dir);
-  return true;
 }
 
 bool dir_mask_match(std::string_view mask, std::string_view name) { return mask_match(mask, name); }

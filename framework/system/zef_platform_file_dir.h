@@ -110,6 +110,30 @@ bool dir_walk(std::string_view folder, tWalkVisit visit, void* context);
 // opened.
 using tListVisit = bool (*)(void* context, std::string_view name, eWalkEntry kind);
 bool dir_list(std::string_view folder, tListVisit visit, void* context);
+
+// A folder held open, for code that lists a folder and then folders below it: a folder
+// below opens by its name in this one, so its path is not walked again, and never through
+// a symbolic link. List answers as dir_list, and may be called again (each call lists the
+// folder from its start).
+//
+//   cOpenFolder top("/lib/");
+//   top.List(visit, &found);                 // found.folders: the names of its folders
+//   cOpenFolder sub(top, found.folders[0]);  // "/lib/<name>/", if still a folder
+class cOpenFolder {
+public:
+  explicit cOpenFolder(std::string_view path);                   // "" is the current folder
+  cOpenFolder(const cOpenFolder& above, std::string_view name);  // a folder in above
+  ~cOpenFolder();
+  cOpenFolder(const cOpenFolder&) = delete;
+  cOpenFolder& operator=(const cOpenFolder&) = delete;
+
+  bool IsOpen() const { return mFolder >= 0; }
+  bool List(tListVisit visit, void* context) const;
+
+private:
+  int mFolder = -1;
+};
+
 // Whether a name matches a listing mask as dir_scan_first matches them.
 bool dir_mask_match(std::string_view mask, std::string_view name);
 

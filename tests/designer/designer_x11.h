@@ -24,8 +24,10 @@
 
 #include "capture/settings/com_installs.h"
 #include "controls/scenes/qln_commons_ui.h"
+#include "designer/model/com_app_commons.h"
 #include "designer/pages/edit_obj_matrix.h"
 #include "designer/pages/property_pages.h"
+#include "designer/window/com_designer_startup.h"
 #include "tests/controls/qln_test_scenes.h"
 #include "tests/controls/qln_test_windows.h"
 #include "tests/controls/qln_test_x11.h"
@@ -64,6 +66,18 @@ public:
 
   QWidget window;
   QScrollArea* pane = nullptr;
+};
+
+// The designer's settings and start page for a test of its window.
+struct cDesignerUnits {
+  cDesignerUnits() {
+    app_commons_unit_start();
+    designer_startup_prepare();
+  }
+  ~cDesignerUnits() {
+    designer_startup_release();
+    app_commons_unit_end();
+  }
 };
 
 // Holds a docked page's window for a test.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "framework/core/zef_base_codes.h"
 #include "framework/core/zef_base_text.h"
 #include "framework/system/zef_platform_file_dir.h"
 
@@ -27,24 +28,82 @@ bool look_at_entry(void* context, std::string_view name, eWalkEntry kind) {
   return true;
 }
 
-// Whether the folder (ending with "/") or one below it holds a file of the pattern; budget
-// counts the folders still to be looked into.
-bool holds_match(const std::string& folder, const std::string& pattern, int32_t depth, int32_t& budget) {
+// A folder held open: its folders open by name in it.
+struct rOpenLook {
+  cOpenFolder folder;
+  explicit rOpenLook(const std::string& path) : folder(path) {}
+  rOpenLook(const rOpenLook& above, const std::string& name) : folder(above.folder, name) {}
+  bool Look(rFolderLook& look) const { return folder.List(look_at_entry, &look); }
+  rOpenLook Below(const std::string& name) const { return rOpenLook(*this, name); }
+};
+
+// A folder listed through a pass: the entries of its kept listing taken as a listing would
+// give them.
+struct rPassLook {
+  cFolderListings* pass;
+  std::string path;  // ending with "/"
+  bool Look(rFolderLook& look) const {
+    const cFolderListings::rListing& listing = pass->Of(path);
+    if (!listing.listed) return false;
+    look.folders = listing.folders;
+    if (look.pattern) {
+      for (const std::string& name : listing.others)
+        if (dir_mask_match(*look.pattern, name)) {
+          look.matched = true;
+          break;
+        }
+    }
+    return true;
+  }
+  rPassLook Below(const std::string& name) const { return rPassLook{pass, path + name + "/"}; }
+};
+
+// Whether the folder or one below it holds a file of the pattern; budget counts the folders
+// still to be looked into.
+template <class Folder>
+bool holds_match(const Folder& folder, const std::string& pattern, int32_t depth, int32_t& budget) {
   if (budget <= 0) return false;
   --budget;
   rFolderLook look;
   look.pattern = &pattern;
-  if (!dir_list(folder, look_at_entry, &look)) return false;
+  if (!folder.Look(look)) return false;
   if (look.matched) return true;
   if (depth >= cnThumbSubdirDepth) return false;
   for (const std::string& sub : look.folders)
-    if (holds_match(folder + sub + "/", pattern, depth + 1, budget)) return true;
+    if (holds_match(folder.Below(sub), pattern, depth + 1, budget)) return true;
   return false;
+}
+
+template <class Folder>
+void scan_folders(const Folder& top, const std::string& folder, const std::string& pattern,
+                  std::vector<rThumbSubdir>& items) {
+  rFolderLook look;
+  if (!top.Look(look)) return;
+  int32_t budget = cnThumbSubdirFolders;
+  for (const std::string& sub : look.folders) {
+    rThumbSubdir entry;
+    entry.path = folder + sub + "/";
+    entry.name = sub;
+    entry.empty = !holds_match(top.Below(sub), pattern, 1, budget);
+    items.push_back(std::move(entry));
+  }
+}
+
+bool keep_entry(void* context, std::string_view name, eWalkEntry kind) {
+  auto& listing = *static_cast<cFolderListings::rListing*>(context);
+  (kind == WALK_FOLDER ? listing.folders : listing.others).emplace_back(name);
+  return true;
 }
 
 }  // namespace
 
-void cThumbSubdirs::Scan(std::string_view mask) {
+const cFolderListings::rListing& cFolderListings::Of(const std::string& folder) {
+  auto [found, made] = mListings.try_emplace(folder);
+  if (made) found->second.listed = dir_list(folder, keep_entry, &found->second);
+  return found->second;
+}
+
+void cThumbSubdirs::Scan(std::string_view mask, cFolderListings* pass) {
   mItems.clear();
   const cFileName name(mask);
   const std::string pattern = name.NameWithExtension().empty() ? "*" : name.NameWithExtension();
@@ -53,16 +112,10 @@ void cThumbSubdirs::Scan(std::string_view mask) {
   expanded.Expand();
   if (expanded.LastError() != errNone) return;
   const std::string folder = expanded.FullPath();
-  rFolderLook look;
-  if (!dir_list(folder, look_at_entry, &look)) return;
-  int32_t budget = cnThumbSubdirFolders;
-  for (const std::string& sub : look.folders) {
-    rThumbSubdir entry;
-    entry.path = folder + sub + "/";
-    entry.name = sub;
-    entry.empty = !holds_match(entry.path, pattern, 1, budget);
-    mItems.push_back(std::move(entry));
-  }
+  if (pass)
+    scan_folders(rPassLook{pass, folder}, folder, pattern, mItems);
+  else
+    scan_folders(rOpenLook(folder), folder, pattern, mItems);
   std::stable_sort(mItems.begin(), mItems.end(), [](const rThumbSubdir& a, const rThumbSubdir& b) {
     return chars_compare(a.name, b.name, TEXT_IGNORE_CASE) < 0;
   });

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 inline constexpr int32_t cnThumbSubdirDepth = 32;
@@ -25,11 +26,29 @@ struct rThumbSubdir {
   bool empty = false;
 };
 
+// The listings of one pass of scans over the same folders (the library tree's roots, one
+// scan a kind): within the pass each folder is listed once. Made for the pass and dropped
+// after it, never kept longer, so that the next pass sees every change.
+class cFolderListings {
+public:
+  struct rListing {
+    bool listed = false;              // false: the folder could not be opened
+    std::vector<std::string> folders;  // in the folder's order
+    std::vector<std::string> others;   // the entries that are not folders, in order
+  };
+  // The folder's listing (its path ending with "/"), listed at the first call.
+  const rListing& Of(const std::string& folder);
+
+private:
+  std::unordered_map<std::string, rListing> mListings;
+};
+
 class cThumbSubdirs {
 public:
   // Lists the folders in the mask's folder, sorted by name without regard to case, each
-  // flagged empty when the mask's name and extension find no file in it or below it.
-  void Scan(std::string_view mask);
+  // flagged empty when the mask's name and extension find no file in it or below it. With
+  // a pass, the folders are listed through it.
+  void Scan(std::string_view mask, cFolderListings* pass = nullptr);
   int32_t Count() const { return int32_t(mItems.size()); }
   const rThumbSubdir& Item(int32_t index) const { return mItems[size_t(index - 1)]; }
   int32_t CountNonEmpty() const;

@@ -661,6 +661,12 @@ struct rImageResources {
   agg::span_allocator<agg::gray8> graySpans;
   // The canvas the fill's tile is repeated over, the size of the shape's box.
   rRGBABuffer patternCanvas;
+  // Whether every pixel of the straight-alpha bitmap checked last is opaque (such pixels are
+  // pre-multiplied as they are, and are read where they lie): kept under the same key as the
+  // RGBA copy, its buffer and serials.
+  uint64_t opaqueId = 0;
+  int32_t opaqueSerial = -1, opaqueStamp = -1;
+  bool opaque = false;
 };
 
 // The most pixels a pattern canvas may have (a shape's box in user space can be of any

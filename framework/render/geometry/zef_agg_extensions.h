@@ -35,6 +35,7 @@
 #include <agg_rendering_buffer.h>
 #include <agg_span_gradient.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -649,12 +650,14 @@ class rExactDivider31 {
 public:
   explicit rExactDivider31(uint32_t d) {
     if (d < 1) d = 1;
-    int l = 0;
-    while ((uint64_t(1) << l) < d) ++l;
+    const int l = std::bit_width(d - 1);  // the least l with 2^l >= d
     mShift = 31 + l;
     mMultiplier = (uint64_t(1) << mShift) / d + 1;
   }
   uint32_t operator()(uint32_t n) const { return uint32_t((uint64_t(n) * mMultiplier) >> mShift); }
+  // For vector code: the multiplier (below 2^32) and the shift (32 or more, except d = 1).
+  uint64_t Multiplier() const { return mMultiplier; }
+  int Shift() const { return mShift; }
 
 private:
   uint64_t mMultiplier = 1;

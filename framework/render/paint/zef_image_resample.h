@@ -70,18 +70,31 @@ private:
 // weights made once for each position of the kernel within a source pixel; the
 // pixels at the picture's edges, and kernels wider than the fast path takes, go tap by tap.
 // Channels are filtered alone, so a B, G, R, A source gives B, G, R, A.
+//
+// The straight rows go four taps a step with AVX2 where the processor has it; sse41 keeps
+// them at two a step, so that tests reach both.
+enum class eResamplePath : uint8_t { best, sse41 };
+
 class rSpanImageResample {
 public:
   using color_type = agg::rgba8;
   using tInterpolator = agg::span_interpolator_linear<agg::trans_affine>;
 
   rSpanImageResample(const agg::rendering_buffer& rows, tInterpolator& interpolator,
-                     const agg::image_filter_lut& filter);
+                     const agg::image_filter_lut& filter, eResamplePath path = eResamplePath::best);
   void prepare();
   void generate(agg::rgba8* span, int x, int y, unsigned len);
 
   // The most taps a side the straight path takes.
   static constexpr int cnMaxTaps = 64;
+
+  // A kernel's weight sum, and the multiplier and shift that divide by it (multiplier 0: the
+  // sum is not positive, or the divider was not made: divided the slow way).
+  struct rDivider {
+    int32_t total = 0;
+    uint32_t multiplier = 0;
+    int32_t shift = 0;
+  };
 
 private:
   void Checked(agg::rgba8* out, int x_lr, int y_lr, int x_hr, int y_hr) const;
@@ -90,6 +103,7 @@ private:
   tInterpolator& mInterpolator;
   const agg::image_filter_lut& mFilter;
   int mWidth, mHeight;
+  eResamplePath mPath;
   int mRx = 256, mRy = 256, mRxInv = 256, mRyInv = 256;
   // Whether the products of two weights fit the 16-bit lanes of the straight path.
   bool mNarrowWeights = false;
@@ -98,7 +112,8 @@ private:
   // here per column fraction with the row fraction they were made for.
   static constexpr int cnSlotWeights = 128;
   struct rWeightSlot {
-    int32_t x_hr = -1, y_hr = -1, total = 0;
+    int32_t x_hr = -1, y_hr = -1;
+    rDivider divider;
     alignas(16) int16_t weights[cnSlotWeights];
   };
   // Made in prepare, one slot per column fraction; only the keys are set, so that a small

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 
@@ -145,6 +146,41 @@ struct rImagePixels {
   }
 };
 
+// Whether every pixel of a 32-bit bitmap with alpha at byte 3 has alpha 255.
+bool alpha_all_opaque(const cBitmap* bitmap) {
+  const uint8_t format = bitmap->PixelGeometry()->pixel_format;
+  if ((format != px32RGBA && format != px32BGRA) || !bitmap->Data()) return false;
+  const int32_t w = bitmap->Width(), h = bitmap->Height();
+  if (bitmap->Stride() < int64_t(w) * 4) return false;  // not read in place anyway
+  const size_t stride = size_t(bitmap->Stride());
+  for (int32_t y = 0; y < h; ++y) {
+    const uint8_t* row = bitmap->Data() + size_t(y) * stride;
+    uint32_t all = 0xFFFFFFFFu;
+    for (int32_t x = 0; x < w; ++x) {
+      uint32_t pixel;
+      std::memcpy(&pixel, row + 4 * size_t(x), 4);
+      all &= pixel | 0x00FFFFFFu;
+    }
+    if (all != 0xFFFFFFFFu) return false;
+  }
+  return true;
+}
+
+// Whether the straight-alpha bitmap is opaque throughout, kept for an unchanged bitmap.
+bool straight_opaque(rImageResources& image, const cBitmap* bitmap) {
+  const uint64_t id = bitmap->BufferId();
+  if (id == 0) return false;
+  // As the RGBA copy: a negative serial is never taken as unchanged.
+  if (image.opaqueId != id || image.opaqueSerial != bitmap->Serial() || image.opaqueStamp != bitmap->SizeSerial() ||
+      image.opaqueSerial < 0 || image.opaqueStamp < 0) {
+    image.opaque = alpha_all_opaque(bitmap);
+    image.opaqueId = id;
+    image.opaqueSerial = bitmap->Serial();
+    image.opaqueStamp = bitmap->SizeSerial();
+  }
+  return image.opaque;
+}
+
 }  // namespace
 
 rImageResources& cRendererSurface::ImageResources() {
@@ -167,9 +203,11 @@ void cRendererSurface::PaintImage(cBitmap* bitmap, int32_t sx1, int32_t sy1, int
   // once (the copy keeps it), so that its edges blend to what lies below, not to black. The
   // pattern canvas is drawn by a context, whose colours are pre-multiplied already. A
   // pre-multiplied bitmap in R, G, B, A or B, G, R, A order is read where it lies.
+  // An opaque straight bitmap's pixels are pre-multiplied as they stand.
   rImagePixels pixels;
   if (bitmap) {
-    if (!pixels.InPlace(bitmap, premultiplied, mSurface)) {
+    const bool as_premultiplied = premultiplied || straight_opaque(image, bitmap);
+    if (!pixels.InPlace(bitmap, as_premultiplied, mSurface)) {
       if (!image.buffer.FillFromBitmap(bitmap, !premultiplied)) return;
       pixels.Copy(image.buffer);
     }

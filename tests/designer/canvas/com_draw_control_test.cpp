@@ -233,12 +233,15 @@ TEST_F(DrawScene, ASwappedDocumentIsFreedOnTheTickAfterThePass) {
 // An element that raises ends the pass with the root unlocked; one that draws slowly on
 // the scene's own thread keeps a swapped document alive until its pass ends, and the next
 // tick frees it (AddressSanitizer would see a pass reading a freed root).
+// The design pass records hits (DrawHit); the elements draw the same either way.
 struct rRaisingElement : rElementRoutines {
   void Draw(cRendererSurface*, rSkinObject*) override { throw std::runtime_error("broken"); }
+  void DrawHit(cRendererSurface* rs, rSkinObject* root, cHitTest*) override { Draw(rs, root); }
 };
 struct rSlowElement : rElementRoutines {
   explicit rSlowElement(qln_test::cLatch* gate) : latch(gate) {}
   void Draw(cRendererSurface*, rSkinObject*) override { latch->Pass(); }
+  void DrawHit(cRendererSurface*, rSkinObject*, cHitTest*) override { latch->Pass(); }
   qln_test::cLatch* latch;
 };
 

@@ -247,6 +247,10 @@ TEST(PageTable, TheBuiltPagesServeTheirKindsAndNothingElse) {
   } rows[] = {
       {DK_GRADIENT, ROLE_NONE, PAGE_GRADIENT}, {DK_GRADIENT, ROLE_ALARM, PAGE_GRADIENT},
       {DK_VARIABLE, ROLE_NONE, PAGE_VARIABLE}, {DK_POLYGON, ROLE_NONE, PAGE_NONE},
+      {DK_GROUP, ROLE_H360, PAGE_GROUP_INEX},  {DK_GROUP, ROLE_M360, PAGE_GROUP_INEX},
+      {DK_GROUP, ROLE_DATE, PAGE_GROUP},       {DK_GROUP, ROLE_NONE, PAGE_GROUP},
+      {DK_EMBEDDED, ROLE_NONE, PAGE_EMBEDDED}, {DK_EVENT, ROLE_NONE, PAGE_EVENT},
+      {DK_SVG_DIGITS, ROLE_NONE, PAGE_SVG_DIGITS},
       {DK_PEN_OFF, ROLE_NONE, PAGE_NONE},      {DK_OBJECT, ROLE_BUTTON_BACK, PAGE_NONE},
       {DK_NONE, ROLE_NONE, PAGE_NONE},         {99, ROLE_NONE, PAGE_NONE},
   };
@@ -267,9 +271,12 @@ TEST(PageTable, TheBuiltPagesServeTheirKindsAndNothingElse) {
   ASSERT_TRUE(variable);
   EXPECT_NE(dynamic_cast<TEditObjVar*>(variable.get()), nullptr);
   EXPECT_EQ(property_page_create(entry_named(list, "q"), list, host), nullptr);
-  // The group page of the branches is not built yet.
-  EXPECT_EQ(property_branch_page_class(), PAGE_NONE);
-  EXPECT_EQ(property_page_create(nullptr, list, host), nullptr);
+  // A branch shows the group page.
+  EXPECT_EQ(property_branch_page_class(), PAGE_GROUP);
+  auto branch = property_page_create(nullptr, list, host);
+  ASSERT_TRUE(branch);
+  EXPECT_EQ(branch->PageClass(), PAGE_GROUP);
+  property_page_close(branch);
   property_page_close(gradient);
   EXPECT_EQ(gradient, nullptr);
   std::unique_ptr<TEditObjBase> none;

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QTreeView>
@@ -25,6 +26,7 @@
 #include "controls/dialogs/qln_form_dlg.h"
 #include "designer/pages/form_svg_path_text.h"
 #include "elements/kinds/com_skins_path.h"
+#include "platform/zef_platform_qt.h"
 #include "framework/core/zef_base_text.h"
 #include "tests/controls/qln_test_windows.h"
 #include "tests/designer/pages/com_entry_list_probe.h"

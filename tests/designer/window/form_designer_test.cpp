@@ -44,6 +44,7 @@
 #include "controls/scenes/qln_shell.h"
 #include "controls/scenes/qln_skin.h"
 #include "controls/scenes/qln_skin_file.h"
+#include "controls/dialogs/qln_link_open.h"
 #include "controls/widgets/qln_start_entries.h"
 #include "designer/canvas/com_design_scenes.h"
 #include "designer/model/com_app_commons.h"
@@ -468,13 +469,15 @@ TEST_F(DesignerWindow, EscapeTwiceGivesTheCanvasItsToolBack) {
 }
 
 // From the canvas tools round again, over what can act and shows the focus only: the
-// rotation bar, the pane at the left, the panes' switch, the document tab, the canvas, the
+// zoom and rotation bars, the pane at the left, the panes' switch, the document tab, the canvas, the
 // status bar's menus. Neither the tabs of the panes taking turns (the switch is the keyboard's way), nor the pane whose tab is not
 // chosen (the platform keeps it shown outside the window), nor an empty tree or page box.
 TEST_F(DesignerWindow, TabGoesRoundFromTheToolsOverWhatCanAct) {
   TFakeDesigner form;
   form.show();
-  const std::vector<std::string> rotation = {"RotateTo0", "RotatePlus90", "RotateMinus90", "spinRotate", "TrackRotate"};
+  const std::vector<std::string> rotation = {"ZoomMinus",     "ZoomPlus",   "ZoomFit",    "Zoom11",
+                                             "TrackZoom1",    "RotateTo0",  "RotatePlus90", "RotateMinus90",
+                                             "spinRotate",    "TrackRotate"};
   std::vector<std::string> browse = {"PanelTools"};
   browse.insert(browse.end(), rotation.begin(), rotation.end());
   browse.insert(browse.end(), {"shellPath", "viewFiles", "selectBrowse", "tabsDoc", "DrawControl", "buttonSkins",
@@ -834,6 +837,50 @@ TEST_F(DesignerTiles, TheTilesChooseTheKindThenMakeTheDocument) {
   form.BindCommand("actionOpen", [&] { ++opened; });
   Click(gDesignerStartTiles.open);
   EXPECT_EQ(opened, 1);
+}
+
+// The canvas's left button runs a start tile only when it is released over the tile it
+// pressed; a link tile opens its link through the checked opener, which takes only web and
+// mail addresses.
+TEST_F(DesignerTiles, ATileRunsWhenReleasedOverItself) {
+  TFakeDesigner form;
+  TDrawControl& canvas = *form.Canvas();
+  cStartEntries& tiles = *gDesignerStartEntries;
+  tiles.hovered = gDesignerStartTiles.newCallout;
+  EXPECT_TRUE(canvas.LeftDown(5, 5, false, false));
+  EXPECT_EQ(tiles.pressed, gDesignerStartTiles.newCallout);
+  tiles.hovered = gDesignerStartTiles.newMagnifier;  // the pointer went on to another tile
+  canvas.LeftUp(5, 5, false, false);
+  canvas.CancelDrag();  // the grab ends
+  EXPECT_TRUE(form.news.empty());
+  EXPECT_EQ(tiles.pressed, nullptr);
+
+  tiles.hovered = gDesignerStartTiles.newCallout;
+  canvas.LeftDown(5, 5, false, false);
+  EXPECT_TRUE(canvas.LeftUp(5, 5, false, false));
+  canvas.CancelDrag();
+  EXPECT_EQ(form.news, (tPaths{"50"}));
+
+  std::vector<std::string> opened;
+  link_opener_set([&](const std::string& url) {
+    opened.push_back(url);
+    return true;
+  });
+  rStartTile* site = gDesignerStartTiles.site;
+  ASSERT_NE(site, nullptr);
+  tiles.hovered = site;
+  canvas.LeftDown(5, 5, false, false);
+  canvas.LeftUp(5, 5, false, false);
+  canvas.CancelDrag();
+  item_text_set(site->target, "file:///etc/passwd");  // a link of another scheme opens nothing
+  tiles.hovered = site;
+  canvas.LeftDown(5, 5, false, false);
+  canvas.LeftUp(5, 5, false, false);
+  canvas.CancelDrag();
+  link_opener_set(nullptr);
+  tiles.hovered = nullptr;
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0].rfind("http", 0), 0u) << opened[0];
 }
 
 // The canvas starts on the start page, one to one in the stored canvas size and centred, its

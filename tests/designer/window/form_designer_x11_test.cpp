@@ -63,17 +63,7 @@ public:
   std::vector<std::string> news;
 };
 
-// The designer's settings and start page for a test, the window shown at the same place.
-struct cDesignerUnits {
-  cDesignerUnits() {
-    app_commons_unit_start();
-    designer_startup_prepare();
-  }
-  ~cDesignerUnits() {
-    designer_startup_release();
-    app_commons_unit_end();
-  }
-};
+// The window shown at the same place.
 bool show_designer(TFormDesigner& form) {
   form.move(120, 80);
   form.show();
@@ -186,7 +176,8 @@ TEST_F(OnX11, TheWindowByTheKeyboard) {
     pump(300);
     save_window_shot(form, "designer_window_keys_first.png");
 
-    const std::vector<std::string> round = {"RotateTo0",   "RotatePlus90", "RotateMinus90", "spinRotate",
+    const std::vector<std::string> round = {"ZoomMinus",   "ZoomPlus",     "ZoomFit",       "Zoom11",
+                                            "TrackZoom1",  "RotateTo0",    "RotatePlus90",  "RotateMinus90", "spinRotate",
                                             "TrackRotate", "shellPath",    "viewFiles",     "selectBrowse",
                                             "tabsDoc",     "DrawControl",  "buttonSkins",   "buttonCanvas",
                                             "PanelTools"};

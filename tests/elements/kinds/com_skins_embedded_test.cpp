@@ -195,6 +195,31 @@ TEST(EmbeddedElement, ABlockWithoutACheckGivesItsBytesAndStaysEnciphered) {
   EXPECT_EQ(bytes_of(*back.element), stored);
 }
 
+TEST(EmbeddedElement, PlainDataReplacesAnEncipheredBlockWithItsCheck) {
+  cDrawEntries list(nullptr, 1, ROLE_NONE);
+  rDrawEntry* entry = zef_test::add_entry(list, DK_EMBEDDED);
+  auto* element = new rObjEmbedded;
+  entry->value.element = element;
+  entry->has_routines = 1;
+  element->SetData(block_of(cnBytes), int32_t(cnBytes.size()));
+  ASSERT_TRUE(element->Encipher("phrase"));
+  // Nothing given changes nothing: still enciphered, with its check.
+  element->SetPlainData(nullptr, 5);
+  char byte = 'x';
+  element->SetPlainData(&byte, 0);
+  EXPECT_TRUE(element->Enciphered());
+  EXPECT_FALSE(element->PasswordCheck().empty());
+
+  const std::string fresh = "a new file";
+  element->SetPlainData(block_of(fresh), int32_t(fresh.size()));
+  EXPECT_FALSE(element->Enciphered());
+  EXPECT_TRUE(element->PasswordCheck().empty());
+  EXPECT_EQ(bytes_of(*element), fresh);
+  const std::string line = line_of(*entry);
+  EXPECT_NE(line.find(";_isencr=no"), std::string::npos) << line;
+  EXPECT_EQ(line.find("_pwchk"), std::string::npos) << line;
+}
+
 TEST(EmbeddedElement, TakesItsBlockByKeyFromAListOfBlocks) {
   cImageList blocks;
   rImageListItem* item = blocks.Add(2);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -256,6 +257,105 @@ TEST_F(DirTest, WalkListsFilesBeforeFoldersAndNeverFollowsALink) {
   EXPECT_EQ(seen[4], std::make_pair(t + "b/c/", WALK_FOLDER));
   EXPECT_EQ(seen[5], std::make_pair(t + "b/c/d.txt", WALK_FILE));
   EXPECT_FALSE(dir_walk(root + "missing", [](void*, const std::string&, eWalkEntry) {}, nullptr));
+}
+
+// ---- listing one folder ----
+
+using tListed = std::vector<std::pair<std::string, eWalkEntry>>;
+
+bool keep_listed(void* context, std::string_view name, eWalkEntry kind) {
+  static_cast<tListed*>(context)->emplace_back(name, kind);
+  return true;
+}
+
+// What readdir gives for the folder, in its order, with the kinds as the listing tells them.
+tListed readdir_listing(const std::string& folder) {
+  tListed out;
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return out;
+  while (const dirent* found = readdir(dir)) {
+    const std::string name = found->d_name;
+    if (name == "." || name == "..") continue;
+    const eWalkEntry kind = found->d_type == DT_DIR   ? WALK_FOLDER
+                            : found->d_type == DT_LNK ? WALK_LINK
+                            : found->d_type == DT_REG ? WALK_FILE
+                                                      : WALK_OTHER;
+    out.emplace_back(name, kind);
+  }
+  closedir(dir);
+  return out;
+}
+
+TEST_F(DirTest, ListGivesReaddirsEntriesInItsOrder) {
+  // Long names, so that the records take several reads of the kernel's listing.
+  const std::string tree = root + "tree/";
+  fs::create_directories(tree + "sub");
+  for (int i = 0; i < 400; ++i) write_file(tree + std::string(40, char('a' + i % 26)) + std::to_string(i), "x");
+  fs::create_directories(root + "outside");
+  fs::create_directory_symlink(root + "outside", tree + "folder_link");
+  ASSERT_EQ(mkfifo((tree + "pipe").c_str(), 0600), 0);
+  const tListed expected = readdir_listing(tree);
+  ASSERT_EQ(expected.size(), 403u);
+  tListed listed;
+  ASSERT_TRUE(dir_list(tree, keep_listed, &listed));
+  EXPECT_EQ(listed, expected);
+  // Held open, the folder lists the same each time.
+  const cOpenFolder open_tree(tree);
+  for (int pass = 0; pass < 2; ++pass) {
+    listed.clear();
+    ASSERT_TRUE(open_tree.List(keep_listed, &listed));
+    EXPECT_EQ(listed, expected);
+  }
+  // A visit answering false ends the listing.
+  int32_t visits = 0;
+  EXPECT_TRUE(dir_list(
+      tree, [](void* count, std::string_view, eWalkEntry) { return ++*static_cast<int32_t*>(count) < 3; },
+      &visits));
+  EXPECT_EQ(visits, 3);
+  EXPECT_FALSE(dir_list(root + "missing/", keep_listed, &listed));
+  EXPECT_FALSE(dir_list(std::string(root + "tree") + '\0', keep_listed, &listed));
+}
+
+TEST_F(DirTest, AFolderBelowOpensByItsNameAndNeverThroughALink) {
+  fs::create_directories(root + "top/sub");
+  fs::create_directories(root + "outside");
+  write_file(root + "top/sub/inner.txt", "x");
+  write_file(root + "outside/secret.txt", "s");
+  fs::create_directory_symlink(root + "outside", root + "top/folder_link");
+  write_file(root + "top/file.txt", "f");
+  const cOpenFolder top(root + "top");
+  ASSERT_TRUE(top.IsOpen());
+  const cOpenFolder sub(top, "sub");
+  tListed listed;
+  ASSERT_TRUE(sub.List(keep_listed, &listed));
+  EXPECT_EQ(listed, (tListed{{"inner.txt", WALK_FILE}}));
+  // Not a folder, a link, another level, the folder above, no name: nothing opens.
+  for (const char* name : {"folder_link", "file.txt", "sub/", "..", "", "missing"}) {
+    const cOpenFolder below(top, name);
+    EXPECT_FALSE(below.IsOpen()) << name;
+    EXPECT_FALSE(below.List(keep_listed, &listed)) << name;
+  }
+  EXPECT_FALSE(cOpenFolder(cOpenFolder(root + "missing"), "sub").IsOpen());
+}
+
+TEST(DirMask, MatchesAsListingsDo) {
+  struct Row {
+    const char* mask;
+    const char* name;
+    bool match;
+  } rows[] = {
+      // A star and a literal tail.
+      {"*.tool", "a.tool", true},        {"*.tool", "A.TOOL", true},     {"*.TOOL", "a.Tool", true},
+      {"*.tool", ".tool", true},         {"*.tool", "tool", false},      {"*.tool", "a.tool.tool", true},
+      {"*.tool", "a.tool.png", false},   {"*.tool", "", false},          {"*.tool", "a.toolx", false},
+      {"*x", "x", true},                 {"*x", "", false},              {"*\xe9", "A\xc9", false},
+      // Stars and marks elsewhere.
+      {"*", "", true},                   {"*.*", "noext", true},         {"a*.tool", "abc.tool", true},
+      {"a*.tool", "b.tool", false},       {"*.t?ol", "x.tOol", true},     {"*a*b", "xaxxb", true},
+      {"*a*b", "xbxa", false},           {"?", "", false},               {"a?c", "ABC", true},
+      {"**.tool", "x.tool", true},       {"*.tool*", "x.tool", true},    {"abc", "ABC", true},
+  };
+  for (const Row& row : rows) EXPECT_EQ(dir_mask_match(row.mask, row.name), row.match) << row.mask << " " << row.name;
 }
 
 TEST(PathText, FolderPartAndDotComponents) {

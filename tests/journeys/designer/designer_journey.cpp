@@ -160,4 +160,24 @@ std::vector<rJourneyPoint> status_buttons(const rJourneyRect& client) {
   return buttons;
 }
 
+rJourneyRect welcome_panel(const rJourneyRect& client) {
+  const rJourneyImage screen = grab_rect(client);
+  auto wave = [](uint32_t c) {
+    return red(c) >= 100 && red(c) < 165 && green(c) >= 150 && green(c) < 200 && blue(c) >= 215 && blue(c) < 250;
+  };
+  for (int32_t y = screen.height - 1; y >= 0; --y) {
+    int32_t n = 0, left = -1, right = -1;
+    for (int32_t x = 0; x < screen.width; ++x) {
+      if (!wave(screen.At(x, y))) continue;
+      ++n;
+      if (left < 0) left = x;
+      right = x;
+    }
+    if (n <= 200) continue;
+    const int32_t width = right - left + 1, height = int32_t(width * cnPageHeight / cnPageWidth);
+    return {client.x + left, client.y + y + 1 - height, width, height};
+  }
+  return {};
+}
+
 }  // namespace designer_journey

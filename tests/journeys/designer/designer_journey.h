@@ -91,6 +91,22 @@ private:
 // along the bottom strip of the client (the size grip at the far right is no text).
 std::vector<rJourneyPoint> status_buttons(const rJourneyRect& client);
 
+// The start page's design, 390 x 300 units, as the welcome panel shows it on the screen.
+inline constexpr double cnPageWidth = 390, cnPageHeight = 300;
+// The welcome panel on the screen: its picture's deep blue waves run along its whole bottom.
+// The lowest row of the client where they run more than 200 pixels gives the panel's bottom
+// and its left and right edges; its height follows from the design's proportions. Empty when
+// no such row shows.
+rJourneyRect welcome_panel(const rJourneyRect& client);
+// A point of the start page's design on the screen, over the panel found.
+struct cStartPage {
+  rJourneyRect panel;
+  rJourneyPoint At(double x, double y) const {
+    const double k = panel.width / cnPageWidth;
+    return {panel.x + int32_t(x * k + 0.5), panel.y + int32_t(y * k + 0.5)};
+  }
+};
+
 // Each journey is a test Journey.<Name> (zef_journey's NAME).
 class Journey : public cDesignerJourney {};
 

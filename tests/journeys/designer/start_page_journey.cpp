@@ -11,8 +11,7 @@ namespace designer_journey {
 
 namespace {
 
-// The start page's design (390 x 300 units) and where its tiles and link stand in it.
-constexpr double cnPageWidth = 390, cnPageHeight = 300;
+// Where the start page's tiles and link stand in its design.
 struct rPageTile {
   const char* name;
   double x, y, side;
@@ -25,47 +24,16 @@ constexpr rPageTile cnTiles[] = {
 };
 constexpr double cnLinkX = 20, cnLinkY = 262, cnLinkWidth = 75;
 
-// The welcome panel on the screen: its picture's deep blue waves run along its whole bottom.
-// The lowest row of the client where they run more than 200 pixels gives the panel's bottom
-// and its left and right edges; its height follows from the design's proportions.
-rJourneyRect welcome_panel(const rJourneyRect& client) {
-  const rJourneyImage screen = grab_rect(client);
-  auto wave = [](uint32_t c) {
-    return red(c) >= 100 && red(c) < 165 && green(c) >= 150 && green(c) < 200 && blue(c) >= 215 && blue(c) < 250;
-  };
-  for (int32_t y = screen.height - 1; y >= 0; --y) {
-    int32_t n = 0, left = -1, right = -1;
-    for (int32_t x = 0; x < screen.width; ++x) {
-      if (!wave(screen.At(x, y))) continue;
-      ++n;
-      if (left < 0) left = x;
-      right = x;
-    }
-    if (n <= 200) continue;
-    const int32_t width = right - left + 1, height = int32_t(width * cnPageHeight / cnPageWidth);
-    return {client.x + left, client.y + y + 1 - height, width, height};
-  }
-  return {};
-}
-
-struct cPage {
-  rJourneyRect panel;
-  rJourneyPoint At(double x, double y) const {
-    const double k = panel.width / cnPageWidth;
-    return {panel.x + int32_t(x * k + 0.5), panel.y + int32_t(y * k + 0.5)};
-  }
-};
-
 // The tile's face just inside its left edge, half-way down: the page's background until the
 // tile lights up in warm beige.
-bool tile_lit(const cPage& page, const rPageTile& tile) {
+bool tile_lit(const cStartPage& page, const rPageTile& tile) {
   const rJourneyPoint p = page.At(tile.x + 1.2, tile.y + tile.side / 2);
   const uint32_t c = grab_rect({p.x, p.y, 1, 1}).At(0, 0);
   return red(c) > blue(c) + 20 && red(c) > 200;
 }
 
 // Pixels round the logo link where green stands out: its glow.
-int32_t green_glow(const cPage& page) {
+int32_t green_glow(const cStartPage& page) {
   const rJourneyPoint top_left = page.At(cnLinkX, cnLinkY), bottom_right = page.At(cnLinkX + cnLinkWidth, cnLinkY + cnLinkWidth);
   const rJourneyRect around{top_left.x - 12, top_left.y - 12, bottom_right.x - top_left.x + 24,
                             bottom_right.y - top_left.y + 24};
@@ -92,7 +60,7 @@ TEST_F(Journey, DesignerStartPage) {
   const rJourneyRect client = Client();
   // The pointer rests away from the page first.
   input.MoveTo({client.x + client.width - 5, client.y + 5});
-  cPage page;
+  cStartPage page;
   ASSERT_TRUE(wait_for("the welcome panel", [&] { return !(page.panel = welcome_panel(client)).Empty(); }));
   save_screenshot("designer_start_page.png");
   EXPECT_FALSE(hint_shown(client));

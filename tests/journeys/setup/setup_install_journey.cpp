@@ -76,13 +76,13 @@ TEST_F(Journey, SetupInstall) {
   EXPECT_TRUE(client_size(box, 460, 320));
   Shot("setup_cant_install.png", box);
   ASSERT_TRUE(input.Key("Return"));
-  ASSERT_TRUE(WaitNoBox());
+  ASSERT_TRUE(WaitBackFromBox(cnEditBox));
   install_into("/no-such-folder-of-the-journey/Pictavon-Free");
   ASSERT_TRUE(WaitBox("Can't Create Folder", box, cnWindowTitle));
   EXPECT_TRUE(client_size(box, 350, 200));
   Shot("setup_cant_create_folder.png", box);
   ASSERT_TRUE(input.Key("Return"));
-  ASSERT_TRUE(WaitNoBox());
+  ASSERT_TRUE(WaitBackFromBox(cnEditBox));
   EXPECT_FALSE(fs::exists(Destination()));
 
   // The user's own folder: the log, then the question about the login (No is the default;

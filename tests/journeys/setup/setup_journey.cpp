@@ -154,6 +154,17 @@ bool cSetupJourney::WaitNoBox() {
   return wait_for("no box of the setup program", [&] { return Box() == 0; });
 }
 
+bool cSetupJourney::WaitBackFromBox(rJourneyRect part) {
+  // Gone is not enough: under load the setup window takes the keyboard back and repaints
+  // what the box covered a while later, and a click or key sent before then is lost. Only
+  // the part is watched: the button under the pointer glows on and on.
+  cStillPicture still(std::chrono::milliseconds(150));
+  return wait_for("no box of the setup program, its window active and drawn", [&] {
+    if (Box() != 0 || active_window() != SetupWindow()) return false;
+    return still.Settled(Part(part));
+  });
+}
+
 rJourneyPoint cSetupJourney::At(rJourneyPoint client_point) {
   const rJourneyRect client = window_client(SetupWindow());
   return {client.x + client_point.x, client.y + client_point.y};

@@ -81,6 +81,9 @@ protected:
   bool WaitSetupWindow();
   bool WaitBox(const std::string& what, tJourneyWindow& box, std::string_view title = {});
   bool WaitNoBox();
+  // No box, the setup window active again and the part of it holding still: the page
+  // takes input.
+  bool WaitBackFromBox(rJourneyRect part);
 
   // A part of the setup window's client area as the screen shows it now.
   rJourneyImage Part(rJourneyRect part);

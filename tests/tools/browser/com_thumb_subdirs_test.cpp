@@ -46,6 +46,37 @@ TEST(ThumbSubdirs, ScanSortsInAnyCaseAndFlagsEmptyFolders) {
   EXPECT_EQ(dirs.Count(), 0);
 }
 
+// Scans of several masks through one pass of listings flag the folders as scans without it,
+// and the pass's listings are those of its time: a file added after them counts at the next
+// pass.
+TEST(ThumbSubdirs, ScansThroughOnePassAsWithoutIt) {
+  zef_test::TempDir dir;
+  com_test::write_file(dir / "lib/a/one.tool", "x");
+  com_test::write_file(dir / "lib/a/b/two.png", "x");
+  com_test::write_file(dir / "lib/c/d/e/three.svg", "x");
+  com_test::write_file(dir / "lib/c/four.PNG", "x");
+  std::filesystem::create_directories(dir / "lib/empty/deeper");
+  std::filesystem::create_directories(dir / "lib/f/named.tool");
+  std::filesystem::create_directory_symlink(dir / "lib/a", dir / "lib/f/link");
+  const char* masks[] = {"lib/*.tool", "lib/*.png", "lib/*.svg", "lib/*", "lib/c/*.svg", "lib/a/*.png", "none/*"};
+  cFolderListings pass;
+  for (const char* mask : masks) {
+    cThumbSubdirs alone, shared;
+    alone.Scan(dir / mask);
+    shared.Scan(dir / mask, &pass);
+    EXPECT_EQ(listing(shared), listing(alone)) << mask;
+    for (int32_t i = 1; i <= alone.Count() && i <= shared.Count(); ++i)
+      EXPECT_EQ(shared.Item(i).path, alone.Item(i).path) << mask;
+  }
+  com_test::write_file(dir / "lib/empty/deeper/late.tool", "x");
+  cThumbSubdirs kept, next;
+  kept.Scan(dir / "lib/*.tool", &pass);
+  EXPECT_EQ(listing(kept), "a+ c- empty- f- ");
+  cFolderListings next_pass;
+  next.Scan(dir / "lib/*.tool", &next_pass);
+  EXPECT_EQ(listing(next), "a+ c- empty+ f- ");
+}
+
 TEST(ThumbSubdirs, FollowsNoLinkAndStopsAtTheDepthLimit) {
   zef_test::TempDir dir;
   com_test::write_file(dir / "outside/far.tool", "x");

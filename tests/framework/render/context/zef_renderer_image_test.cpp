@@ -656,13 +656,13 @@ TEST(ImageDrawing, ThroughAnEffectLayer) {
   }
 }
 
-// A pre-multiplied bitmap in R, G, B, A or B, G, R, A order is filtered where it lies:
-// through every sampler, a source part, rotation, perspective, a wave, a tint and into the
-// hit mask it gives the bytes of the same picture in A, B, G, R order, which is converted
-// first.
+// A pre-multiplied bitmap in R, G, B, A or B, G, R, A order is filtered where it lies, and
+// so is a straight-alpha one whose pixels are all opaque: through every sampler, a source
+// part, rotation, perspective, a wave, a tint, a composition mode and into the hit mask
+// it gives the bytes of the same picture in A, B, G, R order, which is converted first.
 TEST(ImageDrawing, BitmapsReadInPlaceDrawAsConvertedOnes) {
   // Translucent pre-multiplied pixels, every channel different.
-  auto pixel = [](int32_t x, int32_t y) {
+  auto translucent = [](int32_t x, int32_t y) {
     const uint32_t a = 96 + uint32_t(x * 7 + y * 13) % 160;
     const uint32_t r = a * uint32_t((x * 37 + y * 11) % 256) / 255, g = a * uint32_t((x * 19 + y * 53) % 256) / 255,
                    b = a * uint32_t((x * 71 + y * 7) % 256) / 255;
@@ -671,63 +671,95 @@ TEST(ImageDrawing, BitmapsReadInPlaceDrawAsConvertedOnes) {
   struct Case {
     const char* name;
     std::function<void(cRendererSurface&)> setup;
-    std::function<void(cRendererSurface&, cBitmap*, cHitTest*)> draw;
+    std::function<void(cRendererSurface&, cBitmap*, cHitTest*, bool)> draw;
   } cases[] = {
       {"bilinear halved", [](cRendererSurface&) {},
-       [](cRendererSurface& rs, cBitmap* b, cHitTest* hit) { rs.DrawBitmap(b, true, hit, 1.5, 2.25, 13.5, 11.25); }},
+       [](cRendererSurface& rs, cBitmap* b, cHitTest* hit, bool p) { rs.DrawBitmap(b, p, hit, 1.5, 2.25, 13.5, 11.25); }},
       {"bilinear enlarged, a source part", [](cRendererSurface&) {},
-       [](cRendererSurface& rs, cBitmap* b, cHitTest* hit) { rs.DrawBitmapRect(b, 3, 2, 19, 15, true, hit, 2.5, 1, 37, 29.5); }},
+       [](cRendererSurface& rs, cBitmap* b, cHitTest* hit, bool p) { rs.DrawBitmapRect(b, 3, 2, 19, 15, p, hit, 2.5, 1, 37, 29.5); }},
       {"bilinear rotated", [](cRendererSurface& rs) { rs.Rotate(17); },
-       [](cRendererSurface& rs, cBitmap* b, cHitTest* hit) { rs.DrawBitmap(b, true, hit, 8, -2, 30, 18); }},
+       [](cRendererSurface& rs, cBitmap* b, cHitTest* hit, bool p) { rs.DrawBitmap(b, p, hit, 8, -2, 30, 18); }},
       {"nearest", [](cRendererSurface& rs) { rs.SetAntiAlias(false); },
-       [](cRendererSurface& rs, cBitmap* b, cHitTest* hit) { rs.DrawBitmap(b, true, hit, 0.5, 0.5, 33, 27); }},
+       [](cRendererSurface& rs, cBitmap* b, cHitTest* hit, bool p) { rs.DrawBitmap(b, p, hit, 0.5, 0.5, 33, 27); }},
       {"resampled", [](cRendererSurface& rs) { rs.SetImageFilter(IMAGE_FILTER_BICUBIC); },
-       [](cRendererSurface& rs, cBitmap* b, cHitTest* hit) { rs.DrawBitmap(b, true, hit, 3, 3, 11, 9); }},
+       [](cRendererSurface& rs, cBitmap* b, cHitTest* hit, bool p) { rs.DrawBitmap(b, p, hit, 3, 3, 11, 9); }},
       {"2 x 2 kernel", [](cRendererSurface& rs) { rs.SetImageFilter(IMAGE_FILTER_KAISER); },
-       [](cRendererSurface& rs, cBitmap* b, cHitTest* hit) { rs.DrawBitmap(b, true, hit, 2.5, 1.5, 26.5, 19.5); }},
+       [](cRendererSurface& rs, cBitmap* b, cHitTest* hit, bool p) { rs.DrawBitmap(b, p, hit, 2.5, 1.5, 26.5, 19.5); }},
       {"general kernel enlarged", [](cRendererSurface& rs) { rs.SetImageFilter(IMAGE_FILTER_LANCZOS); },
-       [](cRendererSurface& rs, cBitmap* b, cHitTest* hit) { rs.DrawBitmap(b, true, hit, 0, 0, 38, 30); }},
+       [](cRendererSurface& rs, cBitmap* b, cHitTest* hit, bool p) { rs.DrawBitmap(b, p, hit, 0, 0, 38, 30); }},
       {"perspective",
        [](cRendererSurface& rs) {
          const double quad[8] = {2, 2, 36, 6, 34, 28, 4, 30};
          rs.Perspective(quad, 0, 0, 24, 18);
        },
-       [](cRendererSurface& rs, cBitmap* b, cHitTest* hit) { rs.DrawBitmap(b, true, hit, 0, 0, 24, 18); }},
+       [](cRendererSurface& rs, cBitmap* b, cHitTest* hit, bool p) { rs.DrawBitmap(b, p, hit, 0, 0, 24, 18); }},
       {"swirled",
        [](cRendererSurface& rs) {
          rs.AddSwirl();
          rs.SetDistortionCenter(20, 16);
        },
-       [](cRendererSurface& rs, cBitmap* b, cHitTest* hit) { rs.DrawBitmap(b, true, hit, 0, 0, 40, 32); }},
+       [](cRendererSurface& rs, cBitmap* b, cHitTest* hit, bool p) { rs.DrawBitmap(b, p, hit, 0, 0, 40, 32); }},
       {"tinted",
        [](cRendererSurface& rs) {
          rs.State().imageTintMode = COMPOSITION_MULTIPLY;
          rs.State().imageTintColor = paint_color(255, 128, 0, 200);
        },
-       [](cRendererSurface& rs, cBitmap* b, cHitTest* hit) { rs.DrawBitmap(b, true, hit, 1, 1, 37, 29); }},
+       [](cRendererSurface& rs, cBitmap* b, cHitTest* hit, bool p) { rs.DrawBitmap(b, p, hit, 1, 1, 37, 29); }},
+      {"composed", [](cRendererSurface& rs) { rs.SetCompositionMode(COMPOSITION_MULTIPLY); },
+       [](cRendererSurface& rs, cBitmap* b, cHitTest* hit, bool p) { rs.DrawBitmap(b, p, hit, 2, 1, 30, 25); }},
   };
-  BitmapPtr converted = zef_test::bitmap_of(24, 18, bmf_32ABGR, pixel);
-  for (int32_t selector : {bmf_32BGRA, bmf_32RGBA}) {
-    BitmapPtr in_place = zef_test::bitmap_of(24, 18, selector, pixel);
-    for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(c.name) + " format " + std::to_string(selector));
-      rCanvas ours(40, 32, bmf_32BGRA, 0xFF3060A0u), theirs(40, 32, bmf_32BGRA, 0xFF3060A0u);
-      cHitTest our_hit, their_hit;
-      c.setup(ours.rs);
-      c.setup(theirs.rs);
-      c.draw(ours.rs, in_place.get(), &our_hit);
-      c.draw(theirs.rs, converted.get(), &their_hit);
-      EXPECT_EQ(ours.ChangedPixels(), theirs.ChangedPixels());
-      EXPECT_EQ(ours.Pixels(), theirs.Pixels());
-      int hits = 0;
-      for (int32_t y = 0; y < 32; ++y) {
-        for (int32_t x = 0; x < 40; ++x) {
-          EXPECT_EQ(our_hit.HitAt(x, y), their_hit.HitAt(x, y)) << x << "," << y;
-          hits += our_hit.HitAt(x, y) > 0;
+  // Opaque pixels read as straight alpha.
+  auto opaque = [&](int32_t x, int32_t y) { return translucent(x, y) | 0xFF000000u; };
+  for (const bool premultiplied : {true, false}) {
+    const auto pixel = premultiplied ? std::function<uint32_t(int32_t, int32_t)>(translucent)
+                                     : std::function<uint32_t(int32_t, int32_t)>(opaque);
+    BitmapPtr converted = zef_test::bitmap_of(24, 18, bmf_32ABGR, pixel);
+    for (int32_t selector : {bmf_32BGRA, bmf_32RGBA}) {
+      BitmapPtr in_place = zef_test::bitmap_of(24, 18, selector, pixel);
+      for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " format " + std::to_string(selector) +
+                     (premultiplied ? " pre-multiplied" : " straight"));
+        rCanvas ours(40, 32, bmf_32BGRA, 0xFF3060A0u), theirs(40, 32, bmf_32BGRA, 0xFF3060A0u);
+        cHitTest our_hit, their_hit;
+        c.setup(ours.rs);
+        c.setup(theirs.rs);
+        // Twice: the second draw takes the kept answer of whether the bitmap is opaque.
+        for (int pass = 0; pass < 2; ++pass) {
+          c.draw(ours.rs, in_place.get(), &our_hit, premultiplied);
+          c.draw(theirs.rs, converted.get(), &their_hit, premultiplied);
         }
+        EXPECT_EQ(ours.ChangedPixels(), theirs.ChangedPixels());
+        EXPECT_EQ(ours.Pixels(), theirs.Pixels());
+        int hits = 0;
+        for (int32_t y = 0; y < 32; ++y) {
+          for (int32_t x = 0; x < 40; ++x) {
+            EXPECT_EQ(our_hit.HitAt(x, y), their_hit.HitAt(x, y)) << x << "," << y;
+            hits += our_hit.HitAt(x, y) > 0;
+          }
+        }
+        EXPECT_GT(hits, 0);
       }
-      EXPECT_GT(hits, 0);
     }
+  }
+}
+
+// The answer whether a straight bitmap is opaque is kept only while the bitmap is unchanged:
+// one that gains a transparent pixel (and says so by its serial) is converted again.
+TEST(ImageDrawing, AStraightBitmapThatStopsBeingOpaqueIsConvertedAgain) {
+  auto pixel = [](int32_t x, int32_t y) { return 0xFF000000u | uint32_t(x * 9) << 16 | uint32_t(y * 11) << 8 | 0x40u; };
+  BitmapPtr ours_bitmap = zef_test::bitmap_of(16, 12, bmf_32BGRA, pixel);
+  BitmapPtr reference = zef_test::bitmap_of(16, 12, bmf_32ABGR, pixel);
+  rCanvas ours(20, 16, bmf_32BGRA, 0xFF3060A0u), theirs(20, 16, bmf_32BGRA, 0xFF3060A0u);
+  for (int pass = 0; pass < 2; ++pass) {
+    if (pass == 1) {
+      // Pixel (5, 5) becomes transparent, its colour kept: wrong if read as pre-multiplied.
+      for (cBitmap* b : {ours_bitmap.get(), reference.get()}) b->ScanLine(5)[4 * 5 + b->Order()[3]] = 0;
+      ours_bitmap->IncSerial();
+      reference->IncSerial();
+    }
+    ours.rs.DrawBitmap(ours_bitmap.get(), false, nullptr, 1.5, 1.5, 19, 14);
+    theirs.rs.DrawBitmap(reference.get(), false, nullptr, 1.5, 1.5, 19, 14);
+    EXPECT_EQ(ours.Pixels(), theirs.Pixels()) << pass;
   }
 }
 
@@ -952,9 +984,12 @@ TEST(ImageDrawing, BilinearSpanAsAggs) {
 // The resampling filter shrinks through every kernel the renderer offers, to AGG's bytes:
 // taps wholly inside (read straight), across the picture's edges and outside it, kernels
 // wider than the straight path takes, odd and even tap counts, mirrored, turned and
-// sheared mappings, and sources smaller than the kernel. AGG's generator reads through the
-// accessor that checks every step, as the painter gives it.
-TEST(ImageDrawing, ResampleSpanAsAggs) {
+// sheared mappings, and sources smaller than the kernel; the straight rows four taps a step
+// and two. AGG's generator reads through the accessor that checks every step, as the
+// painter gives it.
+class ResampleSpan : public ::testing::TestWithParam<eResamplePath> {};
+
+TEST_P(ResampleSpan, AsAggs) {
   using tInterpolator = agg::span_interpolator_linear<agg::trans_affine>;
   struct Case {
     int width, height;
@@ -969,6 +1004,9 @@ TEST(ImageDrawing, ResampleSpanAsAggs) {
       {64, 48, agg::trans_affine(2.1, 0, 0.4, 1.9, -1, 0)},      // sheared
       {64, 48, agg::trans_affine_rotation(0.4) * agg::trans_affine_scaling(2.3) * agg::trans_affine_translation(9, -4)},
       {300, 40, agg::trans_affine(40, 0, 0, 1.5, 0, 0)},  // wider than the straight path
+      // Five to eight taps a row, kernels that end one to three pixels before the right edge.
+      {37, 30, agg::trans_affine(2.9, 0, 0, 2.2, 0.45, 0.3)},
+      {38, 30, agg::trans_affine(3.7, 0, 0, 1.3, -0.2, 0.1)},
       {3, 2, agg::trans_affine(4, 0, 0, 4, -1, -1)},      // smaller than the kernel
       {1, 1, agg::trans_affine(2, 0, 0, 2, -0.4, -0.4)},
   };
@@ -990,7 +1028,7 @@ TEST(ImageDrawing, ResampleSpanAsAggs) {
       cImageSourceClip source(format, agg::rgba8(0, 0, 0, 0));
       agg::trans_affine inverse = c.inverse;
       tInterpolator ours_step(inverse), aggs_step(inverse);
-      rSpanImageResample ours(rows, ours_step, lut);
+      rSpanImageResample ours(rows, ours_step, lut, GetParam());
       agg::span_image_resample_rgba_affine<cImageSourceClip> aggs(source, aggs_step, lut);
       ours.prepare();
       aggs.prepare();
@@ -1008,5 +1046,10 @@ TEST(ImageDrawing, ResampleSpanAsAggs) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(ImageDrawing, ResampleSpan, ::testing::Values(eResamplePath::best, eResamplePath::sse41),
+                         [](const ::testing::TestParamInfo<eResamplePath>& info) {
+                           return info.param == eResamplePath::best ? "Best" : "TwoTapsAStep";
+                         });
 
 }  // namespace

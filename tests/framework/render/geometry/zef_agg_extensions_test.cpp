@@ -97,6 +97,8 @@ TEST(AggExtensions, ExactDividerGivesTheQuotient) {
   const uint32_t top = (uint32_t(1) << 31) - 1;
   for (const uint32_t d : {1u, 2u, 3u, 7u, 255u, 256u, 257u, 4000u, 65535u, 65536u, 65537u, 1u << 30, top - 1, top}) {
     const rExactDivider31 divide(d);
+    // Vector code multiplies by it in 32-bit lanes.
+    ASSERT_LT(divide.Multiplier(), uint64_t(1) << 32) << d;
     for (const uint32_t n : {0u, 1u, d - 1, d, d + 1, 2 * d - 1, 2 * d, top / 2, top - 1, top}) {
       if (n > top) continue;
       ASSERT_EQ(divide(n), n / d) << n << " / " << d;

@@ -1,0 +1,426 @@
+// The design canvas edited with the mouse offscreen, in the real window over a callout tool:
+// drags played with QTest on the handles the overlay drew (one to one, so a design unit is a
+// pixel), the release committing through the element's page, the click selection and tool
+// 0, the Pan tool, the Zoom tool's band and its step back, and the zoom bar's steps, "Fit" and
+// "1:1".
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSlider>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "capture/settings/com_embedded_files.h"
+#include "capture/settings/com_installs.h"
+#include "designer/canvas/com_design_edit_scene.h"
+#include "designer/canvas/com_design_marks.h"
+#include "framework/render/context/zef_hittest.h"
+#include "designer/canvas/com_design_scenes.h"
+#include "designer/model/com_app_commons.h"
+#include "designer/model/com_design_view.h"
+#include "designer/pages/edit_obj_base.h"
+#include "designer/pages/edit_obj_path.h"
+#include "designer/window/com_designer_startup.h"
+#include "designer/window/com_element_tree_model.h"
+#include "designer/window/form_designer.h"
+#include "controls/dialogs/qln_message_box.h"
+#include "elements/kinds/com_skins_path.h"
+#include "elements/kinds/com_skins_shapes.h"
+#include "elements/model/com_skins.h"
+#include "tests/designer/pages/com_recording_page_host.h"
+#include "tests/support/zef_test.h"
+#include "tests/support/zef_test_env.h"
+#include "tests/support/zef_test_events.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using page_test::cCountingTool;
+using page_test::tool_from;
+
+class TCanvasDesigner : public TFormDesigner {
+public:
+  bool ConfirmDiscard(const std::string&) override { return false; }
+  // The pages' questions ("Convert Arcs ?"), answered as told.
+  int32_t Message(const rMessageBoxOptions& options) override {
+    asked.push_back(options.title);
+    return answer;
+  }
+  std::vector<std::string> asked;
+  int32_t answer = DLG_RESULT_NO;
+};
+
+constexpr const char* cnShapes =
+    "~{draw_rectangle <entry;name=r;x=10;y=10;dx=100;dy=50>}"
+    "~{draw_circle <entry;name=c;x=60;y=200;r=20>}"
+    "~[draw_path <entry;name=p>]~{moveto <x=40;y=280>}~{lineto <x=140;y=300>}~{lineto <x=90;y=330>}~]"
+    "~[draw_path <entry;name=arc>]~{moveto <x=150;y=120>}~{arcto <rx=30;ry=30;large=no;sweep=yes;x=210;y=120>}~]"
+    "~[draw_path <entry;name=base>]~{moveto <x=20;y=250>}~{lineto <x=230;y=250>}~]"
+    "~[draw_string <entry;name=t;x=0;y=0;text=\"Along the line\";onpath=yes;path1=\"base\">]~]";
+
+class DesignerCanvas : public ::testing::Test {
+protected:
+  void SetUp() override {
+    env.SetUserFolders(dir.path().string());
+    fs::create_directories(dir / "inst/Free");
+    installs_settle(dir / "inst/Free/Pictavon-Tools-Designer");
+    data_folder();
+    app_commons_unit_start();
+    embedded_names_register(cnDesignerEmbeddedNames);
+    embedded_names_register(cnDesignerTreeImageNames);
+    TFormDesigner::SetMenuRunner([](QMenu&, const QPoint&) -> QAction* { return nullptr; });
+    form = std::make_unique<TCanvasDesigner>();
+    form->resize(1200, 900);
+    form->show();
+    auto made = tool_from(cnShapes);
+    ASSERT_NE(made, nullptr);
+    tool = made.get();
+    form->SetKind('5', 0);
+    form->HideElementTree();
+    form->Document().Replace(std::shared_ptr<rSkinSingleRoot>(made.release()));
+    form->Document().FreeRetired();
+    form->UpdateDocumentState(false);
+    form->ShowElementTree();
+    form->SetModified(false);
+    form->SelectEditorClick();
+    form->EditorTabs()->setCurrentIndex(1);
+    zef_test::run_events_until([&] { return form->ElementTree()->isVisible(); }, 2000);
+    Canvas().SetDesignSize(true, 250, 350);
+    // One to one: a design unit is a pixel, so QTest's whole pixels drag exact amounts.
+    form->Zoom11Click();
+    ASSERT_TRUE(Canvas().OneToOne());
+  }
+  void TearDown() override {
+    TFormDesigner::SetMenuRunner(nullptr);
+    form->HideElementTree();
+    form.reset();
+    app_commons_unit_end();
+    installs_settle("");
+  }
+
+  TDrawControl& Canvas() { return *form->Canvas(); }
+  TDesignEditScene& Overlay() { return *dynamic_cast<TDesignEditScene*>(Canvas().OverlayScene()); }
+  // Selects the element's node: its page shows and the edit context holds it.
+  void Select(const std::string& name) {
+    rDrawEntry* entry = entry_find_by_name_deep(tool->List(), name);
+    ASSERT_NE(entry, nullptr);
+    ASSERT_TRUE(form->SelectElementNode(tool->List(), entry));
+    ASSERT_NE(form->PropertyPage(), nullptr);
+    Settle();
+  }
+  // The design pass done (its hit tests recorded) and the overlay drawn over it.
+  // The overlay only tries the document's lock: while a design pass holds it, it keeps its
+  // picture and asks again on the next tick; and a composition stops at a busy layer.
+  void Settle() {
+    for (int32_t round = 0; round < 100; ++round) {
+      Canvas().Compose();
+      zef_test::run_events_until([&] { return !Canvas().DesignScene()->IsBusy(); }, 5000);
+      Overlay().Invalidate(true, 0, 0);
+      Canvas().Compose();
+      // A composition stops at a busy layer: the overlay above it did not draw then.
+      if (!Canvas().OverlayRetryPending() && !Canvas().LayerBusy()) return;
+      bool handled = false;
+      Canvas().HoverTick(-1, -1, handled);  // takes the retry
+    }
+    ADD_FAILURE() << "the overlay never found the document free";
+  }
+  // A design point in the canvas's client pixels.
+  QPoint At(double x, double y) {
+    matrix_transform_point(Overlay().ViewMatrix(), x, y);
+    return QPoint(int(std::lround(x)) - Canvas().GetScrollX(), int(std::lround(y)) - Canvas().GetScrollY());
+  }
+  // The pointer over a client point as the canvas's ticks find it (the first tick after the
+  // pointer crossed into the picture only notes that).
+  void Hover(QPoint p) {
+    for (int32_t tick = 0; tick < 2; ++tick) {
+      bool handled = false;
+      Canvas().HoverTick(p.x(), p.y(), handled);
+    }
+  }
+  // A drag of the handle under from by the amount, with the modifiers held throughout.
+  void Drag(QPoint from, QPoint by, Qt::KeyboardModifiers mods = {}) {
+    Hover(from);
+    QTest::mousePress(&Canvas(), Qt::LeftButton, mods, from);
+    QTest::mouseEvent(QTest::MouseMove, &Canvas(), Qt::NoButton, mods, from + QPoint(by.x() / 2, by.y() / 2));
+    QTest::mouseEvent(QTest::MouseMove, &Canvas(), Qt::NoButton, mods, from + by);
+    QTest::mouseRelease(&Canvas(), Qt::LeftButton, mods, from + by);
+    Settle();
+  }
+  // A click where the pointer stands, as the tick found it.
+  void Click(QPoint at, Qt::KeyboardModifiers mods = {}) {
+    Hover(at);
+    QTest::mouseClick(&Canvas(), Qt::LeftButton, mods, at);
+  }
+  std::string Field(const char* name) {
+    TPageValueField* field = form->PropertyPage()->ValueField(name);
+    return field ? field->Text() : "(none)";
+  }
+
+  zef_test::TempDir dir;
+  zef_test::ScopedEnv env;
+  std::unique_ptr<TCanvasDesigner> form;
+  cCountingTool* tool = nullptr;
+};
+
+TEST_F(DesignerCanvas, ARectanglesCornerDraggedCommitsOnceThroughItsPage) {
+  Select("r");
+  ASSERT_EQ(Canvas().Tool(), DESIGN_TOOL_EDIT);
+  // The top-left corner handle stands 7 pixels out from the corner.
+  const QPoint corner = At(3, 3);
+  Hover(corner);
+  ASSERT_EQ(Canvas().HoverCode(), HANDLE_CORNER_TL);
+  QTest::mousePress(&Canvas(), Qt::LeftButton, {}, corner);
+  QTest::mouseEvent(QTest::MouseMove, &Canvas(), Qt::NoButton, {}, corner + QPoint(2, 2));
+  // The first move marks the fields the release writes; nothing is written yet.
+  EXPECT_TRUE(form->PropertyPage()->ValueField("valX1")->Pending());
+  EXPECT_TRUE(form->PropertyPage()->ValueField("valY2")->Pending());
+  EXPECT_EQ(Field("valX1"), "10");
+  EXPECT_FALSE(form->Modified());
+  QTest::mouseEvent(QTest::MouseMove, &Canvas(), Qt::NoButton, {}, corner + QPoint(5, 5));
+  QTest::mouseRelease(&Canvas(), Qt::LeftButton, {}, corner + QPoint(5, 5));
+  EXPECT_EQ(Field("valX1"), "15");
+  EXPECT_EQ(Field("valY1"), "15");
+  EXPECT_EQ(Field("valX2"), "95");
+  EXPECT_EQ(Field("valY2"), "45");
+  EXPECT_FALSE(form->PropertyPage()->ValueField("valX1")->Pending());
+  EXPECT_TRUE(form->Modified());
+  EXPECT_EQ(Canvas().DragCode(), 0) << "the release ends the drag";
+  Settle();
+
+  // With Shift, about the centre: the box (15, 15, 95, 45) by (5, 5) becomes 20, 20, 85, 35.
+  Drag(At(8, 8), QPoint(5, 5), Qt::ShiftModifier);
+  EXPECT_EQ(Field("valX1"), "20");
+  EXPECT_EQ(Field("valX2"), "85");
+  EXPECT_EQ(Field("valY2"), "35");
+  // The body with Ctrl moves y only.
+  Drag(At(60, 37), QPoint(9, 4), Qt::ControlModifier);
+  EXPECT_EQ(Field("valX1"), "20");
+  EXPECT_EQ(Field("valY1"), "24");
+}
+
+TEST_F(DesignerCanvas, APressWithoutAMoveOrALostGrabChangesNothing) {
+  Select("r");
+  const QPoint corner = At(3, 3);
+  Hover(corner);
+  QTest::mousePress(&Canvas(), Qt::LeftButton, {}, corner);
+  QTest::mouseRelease(&Canvas(), Qt::LeftButton, {}, corner);
+  EXPECT_EQ(Field("valX1"), "10");
+  EXPECT_FALSE(form->Modified());
+  Settle();
+
+  Hover(corner);
+  QTest::mousePress(&Canvas(), Qt::LeftButton, {}, corner);
+  QTest::mouseEvent(QTest::MouseMove, &Canvas(), Qt::NoButton, {}, corner + QPoint(6, 6));
+  EXPECT_TRUE(Canvas().Drag().preview);
+  // The grab goes (another window took the pointer): the drag ends uncommitted.
+  QEvent ungrab(QEvent::UngrabMouse);
+  QApplication::sendEvent(&Canvas(), &ungrab);
+  EXPECT_EQ(Canvas().DragCode(), 0);
+  EXPECT_FALSE(Canvas().Drag().preview);
+  QTest::mouseRelease(&Canvas(), Qt::LeftButton, {}, corner + QPoint(6, 6));
+  EXPECT_EQ(Field("valX1"), "10");
+  EXPECT_FALSE(form->Modified());
+}
+
+TEST_F(DesignerCanvas, AClickSelectsOrLeavesToolZero) {
+  Select("r");
+  // Empty space: tool 0 and its hint.
+  Click(At(200, 120));
+  EXPECT_EQ(Canvas().Tool(), DESIGN_TOOL_NONE);
+  EXPECT_EQ(form->HintLabel()->text().toStdString(), "Drawing Scene - Click to Select Object ...");
+  // A click on the circle selects it and gives the Edit tool back.
+  Click(At(60, 200));
+  EXPECT_EQ(Canvas().Tool(), DESIGN_TOOL_EDIT);
+  EXPECT_EQ(form->SelectedElementKind(), DK_CIRCLE);
+  Settle();
+  // The circle's top side up by 10: centre y 195, radius 25.
+  Drag(At(60, 173), QPoint(0, -10));
+  EXPECT_EQ(Field("valY"), "195");
+  EXPECT_EQ(Field("valR"), "25");
+  // Tool 0 again; a click in empty space returns to the Edit tool.
+  Click(At(200, 120));
+  ASSERT_EQ(Canvas().Tool(), DESIGN_TOOL_NONE);
+  Click(At(210, 110));
+  EXPECT_EQ(Canvas().Tool(), DESIGN_TOOL_EDIT);
+}
+
+TEST_F(DesignerCanvas, APathsPreviousPointIsSelectedAndDragged) {
+  Select("p");
+  auto* page = dynamic_cast<TEditObjPath*>(form->PropertyPage());
+  ASSERT_NE(page, nullptr);
+  zef_test::run_events_until([&] { return page->CurrentEntry() != nullptr; }, 2000);
+  page->SelectNext();  // the second point (140, 300)
+  Settle();
+  ASSERT_EQ(Field("valX1"), "140");
+  // Handle 18 on the first point selects it on the page, then drags it.
+  Hover(At(40, 280));
+  ASSERT_EQ(Canvas().HoverCode(), HANDLE_PATH_PREVIOUS);
+  Drag(At(40, 280), QPoint(4, -6));
+  rObjPath* path = path_of_entry(entry_find_by_name_deep(tool->List(), "p"));
+  ASSERT_NE(path, nullptr);
+  EXPECT_EQ(page->CurrentEntry(), path->Entries().FirstEntry());
+  EXPECT_EQ(Field("valX1"), "44");
+  EXPECT_EQ(Field("valY1"), "274");
+  EXPECT_TRUE(form->Modified());
+}
+
+// Turning a path with an arc asks "Convert Arcs ?": No leaves the path as it was; Yes turns
+// its arcs into curves, turned.
+TEST_F(DesignerCanvas, APathWithAnArcIsTurnedOnlyWhenItsArcsMayGo) {
+  Select("arc");
+  rObjPath* path = path_of_entry(entry_find_by_name_deep(tool->List(), "arc"));
+  ASSERT_NE(path, nullptr);
+  const rRectD box = Overlay().Marks().box;
+  const double cx = (box.x1 + box.x2) / 2;
+  // The rotation handle stands 28 pixels above the box's top.
+  const QPoint handle = At(cx, box.y1 - 28);
+  Hover(handle);
+  ASSERT_EQ(Canvas().HoverCode(), HANDLE_ROTATE);
+  Drag(handle, QPoint(40, 30));
+  EXPECT_EQ(form->asked, (std::vector<std::string>{"Convert Arcs ?"}));
+  EXPECT_EQ(path->Entries().Count(), 2);
+  EXPECT_EQ(path->Entries().EntryAt(2)->type, PATH_ARCTO);
+  EXPECT_FALSE(form->Modified());
+
+  form->answer = DLG_RESULT_YES;
+  Hover(handle);
+  Drag(handle, QPoint(40, 30));
+  EXPECT_EQ(form->asked.size(), 2u);
+  bool arcs = false;
+  for (rPathEntry* e = path->Entries().FirstEntry(); e; e = e->Next()) arcs = arcs || e->type == PATH_ARCTO;
+  EXPECT_FALSE(arcs);
+  EXPECT_GT(path->Entries().Count(), 2);
+  EXPECT_TRUE(form->Modified());
+}
+
+// A text on a path moves the path it follows, point by point.
+TEST_F(DesignerCanvas, ATextOnAPathMovesThePath) {
+  Select("t");
+  rObjPath* base = path_of_entry(entry_find_by_name_deep(tool->List(), "base"));
+  ASSERT_NE(base, nullptr);
+  // The text itself is its handle: found along the line where its letters stand.
+  QPoint grip;
+  for (int32_t x = 25; x < 200 && grip.isNull(); x += 3)
+    for (int32_t y = 252; y > 230 && grip.isNull(); y -= 2) {
+      Hover(At(x, y));
+      if (Canvas().HoverCode() == HANDLE_POINT_2) grip = At(x, y);
+    }
+  ASSERT_FALSE(grip.isNull()) << "the text's handle";
+  const std::string own_x = Field("valX"), own_y = Field("valY");
+  Drag(grip, QPoint(10, -20));
+  rPathEntry* first = base->Entries().FirstEntry();
+  ASSERT_NE(first, nullptr);
+  EXPECT_DOUBLE_EQ(first->x.Value(), 30);
+  EXPECT_DOUBLE_EQ(first->y.Value(), 230);
+  EXPECT_DOUBLE_EQ(first->Next()->x.Value(), 240);
+  EXPECT_EQ(Field("valX"), own_x) << "the text's own place stays";
+  EXPECT_EQ(Field("valY"), own_y);
+  EXPECT_TRUE(form->Modified());
+}
+
+TEST_F(DesignerCanvas, TheZoomToolsBandAndItsStepBack) {
+  Settle();
+  form->SelectZoomTool(false);
+  const int32_t zoom = Canvas().Zoom();
+  const int32_t scroll_x = Canvas().GetScrollX(), scroll_y = Canvas().GetScrollY();
+  const int32_t extent_w = Canvas().ExtentWidth();
+  // A click without a band does not zoom; Shift with an empty history does nothing.
+  QTest::mouseClick(&Canvas(), Qt::LeftButton, {}, At(50, 50));
+  QTest::mouseClick(&Canvas(), Qt::LeftButton, Qt::ShiftModifier, At(50, 50));
+  EXPECT_EQ(Canvas().Zoom(), zoom);
+  EXPECT_TRUE(Canvas().ZoomHistory().empty());
+  // A band zooms in.
+  QTest::mousePress(&Canvas(), Qt::LeftButton, {}, At(20, 20));
+  QTest::mouseEvent(QTest::MouseMove, &Canvas(), Qt::NoButton, {}, At(70, 60));
+  QTest::mouseRelease(&Canvas(), Qt::LeftButton, {}, At(70, 60));
+  EXPECT_GT(Canvas().Zoom(), zoom);
+  EXPECT_EQ(Canvas().ZoomHistory().size(), 1u);
+  EXPECT_FALSE(Canvas().OneToOne());
+  EXPECT_GT(Canvas().GetScrollX(), 0);
+  EXPECT_EQ(form->findChild<QSlider*>("TrackZoom1")->value(), std::min(Canvas().Zoom(), 500));
+  // The Pan tool drags the view along with the mouse (within the scroll the last picture
+  // allows).
+  Settle();
+  form->SelectPanTool(false);
+  const int32_t pan_x = Canvas().GetScrollX(), pan_y = Canvas().GetScrollY();
+  QTest::mousePress(&Canvas(), Qt::LeftButton, {}, QPoint(300, 300));
+  QTest::mouseEvent(QTest::MouseMove, &Canvas(), Qt::NoButton, {}, QPoint(260, 280));
+  QTest::mouseRelease(&Canvas(), Qt::LeftButton, {}, QPoint(260, 280));
+  EXPECT_EQ(Canvas().GetScrollX(), pan_x + 40);
+  EXPECT_EQ(Canvas().GetScrollY(), pan_y + 20);
+  EXPECT_FALSE(Canvas().IsPanning());
+  form->SelectZoomTool(false);
+  // Shift-click: the view as it was, scroll included.
+  QTest::mouseClick(&Canvas(), Qt::LeftButton, Qt::ShiftModifier, QPoint(100, 100));
+  EXPECT_EQ(Canvas().Zoom(), zoom);
+  EXPECT_TRUE(Canvas().OneToOne());
+  EXPECT_EQ(Canvas().ExtentWidth(), extent_w);
+  EXPECT_EQ(Canvas().GetScrollX(), scroll_x);
+  EXPECT_EQ(Canvas().GetScrollY(), scroll_y);
+  EXPECT_TRUE(Canvas().ZoomHistory().empty());
+}
+
+TEST_F(DesignerCanvas, TheZoomBarStepsFitsAndShowsOneToOne) {
+  auto* track = form->findChild<QSlider*>("TrackZoom1");
+  auto* fit = form->findChild<QToolButton*>("ZoomFit");
+  auto* one = form->findChild<QToolButton*>("Zoom11");
+  ASSERT_TRUE(track && fit && one);
+  EXPECT_TRUE(one->isChecked());
+  EXPECT_TRUE(one->font().bold());
+  // "Fit" from one to one: fitted at 100 %, the button checked while auto_fit is on.
+  const bool auto_fit = form->AutoFit();
+  fit->click();
+  EXPECT_FALSE(Canvas().OneToOne());
+  EXPECT_EQ(Canvas().Zoom(), 100);
+  EXPECT_EQ(form->AutoFit(), !auto_fit);
+  EXPECT_EQ(fit->isChecked(), form->AutoFit());
+  EXPECT_FALSE(one->isChecked());
+  const int32_t fitted_w = Canvas().ExtentWidth();
+  // Pressed again while it fits: only auto_fit and the look change.
+  fit->click();
+  EXPECT_EQ(form->AutoFit(), auto_fit);
+  EXPECT_EQ(fit->isChecked(), auto_fit);
+  EXPECT_EQ(Canvas().ExtentWidth(), fitted_w);
+  // The steps about the view centre; the track bar follows within its range.
+  struct rStep {
+    int32_t from;
+    bool plus;
+    int32_t zoom, track;
+  };
+  const rStep steps[] = {{100, false, 60, 60}, {95, true, 100, 100}, {12, false, 10, 10}, {2000, true, 2500, 500}};
+  for (const rStep& s : steps) {
+    SCOPED_TRACE(s.from);
+    Canvas().SetZoom(s.from, 0, 0, false);
+    s.plus ? form->ZoomPlusClick() : form->ZoomMinusClick();
+    EXPECT_EQ(Canvas().Zoom(), s.zoom);
+    EXPECT_EQ(track->value(), s.track);
+    EXPECT_EQ(Canvas().ExtentWidth(), design_scaled_side(form->ZoomReference().first, s.zoom));
+    EXPECT_FALSE(form->AutoFit());
+  }
+  // The track bar moved by the user zooms too.
+  track->setValue(200);
+  EXPECT_EQ(Canvas().Zoom(), 200);
+  // "1:1": the design one to one and centred; pressed again only the focus.
+  one->click();
+  ASSERT_TRUE(Canvas().OneToOne());
+  const rDesignExtent extent = design_one_to_one_extent(250, 350);
+  EXPECT_EQ(Canvas().ExtentWidth(), extent.width);
+  EXPECT_EQ(Canvas().PanX(), (Canvas().width() - extent.width) / 2);
+  EXPECT_EQ(Canvas().PanY(), (Canvas().height() - extent.height) / 2);
+  EXPECT_EQ(form->ZoomReference().first, Canvas().width());
+  const int32_t one_zoom = Canvas().Zoom();
+  one->click();
+  EXPECT_EQ(Canvas().Zoom(), one_zoom);
+  EXPECT_TRUE(one->isChecked());
+}
+
+}  // namespace
