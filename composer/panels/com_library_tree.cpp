@@ -127,9 +127,9 @@ QVariant cLibraryTreeModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole: return QString::fromStdString(node->caption);
     case Qt::ToolTipRole: return QString::fromStdString(node->is_root ? node->caption : node->rel_path);
     case Qt::ForegroundRole: return QColor(Qt::black);
-    case ImageRole: return node->is_root ? node->kind - 1 : 7;
+    case ImageRole: return ImageOf(*node);
     case Qt::DecorationRole: {
-      const size_t image = size_t(node->is_root ? node->kind - 1 : 7);
+      const size_t image = size_t(ImageOf(*node));
       return image < mIcons.size() ? QVariant(mIcons[image]) : QVariant();
     }
     default: return {};
@@ -139,4 +139,24 @@ QVariant cLibraryTreeModel::data(const QModelIndex& index, int role) const {
 QVariant cLibraryTreeModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (section == 0 && orientation == Qt::Horizontal && role == Qt::DisplayRole) return QString::fromLatin1("Items");
   return {};
+}
+
+int32_t cLibraryTreeModel::ImageOf(const rLibraryNode& node) const {
+  if (!node.is_root) return mFolderImage;
+  const size_t kind = size_t(node.kind - 1);
+  return kind < mRootImages.size() ? mRootImages[kind] : node.kind - 1;
+}
+
+bool cLibraryTreeModel::ShowEmptySubfolder(const QModelIndex& index, int32_t position) {
+  rLibraryNode* node = Node(index);
+  if (!node || position < 1 || position > node->subfolders.Count()) return false;
+  node->subfolders.SetHoldsItems(position);
+  if (!node->children.empty()) {
+    beginRemoveRows(index, 0, int(node->children.size()) - 1);
+    node->children.clear();
+    endRemoveRows();
+  }
+  node->fetched = false;
+  fetchMore(index);
+  return true;
 }

@@ -60,6 +60,17 @@ public:
 
   // The images of the nodes by image index (kinds 0 to 6, folders 7); none by default.
   void SetIcons(std::vector<QIcon> icons) { mIcons = std::move(icons); }
+  // Other image indexes: the roots' in the kinds' order, and the folders'.
+  void SetImageIndexes(std::vector<int32_t> roots, int32_t folder) {
+    mRootImages = std::move(roots);
+    mFolderImage = folder;
+  }
+  // The node's image index.
+  int32_t ImageOf(const rLibraryNode& node) const;
+  // Clears the empty flag of the node's sub-folder at the position (from 1) of its list and
+  // makes the node's children again from the list it keeps, so that the folder shows and can
+  // take items. False for an invalid node or position.
+  bool ShowEmptySubfolder(const QModelIndex& node, int32_t position);
 
   // The node of an index; null for an invalid one.
   rLibraryNode* Node(const QModelIndex& index) const;
@@ -86,6 +97,8 @@ private:
 
   std::vector<rLibraryType> mKinds;
   std::vector<QIcon> mIcons;
+  std::vector<int32_t> mRootImages;
+  int32_t mFolderImage = 7;
   std::string mFolder;
   std::vector<std::unique_ptr<rLibraryNode>> mRoots;
 };

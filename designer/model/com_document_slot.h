@@ -28,7 +28,9 @@
 #include <vector>
 
 class cDrawEntries;
+class rSkinObject;
 class rSkinSingleRoot;
+struct rDrawEntry;
 
 // The document lock: held only while a slot copies or swaps its root.
 extern std::mutex gDocumentLock;
@@ -65,3 +67,17 @@ private:
 
 // Frees the element copy buffer; the end of the run.
 void document_unit_end();
+
+// The kind the window's insert routine reads as "the copy buffer's entries".
+inline constexpr uint8_t cnPasteKind = 63;
+
+// A new copy buffer: a deep copy of the entry at the position (from 1) of the list, or, with
+// position 0, of every entry of the list whose show flag is set, in order; an empty buffer
+// when there is no such entry. Null only when a copy could not be made. The caller holds the
+// root's lock.
+std::unique_ptr<cDrawEntries> copy_buffer_make(rSkinObject& root, cDrawEntries& list, int32_t position);
+
+// Inserts deep copies of every entry of the buffer into the list before the index (from 1;
+// beyond the count: at the end); the buffer stays as it is. The first copy; null when the
+// buffer is empty or the copy failed. The caller holds the root's lock.
+rDrawEntry* copy_buffer_insert(rSkinObject& root, const cDrawEntries& buffer, cDrawEntries& list, int32_t index);

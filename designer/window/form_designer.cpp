@@ -57,6 +57,8 @@ TFormDesigner::~TFormDesigner() {
   for (QObject* child : findChildren<QObject*>()) child->disconnect(this);
   if (mReopenDelay) mReopenDelay->Cancel();
   if (mZoomFitDelay) mZoomFitDelay->Cancel();
+  if (mImportDelay) mImportDelay->Cancel();
+  CloseImportNote();
   // A window destroyed while shown keeps its layout and hides here: the base class's hide
   // would not reach us.
   if (mShownOnce) {
@@ -101,6 +103,8 @@ void TFormDesigner::FormCreate() {
   BuildPopups();
   BuildTreeMenus();
   BindTree();
+  BindTreeCommands();
+  BuildLibraryPane();
   BindStartTiles(true);
   BindDocumentCommands();
   {

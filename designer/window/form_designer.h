@@ -18,8 +18,8 @@
 // unsaved-changes question (ConfirmDiscard) is not cancelled.
 //
 // Members that later parts of the designer fill do nothing until then: ConfirmDiscard,
-// NewDocument, ReopenDocument, RebuildLibraryTree, RepaintElementTree, RedrawOverlay and
-// FocusedTreeEntry. Their commands exist under their system names (Command("actionOpen"))
+// NewDocument, ReopenDocument, RepaintElementTree, RedrawOverlay and FocusedTreeEntry.
+// Their commands exist under their system names (Command("actionOpen"))
 // and stay disabled until a handler is bound (BindCommand); SetCommandEnabled records the
 // state a command should have, which it takes once bound.
 //
@@ -33,6 +33,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -40,6 +41,7 @@
 
 #include "designer/canvas/com_draw_control.h"
 #include "designer/model/com_add_lib_entries.h"
+#include "designer/model/com_designer_import.h"
 #include "designer/model/com_designer_rules.h"
 #include "designer/model/com_document_slot.h"
 #include "designer/model/com_edit_context.h"
@@ -68,10 +70,14 @@ class QWidget;
 class TDelayed;
 class TDesignerBrowsePanel;
 class TFormInfo;
+class TFormPinPopup;
 class TQLNHeading;
 class TQLNToolbar;
 class TThumbControl;
 class TThumbScene;
+class TThumbSizeMenu;
+class cLibraryTreeModel;
+struct rThumbItem;
 class cCustomDraw;
 class cInstanceMessages;
 class cMenuImages;
@@ -347,9 +353,8 @@ public:
   // The vector library folder: path_vlib when it names an existing folder, else
   // "VectorLib/" in the data folder.
   std::string GetLibraryFolder() const;
-  // The library pane's tree rebuilt for the document, its first node selected (the
-  // library's part fills it).
-  virtual void RebuildLibraryTree() {}
+  // The library pane's tree rebuilt for the document (com_designer_library.cpp).
+  virtual void RebuildLibraryTree();
   // The design fitted without toggling auto_fit (form_designer_zoom.cpp; tests override it).
   virtual void ZoomFit();
   bool ZoomFitPending() const { return mZoomFitDelay != nullptr; }
@@ -370,6 +375,67 @@ public:
   // The help centre (F1, the Help menu, and at start when sshow_hc is on): show_help_centre
   // (com_designer_help.h) over this window.
   virtual void ShowHelpCentre();
+
+  // ---- the import of library items (designer/window/com_designer_import.h) ----
+  rImportItem& ImportItem() { return mImportItem; }
+  uint8_t ImportMode() const { return mImportMode; }
+  bool ImportPending() const { return mImportDelay != nullptr; }
+  // The import of ImportItem() into the open document; the current library thumbnail's
+  // (a double click); the drag of a library thumbnail (over: the point lies on the canvas
+  // panel; dropped there, the import runs 100 ms later).
+  void ImportLibraryItem();
+  void ImportCurrentLibraryItem();
+  void DropLibraryItem(int32_t x, int32_t y, rThumbItem* item, bool dropped, bool& over);
+  // The choice pop-up's entries.
+  void SetImportModeInsert() { mImportMode = IMPORT_INSERT; }
+  void SetImportModeReplace() { mImportMode = IMPORT_REPLACE; }
+  void SetImportModeAppend() { mImportMode = IMPORT_APPEND; }
+  // The choice pop-up at the screen point, modal; a choice sets the import mode.
+  virtual void AskImportMode(int32_t x, int32_t y);
+
+  // ---- the library pane (designer/window/com_designer_library.h) ----
+  QTreeView* LibraryTree() const { return mLibTree; }
+  cLibraryTreeModel* LibraryModel() const { return mLibModel; }
+  // The list id of each library type the tree shows, in its order.
+  const std::vector<uint8_t>& LibraryListIds() const { return mLibListIds; }
+  void ClearLibraryTree();
+  // The tree rebuilt over the library folder, its first node selected.
+  void ReloadLibraryFolders();
+  // vtLibChange: the selected node's items in the thumbnails, the item tools by them.
+  void LibraryChange();
+  // vtLibContextPopup at a point of the tree's viewport: "Add "name"" for each empty sub-folder.
+  void LibraryContextPopup(const QPoint& at);
+  // The sub-folder at the position (from 1) of the selected node's list shown as holding items.
+  void ShowEmptySubfolderClick(int32_t position);
+  // "Set Library Folder" and the items of popupLibF.
+  void LibraryFolderMenuClick();
+  void BrowseLibraryFolderClick();
+  void RecentLibraryFolderClick(const std::string& folder);
+  void OpenLibraryFolderClick();
+  // "Set Size of Thumbnails" of the library's heading and of the Browse pane's: popupThSize
+  // bound to the pane's pair (thkn_vlib and thsz_vlib, thkn_brow and thsz_brow).
+  void LibraryThumbSizeMenuClick();
+  void BrowseThumbSizeMenuClick();
+  // A size chosen for a pane: the pair stored, the size applied, the current item again.
+  void ThumbSizeChosen(bool library, uint8_t size_class, std::optional<int32_t> size);
+  // The pane's thumbnails at the size of its pair (64, 110, 160 or the custom size).
+  virtual void ApplyLibraryThumbSize();
+  virtual void ApplyBrowseThumbSize();
+  TThumbSizeMenu* ThumbSizeMenu() const { return mThumbSizeMenu; }
+  QMenu* LibraryFolderMenu() const { return mLibFolderMenu; }
+  QMenu* AddLibMenu() const { return mPopupAddLib; }
+  // Stands in for the folder dialog (tests): the chosen folder, empty when cancelled.
+  static void SetFolderAnswer(std::function<std::string(const std::string& title, const std::string& start)> answer);
+
+  // ---- the tree's show, copy and paste commands (designer/window/com_designer_tree_commands.h) ----
+  void ShowOneClick();      // "Select Just This"
+  void JustThisClick();     // "Show Just This"
+  void ThisSectClick();     // "Show This Section"
+  void ThisBranchClick();   // "Show This Branch"
+  void ShowAllClick();      // "Show All"
+  void CopyThisClick();     // "Copy Just This"
+  void CopySelClick();      // "Copy Selected"
+  void PasteClick();        // "Paste"
 
   // ---- the new documents of the start page ----
   // "New Callout Tool" and "New Magnifier": "New" enabled, the kind set, the "Library" tab
@@ -531,6 +597,18 @@ private:
   void RestoreSkins();
   void FillSkinMenu();
   void BuildCanvasMenu();
+  // com_designer_import.cpp
+  void ShowImportNote();
+  void CloseImportNote();
+  void TakeImportItem(const rThumbItem& item);
+  void ImportFailure(const std::string& title, const std::string& text, int32_t width, int32_t height);
+  // com_designer_library.cpp
+  void BuildLibraryPane();
+  void FillLibraryFolderMenu();
+  // com_designer_tree_commands.cpp
+  void BindTreeCommands();
+  // A show command (eShowCommand) on the focused node, then the tree, offers and scenes.
+  void RunShowCommand(uint8_t command);
   // form_designer_zoom.cpp
   void BindZoom();
   void ZoomAboutCentre(int32_t zoom, bool clear_history);
@@ -626,4 +704,15 @@ private:
   QTimer* mRefresh = nullptr;
   TDelayed* mReopenDelay = nullptr;
   TDelayed* mZoomFitDelay = nullptr;
+  // The import and the library pane.
+  rImportItem mImportItem;
+  uint8_t mImportMode = IMPORT_ASK;
+  TDelayed* mImportDelay = nullptr;
+  TFormPinPopup* mImportNote = nullptr;
+  QTreeView* mLibTree = nullptr;
+  cLibraryTreeModel* mLibModel = nullptr;
+  std::vector<uint8_t> mLibListIds;
+  TThumbSizeMenu* mThumbSizeMenu = nullptr;
+  QMenu* mLibFolderMenu = nullptr;
+  QMenu* mLibRecentMenu = nullptr;
 };

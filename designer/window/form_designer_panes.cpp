@@ -329,6 +329,8 @@ void TFormDesigner::BuildHeadingTools() {
     if (!heading) continue;
     if (rToolItem* tool = heading->AddTool(row.image, row.hint, nullptr)) {
       heading->SetToolEnabled(tool, false);
+      // Every tool by its heading too ("headLib/Set Library Folder"): hints repeat across headings.
+      mHeadingTools[std::string(row.heading) + "/" + row.hint] = tool;
       // The heading tools the element tree binds, by their hints (unique on those headings).
       if (std::string_view(row.heading) == "headTree" || std::string_view(row.heading) == "headItem")
         mHeadingTools[row.hint] = tool;

@@ -31,6 +31,7 @@
 #include "designer/model/com_insert_items.h"
 #include "designer/pages/edit_obj_base.h"
 #include "designer/pages/property_pages.h"
+#include "designer/model/com_document_slot.h"
 #include "designer/window/com_designer_startup.h"
 #include "designer/window/com_element_tree_model.h"
 #include "designer/window/form_designer.h"
@@ -545,6 +546,9 @@ void TFormDesigner::TreeContextPopup(const QPoint& at) {
   menu_action_picture(mInsertMenu->menuAction(), mMenuDraw.get(), branch ? cnImageAddTo : cnImageInsertBefore);
   mInsertMode = branch ? 0 : 1;
   for (QAction* action : mPopupRClk->actions()) action->setVisible(true);
+  // Copy and paste are never offered here.
+  for (const char* name : {"rclkCopyThis", "rclkCopySel", "rclkPaste"})
+    if (QAction* item = mPopupRClk->findChild<QAction*>(QString::fromLatin1(name))) item->setVisible(false);
   // The insert submenu only when the list offers something.
   mInsertMenu->menuAction()->setVisible(!mInsertMenu->actions().isEmpty());
   if (QAction* separator = findChild<QAction*>("sepInsert")) separator->setVisible(false);
@@ -640,12 +644,18 @@ void TFormDesigner::InsertElement(rTreeNodeData* node, rDrawEntry* anchor, const
     const int32_t count = list->Count();
     const int32_t at = mode == 1 ? list->IndexOf(anchor) : mode == 2 ? list->IndexOf(anchor) + 1 : count + 1;
     if (mode != 0 && at <= 0) return;
-    entry = static_cast<rDrawEntry*>(at > count ? list->AppendEntry() : list->Insert(at, 1));
-    if (!entry) return;
-    entry->show = 1;
-    entry->kind = kind;
-    entry->role = role;
-    insert_entry_defaults(*entry, *list, root.get(), {.value = value, .name = name});
+    if (kind == cnPasteKind) {
+      // Copies of the copy buffer's entries; the first is the one shown.
+      entry = gElementCopyBuffer ? copy_buffer_insert(*root, *gElementCopyBuffer, *list, at) : nullptr;
+      if (!entry) return;
+    } else {
+      entry = static_cast<rDrawEntry*>(at > count ? list->AppendEntry() : list->Insert(at, 1));
+      if (!entry) return;
+      entry->show = 1;
+      entry->kind = kind;
+      entry->role = role;
+      insert_entry_defaults(*entry, *list, root.get(), {.value = value, .name = name});
+    }
   }
   // The rows of the list again, the new one focused.
   rTreeNodeData* parent = mode == 0 ? node : node->parent;

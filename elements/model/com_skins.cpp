@@ -651,20 +651,29 @@ void cDrawEntries::WriteAt(cWriteFlow& flow, std::string_view name, std::string_
   const std::string inner = std::string(indentation) + "  ";
   for (const rDrawEntry* entry = FirstEntry(); entry; entry = entry->Next()) {
     if (!entry->show && !write_all) continue;
-    const uint8_t kind = entry->kind;
-    if (kind == DK_NONE || kind >= cnDrawKindCount) continue;
-    if (kind == DK_GROUP) {
-      if (entry->value.list)
-        entry->value.list->WriteAt(flow, entry->name, "foreach", inner, entry->role, write_all, depth + 1);
-    } else if (draw_kind_is_reference(kind)) {
-      if (entry->value.reference)
-        reference_property_write(flow, *entry->value.reference,
-                                 kind == DK_PEN_GRADIENT ? "pengradient" : "fillgradient", inner);
-    } else if (const rInlineCommand* command = inline_command(kind)) {
-      write_inline(flow, *entry, *command, inner);
-    } else if (const rElementRoutines* element = entry->Element()) {
-      element->Write(flow, *entry, inner);
-    }
+    WriteEntryAt(flow, *entry, inner, write_all, depth);
   }
   flow.WriteLine(std::string(indentation) + "~]");
+}
+
+void cDrawEntries::WriteEntry(cWriteFlow& flow, const rDrawEntry& entry, std::string_view indentation, bool write_all) {
+  WriteEntryAt(flow, entry, indentation, write_all, 0);
+}
+
+void cDrawEntries::WriteEntryAt(cWriteFlow& flow, const rDrawEntry& entry, std::string_view indentation,
+                                bool write_all, int32_t depth) {
+  const uint8_t kind = entry.kind;
+  if (kind == DK_NONE || kind >= cnDrawKindCount) return;
+  if (kind == DK_GROUP) {
+    if (entry.value.list)
+      entry.value.list->WriteAt(flow, entry.name, "foreach", indentation, entry.role, write_all, depth + 1);
+  } else if (draw_kind_is_reference(kind)) {
+    if (entry.value.reference)
+      reference_property_write(flow, *entry.value.reference, kind == DK_PEN_GRADIENT ? "pengradient" : "fillgradient",
+                               indentation);
+  } else if (const rInlineCommand* command = inline_command(kind)) {
+    write_inline(flow, entry, *command, indentation);
+  } else if (const rElementRoutines* element = entry.Element()) {
+    element->Write(flow, entry, indentation);
+  }
 }

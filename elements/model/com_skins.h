@@ -548,6 +548,9 @@ public:
   // nested deeper than the reader reads (cnMaxGroupDepth), which only the reader makes.
   void Write(cWriteFlow& flow, std::string_view name, std::string_view tag, std::string_view indentation,
              uint8_t group_role, bool write_all) const;
+  // Writes one entry as Write writes it inside a list (a group with what it holds), at the
+  // indentation; nothing for an empty entry or a kind the reader does not know.
+  static void WriteEntry(cWriteFlow& flow, const rDrawEntry& entry, std::string_view indentation, bool write_all);
 
   // Reads the group name as an event designation ("event_before", "lunch_hours_after" ...).
   void SetEvent(std::string_view group_name);
@@ -586,6 +589,8 @@ public:
 protected:
   void WriteAt(cWriteFlow& flow, std::string_view name, std::string_view tag, std::string_view indentation,
                uint8_t group_role, bool write_all, int32_t depth) const;
+  static void WriteEntryAt(cWriteFlow& flow, const rDrawEntry& entry, std::string_view indentation, bool write_all,
+                           int32_t depth);
   void InitializeItems(void* first, int32_t count) override;
   void FinalizeItems(void* first, int32_t count) override;
   bool CopyItems(const void*, void*, int32_t) override { return false; }

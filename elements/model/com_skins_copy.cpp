@@ -1,7 +1,9 @@
 // Section loading, copies through the text form, and link keys.
 #include "elements/model/com_skins_copy.h"
 
+#include <algorithm>
 #include <cstring>
+#include <exception>
 #include <limits>
 
 #include "elements/model/com_skins.h"
@@ -135,4 +137,96 @@ std::unique_ptr<rSkinObject> root_copy_by_text(rSkinObject& root, std::string_vi
   });
   if (!taken) return nullptr;
   return copy;
+}
+
+namespace {
+
+// The show flags of copy's entries from source's, walking both alike; they end where either
+// does.
+void copy_show_flags(const cDrawEntries* source, cDrawEntries* copy) {
+  rDrawEntry* to = copy ? copy->FirstEntry() : nullptr;
+  for (const rDrawEntry* from = source ? source->FirstEntry() : nullptr; from && to;
+       from = from->Next(), to = to->Next()) {
+    to->show = from->show;
+    copy_show_flags(from->Group(), to->Group());
+  }
+}
+
+constexpr std::string_view cnCopyTag = "entries";
+
+}  // namespace
+
+std::unique_ptr<cDrawEntries> entries_copy_by_text(rSkinObject& root, const std::vector<rDrawEntry*>& sources,
+                                                   const cDrawEntries& like, std::string& message) {
+  message.clear();
+  if (sources.empty()) return nullptr;
+  cWriteFlow text;
+  if (!text.Rewrite()) return nullptr;
+  cImageList pictures, blocks;
+  auto collect = [&](rDrawEntry& entry, rElementRoutines& element) {
+    if (holds_pictures(entry.kind)) return collect_pictures(entry, element, pictures);
+    if (holds_blocks(entry.kind)) return collect_blocks(entry, element, blocks);
+    return true;
+  };
+  for (rDrawEntry* source : sources) {
+    if (!source) return nullptr;
+    if (cDrawEntries* group = source->Group()) {
+      if (!each_element(group, collect)) return nullptr;
+    } else if (source->Element() && !collect(*source, *source->Element())) {
+      return nullptr;
+    }
+  }
+  // The sources as the entries of one list, which the reader takes back in one pass.
+  try {
+    text.WriteLine(std::string("~[") + std::string(cnCopyTag) + "<group>]");
+    for (rDrawEntry* source : sources) cDrawEntries::WriteEntry(text, *source, "  ", true);
+    text.WriteLine("~]");
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+  if (!text.Seek(0)) return nullptr;
+  cParserZodiZero parser;
+  if (!parser.Open(&text)) return nullptr;
+  auto copy = std::make_unique<cDrawEntries>(like.parent, like.list_id, like.role);
+  try {
+    const rTCToken* cursor = parser.First();
+    while (cursor && !tblocks_structure_match(cursor, cnCopyTag, "", nullptr)) cursor = cursor->next;
+    if (!cursor || !root.ReadTree(cursor, cnCopyTag, copy.get())) return nullptr;
+  } catch (const std::exception& e) {
+    message = e.what();
+    return nullptr;
+  }
+  if (copy->Count() != int32_t(sources.size())) return nullptr;
+  auto take = [&](rDrawEntry& entry, rElementRoutines& element) {
+    if (holds_pictures(entry.kind) && pictures.Count() > 0) return element.TakeImages(&pictures);
+    if (holds_blocks(entry.kind) && blocks.Count() > 0) return element.TakeData(&blocks);
+    return true;
+  };
+  if (!each_element(copy.get(), take)) return nullptr;
+  rDrawEntry* to = copy->FirstEntry();
+  for (rDrawEntry* source : sources) {
+    to->show = source->show;
+    copy_show_flags(source->Group(), to->Group());
+    to = to->Next();
+  }
+  return copy;
+}
+
+rDrawEntry* entries_move_into(cDrawEntries& from, cDrawEntries& into, int32_t index, rSkinObject* root) {
+  const int32_t count = from.Count();
+  if (count <= 0) return nullptr;
+  const int32_t at = std::max(index, 1);
+  auto* first = static_cast<rDrawEntry*>(at > into.Count() ? into.Append(count) : into.Insert(at, count));
+  if (!first) return nullptr;
+  rDrawEntry* to = first;
+  for (rDrawEntry* entry = from.FirstEntry(); entry && to; entry = entry->Next(), to = to->Next()) {
+    cDrawEntries::InitEntry(*to);
+    cDrawEntries::CopyEntry(*to, *entry);
+    if (cDrawEntries* group = to->Group()) group->parent = &into;
+    if (rElementRoutines* element = to->Element()) {
+      if (to->kind == DK_OBJECT || to->kind == DK_SVG_DIGITS) element->SetOwner(to);
+      element->Reparse(root, &into);
+    }
+  }
+  return first;
 }

@@ -13,9 +13,12 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
+class cDrawEntries;
 class cFlow;
 class rSkinObject;
+struct rDrawEntry;
 
 // The prefixes of the three kinds of link.
 inline constexpr std::string_view cnLinkImage = "img";     // image elements
@@ -34,6 +37,22 @@ bool section_read_from_flow(cFlow* flow, rSkinObject* root, std::string_view typ
 // the copy's reading errors in message (empty when the failure was elsewhere).
 std::unique_ptr<rSkinObject> root_copy_by_text(rSkinObject& root, std::string_view type, std::string_view name,
                                                std::string& message);
+
+// Deep copies of entries through their text: each source entry (a group with everything in
+// it) is written and read back against the root into a new list made like `like` (its list
+// id, role and parent), the pictures and data blocks handed over beside the text as
+// root_copy_by_text hands them, and the show flags, which the text does not carry, copied
+// after. The sources are read, but their container keys are set for the hand-over. Null on
+// any failure (nothing to copy included), with the reading errors in message.
+std::unique_ptr<cDrawEntries> entries_copy_by_text(rSkinObject& root, const std::vector<rDrawEntry*>& sources,
+                                                   const cDrawEntries& like, std::string& message);
+
+// Moves every entry of `from` into `into` before the 1-based index (beyond the count: at the
+// end), in order; `from` keeps only emptied entries. What moved is bound to `into`: a group's
+// list takes it as parent, an object or digit element its new entry as owner, and every
+// element parses its expressions again against `into` and the root. The first moved entry;
+// null when `from` is empty or memory is short (nothing moved then).
+rDrawEntry* entries_move_into(cDrawEntries& from, cDrawEntries& into, int32_t index, rSkinObject* root);
 
 // The key of a link text of the prefix: the text before the first ":" must equal the prefix
 // exactly (case counts); the digits and "-" after it are read as a decimal number and

@@ -53,7 +53,8 @@ public:
     return mItems[size_class > THUMB_SIZE_CUSTOM ? uint8_t(THUMB_SIZE_CUSTOM) : size_class];
   }
   QSpinBox* SizeBox() const { return mSize; }
-  // Enter in the spin item, as the user applies its value.
+  // Enter in the spin item, as the user applies its value: the whole part of what was typed
+  // (a fraction or a size outside 16..160 too, which the field shows held to its range).
   void AcceptSize();
   // Shows the menu with its horizontal centre at x and its top at y (screen coordinates).
   void PopupCentred(int32_t x, int32_t y);

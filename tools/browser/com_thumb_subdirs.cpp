@@ -130,3 +130,7 @@ const rThumbSubdir* cThumbSubdirs::NonEmptyItem(int32_t n) const {
     if (!d.empty && --n == 0) return &d;
   return nullptr;
 }
+
+void cThumbSubdirs::SetHoldsItems(int32_t index) {
+  if (index >= 1 && index <= Count()) mItems[size_t(index - 1)].empty = false;
+}

@@ -54,6 +54,9 @@ public:
   int32_t CountNonEmpty() const;
   // The n-th entry (from 1) without the empty flag; null when there is none.
   const rThumbSubdir* NonEmptyItem(int32_t n) const;
+  // Clears the empty flag of the entry at the index (from 1), so that it is listed; an index
+  // out of range changes nothing.
+  void SetHoldsItems(int32_t index);
 
 private:
   std::vector<rThumbSubdir> mItems;

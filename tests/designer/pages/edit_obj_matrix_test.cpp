@@ -17,6 +17,7 @@
 
 #include "controls/dialogs/qln_form_dlg.h"
 #include "elements/kinds/com_skins_matrix.h"
+#include "platform/zef_platform_qt.h"
 #include "tests/designer/pages/com_entry_list_probe.h"
 #include "tests/designer/pages/com_recording_page_host.h"
 #include "tests/elements/zef_test_elements.h"

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -22,6 +23,7 @@
 #include "controls/widgets/qln_heading.h"
 #include "designer/canvas/com_design_scenes.h"
 #include "designer/model/com_app_commons.h"
+#include "designer/model/com_document_slot.h"
 #include "designer/model/com_insert_items.h"
 #include "designer/pages/edit_obj_base.h"
 #include "capture/settings/com_embedded_files.h"
@@ -80,6 +82,8 @@ protected:
       tool->Unlock();
     }
     form.reset();
+    // The copy buffer goes with the test that filled it.
+    document_unit_end();
     DesignerUnits::TearDown();
   }
   // The callout tool of the entries, open in the window with its tree shown.
@@ -487,6 +491,128 @@ TEST_F(ElementTree, AMergeShapeChangedWhileTheSceneRendersIt) {
   }
   zef_test::run_events_until([] { return false; }, 100);
   form->hide();
+}
+
+// ---- the show, copy and paste commands ----
+
+// Each entry's show flag, by name, as "a=1,g=0,...", at the list's top level.
+std::string shown(const cDrawEntries* list) {
+  std::string line;
+  for (const rDrawEntry* entry = list->FirstEntry(); entry; entry = entry->Next())
+    line += (line.empty() ? "" : ",") + entry->name + "=" + std::to_string(entry->show);
+  return line;
+}
+
+std::string entry_names(const cDrawEntries* list) {
+  std::string line;
+  for (const rDrawEntry* entry = list->FirstEntry(); entry; entry = entry->Next())
+    line += (line.empty() ? "" : ",") + entry->name;
+  return line;
+}
+
+constexpr const char* cnShowEntries =
+    "~{draw_line <entry;name=a;x1=0;y1=0;x2=10;y2=10>}"
+    "~[foreach<group;name=g;type=TEXTSHAPE>]~{draw_circle <entry;name=in;x=5;y=5;r=5>}~]"
+    "~{draw_circle <entry;name=c;x=20;y=20;r=5>}";
+
+// The commands of the tree's menu on the focused node (every flag on first); "Show All" needs
+// no node, the others do nothing without one.
+TEST_F(ElementTree, TheShowCommandsOnTheFocusedNode) {
+  const struct {
+    const char* name;
+    void (TFormDesigner::*click)();
+    const char* node;  // "" for none, "*" for the branch
+    const char* after;
+  } cases[] = {
+      {"just this, among drawables", &TFormDesigner::JustThisClick, "a", "a=1,g=0,c=0"},
+      {"select just this", &TFormDesigner::ShowOneClick, "c", "a=0,g=0,c=1"},
+      {"this branch", &TFormDesigner::ThisBranchClick, "in", "a=1,g=1,c=1"},
+      {"show all, no node", &TFormDesigner::ShowAllClick, "", "a=1,g=1,c=1"},
+      {"just this, no node", &TFormDesigner::JustThisClick, "", "a=0,g=0,c=0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Open(cnShowEntries);
+    for (rDrawEntry* entry = tool->List()->FirstEntry(); entry; entry = entry->Next()) entry->show = 0;
+    if (std::string(c.name) != "just this, no node") {
+      for (rDrawEntry* entry = tool->List()->FirstEntry(); entry; entry = entry->Next()) entry->show = 1;
+    }
+    if (*c.node) {
+      Select(std::string(c.node) == "*" ? Branch() : Node(c.node));
+    } else {
+      form->ElementTree()->setCurrentIndex({});
+      ASSERT_EQ(form->FocusedNode(), nullptr);
+    }
+    const int32_t offers = form->offers;
+    (form.get()->*c.click)();
+    EXPECT_EQ(shown(tool->List()), c.after);
+    // What the canvas shows changed: the offers follow (not a change of the document).
+    if (*c.node || c.click == &TFormDesigner::ShowAllClick) EXPECT_EQ(form->offers, offers + 1);
+    EXPECT_FALSE(form->Modified());
+  }
+  // The menu offers the show commands, bound, and never copy or paste.
+  form->TreeContextPopup(form->ElementTree()->visualRect(Model().index(0, 0)).center());
+  EXPECT_TRUE(form->Command("rclkShowAll")->isEnabled());
+  for (const char* name : {"rclkCopyThis", "rclkCopySel", "rclkPaste"}) {
+    QAction* item = form->TreeMenu()->findChild<QAction*>(name);
+    ASSERT_NE(item, nullptr) << name;
+    EXPECT_FALSE(item->isVisible()) << name;
+  }
+}
+
+TEST_F(ElementTree, CopySelectedWithNothingTickedLeavesAnEmptyBufferThatPastesNothing) {
+  Open(cnShowEntries);
+  for (rDrawEntry* entry = tool->List()->FirstEntry(); entry; entry = entry->Next()) entry->show = 0;
+  Select(Node("a"));
+  form->CopySelClick();
+  ASSERT_NE(gElementCopyBuffer, nullptr);
+  EXPECT_EQ(gElementCopyBuffer->Count(), 0);
+  form->PasteClick();
+  EXPECT_EQ(entry_names(tool->List()), "a,g,c");
+  EXPECT_FALSE(form->Modified());
+}
+
+// Copies of the ticked entries, pasted twice before the focused entry: two sets, the buffer
+// kept, every copy its own (a group with its entry too).
+TEST_F(ElementTree, TwoPastesInsertTwoSetsOfDeepCopies) {
+  Open(cnShowEntries);
+  tool->List()->EntryAt(1)->show = 0;
+  Select(Node("c"));
+  form->CopySelClick();
+  ASSERT_NE(gElementCopyBuffer, nullptr);
+  EXPECT_EQ(entry_names(gElementCopyBuffer.get()), "g,c");
+  Select(Node("a"));
+  form->PasteClick();
+  form->PasteClick();
+  EXPECT_EQ(entry_names(tool->List()), "g,c,g,c,a,g,c");
+  EXPECT_EQ(gElementCopyBuffer->Count(), 2);
+  EXPECT_TRUE(form->Modified());
+  // Each group has a list of its own, in the document, holding its own circle.
+  std::vector<const void*> seen;
+  for (rDrawEntry* entry = tool->List()->FirstEntry(); entry; entry = entry->Next())
+    if (cDrawEntries* group = entry->Group()) {
+      EXPECT_EQ(group->parent, tool->List());
+      ASSERT_NE(group->FirstEntry(), nullptr);
+      seen.push_back(group->FirstEntry()->Element());
+    }
+  seen.push_back(gElementCopyBuffer->FirstEntry()->Group()->FirstEntry()->Element());
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ(std::unique(seen.begin(), seen.end()), seen.end());
+  // The focused node is the first copy of the last paste.
+  EXPECT_EQ(form->FocusedNode()->entry, tool->List()->EntryAt(1));
+}
+
+// "Copy Just This" takes the node's own entry; pasted on the branch it goes to the end.
+TEST_F(ElementTree, CopyJustThisPastedIntoTheBranch) {
+  Open(cnShowEntries);
+  Select(Node("a"));
+  form->CopyThisClick();
+  Select(Branch());
+  form->PasteClick();
+  EXPECT_EQ(entry_names(tool->List()), "a,g,c,a");
+  // A list node copies nothing.
+  form->CopyThisClick();
+  EXPECT_EQ(entry_names(gElementCopyBuffer.get()), "a");
 }
 
 }  // namespace
