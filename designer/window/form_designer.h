@@ -537,6 +537,10 @@ public:
   std::unique_ptr<QWidget> WaitBalloon(int32_t screen_x, int32_t screen_y, std::string_view text) override;
 
 protected:
+  // A command under its system name, into the menu (none: kept for tool bars and keys); a
+  // null handler leaves it disabled until BindCommand gives it one.
+  QAction* AddCommand(QMenu* menu, const char* name, const char* caption, std::function<void()> handler,
+                      int32_t image = -1);
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
@@ -561,8 +565,6 @@ private:
   void BindDocumentCommands();
   // form_designer_menus.cpp
   void RegisterMenuImages();
-  QAction* AddCommand(QMenu* menu, const char* name, const char* caption, std::function<void()> handler,
-                      int32_t image = -1);
   void ApplyCommandState(QAction* action);
   void BuildMenus();
   void BuildToolBars();

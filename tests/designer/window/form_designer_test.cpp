@@ -215,6 +215,7 @@ public:
   void ReopenDocument(const std::string& file) override { reopened.push_back(file); }
   void ShowHelpCentre() override { ++help; }
   void RedrawOverlay() override { ++overlays; }
+  void AddUnbound(const char* name) { AddCommand(nullptr, name, name, nullptr); }
 
   eAnswer answer = eAnswer::None;
   std::vector<std::string> asked;
@@ -235,11 +236,13 @@ bool enabled(const TFormDesigner& form, const char* name) { return form.Command(
 
 TEST_F(DesignerWindow, TheDocumentStateShowsInTheTabAndTheCommands) {
   TFakeDesigner form;
-  // Unbound commands stay disabled whatever state they should have.
-  form.SetCommandEnabled("rclkShowAll", true);
-  EXPECT_FALSE(enabled(form, "rclkShowAll"));
-  form.BindCommand("rclkShowAll", [] {});
-  EXPECT_TRUE(enabled(form, "rclkShowAll"));
+  // Unbound commands stay disabled whatever state they should have (every command of the
+  // window has its handler by now, so the test makes one without).
+  form.AddUnbound("testUnbound");
+  form.SetCommandEnabled("testUnbound", true);
+  EXPECT_FALSE(enabled(form, "testUnbound"));
+  form.BindCommand("testUnbound", [] {});
+  EXPECT_TRUE(enabled(form, "testUnbound"));
   bind_all(form);
 
   form.UpdateDocumentState(false);
