@@ -242,5 +242,7 @@ void entry_head_write(cWriteFlow& flow, const rDrawEntry& entry) {
     head += ";type=";
     head += role_to_keyword(entry.role);
   }
+  // An element the user hid stays hidden when the whole tree is written (the reader reads it).
+  if (!entry.show) head += ";show=" + bool_to_text(false, BOOL_YES_NO);
   flow.WriteText(head);
 }

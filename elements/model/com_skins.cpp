@@ -616,7 +616,8 @@ void cDrawEntries::Write(cWriteFlow& flow, std::string_view name, std::string_vi
 }
 
 void cDrawEntries::WriteAt(cWriteFlow& flow, std::string_view name, std::string_view tag,
-                           std::string_view indentation, uint8_t group_role, bool write_all, int32_t depth) const {
+                           std::string_view indentation, uint8_t group_role, bool write_all, int32_t depth,
+                           bool shown) const {
   // What would not read back is not written.
   if (depth > cnMaxGroupDepth) raise_error(errRunTime, cnGroupDepthTag);
   std::string head(indentation);
@@ -631,6 +632,8 @@ void cDrawEntries::WriteAt(cWriteFlow& flow, std::string_view name, std::string_
     head += ";name=";
     head += zodizero_word_or_quoted(name);
   }
+  // A group the user hid stays hidden when the whole tree is written (the reader reads it).
+  if (!shown) head += ";show=" + bool_to_text(false, BOOL_YES_NO);
   if (link) {
     head += ";xref=" + bool_to_text(true, BOOL_YES_NO);
     head += ";href=" + zodizero_quoted(link_target);
@@ -666,7 +669,8 @@ void cDrawEntries::WriteEntryAt(cWriteFlow& flow, const rDrawEntry& entry, std::
   if (kind == DK_NONE || kind >= cnDrawKindCount) return;
   if (kind == DK_GROUP) {
     if (entry.value.list)
-      entry.value.list->WriteAt(flow, entry.name, "foreach", indentation, entry.role, write_all, depth + 1);
+      entry.value.list->WriteAt(flow, entry.name, "foreach", indentation, entry.role, write_all, depth + 1,
+                                entry.show != 0);
   } else if (draw_kind_is_reference(kind)) {
     if (entry.value.reference)
       reference_property_write(flow, *entry.value.reference, kind == DK_PEN_GRADIENT ? "pengradient" : "fillgradient",

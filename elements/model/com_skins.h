@@ -588,7 +588,7 @@ public:
 
 protected:
   void WriteAt(cWriteFlow& flow, std::string_view name, std::string_view tag, std::string_view indentation,
-               uint8_t group_role, bool write_all, int32_t depth) const;
+               uint8_t group_role, bool write_all, int32_t depth, bool shown = true) const;
   static void WriteEntryAt(cWriteFlow& flow, const rDrawEntry& entry, std::string_view indentation, bool write_all,
                            int32_t depth);
   void InitializeItems(void* first, int32_t count) override;

@@ -6,6 +6,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 #include <thread>
 
 #include "elements/kinds/com_skins_merge.h"
@@ -126,6 +127,32 @@ TEST(ToolRoots, WrittenAndReadBackTheSame) {
   rSkinToolShape second(TYPE_TOOL_ELLIPSE);
   ASSERT_TRUE(load(second, section("tool@type", written)));
   EXPECT_EQ(body_text(second), written);
+}
+
+TEST(ToolRoots, HiddenEntriesStayHiddenWhenTheWholeTreeIsWrittenAndReadBack) {
+  const std::string text =
+      section("tool@type", "~<scdx = 300 >~<scdy = 200 >~{initialize}~[tooltype<group>]"
+                           "~{draw_circle <entry;name=a;type=SHAPE;x=50;y=50;r=20>}"
+                           "~{draw_circle <entry;name=b;x=10;y=10;r=5>}"
+                           "~[foreach<group;type=SKIPSECTION;name=g>]~<fillcolor=[1,2,3,4]>~]~]");
+  rSkinToolShape first(TYPE_TOOL_ELLIPSE);
+  ASSERT_TRUE(load(first, text));
+  rDrawEntry* circle = first.List()->FirstEntry();
+  ASSERT_NE(circle, nullptr);
+  circle->show = 0;
+  rDrawEntry* group = circle->Next() ? circle->Next()->Next() : nullptr;
+  ASSERT_NE(group, nullptr);
+  ASSERT_EQ(group->kind, DK_GROUP);
+  group->show = 0;
+
+  rSkinToolShape second(TYPE_TOOL_ELLIPSE);
+  ASSERT_TRUE(load(second, section("tool@type", body_text(first, true))));
+  std::vector<int> shown;
+  for (const rDrawEntry* entry = second.List()->FirstEntry(); entry; entry = entry->Next()) shown.push_back(entry->show);
+  EXPECT_EQ(shown, (std::vector<int>{0, 1, 0})) << "the hidden element, the shown one, the hidden group";
+  EXPECT_EQ(body_text(second, true), body_text(first, true));
+  // Written for drawing, hidden entries are left out as before, and nothing else changes.
+  EXPECT_EQ(body_text(first).find(";show="), std::string::npos);
 }
 
 TEST(ToolRoots, ACloneHasTheSameDocumentAndShowFlags) {
