@@ -400,7 +400,11 @@ void TFormDesigner::RemoveItemClick() {
   if (!branch && (!node->list || !node->entry)) return;
   if (!mDontAskDelete) {
     const std::string text = "~(p)~<ct=green>" + mTree->currentIndex().data().toString().toStdString() + "~>";
-    rMessageBoxOptions question{.kind = 3, .buttons = DLG_BIT_YES | DLG_BIT_NO, .dont_show = &mDontAskDelete};
+    // A removal is not undone: Return answers No, as the pages' removals do.
+    rMessageBoxOptions question{.kind = 3,
+                                .buttons = DLG_BIT_YES | DLG_BIT_NO,
+                                .default_result = DLG_RESULT_NO,
+                                .dont_show = &mDontAskDelete};
     if (branch) {
       question.title = "Delete Branch ?";
       question.text = "Do you want to delete the content of the current Branch ?" + text;
