@@ -220,6 +220,13 @@ std::vector<rJourneyPoint> tree_rows(const rJourneyRect& part) {
   return lines;
 }
 
+int64_t dark_ink_differs(const rJourneyImage& a, const rJourneyImage& b) {
+  int64_t differ = 0;
+  for (int32_t y = 0; y < a.height && y < b.height; ++y)
+    for (int32_t x = 0; x < a.width && x < b.width; ++x) differ += dark_ink(a.At(x, y)) != dark_ink(b.At(x, y));
+  return differ;
+}
+
 rJourneyRect design_view(const rJourneyRect& client) {
   return {client.x + client.width * 45 / 100, client.y + client.height / 4, client.width * 45 / 100,
           client.height / 2};
