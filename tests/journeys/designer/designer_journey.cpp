@@ -59,7 +59,13 @@ bool cDesignerJourney::Start() {
 }
 
 bool cDesignerJourney::CloseByKeyboard() {
-  input.Chord({"Alt_L", "F4"});
+  // Alt+F4 once the window has the keyboard again after a dialog, and again when a press
+  // still came too early under load, as a user would press it again.
+  wait_for("the designer's window active", [&] { return !mProgram->Running() || active_window() == Main(); });
+  for (int32_t attempt = 0; attempt < 3 && mProgram->Running(); ++attempt) {
+    input.Chord({"Alt_L", "F4"});
+    if (holds_within([&] { return !mProgram->Running(); }, 4000)) break;
+  }
   return wait_for("the designer ended", [&] { return !mProgram->Running(); }, 10000) && mProgram->ExitCode() == 0;
 }
 
@@ -287,6 +293,13 @@ std::vector<rJourneyPoint> tree_rows(const rJourneyRect& part) {
     }
   }
   return lines;
+}
+
+int64_t dark_ink_differs(const rJourneyImage& a, const rJourneyImage& b) {
+  int64_t differ = 0;
+  for (int32_t y = 0; y < a.height && y < b.height; ++y)
+    for (int32_t x = 0; x < a.width && x < b.width; ++x) differ += dark_ink(a.At(x, y)) != dark_ink(b.At(x, y));
+  return differ;
 }
 
 rJourneyRect design_view(const rJourneyRect& client) {

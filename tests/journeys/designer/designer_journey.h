@@ -144,6 +144,10 @@ rJourneyRect canvas_view(const rJourneyRect& client);
 // bottom (x on the row's text).
 rJourneyRect tree_part(const rJourneyRect& client);
 std::vector<rJourneyPoint> tree_rows(const rJourneyRect& part);
+// The pixels where one picture of a part of the screen has dark ink and the other has not: a
+// row of the tree lost, added or renamed, or a check box ticked or not, changes dozens; the
+// selection's shade on another row a few at the letters' edges.
+int64_t dark_ink_differs(const rJourneyImage& a, const rJourneyImage& b);
 // A row's check box and its arrow, for rows of the top level's lists.
 inline rJourneyPoint row_check(const rJourneyRect& client, rJourneyPoint row) { return {client.x + 51, row.y}; }
 inline rJourneyPoint row_arrow(const rJourneyRect& client, rJourneyPoint row) { return {client.x + 31, row.y}; }
