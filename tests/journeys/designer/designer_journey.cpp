@@ -1,5 +1,11 @@
 #include "tests/journeys/designer/designer_journey.h"
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <filesystem>
 
@@ -181,6 +187,31 @@ bool cDesignerJourney::OpenByFileMenu(const std::string& path, const rJourneyIma
   });
 }
 
+bool cDesignerJourney::RemoveTreeRow(const rJourneyRect& tree, size_t row) {
+  const std::vector<rJourneyPoint> rows = tree_rows(tree);
+  if (row >= rows.size()) {
+    ADD_FAILURE() << "no tree row " << row << " of " << rows.size();
+    return false;
+  }
+  const rJourneyRect client = Client();
+  input.Click(rows[row]);
+  // The branch pane shows the element's page, and its heading's tools, once selected; the
+  // heading's "Remove Item" sits right of the others, below the tree (the window keeps its size).
+  const int32_t tree_top = rows.front().y;
+  Settled("the element's page", {client.x, tree_top + 260, 300, 200}, 200);
+  input.Click({client.x + 275, tree_top + 281});
+  tJourneyWindow question = 0;
+  if (!WaitDialog(cnCaption, question) || !WaitDrawn(question, "the delete question")) return false;
+  const rJourneyRect asked = window_frame(question);
+  // "Yes", left of "No" at the question's bottom right.
+  input.Click({asked.x + asked.width - 136, asked.y + asked.height - 25});
+  if (!WaitNoDialog()) return false;
+  // The pointer back on the tree: left where the question was, over the canvas, it would
+  // light up the element beneath it there.
+  input.MoveTo(rows[row]);
+  return wait_for("the row gone", [&] { return tree_rows(tree).size() + 1 == rows.size(); });
+}
+
 rJourneyImage cDesignerJourney::Settled(const std::string& what, rJourneyRect part, int32_t still_ms) {
   cStillPicture still{std::chrono::milliseconds(still_ms)};
   rJourneyImage now;
@@ -252,6 +283,44 @@ rJourneyRect welcome_panel(const rJourneyRect& client) {
     return {client.x + left, client.y + y + 1 - height, width, height};
   }
   return {};
+}
+
+cLockedFolder::cLockedFolder(std::string folder) : mFolder(std::move(folder)) {
+  fs::create_directories(mFolder);
+  Set(true);
+}
+
+cLockedFolder::~cLockedFolder() { Set(false); }
+
+bool cLockedFolder::Writable() const {
+  const std::string probe = mFolder + "/.probe";
+  const int made = ::open(probe.c_str(), O_CREAT | O_WRONLY, 0644);
+  if (made < 0) return false;
+  ::close(made);
+  ::unlink(probe.c_str());
+  return true;
+}
+
+void cLockedFolder::Set(bool on) {
+  const int fd = ::open(mFolder.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd >= 0) {
+    int flags = 0;
+    if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+      flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+      (void)::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+    }
+    ::close(fd);
+  }
+  ::chmod(mFolder.c_str(), on ? 0555 : 0755);
+}
+
+rJourneyRect tab_close_button(const rJourneyRect& client) {
+  const rJourneyRect tab_row{client.x + client.width / 3, client.y + 100, client.width * 2 / 3, 50};
+  rJourneyRect cross = grab_rect(tab_row).InkBox([](uint32_t c) { return red(c) > 180 && green(c) < 110 && blue(c) < 110; });
+  if (cross.Empty()) return cross;
+  cross.x += tab_row.x;
+  cross.y += tab_row.y;
+  return cross;
 }
 
 }  // namespace designer_journey
