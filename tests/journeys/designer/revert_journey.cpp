@@ -159,7 +159,10 @@ TEST_F(Journey, DesignerRevert) {
   // built-in one. (The live canvas went on drawing the removed group's part of the merged
   // shape, so the picture before saving is no measure.)
   ASSERT_TRUE(wait_for("the first tool reopened with its change",
-                       [&] { return tree_rows(tree).size() == 8 && !alike(grab_rect(design), whole); }));
+                       [&] {
+                         const rJourneyImage now = grab_rect(design);
+                         return tree_rows(tree).size() == 8 && !alike(now, whole) && !alike(now, second_changed);
+                       }));
   save_screenshot("designer_revert_reopened.png");
 
   ASSERT_TRUE(wait_for("the designer's window active again", [&] { return active_window() == Main(); }));
