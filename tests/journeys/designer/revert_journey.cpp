@@ -3,7 +3,7 @@
 // menu brings its saved state back; changed again, its folder locked, the tab's close button
 // answered "Yes" to "Save Changes ?": "Save Failure", and the design stays open; with the
 // folder writable again, the first tool reopened from the Reopen list, "Yes" to the question
-// on the way, shows its change.
+// on the way (it is written), shows its change.
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -163,6 +163,7 @@ TEST_F(Journey, DesignerRevert) {
                          const rJourneyImage now = grab_rect(design);
                          return tree_rows(tree).size() == 8 && !alike(now, whole) && !alike(now, second_changed);
                        }));
+  EXPECT_TRUE(zef_test::read_file(second) != built_in) << "the second saved on the way";
   save_screenshot("designer_revert_reopened.png");
 
   ASSERT_TRUE(wait_for("the designer's window active again", [&] { return active_window() == Main(); }));
