@@ -16,6 +16,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -400,7 +401,11 @@ void TFormDesigner::RemoveItemClick() {
   if (!branch && (!node->list || !node->entry)) return;
   if (!mDontAskDelete) {
     const std::string text = "~(p)~<ct=green>" + mTree->currentIndex().data().toString().toStdString() + "~>";
-    rMessageBoxOptions question{.kind = 3, .buttons = DLG_BIT_YES | DLG_BIT_NO, .dont_show = &mDontAskDelete};
+    // A removal is not undone: Return answers No, as the pages' removals do.
+    rMessageBoxOptions question{.kind = 3,
+                                .buttons = DLG_BIT_YES | DLG_BIT_NO,
+                                .default_result = DLG_RESULT_NO,
+                                .dont_show = &mDontAskDelete};
     if (branch) {
       question.title = "Delete Branch ?";
       question.text = "Do you want to delete the content of the current Branch ?" + text;
@@ -605,9 +610,26 @@ void TFormDesigner::InsertItemClick(const rInsertItem& item) {
 }
 
 void TFormDesigner::InsertElement(cDrawEntries* list, uint8_t kind, uint8_t role) {
-  // The group pages append to their own list, whose node is the focused one.
-  mPendingInsert.Prepare();
-  InsertElement(nullptr, nullptr, {}, {}, role, kind, 0, list);
+  // The group pages append to their own list, whose node is the focused one. A closed
+  // group is opened first and takes the row on a later tick.
+  rTreeNodeData* node = FocusedNode();
+  if (node && mTreeModel && node->ChildList() == list && list && list->FirstEntry() &&
+      !mTree->isExpanded(mTreeModel->IndexOf(node))) {
+    mPendingInsert.Prepare();
+    InsertElement(nullptr, nullptr, {}, {}, role, kind, 0, list);
+    return;
+  }
+  // The pick comes from the page's own menu, and the new row's selection replaces that
+  // page: the insert runs once the menu's signal has returned, and only while the tool is
+  // still unchanged.
+  const std::weak_ptr<rSkinSingleRoot> root = mDocument.Current();
+  const uint64_t changes = draw_entries_changes();
+  QTimer::singleShot(0, this, [this, root, changes, list, kind, role] {
+    const std::shared_ptr<rSkinSingleRoot> now = mDocument.Current();
+    if (!now || now != root.lock() || draw_entries_changes() != changes) return;
+    mPendingInsert.Prepare();
+    InsertElement(nullptr, nullptr, {}, {}, role, kind, 0, list);
+  });
 }
 
 void TFormDesigner::InsertElement(rTreeNodeData* node, rDrawEntry* anchor, const std::string& value,

@@ -541,6 +541,88 @@ TEST_F(OnX11, TheElementTreeByMouseAndKeyboard) {
   }
 }
 
+// The delete question as it opens under the pointer after a click on "Remove Item": the
+// window manager makes it the active window, and the keyboard is its from the start. It
+// names No as its answer for Return (a removal is not undone); Shift+Tab moves to Yes. The
+// screenshots (designer_tree_delete_*.png) show the focus frame on No, then on Yes.
+TEST_F(OnX11, TheDeleteQuestionTakesTheKeyboardAfterAClickOnItsTool) {
+  cDesignerUnits units;
+  TMenuDesigner form;
+  ASSERT_TRUE(show_designer(form));
+  auto made = page_test::tool_from(
+      "~{draw_line <entry;name=a;x1=10;y1=10;x2=100;y2=60>}"
+      "~{draw_circle <entry;name=c;x=120;y=120;r=40>}");
+  ASSERT_NE(made, nullptr);
+  page_test::cCountingTool* tool = made.get();
+  form.SetKind('5', 0);
+  form.Document().Replace(std::shared_ptr<rSkinSingleRoot>(made.release()));
+  form.UpdateDocumentState(false);
+  form.ShowElementTree();
+  form.SelectEditorClick();
+  form.EditorTabs()->setCurrentIndex(1);
+  QTreeView* tree = form.ElementTree();
+  ASSERT_TRUE(pump_until([&] { return tree->isVisible(); }));
+  cElementTreeModel& model = *form.TreeModel();
+  const QRect line_row = tree->visualRect(model.index(0, 0, model.index(0, 0)));
+  const QPoint on_line = tree->viewport()->mapToGlobal(line_row.center());
+  ASSERT_TRUE(point_at(input, *tree->viewport(), on_line));
+  input.Click({on_line.x(), on_line.y()});
+  ASSERT_TRUE(pump_until([&] { return form.FocusedNode() && form.FocusedNode()->entry == tool->List()->EntryAt(1); }));
+
+  TQLNHeading* heading = form.Heading("headItem");
+  rToolItem* remove = form.HeadingTool("Remove Item");
+  ASSERT_TRUE(heading && remove && remove->enabled);
+  const QPoint at = heading->mapToGlobal(QPoint(int(remove->x + remove->width / 2), int(remove->y + remove->height / 2)));
+  // The question is the active window with the focus on the button named.
+  const auto asked_with = [](uint8_t id) {
+    TFormDlg* box = box_titled("Delete Item ?");
+    return box != nullptr && box->isActiveWindow() && box->Button(id)->hasFocus();
+  };
+
+  // Return at once: No, nothing goes.
+  {
+    cUserSteps steps({
+        {"the question with No focused", [&] { return asked_with(DLG_NO); },
+         [&] {
+           pump(300);
+           save_window_shot(*box_titled("Delete Item ?"), "designer_tree_delete_no.png");
+           Press("Return");
+           return true;
+         }},
+    });
+    ASSERT_TRUE(point_at(input, *heading, at));
+    input.Click({at.x(), at.y()});
+    ASSERT_TRUE(pump_until([&] { return steps.Done() && modal<TFormDlg>() == nullptr; })) << "waiting for " << steps.Waiting();
+  }
+  EXPECT_EQ(tool->List()->Count(), 2) << "Return answered No";
+  EXPECT_FALSE(form.Modified());
+
+  // Shift+Tab to Yes and Return: the line goes.
+  {
+    cUserSteps steps({
+        {"the question again", [&] { return asked_with(DLG_NO); },
+         [&] {
+           input.Chord({"Shift_L", "Tab"});
+           return true;
+         }},
+        {"Yes focused", [&] { return asked_with(DLG_YES); },
+         [&] {
+           pump(300);
+           save_window_shot(*box_titled("Delete Item ?"), "designer_tree_delete_yes.png");
+           Press("Return");
+           return true;
+         }},
+    });
+    ASSERT_TRUE(point_at(input, *heading, at));
+    input.Click({at.x(), at.y()});
+    ASSERT_TRUE(pump_until([&] { return steps.Done() && modal<TFormDlg>() == nullptr; })) << "waiting for " << steps.Waiting();
+  }
+  ASSERT_TRUE(pump_until([&] { return tool->List()->Count() == 1; }));
+  EXPECT_EQ(tool->List()->FirstEntry()->kind, DK_CIRCLE);
+  form.SetModified(false);
+  form.close();
+}
+
 namespace {
 
 // A callout tool whose document text waits at the test's word before the save job writes

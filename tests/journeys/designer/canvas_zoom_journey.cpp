@@ -7,23 +7,10 @@
 #include <string>
 
 #include "tests/journeys/designer/designer_journey.h"
-// Last: X11's macros (None ...) meet names of the headers above.
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
 
 namespace designer_journey {
 
 namespace {
-
-// A hand that can hold a modifier through a click.
-class cHand : public cJourneyInput {
-public:
-  void Hold(const char* key, bool down) {
-    const KeyCode code = XKeysymToKeycode(Connection(), XStringToKeysym(key));
-    XTestFakeKeyEvent(Connection(), code, down ? True : False, CurrentTime);
-    Sync();
-  }
-};
 
 // The panel's width within a couple of pixels of the wanted one.
 bool about(int32_t width, int32_t wanted) { return std::abs(width - wanted) <= 3; }
@@ -33,7 +20,7 @@ bool about(int32_t width, int32_t wanted) { return std::abs(width - wanted) <= 3
 TEST_F(Journey, DesignerZoom) {
   ASSERT_TRUE(Start());
   const rJourneyRect client = Client();
-  cHand hand;
+  cDesignerInput& hand = input;
   hand.MoveTo({client.x + client.width - 5, client.y + 5});
   cStartPage page;
   ASSERT_TRUE(wait_for("the welcome panel", [&] { return !(page.panel = welcome_panel(client)).Empty(); }));

@@ -7,11 +7,15 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
+#include "framework/core/zef_base_memory.h"
+#include "framework/core/zef_zlib.h"
 #include "framework/zef_base_startup.h"
 #include "tests/support/zef_test.h"
 #include "tests/support/zef_test_file.h"
@@ -61,7 +65,13 @@ bool cDesignerJourney::Start() {
 }
 
 bool cDesignerJourney::CloseByKeyboard() {
-  input.Chord({"Alt_L", "F4"});
+  // Alt+F4 once the window has the keyboard again after a dialog, and again when a press
+  // still came too early under load, as a user would press it again.
+  wait_for("the designer's window active", [&] { return !mProgram->Running() || active_window() == Main(); });
+  for (int32_t attempt = 0; attempt < 3 && mProgram->Running(); ++attempt) {
+    input.Chord({"Alt_L", "F4"});
+    if (holds_within([&] { return !mProgram->Running(); }, 4000)) break;
+  }
   return wait_for("the designer ended", [&] { return !mProgram->Running(); }, 10000) && mProgram->ExitCode() == 0;
 }
 
@@ -232,6 +242,71 @@ void cDesignerInput::ClickHolding(const char* key, rJourneyPoint point, int32_t 
   Sync();
 }
 
+void cDesignerInput::Hold(const char* key, bool down) {
+  const KeyCode code = XKeysymToKeycode(Connection(), XStringToKeysym(key));
+  XTestFakeKeyEvent(Connection(), code, down ? True : False, CurrentTime);
+  Sync();
+}
+
+void cDesignerInput::DragHolding(const char* key, rJourneyPoint to, int32_t steps,
+                                 const std::function<void()>& preview) {
+  if (key) Hold(key, true);
+  const rJourneyPoint from = Pointer();
+  Press();
+  for (int32_t step = 1; step <= steps; ++step)
+    MoveTo({from.x + (to.x - from.x) * step / steps, from.y + (to.y - from.y) * step / steps});
+  Sync();
+  if (preview) preview();
+  Release();
+  if (key) Hold(key, false);
+  Sync();
+}
+
+std::string tool_document_text(const std::string& path) {
+  const std::string file = zef_test::read_file(path);
+  // The chunk: its tag, its payload's size (32 bits, little-endian), the payload (a flag
+  // byte, then the text, deflated when the flag is set) and its CRC.
+  const size_t at = file.find("xDOC");
+  if (at == std::string::npos || file.size() - at < 9) return {};
+  uint32_t size = 0;
+  for (int32_t i = 3; i >= 0; --i) size = (size << 8) | uint8_t(file[at + 4 + size_t(i)]);
+  if (size < 1 || size > file.size() - at - 8) return {};
+  const char* payload = file.data() + at + 8;
+  if (payload[0] == 0) return std::string(payload + 1, size - 1);
+  void* text = nullptr;
+  int64_t length = 0;
+  if (!zlib_decompress(payload + 1, size - 1, text, length, int64_t(64) << 20)) return {};
+  std::string result(static_cast<const char*>(text), size_t(length));
+  mem_free(text);
+  return result;
+}
+
+std::map<std::string, double> element_numbers(const std::string& text, const std::string& tag) {
+  std::map<std::string, double> numbers;
+  const size_t start = text.find(tag + " <");
+  if (start == std::string::npos) return numbers;
+  const size_t end = text.find('>', start);
+  // name=value pairs between ';', after the tag and its '<'.
+  std::string attributes = text.substr(start + tag.size() + 2, end - start - tag.size() - 2);
+  size_t from = 0;
+  while (from <= attributes.size()) {
+    size_t to = attributes.find(';', from);
+    if (to == std::string::npos) to = attributes.size();
+    const std::string pair = attributes.substr(from, to - from);
+    const size_t equals = pair.find('=');
+    if (equals != std::string::npos) {
+      // A value may be written as a quoted expression ("21.5191").
+      std::string value = pair.substr(equals + 1);
+      if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+      char* stop = nullptr;
+      const double number = std::strtod(value.c_str(), &stop);
+      if (!value.empty() && stop && *stop == 0) numbers[pair.substr(0, equals)] = number;
+    }
+    from = to + 1;
+  }
+  return numbers;
+}
+
 rJourneyRect tree_part(const rJourneyRect& client) {
   return {client.x + 60, client.y + 152, 240, client.height * 55 / 100 - 152};
 }
@@ -251,9 +326,21 @@ std::vector<rJourneyPoint> tree_rows(const rJourneyRect& part) {
   return lines;
 }
 
+int64_t dark_ink_differs(const rJourneyImage& a, const rJourneyImage& b) {
+  int64_t differ = 0;
+  for (int32_t y = 0; y < a.height && y < b.height; ++y)
+    for (int32_t x = 0; x < a.width && x < b.width; ++x) differ += dark_ink(a.At(x, y)) != dark_ink(b.At(x, y));
+  return differ;
+}
+
 rJourneyRect design_view(const rJourneyRect& client) {
   return {client.x + client.width * 45 / 100, client.y + client.height / 4, client.width * 45 / 100,
           client.height / 2};
+}
+
+rJourneyRect canvas_view(const rJourneyRect& client) {
+  return {client.x + client.width * 35 / 100, client.y + client.height / 5, client.width * 62 / 100,
+          client.height * 7 / 10};
 }
 
 std::vector<rJourneyPoint> status_buttons(const rJourneyRect& client) {

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +35,13 @@ inline constexpr const char* cnProductFolder = "Pictavon-Free";
 class cDesignerInput : public cJourneyInput {
 public:
   void ClickHolding(const char* key, rJourneyPoint point, int32_t button = 1);
+  // A key held down (`down`) or let go, for a drag made while it is held.
+  void Hold(const char* key, bool down);
+  // A drag as a hand makes it with `key` held (none when null): pressed where the pointer
+  // is, moved to `to` in `steps` small steps; `preview` runs before the button goes up (to
+  // wait for what the program shows while the button is down), then the button and the key
+  // are let go.
+  void DragHolding(const char* key, rJourneyPoint to, int32_t steps, const std::function<void()>& preview);
 };
 
 class cDesignerJourney : public ::testing::Test {
@@ -130,12 +139,19 @@ struct cStartPage {
 
 // The part of the canvas where a design shows: the client's middle, right of the panes.
 rJourneyRect design_view(const rJourneyRect& client);
+// Most of the canvas, right of the panes and below the document tabs, for a design that
+// reaches beyond the middle part.
+rJourneyRect canvas_view(const rJourneyRect& client);
 
 // The element tree's rows: the part between the "Elements" heading and the branch pane
 // under it, on the left of the window, and the middle of each line of text in it, top to
 // bottom (x on the row's text).
 rJourneyRect tree_part(const rJourneyRect& client);
 std::vector<rJourneyPoint> tree_rows(const rJourneyRect& part);
+// The pixels where one picture of a part of the screen has dark ink and the other has not: a
+// row of the tree lost, added or renamed, or a check box ticked or not, changes dozens; the
+// selection's shade on another row a few at the letters' edges.
+int64_t dark_ink_differs(const rJourneyImage& a, const rJourneyImage& b);
 // A row's check box and its arrow, for rows of the top level's lists.
 inline rJourneyPoint row_check(const rJourneyRect& client, rJourneyPoint row) { return {client.x + 51, row.y}; }
 inline rJourneyPoint row_arrow(const rJourneyRect& client, rJourneyPoint row) { return {client.x + 31, row.y}; }
@@ -158,6 +174,13 @@ private:
 // The document tab's close button, a red cross in the tab row above the canvas; empty while
 // the tab shows none (the start page's).
 rJourneyRect tab_close_button(const rJourneyRect& client);
+
+// The document text of a saved tool file (its "xDOC" chunk, inflated when stored deflated);
+// empty when the file holds none that reads.
+std::string tool_document_text(const std::string& path);
+// The numeric attributes (x, y, dx, dy ...) of the first element of a document text written
+// with the tag ("draw_rectangle"), plain or quoted ("21.5"); empty when there is none.
+std::map<std::string, double> element_numbers(const std::string& text, const std::string& tag);
 
 // Each journey is a test Journey.<Name> (zef_journey's NAME).
 class Journey : public cDesignerJourney {};

@@ -138,12 +138,6 @@ TEST_F(Journey, DesignerDocuments) {
     EXPECT_TRUE(same_pixels(grab_rect(design), saved)) << "the design stays open";
     ASSERT_TRUE(wait_for("the designer's window active again", [&] { return active_window() == Main(); }));
   }
-  // Alt+F4 once the program has the keyboard again after its boxes (again, as a user would,
-  // when the first press came too early).
-  for (int32_t attempt = 0; attempt < 2 && Program().Running(); ++attempt) {
-    input.Chord({"Alt_L", "F4"});
-    if (holds_within([&] { return !Program().Running(); }, 3000)) break;
-  }
   ASSERT_TRUE(CloseByKeyboard());
   auto settings = ReadSettings();
   ASSERT_NE(settings, nullptr);

@@ -112,10 +112,7 @@ TEST_F(Journey, DesignerTree) {
   EXPECT_EQ(tree_rows(tree).size(), 12u);
   ASSERT_EQ(reopened.width, left.width);
   ASSERT_EQ(reopened.height, left.height);
-  int64_t differ = 0;
-  for (int32_t y = 0; y < left.height; ++y)
-    for (int32_t x = 0; x < left.width; ++x) differ += dark_ink(left.At(x, y)) != dark_ink(reopened.At(x, y));
-  EXPECT_LT(differ, 40) << "the tree as it was left";
+  EXPECT_LT(dark_ink_differs(left, reopened), 40) << "the tree as it was left";
 }
 
 }  // namespace designer_journey
