@@ -186,9 +186,19 @@ bool cDesignerJourney::OpenByFileMenu(const std::string& path, const rJourneyIma
   input.Key("Return");
   tJourneyWindow dialog = 0;
   if (!WaitDialog("Open Pictavon Tool", dialog) || !WaitDrawn(dialog, "the open dialog")) return false;
-  if (!input.Type(path)) return false;
-  input.Key("Return");
-  if (!WaitNoDialog()) return false;
+  // A path typed whole passes the name box's completion list of each folder on the way, a
+  // pop-up that takes keys while it shows: under load the box may keep a folder it offered,
+  // and Return opens that folder instead, the name box emptied. A user sees the dialog stay
+  // and types the path again (over whatever the box holds).
+  bool gone = false;
+  for (int32_t attempt = 0; attempt < 3 && !gone; ++attempt) {
+    if (attempt > 0 && !WaitDialog("Open Pictavon Tool", dialog)) return false;
+    input.Chord({"Control_L", "a"});
+    if (!input.Type(path)) return false;
+    input.Key("Return");
+    gone = holds_within([&] { return Dialog("Open Pictavon Tool") == 0; }, 3000);
+  }
+  if (!gone || !WaitNoDialog()) return false;
   const rJourneyRect design = design_view(Client());
   cStillPicture still(std::chrono::milliseconds(300));
   return wait_for("the tool drawn", [&] {
@@ -220,6 +230,21 @@ bool cDesignerJourney::RemoveTreeRow(const rJourneyRect& tree, size_t row) {
   // light up the element beneath it there.
   input.MoveTo(rows[row]);
   return wait_for("the row gone", [&] { return tree_rows(tree).size() + 1 == rows.size(); });
+}
+
+bool cDesignerJourney::SaveOffered() {
+  // New (green) and Open (yellow) stand left of it; the menu bar above has black text only.
+  const rJourneyRect client = Client();
+  const rJourneyRect quick_bar{client.x, client.y + 15, 150, 45};
+  return grab_rect(quick_bar).InkBox([](uint32_t c) { return blue(c) > 150 && red(c) < 100 && green(c) < 140; }).width >
+         8;
+}
+
+bool cDesignerJourney::SaveByKeyboard(const std::string& path, const std::string& before) {
+  if (!wait_for("the designer's window active", [&] { return active_window() == Main(); })) return false;
+  input.Chord({"Control_L", "s"});
+  return wait_for("the tool saved and Save no longer offered",
+                  [&] { return !Dialog() && zef_test::read_file(path) != before && !SaveOffered(); });
 }
 
 rJourneyImage cDesignerJourney::Settled(const std::string& what, rJourneyRect part, int32_t still_ms) {

@@ -106,6 +106,14 @@ protected:
   // on the branch pane's heading, "Yes" to the delete question; true once the tree has one
   // row less. Ticking a row would not do: it is no change of the document.
   bool RemoveTreeRow(const rJourneyRect& tree, size_t row);
+  // The quick bar's Save button in colour (its blue disk): offered while the document has
+  // unsaved changes; grey once they are saved.
+  bool SaveOffered();
+  // Ctrl+S; true once the file at `path` differs from `before`, no other window shows and
+  // Save is no longer offered. The file is in place before the program has closed the save's
+  // progress box and marked the document saved: a click that comes in between still finds
+  // it changed ("Save Changes ?" on closing).
+  bool SaveByKeyboard(const std::string& path, const std::string& before);
   // Until the part of the screen has shown the same picture for `still_ms`; that picture.
   rJourneyImage Settled(const std::string& what, rJourneyRect part, int32_t still_ms = 300);
 

@@ -135,8 +135,10 @@ TEST_F(Journey, DesignerDocuments) {
     input.Key("Return");
     ASSERT_TRUE(WaitNoDialog());
     EXPECT_FALSE(fs::exists(home.Home() + "/Locked/Fail.VectorCalloutTool"));
-    EXPECT_TRUE(same_pixels(grab_rect(design), saved)) << "the design stays open";
     ASSERT_TRUE(wait_for("the designer's window active again", [&] { return active_window() == Main(); }));
+    // The failure box's place is drawn again once it has gone.
+    EXPECT_TRUE(wait_for("the design as before", [&] { return same_pixels(grab_rect(design), saved); }))
+        << "the design stays open";
   }
   ASSERT_TRUE(CloseByKeyboard());
   auto settings = ReadSettings();

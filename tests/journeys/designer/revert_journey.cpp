@@ -47,6 +47,9 @@ TEST_F(Journey, DesignerRevert) {
   const rJourneyRect client = Client();
   const rJourneyRect design = design_view(client);
   const rJourneyRect tree = tree_part(client);
+  // The pointer off the canvas, where it would light up the element beneath it, whenever
+  // the canvas heard of it: the pictures compared are taken with the pointer on the tree.
+  input.MoveTo({tree.x + tree.width / 2, tree.y + tree.height - 10});
   const rJourneyImage start_page = Settled("the start page", design);
 
   // The tab's close button, clicked once it shows.
@@ -82,8 +85,7 @@ TEST_F(Journey, DesignerRevert) {
   ASSERT_TRUE(wait_for("the number gone", [&] { return !same_pixels(grab_rect(design), whole); }));
   const rJourneyImage first_changed = Settled("the first tool changed", design);
   save_screenshot("designer_revert_first_changed.png");
-  input.Chord({"Control_L", "s"});
-  ASSERT_TRUE(wait_for("the first tool saved", [&] { return !Dialog() && zef_test::read_file(first) != built_in; }));
+  ASSERT_TRUE(SaveByKeyboard(first, built_in));
   ASSERT_TRUE(close_tab());
   const rJourneyImage closed = Settled("the start page back", design);
   ASSERT_FALSE(same_pixels(closed, first_changed)) << "the first tool closed";
@@ -91,7 +93,7 @@ TEST_F(Journey, DesignerRevert) {
   // ---- the second opened and changed otherwise: its body removed ----
   ASSERT_TRUE(OpenByFileMenu(second, closed));
   ASSERT_EQ(tree_rows(tree).size(), 9u);
-  ASSERT_TRUE(same_pixels(Settled("the second tool", design), whole));
+  ASSERT_TRUE(wait_for("the second tool drawn as the first was", [&] { return same_pixels(grab_rect(design), whole); }));
   // "For Each (Shape, #body)".
   ASSERT_TRUE(RemoveTreeRow(tree, 6));
   ASSERT_TRUE(wait_for("the second tool changed", [&] { return !same_pixels(grab_rect(design), whole); }));
