@@ -49,7 +49,8 @@ TEST_F(Journey, DesignerRevert) {
   const rJourneyRect tree = tree_part(client);
   // The pointer off the canvas, where it would light up the element beneath it, whenever
   // the canvas heard of it: the pictures compared are taken with the pointer on the tree.
-  input.MoveTo({tree.x + tree.width / 2, tree.y + tree.height - 10});
+  const rJourneyPoint off_canvas{tree.x + tree.width / 2, tree.y + tree.height - 10};
+  input.MoveTo(off_canvas);
   const rJourneyImage start_page = Settled("the start page", design);
 
   // The tab's close button, clicked once it shows.
@@ -64,6 +65,10 @@ TEST_F(Journey, DesignerRevert) {
   auto ClickYes = [&](tJourneyWindow question) {
     const rJourneyRect asked = window_frame(question);
     input.Click({asked.x + asked.width - 217, asked.y + asked.height - 23});
+    // Off the canvas again once the question took the click (a button left at once may
+    // not count it).
+    wait_for("the question answered", [&] { return Dialog() != question; });
+    input.MoveTo(off_canvas);
   };
   // File, its last item ("Exit Application") by Up from the first, Up again: "Reopen", opened.
   auto reopen_menu = [&] {
@@ -157,14 +162,11 @@ TEST_F(Journey, DesignerRevert) {
   save_screenshot("designer_revert_question2.png");
   ClickYes(question);
   ASSERT_TRUE(WaitNoDialog());
-  // Its change there: the numbering's row gone and the tool drawn otherwise than the
-  // built-in one. (The live canvas went on drawing the removed group's part of the merged
-  // shape, so the picture before saving is no measure.)
+  // Its change there: the numbering's row gone and the tool drawn as it was before saving,
+  // not as the built-in one.
   ASSERT_TRUE(wait_for("the first tool reopened with its change",
-                       [&] {
-                         const rJourneyImage now = grab_rect(design);
-                         return tree_rows(tree).size() == 8 && !alike(now, whole) && !alike(now, second_changed);
-                       }));
+                       [&] { return tree_rows(tree).size() == 8 && alike(grab_rect(design), first_changed); }));
+  EXPECT_FALSE(alike(first_changed, whole)) << "the removal shows on the canvas";
   EXPECT_TRUE(zef_test::read_file(second) != built_in) << "the second saved on the way";
   save_screenshot("designer_revert_reopened.png");
 
