@@ -93,14 +93,7 @@ protected:
     auto made = tool_from(entries);
     ASSERT_NE(made, nullptr) << entries;
     tool = made.get();
-    form->SetKind('5', 0);
-    // As every command that replaces the document does: the tree and its page go first.
-    form->HideElementTree();
-    form->Document().Replace(std::shared_ptr<rSkinSingleRoot>(made.release()));
-    form->Document().FreeRetired();
-    form->UpdateDocumentState(false);
-    form->ShowElementTree();
-    form->SetModified(false);
+    open_document(*form, std::move(made));
     if (shown) {
       form->SelectEditorClick();
       form->EditorTabs()->setCurrentIndex(1);
