@@ -93,6 +93,9 @@ uint16_t document_change_plan(bool root, bool list, bool entry, uint8_t kind, ui
 void document_change_apply(uint16_t plan, rSkinObject* root, cDrawEntries* list, rDrawEntry* entry);
 // Every Merge Shape of the list and of its groups, at any depth, drops its result.
 void reset_shape_merges(cDrawEntries* list);
+// The same over the top list the list belongs to: after an entry of the list changed or was
+// removed, any merge of the top list may have been fed by it (the caller holds the root's lock).
+void reset_top_shape_merges(cDrawEntries* list);
 
 // ---- the deferred insertion ----
 

@@ -441,6 +441,9 @@ void TFormDesigner::RemoveItemClick() {
   {
     cToolRootLock lock(root.get());
     node->list->Delete(node->list->IndexOf(node->entry), 1);
+    // A merge keeps its result until told: the removed entry may have fed one, which would
+    // go on drawing its part.
+    reset_top_shape_merges(node->list);
   }
   mTreeModel->Refill(mTreeModel->IndexOf(parent));
   rTreeNodeData* next = next_row >= 0 && size_t(next_row) < parent->children.size()

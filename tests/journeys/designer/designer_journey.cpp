@@ -1,5 +1,11 @@
 #include "tests/journeys/designer/designer_journey.h"
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -213,9 +219,19 @@ bool cDesignerJourney::OpenByFileMenu(const std::string& path, const rJourneyIma
   input.Key("Return");
   tJourneyWindow dialog = 0;
   if (!WaitDialog("Open Pictavon Tool", dialog) || !WaitDrawn(dialog, "the open dialog")) return false;
-  if (!input.Type(path)) return false;
-  input.Key("Return");
-  if (!WaitNoDialog()) return false;
+  // A path typed whole passes the name box's completion list of each folder on the way, a
+  // pop-up that takes keys while it shows: under load the box may keep a folder it offered,
+  // and Return opens that folder instead, the name box emptied. A user sees the dialog stay
+  // and types the path again (over whatever the box holds).
+  bool gone = false;
+  for (int32_t attempt = 0; attempt < 3 && !gone; ++attempt) {
+    if (attempt > 0 && !WaitDialog("Open Pictavon Tool", dialog)) return false;
+    input.Chord({"Control_L", "a"});
+    if (!input.Type(path)) return false;
+    input.Key("Return");
+    gone = holds_within([&] { return Dialog("Open Pictavon Tool") == 0; }, 3000);
+  }
+  if (!gone || !WaitNoDialog()) return false;
   const rJourneyRect design = design_view(Client());
   cStillPicture still(std::chrono::milliseconds(300));
   return wait_for("the tool drawn", [&] {
@@ -234,6 +250,46 @@ bool cDesignerJourney::CloseAndReopen(const std::string& path, const rJourneyIma
   // The start page comes back, with the Browse pane in front.
   if (!wait_for("the tool closed", [&] { return !same_pixels(grab_rect(design), open); })) return false;
   return OpenByFileMenu(path, Settled("the canvas without a tool", design));
+}
+
+bool cDesignerJourney::RemoveTreeRow(const rJourneyRect& tree, size_t row) {
+  const std::vector<rJourneyPoint> rows = tree_rows(tree);
+  if (row >= rows.size()) {
+    ADD_FAILURE() << "no tree row " << row << " of " << rows.size();
+    return false;
+  }
+  const rJourneyRect client = Client();
+  input.Click(rows[row]);
+  // The branch pane shows the element's page, and its heading's tools, once selected; the
+  // heading's "Remove Item" sits right of the others, below the tree (the window keeps its size).
+  const int32_t tree_top = rows.front().y;
+  Settled("the element's page", {client.x, tree_top + 260, 300, 200}, 200);
+  input.Click({client.x + 275, tree_top + 281});
+  tJourneyWindow question = 0;
+  if (!WaitDialog(cnCaption, question) || !WaitDrawn(question, "the delete question")) return false;
+  const rJourneyRect asked = window_frame(question);
+  // "Yes", left of "No" at the question's bottom right.
+  input.Click({asked.x + asked.width - 136, asked.y + asked.height - 25});
+  if (!WaitNoDialog()) return false;
+  // The pointer back on the tree: left where the question was, over the canvas, it would
+  // light up the element beneath it there.
+  input.MoveTo(rows[row]);
+  return wait_for("the row gone", [&] { return tree_rows(tree).size() + 1 == rows.size(); });
+}
+
+bool cDesignerJourney::SaveOffered() {
+  // New (green) and Open (yellow) stand left of it; the menu bar above has black text only.
+  const rJourneyRect client = Client();
+  const rJourneyRect quick_bar{client.x, client.y + 15, 150, 45};
+  return grab_rect(quick_bar).InkBox([](uint32_t c) { return blue(c) > 150 && red(c) < 100 && green(c) < 140; }).width >
+         8;
+}
+
+bool cDesignerJourney::SaveByKeyboard(const std::string& path, const std::string& before) {
+  if (!wait_for("the designer's window active", [&] { return active_window() == Main(); })) return false;
+  input.Chord({"Control_L", "s"});
+  return wait_for("the tool saved and Save no longer offered",
+                  [&] { return !Dialog() && zef_test::read_file(path) != before && !SaveOffered(); });
 }
 
 rJourneyImage cDesignerJourney::Settled(const std::string& what, rJourneyRect part, int32_t still_ms) {
@@ -410,6 +466,44 @@ rJourneyRect welcome_panel(const rJourneyRect& client) {
     return {client.x + left, client.y + y + 1 - height, width, height};
   }
   return {};
+}
+
+cLockedFolder::cLockedFolder(std::string folder) : mFolder(std::move(folder)) {
+  fs::create_directories(mFolder);
+  Set(true);
+}
+
+cLockedFolder::~cLockedFolder() { Set(false); }
+
+bool cLockedFolder::Writable() const {
+  const std::string probe = mFolder + "/.probe";
+  const int made = ::open(probe.c_str(), O_CREAT | O_WRONLY, 0644);
+  if (made < 0) return false;
+  ::close(made);
+  ::unlink(probe.c_str());
+  return true;
+}
+
+void cLockedFolder::Set(bool on) {
+  const int fd = ::open(mFolder.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd >= 0) {
+    int flags = 0;
+    if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+      flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+      (void)::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+    }
+    ::close(fd);
+  }
+  ::chmod(mFolder.c_str(), on ? 0555 : 0755);
+}
+
+rJourneyRect tab_close_button(const rJourneyRect& client) {
+  const rJourneyRect tab_row{client.x + client.width / 3, client.y + 100, client.width * 2 / 3, 50};
+  rJourneyRect cross = grab_rect(tab_row).InkBox([](uint32_t c) { return red(c) > 180 && green(c) < 110 && blue(c) < 110; });
+  if (cross.Empty()) return cross;
+  cross.x += tab_row.x;
+  cross.y += tab_row.y;
+  return cross;
 }
 
 }  // namespace designer_journey

@@ -113,6 +113,18 @@ protected:
   // clicked (the menu opened by Alt and Down; saved as the screenshot `shot` when one is
   // named), then OpenByFileMenu of `path`; true once the tool shows again.
   bool CloseAndReopen(const std::string& path, const rJourneyImage& open, const std::string& shot = {});
+  // A change that counts: the element of a tree row (of `tree_part`) selected, "Remove Item"
+  // on the branch pane's heading, "Yes" to the delete question; true once the tree has one
+  // row less. Ticking a row would not do: it is no change of the document.
+  bool RemoveTreeRow(const rJourneyRect& tree, size_t row);
+  // The quick bar's Save button in colour (its blue disk): offered while the document has
+  // unsaved changes; grey once they are saved.
+  bool SaveOffered();
+  // Ctrl+S; true once the file at `path` differs from `before`, no other window shows and
+  // Save is no longer offered. The file is in place before the program has closed the save's
+  // progress box and marked the document saved: a click that comes in between still finds
+  // it changed ("Save Changes ?" on closing).
+  bool SaveByKeyboard(const std::string& path, const std::string& before);
   // Until the part of the screen has shown the same picture for `still_ms`; that picture.
   rJourneyImage Settled(const std::string& what, rJourneyRect part, int32_t still_ms = 300);
 
@@ -162,6 +174,25 @@ int64_t dark_ink_differs(const rJourneyImage& a, const rJourneyImage& b);
 // A row's check box and its arrow, for rows of the top level's lists.
 inline rJourneyPoint row_check(const rJourneyRect& client, rJourneyPoint row) { return {client.x + 51, row.y}; }
 inline rJourneyPoint row_arrow(const rJourneyRect& client, rJourneyPoint row) { return {client.x + 31, row.y}; }
+
+// A folder nobody may write into while it lives: without write permission, and immutable too
+// for a user whom permissions do not stop (root). Writable() tells whether that held.
+class cLockedFolder {
+public:
+  explicit cLockedFolder(std::string folder);
+  ~cLockedFolder();
+  cLockedFolder(const cLockedFolder&) = delete;
+  cLockedFolder& operator=(const cLockedFolder&) = delete;
+  bool Writable() const;
+
+private:
+  void Set(bool on);
+  std::string mFolder;
+};
+
+// The document tab's close button, a red cross in the tab row above the canvas; empty while
+// the tab shows none (the start page's).
+rJourneyRect tab_close_button(const rJourneyRect& client);
 
 // A saved tool file read through the container it is written in: its document text, empty
 // when the file holds none that reads; its data blocks ("xDAT", an embedded file's bytes)
