@@ -158,6 +158,29 @@ protected:
   cCountingTool* tool = nullptr;
 };
 
+// Enter in a field of the element's page applies what was typed, as leaving the field does;
+// elsewhere the window still keeps Enter from pressing or closing anything.
+TEST_F(DesignerCanvas, EnterInAPageFieldAppliesIt) {
+  Select("r");
+  QLineEdit* edit = form->PropertyPage()->ValueField("valX1")->Edit();
+  ASSERT_TRUE(zef_test::run_events_until([&] {
+    form->activateWindow();
+    edit->setFocus();
+    return edit->hasFocus();
+  }, 2000));
+  edit->selectAll();
+  QTest::keyClicks(edit, "12");
+  EXPECT_TRUE(form->PropertyPage()->ValueField("valX1")->Pending());
+  QTest::keyClick(edit, Qt::Key_Return);
+  EXPECT_FALSE(form->PropertyPage()->ValueField("valX1")->Pending());
+  EXPECT_EQ(Field("valX1"), "12");
+  EXPECT_TRUE(form->Modified());
+  Canvas().setFocus();
+  ASSERT_TRUE(zef_test::run_events_until([&] { return Canvas().hasFocus(); }, 2000));
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  EXPECT_TRUE(form->PreviewKey(&enter));
+}
+
 TEST_F(DesignerCanvas, ARectanglesCornerDraggedCommitsOnceThroughItsPage) {
   Select("r");
   ASSERT_EQ(Canvas().Tool(), DESIGN_TOOL_EDIT);
