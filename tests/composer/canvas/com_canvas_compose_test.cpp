@@ -27,16 +27,6 @@
 
 namespace {
 
-tCapBitmap stripes(int32_t w, int32_t h) {
-  tCapBitmap b(new cBitmap(w, h, bmf_32BGRA));
-  b->Allocate(w, h);
-  for (int32_t y = 0; y < h; ++y) {
-    auto* row = reinterpret_cast<uint32_t*>(b->ScanLine(y));
-    for (int32_t x = 0; x < w; ++x) row[x] = 0xFF000000u | uint32_t(x * 5 & 255) << 16 | uint32_t(y * 3 & 255) << 8 | 0x40u;
-  }
-  return b;
-}
-
 std::unique_ptr<rShadowAttr> shadow(int32_t blur, int32_t distance) {
   auto s = rShadowAttr::Create();
   s->shd_using = true, s->shd_radix = blur, s->shd_ofset = distance;
@@ -65,7 +55,7 @@ void run_drag(const rDragCase& c, bool kept, rDrag& out) {
   gCaptureCommons->scn_canv = CANVAS_PATTERN_CHECKER;
   f.FixSceneSize(400, 260);
   // What lies under the drag: a shadowed picture and a shadowed shape.
-  f.AddImage(90, 60, stripes(120, 80))->shadow = shadow(4, 6);
+  f.AddImage(90, 60, ramp_picture(120, 80))->shadow = shadow(4, 6);
   rCapEntry* ellipse = f.Add(CAP_SHAPE, 40, 150, 90, 60);
   ellipse->cbox_r = 90, ellipse->cbox_b = 60;
   ellipse->tool_shape = rTShapeAttr::Create();
@@ -74,7 +64,7 @@ void run_drag(const rDragCase& c, bool kept, rDrag& out) {
   ellipse->tool_shape->shadow = shadow(5, 5);
   rCapEntry* moved = nullptr;
   if (c.kind == CAP_IMAGE) {
-    moved = f.AddImage(c.x, c.y, stripes(60, 40));
+    moved = f.AddImage(c.x, c.y, ramp_picture(60, 40));
     moved->shadow = shadow(3, 4);
   } else {
     moved = f.Add(CAP_SHAPE, c.x, c.y, 70, 50);

@@ -26,21 +26,6 @@
 #include "tests/controls/qln_test_scenes.h"
 #include "tests/controls/qln_test_x11.h"
 
-namespace {
-
-tCapBitmap drag_picture(int32_t w, int32_t h) {
-  tCapBitmap b(new cBitmap(w, h, bmf_32BGRA));
-  b->Allocate(w, h);
-  for (int32_t y = 0; y < h; ++y) {
-    auto* row = reinterpret_cast<uint32_t*>(b->ScanLine(y));
-    for (int32_t x = 0; x < w; ++x)
-      row[x] = 0xFF000000u | uint32_t(x * 2 & 255) << 16 | uint32_t(y / 8 * 30 & 255) << 8 | 0x70u;
-  }
-  return b;
-}
-
-}  // namespace
-
 TEST(OnX11, CanvasDragsAtFourHundredPercentScrolled) {
   if (!qln_test::on_x11()) GTEST_SKIP() << "needs an X display (ctest runs it under Xvfb)";
   qln_test::cX11Input input;
@@ -49,7 +34,7 @@ TEST(OnX11, CanvasDragsAtFourHundredPercentScrolled) {
   f.StartInWindow(false);
   gCaptureCommons->scn_canv = CANVAS_PATTERN_CHECKER;
   f.FixSceneSize(400, 260);
-  rCapEntry* image = f.AddImage(40, 30, drag_picture(60, 40));
+  rCapEntry* image = f.AddImage(40, 30, ramp_picture(60, 40));
   {
     QWidget& window = *f.window;
     TCaptureControl* canvas = f.control.get();
