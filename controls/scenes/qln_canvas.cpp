@@ -4,7 +4,10 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QMetaObject>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QResizeEvent>
 #include <QTimer>
 #include <QWheelEvent>
@@ -304,7 +307,23 @@ void TQLNCompositeCustomControl::Repaint() {
     mRepaintMarked = true;
     return;
   }
-  update();
+  if (!mKeepUnderTop) return update();
+  // Composed once the events at hand are handled (a drag's move changes several things
+  // before it asks for the overlay), so that only what changed is repainted.
+  if (mComposePosted) return;
+  mComposePosted = true;
+  QMetaObject::invokeMethod(this, [this] { ComposeAhead(); }, Qt::QueuedConnection);
+}
+
+void TQLNCompositeCustomControl::ComposeAhead() {
+  mComposePosted = false;
+  // A hidden canvas composes when it is shown and painted whole.
+  if (!isVisible() || !mNeedsComposition) return;
+  Compose();
+  if (!mComposeBitmap) return update();
+  if (!mComposedInPart) return update();
+  const rPixelBox& box = mComposedBox;
+  if (!box.Empty()) update(QRect(box.x1, box.y1, box.x2 - box.x1, box.y2 - box.y1));
 }
 
 int32_t TQLNCompositeCustomControl::MaxScrollX() const {
@@ -795,12 +814,26 @@ void TQLNCompositeCustomControl::HoverTick(int32_t x, int32_t y, bool& handled) 
 
 // ---- window events ----
 
-void TQLNCompositeCustomControl::paintEvent(QPaintEvent*) {
+void TQLNCompositeCustomControl::paintEvent(QPaintEvent* event) {
   EnsureTimer();
+  const bool composing = mNeedsComposition || !mComposeBitmap;
   Compose();
-  QPainter painter(this);
-  bitmap_paint(painter, 0, 0, mComposeBitmap.get());
-  if (hasFocus()) paint_focus_frame(painter, this, rect());
+  {
+    // Qt keeps the painting to the event's region.
+    QPainter painter(this);
+    bitmap_paint(painter, 0, 0, mComposeBitmap.get());
+    if (hasFocus()) paint_focus_frame(painter, this, rect());
+  }
+  // What this paint composed beyond the region it may paint is repainted next.
+  if (composing && mKeepUnderTop) {
+    QRegion changed(rect());
+    if (mComposedInPart) {
+      const rPixelBox& box = mComposedBox;
+      changed = box.Empty() ? QRegion() : QRegion(box.x1, box.y1, box.x2 - box.x1, box.y2 - box.y1);
+    }
+    const QRegion missing = changed - event->region();
+    if (!missing.isEmpty()) update(missing);
+  }
 }
 
 void TQLNCompositeCustomControl::focusInEvent(QFocusEvent* event) {

@@ -140,7 +140,9 @@ public:
   void SetScrollBarColor(uint32_t color) { mScrollBarColor = color; }
   void SetStopAtBusyLayer(bool on) { mStopAtBusyLayer = on; }
 
-  // Marks the composition and, outside an update, asks the platform to repaint.
+  // Marks the composition and, outside an update, asks the platform to repaint. With the
+  // composite under the top layer kept, the composition is made first (once, after the
+  // events at hand) and the platform asked to repaint only what it changed.
   void Repaint();
   // Stores the view mode; in view mode the view becomes the layer's position less the
   // scroll position and the window's size, otherwise the rendered view is zeroed. True
@@ -205,6 +207,9 @@ public:
   virtual void HiddenTick(bool& handled);
   // Draws over the composed layers: the scroll bars.
   virtual void DrawOverlay(int32_t width, int32_t height);
+  // The composition a repaint asked for, made before the paint (see Repaint); the window is
+  // then asked to repaint what it changed.
+  virtual void ComposeAhead();
   // For a composition in part: false when what DrawOverlay adds to the scroll bars may
   // differ from the last paint's (a placeholder, a rubber band); else key names its state
   // and edge is how far into the window from its border it draws.
@@ -296,6 +301,7 @@ private:
   bool ComposeTopOnly();
 
   bool mKeepUnderTop = false;
+  bool mComposePosted = false;  // a ComposeAhead is queued
   bool mUnderValid = false;
   bool mComposedInPart = false;
   tPlatformBitmap mUnderBitmap;  // the backdrop and the layers under the top one

@@ -59,6 +59,22 @@ TEST(OnX11, CanvasDragsAtFourHundredPercentScrolled) {
       ASSERT_TRUE(qln_test::pump_until([&] { return !composition.IsBusy(); }));
       qln_test::pump(150);
     };
+    // What the screen shows of the canvas is its composed picture (within the focus frame's
+    // reach of its border): while a drag repaints only what the overlay changed, nothing it
+    // left behind may stay on the screen.
+    auto expect_screen_shows_picture = [&](const char* when) {
+      qln_test::pump(100);
+      const QImage screen = qln_test::grab_screen();
+      const QPoint origin = canvas->mapToGlobal(QPoint(0, 0));
+      cBitmap* picture = canvas->ComposeBitmap();
+      ASSERT_NE(picture, nullptr);
+      int32_t differing = 0;
+      for (int32_t y = 4; y < picture->Height() - 4; ++y)
+        for (int32_t x = 4; x < picture->Width() - 4; ++x)
+          if ((screen.pixel(origin.x() + x, origin.y() + y) & 0xFFFFFFu) != (qln_test::pixel_at(picture, x, y) & 0xFFFFFFu))
+            ++differing;
+      EXPECT_EQ(differing, 0) << when;
+    };
     // Press at a point, move in steps by (dx, dy) screen pixels, let go.
     auto drag_by = [&](QPoint from, int32_t dx, int32_t dy) {
       ASSERT_TRUE(qln_test::point_at(input, *canvas, from));  // the tick finds the part under the pointer
@@ -68,8 +84,10 @@ TEST(OnX11, CanvasDragsAtFourHundredPercentScrolled) {
         input.MoveTo(from.x() + dx * i / 8, from.y() + dy * i / 8);
         qln_test::pump(30);
       }
+      expect_screen_shows_picture("before the release");
       input.Release();
       settle();
+      expect_screen_shows_picture("after the release");
     };
     auto shoot = [&](const char* name, bool unfocus = true) {
       if (unfocus) canvas->clearFocus();  // the focus frame would cover the canvas's own
