@@ -200,6 +200,20 @@ void cairo_handle_circle(cairo_t* cr, double x, double y, double r, double pen) 
 // from the geometry: the crop guides reach furthest, a line's width beyond.
 struct rCairoStep {
   double left = 0, top = 0, s = 1;
+  double x0 = 0, y0 = 0;  // the image's place before the drag
+  // The same fitted view of the 1920 x 1080 scene as the canvas's.
+  static rCairoStep Fitted() {
+    const rViewPlace view = canvas_fit_place(cnWidth, cnHeight, cnWidth, cnHeight);
+    rCairoStep step{.left = view.x1, .top = view.y1, .s = (view.x2 - view.x1) / cnWidth};
+    place(KIND_IMAGE, cnDragged, step.x0, step.y0);
+    return step;
+  }
+  // The image's place after the move of a step: the pointer's travel in scene units, whole
+  // units for an unturned image.
+  void Move(int32_t step, double& x, double& y) const {
+    const int32_t dx = 1 + step % cnSweep;
+    x = std::nearbyint(x0 + dx / s), y = std::nearbyint(y0 + (dx / 3) / s);
+  }
   void Draw(cairo_t* cr, cairo_surface_t* image, double x, double y) const {
     const double w = cnPictureWidth, h = cnPictureHeight;
     cairo_save(cr);
@@ -285,17 +299,11 @@ void BM_cairo_drag_step(benchmark::State& state) {
   cairo_surface_t* surface = cairo_over(*layer.bitmap);
   cairo_t* cr = cairo_create(surface);
   cairo_surface_t* image = cairo_picture(cnPictureWidth, cnPictureHeight, cnDragged);
-  // The same fitted view of the 1920 x 1080 scene.
-  const rViewPlace view = canvas_fit_place(cnWidth, cnHeight, cnWidth, cnHeight);
-  const rCairoStep draw{.left = view.x1, .top = view.y1, .s = (view.x2 - view.x1) / cnWidth};
-  double x0 = 0, y0 = 0;
-  place(KIND_IMAGE, cnDragged, x0, y0);
+  const rCairoStep draw = rCairoStep::Fitted();
   int32_t step = 0;
   for (auto _ : state) {
-    // The move: the pointer's travel in scene units, whole units for an unturned image.
-    const int32_t dx = 1 + step % cnSweep;
-    ++step;
-    const double x = std::nearbyint(x0 + dx / draw.s), y = std::nearbyint(y0 + (dx / 3) / draw.s);
+    double x, y;
+    draw.Move(step++, x, y);
     cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
     cairo_paint(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
@@ -310,7 +318,8 @@ BENCHMARK(BM_cairo_drag_step)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
 void BM_cairo_drag_frame(benchmark::State& state) {
   rDragLayer overlay, window, under;
-  // The kept composite: the 50 objects drawn once (its content costs the frame nothing).
+  // The kept composite: opaque, a grey standing for the 50 objects (what it shows costs the
+  // frame nothing).
   for (int32_t y = 0; y < cnHeight; ++y) {
     auto* row = reinterpret_cast<uint32_t*>(under.bitmap->ScanLine(y));
     std::fill(row, row + cnWidth, 0xFFDCDCDCu);
@@ -321,18 +330,14 @@ void BM_cairo_drag_frame(benchmark::State& state) {
   cairo_t* cr = cairo_create(overlay_surface);
   cairo_t* wr = cairo_create(window_surface);
   cairo_surface_t* image = cairo_picture(cnPictureWidth, cnPictureHeight, cnDragged);
-  const rViewPlace view = canvas_fit_place(cnWidth, cnHeight, cnWidth, cnHeight);
-  const rCairoStep draw{.left = view.x1, .top = view.y1, .s = (view.x2 - view.x1) / cnWidth};
-  double x0 = 0, y0 = 0;
-  place(KIND_IMAGE, cnDragged, x0, y0);
+  const rCairoStep draw = rCairoStep::Fitted();
   cairo_set_source_surface(wr, under_surface, 0, 0);
   cairo_paint(wr);
   cairo_rectangle_int_t last{0, 0, 0, 0};
   int32_t step = 0;
   for (auto _ : state) {
-    const int32_t dx = 1 + step % cnSweep;
-    ++step;
-    const double x = std::nearbyint(x0 + dx / draw.s), y = std::nearbyint(y0 + (dx / 3) / draw.s);
+    double x, y;
+    draw.Move(step++, x, y);
     // The overlay: cleared where it drew, drawn anew.
     cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
     cairo_rectangle(cr, last.x, last.y, last.width, last.height);

@@ -13,7 +13,9 @@
 // its picture lock, so a render thread never reaches a freed layer.
 //
 // Everything here runs on the UI thread. Render threads only ask for a repaint, which marks
-// the composition; the composition itself happens when the window paints.
+// the composition; the composition itself happens when the window paints, or, on a canvas
+// that keeps the composite under its top layer, just before, so that only what it changed
+// is painted.
 //
 // A canvas takes the focus (by Tab and by a click) and shows it with the focus frame over
 // the picture; made before framework_startup it raises. Both as the own controls
