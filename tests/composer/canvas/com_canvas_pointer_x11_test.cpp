@@ -63,17 +63,20 @@ TEST(OnX11, CanvasDragsAtFourHundredPercentScrolled) {
     // reach of its border): while a drag repaints only what the overlay changed, nothing it
     // left behind may stay on the screen.
     auto expect_screen_shows_picture = [&](const char* when) {
-      qln_test::pump(100);
-      const QImage screen = qln_test::grab_screen();
-      const QPoint origin = canvas->mapToGlobal(QPoint(0, 0));
-      cBitmap* picture = canvas->ComposeBitmap();
-      ASSERT_NE(picture, nullptr);
-      int32_t differing = 0;
-      for (int32_t y = 4; y < picture->Height() - 4; ++y)
-        for (int32_t x = 4; x < picture->Width() - 4; ++x)
-          if ((screen.pixel(origin.x() + x, origin.y() + y) & 0xFFFFFFu) != (qln_test::pixel_at(picture, x, y) & 0xFFFFFFu))
-            ++differing;
-      EXPECT_EQ(differing, 0) << when;
+      int32_t differing = -1;
+      const bool shown = qln_test::pump_until([&] {
+        const QImage screen = qln_test::grab_screen();
+        const QPoint origin = canvas->mapToGlobal(QPoint(0, 0));
+        cBitmap* picture = canvas->ComposeBitmap();
+        if (!picture) return false;
+        differing = 0;
+        for (int32_t y = 4; y < picture->Height() - 4; ++y)
+          for (int32_t x = 4; x < picture->Width() - 4; ++x)
+            if ((screen.pixel(origin.x() + x, origin.y() + y) & 0xFFFFFFu) != (qln_test::pixel_at(picture, x, y) & 0xFFFFFFu))
+              ++differing;
+        return differing == 0;
+      });
+      EXPECT_TRUE(shown) << when << ": " << differing << " pixels differ";
     };
     // Press at a point, move in steps by (dx, dy) screen pixels, let go.
     auto drag_by = [&](QPoint from, int32_t dx, int32_t dy) {
