@@ -247,6 +247,13 @@ void TCaptureControl::paintEvent(QPaintEvent* event) {
   mFrameTimes->Painted(std::chrono::steady_clock::now() - start);
 }
 
+void TCaptureControl::ComposeAhead() {
+  if (!mFrameTimes) return TQLNCompositeCustomControl::ComposeAhead();
+  const auto start = std::chrono::steady_clock::now();
+  TQLNCompositeCustomControl::ComposeAhead();
+  mFrameTimes->AddInput(std::chrono::steady_clock::now() - start);
+}
+
 void TCaptureControl::CanvasResized(int32_t width, int32_t height) {
   if (mCheckerScene) SetLayerSize(mCheckerScene, width, height, false, false);
   if (gCaptureCommons && gCaptureCommons->auto_fit) {

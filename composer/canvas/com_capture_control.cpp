@@ -147,6 +147,8 @@ TCaptureControl::TCaptureControl(QWidget* owner, iCanvasComposer* composer)
   TakeSceneSize();
   for (auto& region : mRegions) region = std::make_unique<cHitTest>();
   mFrameTimes = cFrameTimes::FromEnvironment();
+  // A drag changes only the overlay: paints compose again only where it drew.
+  SetKeepUnderTop(true);
 }
 
 TCaptureControl::~TCaptureControl() {
@@ -875,6 +877,14 @@ void TCaptureControl::focusOutEvent(QFocusEvent* event) {
 }
 
 // ---- the overlay ----
+
+bool TCaptureControl::OverlayUnchanged(uint32_t& key, int32_t& edge) const {
+  // The wait placeholder counts its seconds and the zoom band follows the pointer.
+  if (LayerBusy() || (mMode == CM_ZOOM && mDragging)) return false;
+  key = gCaptureJobRunning.load() > 0 ? 1 : 0;  // no frame while a document job runs
+  edge = 2;                                     // the frame round the canvas
+  return true;
+}
 
 void TCaptureControl::DrawOverlay(int32_t width, int32_t height) {
   TQLNCompositeCustomControl::DrawOverlay(width, height);

@@ -267,6 +267,9 @@ public:
   // ---- what the base calls ----
   void HoverTick(int32_t x, int32_t y, bool& handled) override;
   void DrawOverlay(int32_t width, int32_t height) override;
+  bool OverlayUnchanged(uint32_t& key, int32_t& edge) const override;
+  // Timed with the pointer's work when frame times are recorded: it is the frame's too.
+  void ComposeAhead() override;
 
   // The rubber band of the zoom mode (Composition 6 fills it while dragging).
   bool mDragging = false;

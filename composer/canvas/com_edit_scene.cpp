@@ -143,16 +143,21 @@ TEditScene::TEditScene(TCaptureControl* canvas) : mCanvas(canvas), mFont(std::ma
   mFont->SetStyle(1);
   mFont->SetHeight(20);
   matrix_identity(mViewMatrix);
+  SetKeepDrawnBox(true);
 }
 
 TEditScene::~TEditScene() = default;
 
-void TEditScene::Render(int32_t width, int32_t height) { Draw(*Renderer(), width, height); }
+void TEditScene::Render(int32_t width, int32_t height) {
+  // The overlay draws little on a large picture: clearing what the last render drew clears
+  // it all.
+  Draw(*Renderer(), width, height, !mCanvas->mEndingDrag && ClearDrawn());
+}
 
-void TEditScene::Draw(cRendererSurface& rs, int32_t width, int32_t height) {
+void TEditScene::Draw(cRendererSurface& rs, int32_t width, int32_t height, bool cleared) {
   TCaptureControl& canvas = *mCanvas;
   if (canvas.mEndingDrag) return;
-  rs.ClearRGBA(0, 0, 0, 0);
+  if (!cleared) rs.ClearRGBA(0, 0, 0, 0);
   rs.ResetTransformations(true);
   rs.ResetWorldMatrix(true);
   rs.SetFont(mFont.get());

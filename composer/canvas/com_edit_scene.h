@@ -45,8 +45,9 @@ public:
   ~TEditScene() override;
 
   void Render(int32_t width, int32_t height) override;
-  // The render on any context attached to a layer of width x height pixels.
-  void Draw(cRendererSurface& rs, int32_t width, int32_t height);
+  // The render on any context attached to a layer of width x height pixels; cleared: the
+  // context's pixels are all 0 already.
+  void Draw(cRendererSurface& rs, int32_t width, int32_t height, bool cleared = false);
 
   // Scene units to layer pixels, as the last render mapped them.
   const rAffineMatrix& ViewMatrix() const { return mViewMatrix; }

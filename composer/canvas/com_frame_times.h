@@ -5,9 +5,11 @@
 //   <paint µs> <input µs>
 //
 // the paint's own time (the overlay rendered, the layers composed, the picture drawn into
-// the window's backing store; the X server's copy of it comes later, outside) and the time the canvas spent on the pointer moves handled since the paint
-// before (the entry moved, the fields and overlay asked to follow). Their sum is the canvas's
-// work on the UI thread for that frame. Each line is flushed as it is written, so a reader
+// the window's backing store; the X server's copy of it comes later, outside) and the time
+// the canvas spent since the paint before on the pointer moves (the entry moved, the fields
+// and overlay asked to follow) and on composing ahead of the paint (the overlay rendered, the
+// layers composed where it changed). Their sum is the canvas's work on the UI thread for
+// that frame. Each line is flushed as it is written, so a reader
 // sees the frames while the program runs. Off, it costs the canvas one null test per event.
 //
 //   mFrameTimes = cFrameTimes::FromEnvironment();   // null: off

@@ -77,6 +77,40 @@ void compose_row32(uint8_t* t, const uint8_t* s, int64_t width) {
   for (; x < width; ++x) compose_pixel(t + x * 4, s + x * 4, true);
 }
 
+// The first (last) byte of a row other than 0, or -1 for a row all 0. Sixteen bytes a step:
+// an overlay layer is 0 almost everywhere, so rows are mostly passed over whole.
+int64_t row_first_nonzero(const uint8_t* r, int64_t bytes) {
+  int64_t i = 0;
+#ifdef __SSE2__
+  const __m128i zero = _mm_setzero_si128();
+  for (; i + 64 <= bytes; i += 64) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + i + 16));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + i + 32));
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + i + 48));
+    const __m128i any = _mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, zero)) != 0xFFFF) break;
+  }
+#endif
+  for (; i < bytes; ++i)
+    if (r[i]) return i;
+  return -1;
+}
+
+int64_t row_last_nonzero(const uint8_t* r, int64_t bytes) {
+  int64_t i = bytes;
+#ifdef __SSE2__
+  const __m128i zero = _mm_setzero_si128();
+  for (; i >= 16; i -= 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + i - 16));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(a, zero)) != 0xFFFF) break;
+  }
+#endif
+  for (; i > 0; --i)
+    if (r[i - 1]) return i - 1;
+  return -1;
+}
+
 // ---- system colours ----
 
 // The roles of the desktop's scheme by system colour index; indexes past the table, and
@@ -193,13 +227,18 @@ void bitmap_fill(cBitmap* bitmap, uint32_t color) {
 
 bool bitmap_compose(cBitmap* target, int32_t scroll_x, int32_t scroll_y, cBitmap* source, int32_t layer_x,
                     int32_t layer_y) {
+  return bitmap_compose_in(target, bitmap_box(target), scroll_x, scroll_y, source, layer_x, layer_y);
+}
+
+bool bitmap_compose_in(cBitmap* target, const rPixelBox& box, int32_t scroll_x, int32_t scroll_y, cBitmap* source,
+                       int32_t layer_x, int32_t layer_y) {
   if (!platform_bitmap_usable(target) || !platform_bitmap_usable(source)) return false;
   // Placement in 64 bits: positions and scroll offsets come from callers unchecked.
   const int64_t left = int64_t(layer_x) - scroll_x;
   const int64_t top = int64_t(layer_y) - scroll_y;
-  const int64_t x1 = std::max<int64_t>(left, 0), y1 = std::max<int64_t>(top, 0);
-  const int64_t x2 = std::min<int64_t>(left + source->Width(), target->Width());
-  const int64_t y2 = std::min<int64_t>(top + source->Height(), target->Height());
+  const int64_t x1 = std::max<int64_t>({left, 0, box.x1}), y1 = std::max<int64_t>({top, 0, box.y1});
+  const int64_t x2 = std::min<int64_t>({left + source->Width(), target->Width(), box.x2});
+  const int64_t y2 = std::min<int64_t>({top + source->Height(), target->Height(), box.y2});
   if (x1 >= x2 || y1 >= y2) return false;
 
   const bool target32 = target->PixelGeometry()->pixel_format == px32BGRA;
@@ -222,6 +261,61 @@ bool bitmap_compose(cBitmap* target, int32_t scroll_x, int32_t scroll_y, cBitmap
     }
     for (int64_t x = 0; x < width; ++x, t += tb, s += 4) compose_pixel(t, s, false);
   }
+  return true;
+}
+
+rPixelBox pixel_box_join(const rPixelBox& a, const rPixelBox& b) {
+  if (a.Empty()) return b.Empty() ? rPixelBox{} : b;
+  if (b.Empty()) return a;
+  return {std::min(a.x1, b.x1), std::min(a.y1, b.y1), std::max(a.x2, b.x2), std::max(a.y2, b.y2)};
+}
+
+rPixelBox pixel_box_cut(const rPixelBox& a, const rPixelBox& b) {
+  const rPixelBox cut{std::max(a.x1, b.x1), std::max(a.y1, b.y1), std::min(a.x2, b.x2), std::min(a.y2, b.y2)};
+  return cut.Empty() ? rPixelBox{} : cut;
+}
+
+rPixelBox bitmap_box(const cBitmap* bitmap) {
+  if (!platform_bitmap_usable(bitmap)) return {};
+  return {0, 0, bitmap->Width(), bitmap->Height()};
+}
+
+rPixelBox bitmap_drawn_box(const cBitmap* bitmap) {
+  if (!platform_bitmap_usable(bitmap)) return {};
+  const int64_t bytes = int64_t(bitmap->Width()) * pixel_bytes(bitmap->PixelGeometry()->pixel_format);
+  const int32_t pixel = pixel_bytes(bitmap->PixelGeometry()->pixel_format);
+  rPixelBox box{bitmap->Width(), bitmap->Height(), 0, 0};
+  for (int32_t y = 0; y < bitmap->Height(); ++y) {
+    const uint8_t* r = row(bitmap, y);
+    const int64_t first = row_first_nonzero(r, bytes);
+    if (first < 0) continue;
+    const int64_t last = row_last_nonzero(r, bytes);
+    box.x1 = std::min(box.x1, int32_t(first / pixel));
+    box.x2 = std::max(box.x2, int32_t(last / pixel + 1));
+    box.y1 = std::min(box.y1, y);
+    box.y2 = y + 1;
+  }
+  return box.Empty() ? rPixelBox{} : box;
+}
+
+void bitmap_clear_box(cBitmap* bitmap, const rPixelBox& box) {
+  const rPixelBox cut = pixel_box_cut(box, bitmap_box(bitmap));
+  if (cut.Empty()) return;
+  const int32_t pixel = pixel_bytes(bitmap->PixelGeometry()->pixel_format);
+  for (int32_t y = cut.y1; y < cut.y2; ++y)
+    std::memset(row(bitmap, y) + int64_t(cut.x1) * pixel, 0, size_t(cut.x2 - cut.x1) * size_t(pixel));
+}
+
+bool bitmap_copy_box(cBitmap* target, const cBitmap* source, const rPixelBox& box) {
+  if (!platform_bitmap_usable(target) || !platform_bitmap_usable(source)) return false;
+  const uint8_t format = target->PixelGeometry()->pixel_format;
+  if (format != source->PixelGeometry()->pixel_format) return false;
+  const rPixelBox cut = pixel_box_cut(pixel_box_cut(box, bitmap_box(target)), bitmap_box(source));
+  if (cut.Empty()) return true;
+  const int32_t pixel = pixel_bytes(format);
+  for (int32_t y = cut.y1; y < cut.y2; ++y)
+    std::memcpy(row(target, y) + int64_t(cut.x1) * pixel, row(source, y) + int64_t(cut.x1) * pixel,
+                size_t(cut.x2 - cut.x1) * size_t(pixel));
   return true;
 }
 

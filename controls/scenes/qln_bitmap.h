@@ -53,6 +53,32 @@ void bitmap_fill(cBitmap* bitmap, uint32_t color);
 bool bitmap_compose(cBitmap* target, int32_t scroll_x, int32_t scroll_y, cBitmap* source, int32_t layer_x,
                     int32_t layer_y);
 
+// A box of pixels: x1, y1 the first inside, x2, y2 the first past it; empty when x1 >= x2 or
+// y1 >= y2.
+struct rPixelBox {
+  int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  bool Empty() const { return x1 >= x2 || y1 >= y2; }
+  bool operator==(const rPixelBox&) const = default;
+};
+// The smallest box holding both; an empty one adds nothing.
+rPixelBox pixel_box_join(const rPixelBox& a, const rPixelBox& b);
+// The part of a inside b (empty when none).
+rPixelBox pixel_box_cut(const rPixelBox& a, const rPixelBox& b);
+// The box of a usable platform bitmap's own size.
+rPixelBox bitmap_box(const cBitmap* bitmap);
+
+// bitmap_compose, changing only target pixels inside box.
+bool bitmap_compose_in(cBitmap* target, const rPixelBox& box, int32_t scroll_x, int32_t scroll_y, cBitmap* source,
+                       int32_t layer_x, int32_t layer_y);
+// The smallest box holding every pixel that has a byte other than 0: what a layer drawn on
+// transparent pixels changes when composed. Empty for a bitmap all 0 or not usable.
+rPixelBox bitmap_drawn_box(const cBitmap* bitmap);
+// Sets every byte of the box's pixels (cut to the bitmap) to 0.
+void bitmap_clear_box(cBitmap* bitmap, const rPixelBox& box);
+// Copies the box's pixels (cut to both) from source to the same place of target; false
+// unless both are usable and of one format.
+bool bitmap_copy_box(cBitmap* target, const cBitmap* source, const rPixelBox& box);
+
 // Draws a usable platform bitmap at (x, y) of the painter's device as a window shows it:
 // colours only (alpha is not blended), read in place without a copy. Nothing otherwise.
 void bitmap_paint(QPainter& painter, int32_t x, int32_t y, cBitmap* bitmap);

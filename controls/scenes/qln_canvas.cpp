@@ -4,7 +4,10 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QMetaObject>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QResizeEvent>
 #include <QTimer>
 #include <QWheelEvent>
@@ -304,7 +307,23 @@ void TQLNCompositeCustomControl::Repaint() {
     mRepaintMarked = true;
     return;
   }
-  update();
+  if (!mKeepUnderTop) return update();
+  // Composed once the events at hand are handled (a drag's move changes several things
+  // before it asks for the overlay), so that only what changed is repainted.
+  if (mComposePosted) return;
+  mComposePosted = true;
+  QMetaObject::invokeMethod(this, [this] { ComposeAhead(); }, Qt::QueuedConnection);
+}
+
+void TQLNCompositeCustomControl::ComposeAhead() {
+  mComposePosted = false;
+  // A hidden canvas composes when it is shown and painted whole.
+  if (!isVisible() || !mNeedsComposition) return;
+  Compose();
+  if (!mComposeBitmap) return update();
+  if (!mComposedInPart) return update();
+  const rPixelBox& box = mComposedBox;
+  if (!box.Empty()) update(QRect(box.x1, box.y1, box.x2 - box.x1, box.y2 - box.y1));
 }
 
 int32_t TQLNCompositeCustomControl::MaxScrollX() const {
@@ -441,23 +460,19 @@ void TQLNCompositeCustomControl::Compose() {
     } else {
       mComposeBitmap = platform_bitmap_create(px32BGRA, w, h);
     }
+    mUnderValid = false;
     MarkComposition();
   }
   if (!mComposeBitmap || !mNeedsComposition) return;
   mNeedsComposition = false;
   mLayerBusy = false;
-  bitmap_fill(mComposeBitmap.get(), mBackgroundColor);
+  mComposedInPart = false;
   mContentWidth = mContentHeight = 0;
   for (const auto& layer : mLayers) {
     mContentWidth = std::max(mContentWidth, layer->x + layer->width);
     mContentHeight = std::max(mContentHeight, layer->y + layer->height);
   }
   if (mClampScrolling) ClampScroll(w, h);
-  ComposeLayers();
-  DrawOverlayGuarded();
-}
-
-void TQLNCompositeCustomControl::ComposeLayers() {
   // Threaded layers whose view moved queue a render of the new view; their old picture is
   // shifted by the difference until it arrives.
   for (const auto& layer : mLayers) {
@@ -465,27 +480,168 @@ void TQLNCompositeCustomControl::ComposeLayers() {
       layer->scene->Invalidate(true, 0, 0);
     }
   }
-  cBitmap* target = mComposeBitmap.get();
-  for (const auto& record : mLayers) {
-    const rCompositeLayer& layer = *record;
+  if (mKeepUnderTop && ComposeTopOnly()) return;
+  ComposeLayers();
+  DrawOverlayGuarded();
+  rComposeKey key;
+  if (mUnderValid && ComposeKey(key)) {
+    mUnderKey = key;
+  } else {
+    mUnderValid = false;
+  }
+}
+
+void TQLNCompositeCustomControl::SetKeepUnderTop(bool on) {
+  mKeepUnderTop = on;
+  if (!on) mUnderBitmap.reset(), mUnderStamps.clear();
+  ForgetUnderTop();
+}
+
+void TQLNCompositeCustomControl::ForgetUnderTop() {
+  mUnderValid = false;
+  MarkComposition();
+}
+
+TQLNCompositeCustomControl::rLayerStamp TQLNCompositeCustomControl::Stamp(const rCompositeLayer& layer,
+                                                                          cBitmap* bitmap) const {
+  rLayerStamp stamp;
+  stamp.scene = layer.scene;
+  stamp.bitmap = bitmap;
+  stamp.serial = layer.scene->PictureSerial();
+  if (bitmap) stamp.width = bitmap->Width(), stamp.height = bitmap->Height();
+  if (layer.view_mode) {
+    stamp.scroll_x = mScrollX, stamp.scroll_y = mScrollY;
+    stamp.layer_x = layer.x - layer.rendered_view_x, stamp.layer_y = layer.y - layer.rendered_view_y;
+  } else if (layer.fixed) {
+    stamp.layer_x = layer.x, stamp.layer_y = layer.y;
+  } else {
+    stamp.scroll_x = mScrollX, stamp.scroll_y = mScrollY;
+    stamp.layer_x = layer.x, stamp.layer_y = layer.y;
+  }
+  return stamp;
+}
+
+bool TQLNCompositeCustomControl::TopBox(const rCompositeLayer& layer, cBitmap* bitmap, rPixelBox& box) const {
+  box = {};
+  if (!bitmap) return true;
+  rPixelBox drawn;
+  if (!layer.scene->DrawnBox(drawn)) return false;
+  if (drawn.Empty()) return true;
+  const rLayerStamp at = Stamp(layer, bitmap);
+  const int64_t left = int64_t(at.layer_x) - at.scroll_x, top = int64_t(at.layer_y) - at.scroll_y;
+  const rPixelBox window = bitmap_box(mComposeBitmap.get());
+  const int64_t x1 = std::max<int64_t>(left + drawn.x1, window.x1), y1 = std::max<int64_t>(top + drawn.y1, window.y1);
+  const int64_t x2 = std::min<int64_t>(left + drawn.x2, window.x2), y2 = std::min<int64_t>(top + drawn.y2, window.y2);
+  if (x1 < x2 && y1 < y2) box = {int32_t(x1), int32_t(y1), int32_t(x2), int32_t(y2)};
+  return true;
+}
+
+bool TQLNCompositeCustomControl::ComposeKey(rComposeKey& key) const {
+  if (!OverlayUnchanged(key.overlay, key.edge)) return false;
+  key.width = mComposeBitmap->Width(), key.height = mComposeBitmap->Height();
+  key.scroll_x = mScrollX, key.scroll_y = mScrollY;
+  key.content_width = mContentWidth, key.content_height = mContentHeight;
+  key.background = mBackgroundColor, key.bar_color = mScrollBarColor, key.shadow_color = mShadowColor;
+  key.bar_size = mBarSize;
+  key.bar_flags = mBarFlags, key.hovered = mHoveredPart, key.pressed = PressedPart();
+  key.inverted = mInvertedBars, key.bar_shadow = mBarShadow;
+  return true;
+}
+
+bool TQLNCompositeCustomControl::OverlayUnchanged(uint32_t& key, int32_t& edge) const {
+  key = 0, edge = 0;
+  return true;
+}
+
+bool TQLNCompositeCustomControl::OverlayReaches(const rPixelBox& box) const {
+  const int32_t w = mComposeBitmap->Width(), h = mComposeBitmap->Height();
+  const int32_t edge = mUnderKey.edge;
+  if (box.x1 < edge || box.y1 < edge || box.x2 > w - edge || box.y2 > h - edge) return true;
+  // A bar, its buttons and its shadow lie within its size and margin of the border; the
+  // shadow's blur is given room to spare.
+  constexpr int32_t cnBarReach = 32;
+  const int32_t band = cnBarMargin + mBarSize + cnBarReach;
+  if ((mBarFlags & BAR_VERTICAL) && mVertical.shown && box.x2 > w - band) return true;
+  if ((mBarFlags & BAR_HORIZONTAL) && mHorizontal.shown && box.y2 > h - band) return true;
+  return false;
+}
+
+bool TQLNCompositeCustomControl::ComposeTopOnly() {
+  const size_t count = mLayers.size();
+  if (!mUnderValid || count == 0 || mUnderStamps.size() + 1 != count) return false;
+  rComposeKey key;
+  if (!ComposeKey(key) || !(key == mUnderKey)) return false;
+  for (size_t i = 0; i + 1 < count; ++i) {
+    const rCompositeLayer& layer = *mLayers[i];
+    if (layer.scene->IsBusy()) return false;
+    tScenePicture picture(layer.scene);
+    if (!(Stamp(layer, picture.Bitmap()) == mUnderStamps[i])) return false;
+  }
+  const rCompositeLayer& top = *mLayers.back();
+  if (top.scene->IsBusy()) return false;
+  tScenePicture picture(top.scene);
+  cBitmap* bitmap = picture.Bitmap();
+  rPixelBox box;
+  if (!TopBox(top, bitmap, box)) return false;
+  // Outside both boxes the top layer's pixels were and are all 0: they changed nothing there.
+  const rPixelBox damage = pixel_box_join(mTopBox, box);
+  if (!damage.Empty()) {
+    if (OverlayReaches(damage)) return false;
+    cBitmap* target = mComposeBitmap.get();
+    bitmap_copy_box(target, mUnderBitmap.get(), damage);
+    if (bitmap) {
+      const rLayerStamp at = Stamp(top, bitmap);
+      bitmap_compose_in(target, damage, at.scroll_x, at.scroll_y, bitmap, at.layer_x, at.layer_y);
+    }
+  }
+  mTopBox = box;
+  mComposedInPart = true;
+  mComposedBox = damage;
+  return true;
+}
+
+void TQLNCompositeCustomControl::ComposeLayers() {
+  cBitmap* shown = mComposeBitmap.get();
+  const size_t count = mLayers.size();
+  // Kept: the layers under the top one are composed into a bitmap of their own, which is
+  // then copied to the window's picture before the top layer.
+  bool keep = mKeepUnderTop && count > 0;
+  if (keep) {
+    if (!mUnderBitmap) {
+      mUnderBitmap = platform_bitmap_create(px32BGRA, shown->Width(), shown->Height());
+    } else if (!platform_bitmap_set_size(mUnderBitmap.get(), shown->Width(), shown->Height())) {
+      mUnderBitmap.reset();
+    }
+    keep = mUnderBitmap != nullptr;
+  }
+  mUnderValid = false;
+  mUnderStamps.clear();
+  cBitmap* target = keep ? mUnderBitmap.get() : shown;
+  bitmap_fill(target, mBackgroundColor);
+  bool top_known = false;
+  for (size_t i = 0; i < count; ++i) {
+    const bool top = i + 1 == count;
+    if (keep && top) {
+      bitmap_copy_box(shown, target, bitmap_box(shown));
+      target = shown;
+    }
+    const rCompositeLayer& layer = *mLayers[i];
     TRenderingScene* scene = layer.scene;
     const bool busy = scene->IsBusy();
     if (busy) mLayerBusy = true;
     {
       tScenePicture picture(scene);
-      if (cBitmap* bitmap = picture.Bitmap()) {
-        if (layer.view_mode) {
-          bitmap_compose(target, mScrollX, mScrollY, bitmap, layer.x - layer.rendered_view_x,
-                         layer.y - layer.rendered_view_y);
-        } else if (layer.fixed) {
-          bitmap_compose(target, 0, 0, bitmap, layer.x, layer.y);
-        } else {
-          bitmap_compose(target, mScrollX, mScrollY, bitmap, layer.x, layer.y);
-        }
-      }
+      cBitmap* bitmap = picture.Bitmap();
+      const rLayerStamp at = Stamp(layer, bitmap);
+      if (bitmap) bitmap_compose(target, at.scroll_x, at.scroll_y, bitmap, at.layer_x, at.layer_y);
+      if (keep && !top) mUnderStamps.push_back(at);
+      if (keep && top) top_known = TopBox(layer, bitmap, mTopBox);
     }
     if (mStopAtBusyLayer && busy) break;
   }
+  // Stopped under the top layer: the window shows the kept layers alone.
+  if (target != shown) bitmap_copy_box(shown, target, bitmap_box(shown));
+  mUnderValid = keep && top_known && !mLayerBusy;
 }
 
 void TQLNCompositeCustomControl::DrawOverlayGuarded() {
@@ -658,12 +814,26 @@ void TQLNCompositeCustomControl::HoverTick(int32_t x, int32_t y, bool& handled) 
 
 // ---- window events ----
 
-void TQLNCompositeCustomControl::paintEvent(QPaintEvent*) {
+void TQLNCompositeCustomControl::paintEvent(QPaintEvent* event) {
   EnsureTimer();
+  const bool composing = mNeedsComposition || !mComposeBitmap;
   Compose();
-  QPainter painter(this);
-  bitmap_paint(painter, 0, 0, mComposeBitmap.get());
-  if (hasFocus()) paint_focus_frame(painter, this, rect());
+  {
+    // Qt keeps the painting to the event's region.
+    QPainter painter(this);
+    bitmap_paint(painter, 0, 0, mComposeBitmap.get());
+    if (hasFocus()) paint_focus_frame(painter, this, rect());
+  }
+  // What this paint composed beyond the region it may paint is repainted next.
+  if (composing && mKeepUnderTop) {
+    QRegion changed(rect());
+    if (mComposedInPart) {
+      const rPixelBox& box = mComposedBox;
+      changed = box.Empty() ? QRegion() : QRegion(box.x1, box.y1, box.x2 - box.x1, box.y2 - box.y1);
+    }
+    const QRegion missing = changed - event->region();
+    if (!missing.isEmpty()) update(missing);
+  }
 }
 
 void TQLNCompositeCustomControl::focusInEvent(QFocusEvent* event) {

@@ -13,7 +13,9 @@
 // its picture lock, so a render thread never reaches a freed layer.
 //
 // Everything here runs on the UI thread. Render threads only ask for a repaint, which marks
-// the composition; the composition itself happens when the window paints.
+// the composition; the composition itself happens when the window paints, or, on a canvas
+// that keeps the composite under its top layer, just before, so that only what it changed
+// is painted.
 //
 // A canvas takes the focus (by Tab and by a click) and shows it with the focus frame over
 // the picture; made before framework_startup it raises. Both as the own controls
@@ -140,7 +142,9 @@ public:
   void SetScrollBarColor(uint32_t color) { mScrollBarColor = color; }
   void SetStopAtBusyLayer(bool on) { mStopAtBusyLayer = on; }
 
-  // Marks the composition and, outside an update, asks the platform to repaint.
+  // Marks the composition and, outside an update, asks the platform to repaint. With the
+  // composite under the top layer kept, the composition is made first (once, after the
+  // events at hand) and the platform asked to repaint only what it changed.
   void Repaint();
   // Stores the view mode; in view mode the view becomes the layer's position less the
   // scroll position and the window's size, otherwise the rendered view is zeroed. True
@@ -167,6 +171,17 @@ public:
 
   // The composition of a paint, without showing it: the layers, then the overlay.
   void Compose();
+  // Keeps the composite of the backdrop and of every layer under the top one between paints:
+  // while their pictures, the scroll position, the window and what DrawOverlay draws stay as
+  // they were, and the top layer's scene keeps its drawn box, a paint composes again only
+  // the part of the window the top layer drew in before and draws in now. The pixels are
+  // those of a whole composition. Off unless asked.
+  void SetKeepUnderTop(bool on);
+  // The next composition is made whole.
+  void ForgetUnderTop();
+  // Whether the last composition was made in part, and the box it composed then.
+  bool LastComposedInPart() const { return mComposedInPart; }
+  const rPixelBox& LastComposedBox() const { return mComposedBox; }
 
   // ---- mouse and ticks, as the window's events call them; results 0 mean the bars took
   // the mouse ----
@@ -194,6 +209,13 @@ public:
   virtual void HiddenTick(bool& handled);
   // Draws over the composed layers: the scroll bars.
   virtual void DrawOverlay(int32_t width, int32_t height);
+  // The composition a repaint asked for, made before the paint (see Repaint); the window is
+  // then asked to repaint what it changed.
+  virtual void ComposeAhead();
+  // For a composition in part: false when what DrawOverlay adds to the scroll bars may
+  // differ from the last paint's (a placeholder, a rubber band); else key names its state
+  // and edge is how far into the window from its border it draws.
+  virtual bool OverlayUnchanged(uint32_t& key, int32_t& edge) const;
 
 protected:
   void paintEvent(QPaintEvent* event) override;
@@ -251,6 +273,44 @@ private:
   void EnsureTimer();
   void ComposeLayers();
   void DrawOverlayGuarded();
+
+  // What a composition in part needs unchanged since the whole one.
+  struct rComposeKey {
+    int32_t width = 0, height = 0, scroll_x = 0, scroll_y = 0, content_width = 0, content_height = 0;
+    uint32_t background = 0, bar_color = 0, shadow_color = 0, overlay = 0;
+    int32_t bar_size = 0, edge = 0;
+    uint8_t bar_flags = 0, hovered = 0, pressed = 0;
+    bool inverted = false, bar_shadow = false;
+    bool operator==(const rComposeKey&) const = default;
+  };
+  // Where a layer's picture was composed from, and which picture it was.
+  struct rLayerStamp {
+    const TRenderingScene* scene = nullptr;
+    const cBitmap* bitmap = nullptr;
+    uint64_t serial = 0;
+    int32_t width = 0, height = 0;
+    int32_t scroll_x = 0, scroll_y = 0, layer_x = 0, layer_y = 0;
+    bool operator==(const rLayerStamp&) const = default;
+  };
+  // The arguments bitmap_compose takes for the layer's picture.
+  rLayerStamp Stamp(const rCompositeLayer& layer, cBitmap* bitmap) const;
+  // The window's pixels the top layer's picture changes when composed; false when its scene
+  // does not know them.
+  bool TopBox(const rCompositeLayer& layer, cBitmap* bitmap, rPixelBox& box) const;
+  bool ComposeKey(rComposeKey& key) const;
+  // The box reaches what the scroll bars or DrawOverlay's edge may draw in.
+  bool OverlayReaches(const rPixelBox& box) const;
+  bool ComposeTopOnly();
+
+  bool mKeepUnderTop = false;
+  bool mComposePosted = false;  // a ComposeAhead is queued
+  bool mUnderValid = false;
+  bool mComposedInPart = false;
+  tPlatformBitmap mUnderBitmap;  // the backdrop and the layers under the top one
+  std::vector<rLayerStamp> mUnderStamps;
+  rComposeKey mUnderKey;
+  rPixelBox mTopBox;  // what the top layer changed in the last composition
+  rPixelBox mComposedBox;
 
   cSurfaceTBitmap mSurface;
   std::unique_ptr<cRendererSurface> mRenderer;

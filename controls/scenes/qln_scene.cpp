@@ -172,7 +172,29 @@ void TRenderingScene::RequestRepaint() {
 
 TRenderingSceneDirect::~TRenderingSceneDirect() = default;
 
-void TRenderingSceneDirect::Clear(uint32_t color) { bitmap_fill(mBitmap.get(), color); }
+void TRenderingSceneDirect::Clear(uint32_t color) {
+  bitmap_fill(mBitmap.get(), color);
+  ++mSerial;
+  ForgetDrawn();
+}
+
+void TRenderingSceneDirect::SetKeepDrawnBox(bool on) {
+  mKeepDrawnBox = on;
+  ForgetDrawn();
+}
+
+bool TRenderingSceneDirect::DrawnBox(rPixelBox& box) {
+  if (!mKeepDrawnBox || !mDrawnKnown || !mBitmap) return false;
+  box = mDrawn;
+  return true;
+}
+
+bool TRenderingSceneDirect::ClearDrawn() {
+  if (!mKeepDrawnBox || !mDrawnKnown || !mBitmap) return false;
+  bitmap_clear_box(mBitmap.get(), mDrawn);
+  mDrawn = {};
+  return true;
+}
 
 void TRenderingSceneDirect::Invalidate(bool force, int32_t width, int32_t height) {
   if (!force && width == mLastWidth && height == mLastHeight) return;
@@ -212,9 +234,13 @@ cBitmap* TRenderingSceneDirect::GetBitmap() {
     return nullptr;
   }
   if (mBitmap && mBitmap->PixelGeometry()->pixel_format == PixelFormat()) {
+    const bool resized = mBitmap->Width() != width || mBitmap->Height() != height;
     if (!platform_bitmap_set_size(mBitmap.get(), width, height)) mBitmap.reset();
+    // New pixels are all 0.
+    if (resized) mDrawnKnown = true, mDrawn = {};
   } else {
     mBitmap = platform_bitmap_create(PixelFormat(), width, height);
+    mDrawnKnown = true, mDrawn = {};
     stale = true;
   }
   if (!mBitmap) {
@@ -226,11 +252,14 @@ cBitmap* TRenderingSceneDirect::GetBitmap() {
   Lock();
   const double elapsed = RenderInto(mBitmap.get(), full_width, full_height);
   Unlock();
+  ++mSerial;
   if (elapsed < 0) {
     mBitmap.reset();
     mLastWidth = mLastHeight = -1;
     return nullptr;
   }
+  // Measured, not reported by the drawing: whatever drew, the box holds it all.
+  if (mKeepDrawnBox) mDrawn = bitmap_drawn_box(mBitmap.get()), mDrawnKnown = true;
   mRenderTime = elapsed;
   mLastWidth = width;
   mLastHeight = height;
@@ -261,6 +290,7 @@ void TRenderingSceneThread::EndThread() {
 
 void TRenderingSceneThread::Clear(uint32_t color) {
   std::lock_guard<TMutexLock> hold(mLock);
+  ++mSerial;
   for (uint8_t i = 0; i < 2; ++i) {
     if (i == mBackIndex && mBackInUse) continue;
     if (mValid[i]) bitmap_fill(mBitmaps[i].get(), color);
@@ -334,6 +364,11 @@ bool TRenderingSceneThread::HasPendingOrders() {
   return !mOrders.empty();
 }
 
+uint64_t TRenderingSceneThread::PictureSerial() {
+  std::lock_guard<TMutexLock> hold(mLock);
+  return mSerial;
+}
+
 void TRenderingSceneThread::SetWaitLatest(bool on) {
   std::lock_guard<TMutexLock> hold(mLock);
   mWaitLatest = on;
@@ -388,6 +423,7 @@ void TRenderingSceneThread::Execute() {
 
     hold.lock();
     mValid[back] = prepared;
+    ++mSerial;
     bool repaint = false;
     if (elapsed >= 0 && !mStop.load()) {
       mBackIndex = uint8_t(1 - back);

@@ -132,6 +132,16 @@ public:
   virtual bool IsBusy() { return false; }
   virtual bool IsThreaded() const { return false; }
   virtual bool HasPendingOrders() { return false; }
+  // Changes whenever the picture GetBitmap answers may hold other pixels than before (a
+  // render, a Clear, new pixels): a canvas keeps what it composed from a picture while its
+  // serial stays.
+  virtual uint64_t PictureSerial() { return 0; }
+  // The box of the picture's pixels that are not all 0, as its last render left them (what
+  // it changes when composed over others); false when the scene does not keep it.
+  virtual bool DrawnBox(rPixelBox& box) {
+    (void)box;
+    return false;
+  }
   virtual void SetWaitLatest(bool on);
   virtual bool GetWaitLatest() { return false; }
   // Draws the picture with Renderer(), already attached to the bitmap; width and height
@@ -244,15 +254,34 @@ public:
   // and layer, at a size of 0, or when binding or attaching failed.
   cBitmap* GetBitmap() override;
   double GetRenderTime() override { return mRenderTime; }
+  uint64_t PictureSerial() override { return mSerial; }
+  bool DrawnBox(rPixelBox& box) override;
 
   int32_t LastWidth() const { return mLastWidth; }
   int32_t LastHeight() const { return mLastHeight; }
 
+  // After each render, notes the box of the pixels it left other than 0 (DrawnBox), so that
+  // the next render may clear only that box (ClearDrawn) and a canvas recompose only there:
+  // for a layer that draws little on transparent pixels (an editing overlay).
+  void SetKeepDrawnBox(bool on);
+
+protected:
+  // Inside Render: sets every pixel of the picture being rendered to 0 by clearing the box
+  // the last render left drawn; false (nothing done) when that box is not known, and the
+  // caller clears the whole picture itself.
+  bool ClearDrawn();
+
 private:
+  void ForgetDrawn() { mDrawnKnown = false; }
+
   tPlatformBitmap mBitmap;
   int32_t mLastWidth = -1;
   int32_t mLastHeight = -1;
   double mRenderTime = 0;
+  uint64_t mSerial = 0;
+  bool mKeepDrawnBox = false;
+  bool mDrawnKnown = false;  // mDrawn holds every pixel of mBitmap other than 0
+  rPixelBox mDrawn;
 };
 
 // One order of a threaded scene.
@@ -286,6 +315,7 @@ public:
   bool IsBusy() override;
   bool IsThreaded() const override { return true; }
   bool HasPendingOrders() override;
+  uint64_t PictureSerial() override;
   void SetWaitLatest(bool on) override;
   bool GetWaitLatest() override;
 
@@ -317,6 +347,7 @@ private:
   int32_t mLastHeight = -1;
   uint8_t mBackIndex = 0;
   uint8_t mFrontIndex = 1;
+  uint64_t mSerial = 0;
   bool mWaitLatest = false;
   bool mRendering = false;
   bool mBackInUse = false;  // the thread owns the back bitmap from taking an order to parking

@@ -22,6 +22,18 @@
 #include "support/zef_test_render.h"
 #include "tests/composer/canvas/com_recording_composer.h"
 
+// An opaque picture of colour ramps: each of its pixels tells where in it it lies.
+inline tCapBitmap ramp_picture(int32_t w, int32_t h) {
+  tCapBitmap b(new cBitmap(w, h, bmf_32BGRA));
+  b->Allocate(w, h);
+  for (int32_t y = 0; y < h; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(b->ScanLine(y));
+    for (int32_t x = 0; x < w; ++x)
+      row[x] = 0xFF000000u | uint32_t(x * 2 & 255) << 16 | uint32_t(y / 8 * 30 & 255) << 8 | 0x70u;
+  }
+  return b;
+}
+
 // Start makes the canvas without a window (tests size it); StartInWindow puts it at
 // (10, 10, 800 x 600) in a window of 820 x 620 with the three scenes set (not yet shown, no
 // layers). A gtest fixture derives from ::testing::Test and this, and calls Start and End.

@@ -26,21 +26,6 @@
 #include "tests/controls/qln_test_scenes.h"
 #include "tests/controls/qln_test_x11.h"
 
-namespace {
-
-tCapBitmap drag_picture(int32_t w, int32_t h) {
-  tCapBitmap b(new cBitmap(w, h, bmf_32BGRA));
-  b->Allocate(w, h);
-  for (int32_t y = 0; y < h; ++y) {
-    auto* row = reinterpret_cast<uint32_t*>(b->ScanLine(y));
-    for (int32_t x = 0; x < w; ++x)
-      row[x] = 0xFF000000u | uint32_t(x * 2 & 255) << 16 | uint32_t(y / 8 * 30 & 255) << 8 | 0x70u;
-  }
-  return b;
-}
-
-}  // namespace
-
 TEST(OnX11, CanvasDragsAtFourHundredPercentScrolled) {
   if (!qln_test::on_x11()) GTEST_SKIP() << "needs an X display (ctest runs it under Xvfb)";
   qln_test::cX11Input input;
@@ -49,7 +34,7 @@ TEST(OnX11, CanvasDragsAtFourHundredPercentScrolled) {
   f.StartInWindow(false);
   gCaptureCommons->scn_canv = CANVAS_PATTERN_CHECKER;
   f.FixSceneSize(400, 260);
-  rCapEntry* image = f.AddImage(40, 30, drag_picture(60, 40));
+  rCapEntry* image = f.AddImage(40, 30, ramp_picture(60, 40));
   {
     QWidget& window = *f.window;
     TCaptureControl* canvas = f.control.get();
@@ -74,6 +59,25 @@ TEST(OnX11, CanvasDragsAtFourHundredPercentScrolled) {
       ASSERT_TRUE(qln_test::pump_until([&] { return !composition.IsBusy(); }));
       qln_test::pump(150);
     };
+    // What the screen shows of the canvas is its composed picture (within the focus frame's
+    // reach of its border): while a drag repaints only what the overlay changed, nothing it
+    // left behind may stay on the screen.
+    auto expect_screen_shows_picture = [&](const char* when) {
+      int32_t differing = -1;
+      const bool shown = qln_test::pump_until([&] {
+        const QImage screen = qln_test::grab_screen();
+        const QPoint origin = canvas->mapToGlobal(QPoint(0, 0));
+        cBitmap* picture = canvas->ComposeBitmap();
+        if (!picture) return false;
+        differing = 0;
+        for (int32_t y = 4; y < picture->Height() - 4; ++y)
+          for (int32_t x = 4; x < picture->Width() - 4; ++x)
+            if ((screen.pixel(origin.x() + x, origin.y() + y) & 0xFFFFFFu) != (qln_test::pixel_at(picture, x, y) & 0xFFFFFFu))
+              ++differing;
+        return differing == 0;
+      });
+      EXPECT_TRUE(shown) << when << ": " << differing << " pixels differ";
+    };
     // Press at a point, move in steps by (dx, dy) screen pixels, let go.
     auto drag_by = [&](QPoint from, int32_t dx, int32_t dy) {
       ASSERT_TRUE(qln_test::point_at(input, *canvas, from));  // the tick finds the part under the pointer
@@ -83,8 +87,10 @@ TEST(OnX11, CanvasDragsAtFourHundredPercentScrolled) {
         input.MoveTo(from.x() + dx * i / 8, from.y() + dy * i / 8);
         qln_test::pump(30);
       }
+      expect_screen_shows_picture("before the release");
       input.Release();
       settle();
+      expect_screen_shows_picture("after the release");
     };
     auto shoot = [&](const char* name, bool unfocus = true) {
       if (unfocus) canvas->clearFocus();  // the focus frame would cover the canvas's own

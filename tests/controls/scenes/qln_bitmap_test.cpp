@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <thread>
 #include <vector>
@@ -209,4 +210,71 @@ TEST(BitmapCompose, PlacementIsCutToBothBitmaps) {
   ASSERT_TRUE(other.Allocate(2, 2));
   EXPECT_FALSE(bitmap_compose(target.get(), 0, 0, &other, 0, 0)) << "not a platform format";
   EXPECT_FALSE(bitmap_compose(target.get(), 0, 0, nullptr, 0, 0));
+}
+
+// A composition cut to a box changes the pixels a whole one changes inside the box and none
+// outside it, wherever the box and the layer lie.
+TEST(BitmapCompose, InABoxAsTheWholeOneThere) {
+  const rPixelBox boxes[] = {{0, 0, 8, 5}, {2, 1, 5, 4}, {-3, -3, 2, 2}, {6, 3, 20, 20}, {4, 0, 4, 5}, {0, 0, 0, 0}};
+  const int32_t places[][2] = {{0, 0}, {3, 2}, {-1, -1}, {6, 4}};
+  for (const rPixelBox& box : boxes) {
+    for (const auto& place : places) {
+      SCOPED_TRACE(std::to_string(box.x1) + "," + std::to_string(box.y1) + " to " + std::to_string(box.x2) + "," +
+                   std::to_string(box.y2) + " at " + std::to_string(place[0]) + "," + std::to_string(place[1]));
+      tPlatformBitmap whole = filled(px32BGRA, 8, 5, 0xFF203040u);
+      tPlatformBitmap cut = filled(px32BGRA, 8, 5, 0xFF203040u);
+      tPlatformBitmap source = filled(px32BGRA, 4, 3, 0x80402010u);
+      bitmap_compose(whole.get(), 0, 0, source.get(), place[0], place[1]);
+      bitmap_compose_in(cut.get(), box, 0, 0, source.get(), place[0], place[1]);
+      for (int32_t y = 0; y < 5; ++y) {
+        for (int32_t x = 0; x < 8; ++x) {
+          const bool inside = x >= box.x1 && x < box.x2 && y >= box.y1 && y < box.y2;
+          ASSERT_EQ(pixel_at(cut.get(), x, y), inside ? pixel_at(whole.get(), x, y) : 0xFF203040u) << x << ", " << y;
+        }
+      }
+    }
+  }
+}
+
+// The drawn box holds every pixel with a byte other than 0, in any byte of it, at either end
+// of rows long enough for the sixteen-byte steps and at the picture's corners.
+TEST(BitmapDrawnBox, HoldsEveryPixelThatIsNotAllZero) {
+  struct rCase {
+    const char* name;
+    uint8_t format;
+    int32_t width, height;
+    std::vector<std::array<int32_t, 3>> marks;  // x, y, the byte of the pixel set
+    rPixelBox expected;
+  };
+  const rCase cases[] = {
+      {"all 0", px32BGRA, 70, 9, {}, {}},
+      {"one pixel", px32BGRA, 70, 9, {{33, 4, 0}}, {33, 4, 34, 5}},
+      {"alpha alone", px32BGRA, 70, 9, {{17, 2, 3}}, {17, 2, 18, 3}},
+      {"the corners", px32BGRA, 70, 9, {{0, 0, 1}, {69, 8, 2}}, {0, 0, 70, 9}},
+      {"a row's last pixel past the steps", px32BGRA, 67, 3, {{66, 1, 3}, {65, 2, 0}}, {65, 1, 67, 3}},
+      {"two rows far apart", px32BGRA, 200, 40, {{150, 3, 0}, {20, 37, 2}}, {20, 3, 151, 38}},
+      {"three-byte pixels", px24BGR, 50, 4, {{49, 0, 2}, {16, 3, 0}}, {16, 0, 50, 4}},
+  };
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    tPlatformBitmap bitmap = platform_bitmap_create(c.format, c.width, c.height);
+    const int32_t bytes = c.format == px24BGR ? 3 : 4;
+    for (const auto& [x, y, byte] : c.marks) bitmap->ScanLine(y)[x * bytes + byte] = 1;
+    EXPECT_EQ(bitmap_drawn_box(bitmap.get()), c.expected);
+    bitmap_clear_box(bitmap.get(), c.expected);
+    EXPECT_EQ(bitmap_drawn_box(bitmap.get()), rPixelBox{}) << "cleared";
+  }
+  EXPECT_EQ(bitmap_drawn_box(nullptr), rPixelBox{});
+}
+
+TEST(BitmapCopyBox, CopiesTheBoxCutToBothAndOnlyBetweenOneFormat) {
+  tPlatformBitmap target = filled(px32BGRA, 6, 4, 0xFF000000u);
+  tPlatformBitmap source = filled(px32BGRA, 5, 5, 0xFFFFFFFFu);
+  EXPECT_TRUE(bitmap_copy_box(target.get(), source.get(), {3, 2, 10, 10}));
+  for (int32_t y = 0; y < 4; ++y)
+    for (int32_t x = 0; x < 6; ++x)
+      EXPECT_EQ(pixel_at(target.get(), x, y), x >= 3 && x < 5 && y >= 2 ? 0xFFFFFFFFu : 0xFF000000u) << x << ", " << y;
+  tPlatformBitmap narrow = filled(px24BGR, 6, 4, 0xFFFFFFFFu);
+  EXPECT_FALSE(bitmap_copy_box(target.get(), narrow.get(), {0, 0, 6, 4}));
+  EXPECT_EQ(pixel_at(target.get(), 0, 0), 0xFF000000u);
 }
