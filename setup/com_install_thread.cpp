@@ -165,6 +165,7 @@ void cInstallJob::Log(eInstallLine kind, std::string markup, std::string plain) 
 }
 
 void cInstallJob::Run(TWorkerThread*) {
+  if (mOptions.before_run) mOptions.before_run();
   mState->success = false;
   try {
     Install();

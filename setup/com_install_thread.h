@@ -29,6 +29,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -96,6 +97,9 @@ struct rInstallJobOptions {
   // The running setup program's file, listed in the record when it lies in the destination;
   // empty: the file of this process (/proc/self/exe).
   std::string setup_program{};
+  // Run on the job's thread before anything else: lets a test see the installing page
+  // however small the package.
+  std::function<void()> before_run{};
 };
 
 class cInstallJob : public cWorker {

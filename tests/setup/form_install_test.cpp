@@ -15,8 +15,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -104,6 +106,19 @@ std::vector<std::string> tab_stops(TFormInstall& window) {
 }
 
 uint8_t color_of(TQLNButton* button) { return button ? button->ButtonScene().color_index : 255; }
+
+// Holds the install job before it starts until released (at most ten seconds, so that a
+// failed test still ends): the installing page stays however small the package.
+class cHeldJob {
+public:
+  rInstallJobOptions Options() {
+    return {.before_run = [held = mGo.get_future().share()] { held.wait_for(std::chrono::seconds(10)); }};
+  }
+  void Release() { mGo.set_value(); }
+
+private:
+  std::promise<void> mGo;
+};
 
 // A user of the test's own, the setup's pictures and the boxes' icons, and the window over a
 // small package.
@@ -254,7 +269,8 @@ TEST_F(InstallWindow, WelcomeLicenceAndDestination) {
 
 TEST_F(InstallWindow, TabOrders) {
   cModalAnswers boxes([](QDialog& box, const std::string&) { press(box, DLG_YES); });
-  TFormInstall& w = Open();
+  cHeldJob held;
+  TFormInstall& w = Open({.job = held.Options()});
   using tStops = std::vector<std::string>;
   EXPECT_EQ(w.focusWidget(), w.PageControl()) << "each page starts on its text";
   EXPECT_EQ(tab_stops(w), (tStops{"PageText", "Animate", "Continue"}));
@@ -269,6 +285,7 @@ TEST_F(InstallWindow, TabOrders) {
   Continue();
   EXPECT_EQ(w.Page(), TFormInstall::PAGE_INSTALLING);
   EXPECT_EQ(tab_stops(w), (tStops{"PageText", "Animate"})) << "Print is gray while installing";
+  held.Release();
   ASSERT_TRUE(Finished());
   pump(10);
   EXPECT_EQ(tab_stops(w), (tStops{"PageText", "Autostart", "Print", "Animate", "StartNow", "Finish"}));
@@ -320,7 +337,8 @@ TEST_F(InstallWindow, TheRenameNoticeEachTimeTheWelcomePageShows) {
 
 TEST_F(InstallWindow, PrintShowsEachPagesTitleOnlyWhileBlue) {
   cModalAnswers boxes([](QDialog& box, const std::string&) { press(box, DLG_NO); });
-  TFormInstall& w = Open();
+  cHeldJob held;
+  TFormInstall& w = Open({.job = held.Options()});
   w.QLNButton4Click();
   Continue();
   w.QLNButton4Click();
@@ -333,6 +351,7 @@ TEST_F(InstallWindow, PrintShowsEachPagesTitleOnlyWhileBlue) {
   // A print window would be answered inside the call, before the job's end is handled.
   w.QLNButton4Click();
   EXPECT_EQ(boxes.Seen().size(), 3u) << "nothing while gray";
+  held.Release();
   ASSERT_TRUE(Finished());
   EXPECT_EQ(color_of(w.PrintButton()), CLR_BLUE);
   w.QLNButton4Click();
@@ -403,7 +422,8 @@ TEST_F(InstallWindow, ANewInstallationToTheFinishPage) {
       press(box, DLG_YES);
     }
   });
-  TFormInstall& w = Open();
+  cHeldJob held;
+  TFormInstall& w = Open({.job = held.Options()});
   ToDestination();
   Continue();
   // Started: the log, no way back, and the window stays open while the job runs.
@@ -424,6 +444,7 @@ TEST_F(InstallWindow, ANewInstallationToTheFinishPage) {
   w.LogTimer();
   EXPECT_NE(w.PageText().find("a line of the test"), std::string::npos);
 
+  held.Release();
   ASSERT_TRUE(Finished());
   EXPECT_FALSE(w.Installing());
   EXPECT_NE(w.LogText().find("Installation successfuly completed."), std::string::npos) << "the last lines at the end";
