@@ -90,7 +90,8 @@ std::string save_failure_text(std::string_view file, int32_t system_error) {
 }
 
 std::string save_show_question_text(std::string_view file) {
-  return ui_text("Image was saved As ~)~<ct=Blue>") + "\"" + send_markup_literal(file) + "\"~>~(p) " +
+  // Breakable after each slash, as in the failure box: a long path is not cut at the right.
+  return ui_text("Image was saved As ~)~<ct=Blue>") + "\"" + path_markup(file) + "\"~>~(p) " +
          ui_text("~<ct=green>Do you want to show it now with system associated image viewer ?~> ");
 }
 

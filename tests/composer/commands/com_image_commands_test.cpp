@@ -89,7 +89,7 @@ TEST(ImageCommands, BoxTextsShowTheFileNameAsWritten) {
             "Failed to save Image As ~)~<ct=Blue>\"~(\"a.png\")\"~>"
             "~)~<b>~(\"File\")~(sp)~(\"too\")~(sp)~(\"large\")~>");
   EXPECT_EQ(save_show_question_text("/tmp/a.png"),
-            "Image was saved As ~)~<ct=Blue>\"~(\"/tmp/a.png\")\"~>~(p) ~<ct=green>Do you want to show it now with "
+            "Image was saved As ~)~<ct=Blue>\"~(\"/\")~($200B)~(\"tmp/\")~($200B)~(\"a.png\")\"~>~(p) ~<ct=green>Do you want to show it now with "
             "system associated image viewer ?~> ");
   // Mark-up in a file name stays text inside one quoted run: it cannot close the colour or
   // start a link.
