@@ -100,7 +100,7 @@ protected:
   // folder's "Tools" folder, where a user keeps tools; its path.
   std::string PlaceBuiltInTool(const std::string& name);
   // With no document open: File, Open by keyboard, the path typed into the file dialog; true once the dialog has
-  // gone and the design area shows a settled picture other than `before`.
+  // gone, the tool's tab shows and the design area shows a settled picture other than `before`.
   bool OpenByFileMenu(const std::string& path, const rJourneyImage& before);
   // A change that counts: the element of a tree row (of `tree_part`) selected, "Remove Item"
   // on the branch pane's heading, "Yes" to the delete question; true once the tree has one
@@ -116,6 +116,10 @@ protected:
   bool SaveByKeyboard(const std::string& path, const std::string& before);
   // Until the part of the screen has shown the same picture for `still_ms`; that picture.
   rJourneyImage Settled(const std::string& what, rJourneyRect part, int32_t still_ms = 300);
+  // Until the part of the canvas shows no element's marks (the selection's red frame and
+  // handles, which the window takes away a moment after another row is selected) and has
+  // settled as a picture other than `other` (when given); that picture.
+  rJourneyImage Unmarked(const std::string& what, rJourneyRect part, const rJourneyImage& other = {});
 
   cJourneyDesktop desktop;
   cJourneyHome home;

@@ -90,8 +90,7 @@ TEST_F(Journey, DesignerTree) {
   // ---- saved with Ctrl+S, closed from the File menu, opened again ----
   const std::string built_in = zef_test::read_file(callout);
   const rJourneyImage edited = Settled("the edited tool", design);
-  input.Chord({"Control_L", "s"});
-  ASSERT_TRUE(wait_for("the tool saved", [&] { return zef_test::read_file(callout) != built_in; }));
+  ASSERT_TRUE(SaveByKeyboard(callout, built_in));
   // "Close", the menu's fifth item, clicked.
   ASSERT_TRUE(MenuKeys({"Down"}, "File by Alt and Down"));
   const rJourneyRect file_menu = window_client(popup_windows(cnProgram).back());
