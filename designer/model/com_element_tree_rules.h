@@ -131,8 +131,6 @@ public:
   const rPendingInsert* Tick(const rSkinObject* root, uint64_t changes);
   // Forgets any insert (state 0).
   void Drop() { mState = 0; }
-  // Whether the tree's toggle animation was on when the insert was armed.
-  bool animated = false;
 
 private:
   rPendingInsert mInsert;

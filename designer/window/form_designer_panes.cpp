@@ -515,12 +515,14 @@ void TFormDesigner::OrderFloatingPanes() {
 bool TFormDesigner::PreviewKey(QKeyEvent* event) {
   const int key = event->key();
   // Enter presses a focused button; otherwise it never presses a default button or closes
-  // anything, but applies a spin edit.
+  // anything, but applies a spin edit and whatever field of the element's page has the focus.
   if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+    QWidget* focus = QApplication::focusWidget();
     // The browse pane's folder box takes its Enter.
-    if (mBrowse && mBrowse->PathBox()->isAncestorOf(QApplication::focusWidget())) return false;
-    if (dialog_button_return(QApplication::focusWidget(), event)) return true;
-    return !qobject_cast<QAbstractSpinBox*>(QApplication::focusWidget());
+    if (mBrowse && mBrowse->PathBox()->isAncestorOf(focus)) return false;
+    if (dialog_button_return(focus, event)) return true;
+    if (PropertyPage() && PropertyPage()->isAncestorOf(focus)) return false;
+    return !qobject_cast<QAbstractSpinBox*>(focus);
   }
   // The canvas, when it has the focus, is the panel's child.
   QWidget* focus = QApplication::focusWidget();

@@ -14,11 +14,13 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
+#include "framework/container/com_xfile.h"
 #include "framework/core/zef_base_memory.h"
-#include "framework/core/zef_zlib.h"
+#include "framework/system/zef_platform_file_flow.h"
 #include "framework/zef_base_startup.h"
 #include "tests/support/zef_test.h"
 #include "tests/support/zef_test_file.h"
+#include "tests/support/zef_test_flow.h"
 
 namespace designer_journey {
 
@@ -85,6 +87,11 @@ bool cDesignerJourney::WaitDialog(const std::string& title, tJourneyWindow& dial
 
 bool cDesignerJourney::WaitNoDialog(int32_t ms) {
   return wait_for("no other window of the designer left", [&] { return Dialog() == 0; }, ms);
+}
+
+bool cDesignerJourney::WaitMainKeyboard(int32_t ms) {
+  return wait_for("the designer's window active with the keyboard",
+                  [&] { return Main() && active_window() == Main() && input_focus() == Main(); }, ms);
 }
 
 namespace {
@@ -180,6 +187,32 @@ std::string cDesignerJourney::PlaceBuiltInTool(const std::string& name) {
   return tools + "/" + name;
 }
 
+std::string cDesignerJourney::PlaceBuiltInTool(const std::string& name, const std::vector<std::string>& root_lines) {
+  const std::string path = PlaceBuiltInTool(name);
+  const std::string file = zef_test::read_file(path);
+  std::string text = tool_document_text(path);
+  // The outermost list closes on the line before the document's end mark.
+  const size_t close = text.rfind("  ~]", text.rfind("~\\\\"));
+  if (file.empty() || text.empty() || close == std::string::npos) {
+    ADD_FAILURE() << "the tool " << name << " does not read";
+    return {};
+  }
+  std::string lines;
+  for (const std::string& line : root_lines) lines += "    " + line + "\r\n";
+  text.insert(close, lines);
+  cWriteFlow document, container;
+  cXFile writer;
+  const std::string signature = file.substr(1, uint8_t(file[0]));
+  if (!document.Rewrite() || !container.Rewrite() || !writer.OpenWrite(&container, signature)) return {};
+  document.WriteText(text);
+  if (!writer.AddDocument(&document, true) || !writer.Close()) {
+    ADD_FAILURE() << "the tool " << name << " with its added lines is not written";
+    return {};
+  }
+  zef_test::write_file(path, zef_test::written(container));
+  return path;
+}
+
 bool cDesignerJourney::OpenByFileMenu(const std::string& path, const rJourneyImage& before) {
   // No document is open: "New" is not offered and "Open" is the first active item.
   if (!MenuKeys({"Down"}, "File by Alt and Down")) return false;
@@ -208,6 +241,18 @@ bool cDesignerJourney::OpenByFileMenu(const std::string& path, const rJourneyIma
     const rJourneyImage now = grab_rect(design);
     return !tab_close_button(client).Empty() && !same_pixels(now, before) && still.Settled(now);
   });
+}
+
+bool cDesignerJourney::CloseAndReopen(const std::string& path, const rJourneyImage& open, const std::string& shot) {
+  if (!MenuKeys({"Down"}, "File by Alt and Down")) return false;
+  const rJourneyRect file_menu = window_client(popup_windows(cnProgram).back());
+  if (!shot.empty()) save_screenshot(shot);
+  input.Click({file_menu.x + 40, file_menu.y + 98});
+  if (!WaitNoMenu()) return false;
+  const rJourneyRect design = design_view(Client());
+  // The start page comes back, with the Browse pane in front.
+  if (!wait_for("the tool closed", [&] { return !same_pixels(grab_rect(design), open); })) return false;
+  return OpenByFileMenu(path, Settled("the canvas without a tool", design));
 }
 
 bool cDesignerJourney::RemoveTreeRow(const rJourneyRect& tree, size_t row) {
@@ -301,23 +346,49 @@ void cDesignerInput::DragHolding(const char* key, rJourneyPoint to, int32_t step
   Sync();
 }
 
+namespace {
+
+// A tool file opened through the container the program writes it with, under the signature
+// the file begins with (its length byte, then its text).
+class cSavedToolFile {
+public:
+  explicit cSavedToolFile(const std::string& path) : mFlow(path, cnFileModeRead) {
+    const std::string bytes = zef_test::read_file(path);
+    const size_t length = bytes.empty() ? 0 : uint8_t(bytes[0]);
+    mOpen = length > 0 && bytes.size() > length && mFlow.Open() &&
+            mFile.OpenRead(&mFlow, std::string_view(bytes).substr(1, length));
+  }
+  cSavedToolFile(const cSavedToolFile&) = delete;
+  cSavedToolFile& operator=(const cSavedToolFile&) = delete;
+
+  bool Open() const { return mOpen; }
+  cXFile& File() { return mFile; }
+
+private:
+  cFileFlow mFlow;
+  cXFile mFile;
+  bool mOpen = false;
+};
+
+}  // namespace
+
 std::string tool_document_text(const std::string& path) {
-  const std::string file = zef_test::read_file(path);
-  // The chunk: its tag, its payload's size (32 bits, little-endian), the payload (a flag
-  // byte, then the text, deflated when the flag is set) and its CRC.
-  const size_t at = file.find("xDOC");
-  if (at == std::string::npos || file.size() - at < 9) return {};
-  uint32_t size = 0;
-  for (int32_t i = 3; i >= 0; --i) size = (size << 8) | uint8_t(file[at + 4 + size_t(i)]);
-  if (size < 1 || size > file.size() - at - 8) return {};
-  const char* payload = file.data() + at + 8;
-  if (payload[0] == 0) return std::string(payload + 1, size - 1);
-  void* text = nullptr;
-  int64_t length = 0;
-  if (!zlib_decompress(payload + 1, size - 1, text, length, int64_t(64) << 20)) return {};
-  std::string result(static_cast<const char*>(text), size_t(length));
-  mem_free(text);
-  return result;
+  cSavedToolFile tool(path);
+  cWriteFlow* document = tool.Open() ? tool.File().ReadDocument(false) : nullptr;
+  return document ? zef_test::written(*document) : std::string();
+}
+
+std::vector<std::string> tool_data_blocks(const std::string& path) {
+  cSavedToolFile tool(path);
+  std::vector<std::string> blocks;
+  for (int32_t key = 1; tool.Open() && key <= tool.File().DataCount(); ++key) {
+    void* data = nullptr;
+    int32_t length = 0;
+    if (!tool.File().ReadData(key, true, data, length)) return {};
+    blocks.emplace_back(static_cast<const char*>(data), size_t(length));
+    mem_free(data);
+  }
+  return blocks;
 }
 
 std::map<std::string, double> element_numbers(const std::string& text, const std::string& tag) {
