@@ -85,6 +85,9 @@ void TDrawControl::mousePressEvent(QMouseEvent* event) {
   // A press the scroll bars took is theirs alone.
   if (MouseDown(at.x(), at.y()) == 0) return;
   mButtonDown = true;
+  // The handle under the press itself: the ticks read where the pointer is now, and a drag
+  // under way before the press is read has already carried it off the handle pressed.
+  HoverAt(at.x() + GetScrollX(), at.y() + GetScrollY());
   const Qt::KeyboardModifiers mods = event->modifiers();
   LeftDown(event->position().x(), event->position().y(), mods & Qt::ShiftModifier, mods & Qt::ControlModifier);
 }

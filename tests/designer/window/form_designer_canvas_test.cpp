@@ -217,6 +217,39 @@ TEST_F(DesignerCanvas, ARectanglesCornerDraggedCommitsOnceThroughItsPage) {
   EXPECT_EQ(Field("valY1"), "24");
 }
 
+// A quick drag: the pointer is already past the press when the canvas reads it, so the last
+// tick found it over something else (the body, or nothing). The press takes what lies under
+// itself.
+TEST_F(DesignerCanvas, APressTakesTheHandleUnderItselfNotTheLastHovered) {
+  struct rCase {
+    const char* what;
+    QPoint hovered, pressed, by;
+    Qt::KeyboardModifiers mods;
+    // The page's fields after it: x, y, width and height.
+    const char *x1, *y1, *x2, *y2;
+  };
+  Select("r");
+  // The rectangle at (10, 10), 100 x 50; its top-left handle stands 7 pixels out from the corner.
+  const rCase cases[] = {
+      {"the corner with Shift, the tick over the body", At(40, 40), At(3, 3), {6, 6}, Qt::ShiftModifier,
+       "16", "16", "88", "38"},
+      {"the body with Ctrl, the tick over empty canvas", At(200, 120), At(60, 37), {9, 4}, Qt::ControlModifier,
+       "16", "20", "88", "38"},
+  };
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Hover(c.hovered);
+    QTest::mousePress(&Canvas(), Qt::LeftButton, c.mods, c.pressed);
+    QTest::mouseEvent(QTest::MouseMove, &Canvas(), Qt::NoButton, c.mods, c.pressed + c.by);
+    QTest::mouseRelease(&Canvas(), Qt::LeftButton, c.mods, c.pressed + c.by);
+    Settle();
+    EXPECT_EQ(Field("valX1"), c.x1);
+    EXPECT_EQ(Field("valY1"), c.y1);
+    EXPECT_EQ(Field("valX2"), c.x2);
+    EXPECT_EQ(Field("valY2"), c.y2);
+  }
+}
+
 TEST_F(DesignerCanvas, APressWithoutAMoveOrALostGrabChangesNothing) {
   Select("r");
   const QPoint corner = At(3, 3);

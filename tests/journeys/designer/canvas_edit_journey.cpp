@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/journeys/designer/designer_journey.h"
+#include "tests/support/zef_test_file.h"
 
 namespace designer_journey {
 
@@ -23,6 +24,7 @@ bool outline_ink(uint32_t c) {
 
 TEST_F(Journey, DesignerCanvasEdit) {
   const std::string callout = PlaceBuiltInTool("Callout.VectorCalloutTool");
+  const std::string built_in = zef_test::read_file(callout);
   const std::string original = tool_document_text(callout);
   std::map<std::string, double> rect = element_numbers(original, "draw_rectangle");
   ASSERT_EQ(rect["x"], 10);
@@ -120,12 +122,8 @@ TEST_F(Journey, DesignerCanvasEdit) {
 
   // ---- saved with Ctrl+S: the file holds the new numbers ----
   input.MoveTo(empty);
-  input.Chord({"Control_L", "s"});
-  std::string saved;
-  ASSERT_TRUE(wait_for("the tool saved", [&] {
-    saved = tool_document_text(callout);
-    return !saved.empty() && saved != original;
-  }));
+  ASSERT_TRUE(SaveByKeyboard(callout, built_in));
+  const std::string saved = tool_document_text(callout);
   rect = element_numbers(saved, "draw_rectangle");
   ASSERT_EQ(rect.count("x") + rect.count("y") + rect.count("dx") + rect.count("dy"), 4u) << saved;
   // About the centre (95, 55): both sides in by the drag.

@@ -232,11 +232,14 @@ bool cDesignerJourney::OpenByFileMenu(const std::string& path, const rJourneyIma
     gone = holds_within([&] { return Dialog("Open Pictavon Tool") == 0; }, 3000);
   }
   if (!gone || !WaitNoDialog()) return false;
-  const rJourneyRect design = design_view(Client());
+  const rJourneyRect client = Client();
+  const rJourneyRect design = design_view(client);
   cStillPicture still(std::chrono::milliseconds(300));
-  return wait_for("the tool drawn", [&] {
+  // The canvas changes while the file still loads (the start page goes); the tool's tab, with
+  // its close button, shows once the window has laid the tool out, its tree pane in front.
+  return wait_for("the tool's tab and the tool drawn", [&] {
     const rJourneyImage now = grab_rect(design);
-    return !same_pixels(now, before) && still.Settled(now);
+    return !tab_close_button(client).Empty() && !same_pixels(now, before) && still.Settled(now);
   });
 }
 
@@ -298,6 +301,17 @@ rJourneyImage cDesignerJourney::Settled(const std::string& what, rJourneyRect pa
   wait_for(what + " settled", [&] {
     now = grab_rect(part);
     return still.Settled(now);
+  });
+  return now;
+}
+
+rJourneyImage cDesignerJourney::Unmarked(const std::string& what, rJourneyRect part, const rJourneyImage& other) {
+  const auto mark = [](uint32_t c) { return red(c) > 180 && green(c) < 100 && blue(c) < 100; };
+  cStillPicture still{std::chrono::milliseconds(300)};
+  rJourneyImage now;
+  wait_for(what + " without marks, settled", [&] {
+    now = grab_rect(part);
+    return !same_pixels(now, other) && now.InkBox(mark).Empty() && still.Settled(now);
   });
   return now;
 }

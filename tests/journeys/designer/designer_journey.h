@@ -107,7 +107,7 @@ protected:
   // offers (an embedded file) come into a tool only from files. Its path.
   std::string PlaceBuiltInTool(const std::string& name, const std::vector<std::string>& root_lines);
   // With no document open: File, Open by keyboard, the path typed into the file dialog; true once the dialog has
-  // gone and the design area shows a settled picture other than `before`.
+  // gone, the tool's tab shows and the design area shows a settled picture other than `before`.
   bool OpenByFileMenu(const std::string& path, const rJourneyImage& before);
   // With a tool open whose design area shows `open`: "Close", the File menu's fifth item,
   // clicked (the menu opened by Alt and Down; saved as the screenshot `shot` when one is
@@ -127,6 +127,10 @@ protected:
   bool SaveByKeyboard(const std::string& path, const std::string& before);
   // Until the part of the screen has shown the same picture for `still_ms`; that picture.
   rJourneyImage Settled(const std::string& what, rJourneyRect part, int32_t still_ms = 300);
+  // Until the part of the canvas shows no element's marks (the selection's red frame and
+  // handles, which the window takes away a moment after another row is selected) and has
+  // settled as a picture other than `other` (when given); that picture.
+  rJourneyImage Unmarked(const std::string& what, rJourneyRect part, const rJourneyImage& other = {});
 
   cJourneyDesktop desktop;
   cJourneyHome home;

@@ -47,7 +47,7 @@ TEST_F(Journey, DesignerShow) {
 
   // The whole tool, with the tool's row selected (no element's marks on the canvas).
   input.Click(rows.front());
-  const rJourneyImage whole = Settled("the whole tool", design);
+  const rJourneyImage whole = Unmarked("the whole tool", design);
   save_screenshot("designer_show_opened.png");
 
   // The row's menu: "Insert Before This", "Select Just This", "Show Just This", "Show This
@@ -65,8 +65,7 @@ TEST_F(Journey, DesignerShow) {
   // ---- "Show Just This" on the circle: the canvas shows it alone ----
   command(circle, 3, "Show Just This");
   input.Click(rows.front());
-  ASSERT_TRUE(wait_for("the circle alone", [&] { return !same_pixels(grab_rect(design), whole); }));
-  const rJourneyImage alone = Settled("the circle alone", design);
+  const rJourneyImage alone = Unmarked("the circle alone", design, whole);
   save_screenshot("designer_show_just_this.png");
 
   // ---- "Show This Branch" on the circle: its branch, the tool's list, shown whole ----
@@ -84,8 +83,7 @@ TEST_F(Journey, DesignerShow) {
 
   // ---- saved with Ctrl+S, closed from the File menu, opened again ----
   const std::string built_in = zef_test::read_file(callout);
-  input.Chord({"Control_L", "s"});
-  ASSERT_TRUE(wait_for("the tool saved", [&] { return zef_test::read_file(callout) != built_in; }));
+  ASSERT_TRUE(SaveByKeyboard(callout, built_in));
   ASSERT_TRUE(CloseAndReopen(callout, alone));
   rows = tree_rows(tree);
   ASSERT_EQ(rows.size(), 9u);

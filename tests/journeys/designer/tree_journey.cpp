@@ -90,8 +90,7 @@ TEST_F(Journey, DesignerTree) {
   // ---- saved with Ctrl+S, closed from the File menu, opened again ----
   const std::string built_in = zef_test::read_file(callout);
   const rJourneyImage edited = Settled("the edited tool", design);
-  input.Chord({"Control_L", "s"});
-  ASSERT_TRUE(wait_for("the tool saved", [&] { return zef_test::read_file(callout) != built_in; }));
+  ASSERT_TRUE(SaveByKeyboard(callout, built_in));
   ASSERT_TRUE(CloseAndReopen(callout, edited, "designer_tree_close.png"));
   rows = tree_rows(tree);
   ASSERT_EQ(rows.size(), 9u);
