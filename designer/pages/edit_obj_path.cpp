@@ -553,7 +553,8 @@ bool TEditObjPath::ConvertArcs(int32_t& answer, const rAffineMatrix& matrix) {
                     "Current path contains Arcs. By applying this transformation, Arcs will be converted to Bezier "
                     "Curves (the shape of path will stay the same).~(p) ~<ct=Green>Do You want to convert Arcs to "
                     "Bezier Curves ?~>",
-                    420, 240);
+                    // 30 more than designed: at 240 the question's last line was cut.
+                    420, 270);
   if (!mElement) return true;
   cToolRootLock lock(Root());
   if (answer != DLG_RESULT_YES) {
