@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,3 +32,11 @@ std::vector<rLibraryType> document_library_types(rSkinObject& root, std::vector<
 
 // The caption of the tree menu's item for an empty sub-folder: Add "name".
 std::string empty_subfolder_caption(const std::string& name);
+
+// The name a new library item is offered under: the caption and the first number from 1 to
+// 99999, written with five digits, for which taken(caption + number + extension) is false;
+// the caption alone when every number is taken. The second form looks in the folder (any
+// entry of the name counts, a dangling link too).
+std::string library_proposed_name(const std::string& caption, const std::string& extension,
+                                  const std::function<bool(const std::string& file_name)>& taken);
+std::string library_proposed_name(const std::string& folder, const std::string& caption, const std::string& extension);
