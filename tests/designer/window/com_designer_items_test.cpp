@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "composer/model/com_library_rules.h"
 #include "composer/panels/form_add_vlib.h"
 #include "composer/panels/form_vlib_add.h"
 #include "controls/dialogs/qln_form_dlg.h"
@@ -425,6 +427,39 @@ TEST_F(DesignerItems, DeletingRemovesTheMarkedItemsOrTheCurrentOne) {
     ASSERT_NE(thumbs->Current(), nullptr);
     EXPECT_EQ(thumbs->Current()->caption, c.current);
   }
+}
+
+// Names from the disk with blanks, "~", quotes or bytes that are no UTF-8 list, are asked for
+// as quoted data (no mark-up of their own) and are renamed and deleted as any other.
+TEST_F(DesignerItems, OddNamesActAsAnyOther) {
+  const std::vector<std::string> odd = {"two words", "~(p)~<ct=red>x", "say \"hi\"", "bad\xff\xfe"};
+  for (const std::string& name : odd) Item(name);
+  Open(designer_test::builtin_callout());
+  std::vector<std::string> listed = Listed(form->LibThumbs());
+  std::sort(listed.begin(), listed.end());
+  std::vector<std::string> sorted = odd;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(listed, sorted);
+  for (const std::string& name : odd) {
+    SCOPED_TRACE(name);
+    const std::string file = (library / (name + cnItemExtension)).string();
+    ASSERT_TRUE(form->LibThumbs()->SelectByName(file));
+    Ready({name + " renamed"}, DLG_RESULT_YES);
+    Click("headLibGroup/Rename Item");
+    ASSERT_EQ(asked_names.size(), 1u);
+    EXPECT_EQ(asked_names[0], name);
+    const std::string renamed = (library / (name + " renamed" + cnItemExtension)).string();
+    EXPECT_TRUE(fs::exists(renamed));
+    ASSERT_NE(form->LibThumbs()->Current(), nullptr);
+    EXPECT_EQ(form->LibThumbs()->Current()->file_name, renamed);
+    Ready({}, DLG_RESULT_YES);
+    Click("headLibGroup/Delete Item(s)");
+    ASSERT_FALSE(form->boxes.empty());
+    EXPECT_EQ(form->boxes[0].text, "Do you wish to delete the current library item ?~(p)~<ct=Green>" +
+                                       library_markup_name(name + " renamed") + "~>");
+    EXPECT_FALSE(fs::exists(renamed));
+  }
+  EXPECT_TRUE(LibraryFiles().empty());
 }
 
 // "Add Library Items": the chosen files copied into the library and listed; a file that
