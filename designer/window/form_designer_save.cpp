@@ -28,6 +28,7 @@
 #include "elements/files/com_skins_jobs.h"
 #include "elements/files/com_skins_root.h"
 #include "framework/core/zef_base_text.h"
+#include "framework/system/zef_platform_file.h"
 #include "framework/system/zef_platform_file_dir.h"
 #include "platform/zef_platform_qt.h"
 #include "views/com_tool_attrs.h"
@@ -262,6 +263,9 @@ bool TFormDesigner::SaveLibraryItem(int32_t position) {
     if (offer_caption(*root, offer, type).empty()) return false;
   }
   const std::string folder = path_add_slash(GetLibraryFolder());
+  // The data folder's own library is made on first use: no installation brings it, and the
+  // Library tab where another would be chosen never shows.
+  if (!dir_exists(folder) && same_folder(folder, data_folder() + "VectorLib/")) dir_create(folder, cnDirRecursive);
   if (!dir_exists(folder)) {
     Message({.kind = cnBoxError,
              .title = "Library Not Found",

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "capture/settings/com_installs.h"
 #include "composer/model/com_library_rules.h"
 #include "composer/panels/form_add_vlib.h"
 #include "composer/panels/form_vlib_add.h"
@@ -296,8 +297,11 @@ TEST_F(DesignerItems, AFailedOrStoppedAddLeavesTheLibraryAsItWas) {
   const TItemsDesigner defaults;
   std::unique_ptr<zef_test::FileSizeLimit> limit;
   const rCase cases[] = {
-      {"a missing library folder",
-       [&] { gAppCommons->path_vlib = dir / "gone/"; },
+      {"a missing library folder, the data folder's own one not makeable",
+       [&] {
+         gAppCommons->path_vlib = dir / "gone/";
+         zef_test::write_file(data_folder() + "VectorLib", "a file in the folder's place");
+       },
        {"x"},
        {},
        "Library Not Found",
@@ -338,6 +342,18 @@ TEST_F(DesignerItems, AFailedOrStoppedAddLeavesTheLibraryAsItWas) {
     EXPECT_EQ(zef_test::read_file((library / (std::string("kept") + cnItemExtension)).string()), "the old item");
   }
   EXPECT_FALSE(fs::exists(dir / "gone"));
+}
+
+// Without a library folder of the user's, the data folder's own "VectorLib/" is made at the
+// first add.
+TEST_F(DesignerItems, TheDataFoldersLibraryIsMadeAtTheFirstAdd) {
+  gAppCommons->path_vlib.clear();
+  ASSERT_FALSE(fs::exists(data_folder() + "VectorLib"));
+  Open(designer_test::builtin_callout());
+  Ready({"first"}, DLG_RESULT_NO);
+  EXPECT_TRUE(form->SaveLibraryItem(1));
+  EXPECT_EQ(form->Titles(), "Wait please ...");
+  EXPECT_TRUE(fs::exists(data_folder() + "VectorLib/first" + cnItemExtension));
 }
 
 // ---- the library's item commands ----
