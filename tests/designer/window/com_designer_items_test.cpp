@@ -34,6 +34,7 @@
 #include "framework/system/zef_platform_file_flow.h"
 #include "tests/designer/window/com_builtin_tools.h"
 #include "tests/designer/window/com_designer_boxes.h"
+#include "tests/designer/window/com_two_type_callout.h"
 #include "tests/designer/window/com_designer_units.h"
 #include "tests/support/zef_test.h"
 #include "tests/support/zef_test_file.h"
@@ -67,27 +68,6 @@ public:
   };
   int32_t answer = DLG_RESULT_NO;
 };
-
-// A callout whose second library type is "Callout Parts".
-class cTwoTypeCallout : public rSkinToolText {
-public:
-  int32_t LibraryTypeCount() override { return 2; }
-  uint8_t LibraryType(int32_t index, rLibraryType& type) override {
-    if (index != 2) return rSkinToolText::LibraryType(index, type);
-    type = {"Callout Parts", ".VectorLib-TestParts", "~{ZodiZero <format=\"VectorLib\";type=\"Callout Parts\";version=1.0>}"};
-    return '5';
-  }
-};
-
-std::shared_ptr<rSkinSingleRoot> two_type_callout() {
-  const std::string text =
-      "~}\r\n~\\tool@text\\\r\n~<scdx = 250 >~<scdy = 200 >~{initialize}~[tooltext<group>]"
-      "~{draw_rectangle <entry;name=b;x=1;y=2;dx=30;dy=40>}~]\r\n~\\\\\r\n";
-  auto tool = std::make_shared<cTwoTypeCallout>();
-  cMemoryFlow flow = cMemoryFlow::CreateOnMemory(text.data(), int64_t(text.size()));
-  if (!flow.Open() || !tool->LoadFromFlow(&flow)) return nullptr;
-  return tool;
-}
 
 // The document of a stored library item; "unreadable" when it is none.
 std::string stored_item(const std::string& file, const std::string& header) {
@@ -263,7 +243,7 @@ TEST_F(DesignerItems, TheDesignIsStoredAsBranchOrElements) {
 
 // Two offers: a menu of "Add To " items; the one chosen is the library type saved into.
 TEST_F(DesignerItems, TwoOffersOpenAMenuOfAddToItems) {
-  Open(two_type_callout());
+  Open(designer_test::two_type_callout());
   form->AddLibOffers().Clear();
   *form->AddLibOffers().Add() = {.type = '5', .ordinal = 1};
   *form->AddLibOffers().Add() = {.type = '5', .ordinal = 2};
