@@ -273,9 +273,9 @@ void TBrowsePanel::OpenCurrentFile() {
 }
 
 void TBrowsePanel::RemoveFiles() {
-  const std::optional<std::string> kept = remove_listed_items(
-      compose_boxes(mWindow), *mFiles,
-      {remove_files_title, remove_files_text, 370, BelowHeading(), "Removing Files ..."});
+  const std::optional<std::string> kept =
+      remove_listed_items(compose_boxes(mWindow), *mFiles,
+                          {remove_files_title, remove_files_text, 370, BelowHeading(), "Removing Files ..."});
   if (!kept) return;
   const std::string& keep = *kept;
   ListCompositions(browse_path_proj());
@@ -298,8 +298,8 @@ bool canvas_drop_inside(const QRect& canvas, int32_t x, int32_t y) {
 void TBrowsePanel::RenameFile() {
   rThumbItem* current = mFiles->Current();
   if (!current) return;
-  const std::optional<std::string> now = rename_listed_file(compose_boxes(mWindow), mAskName, mRename, current->file_name,
-                                                            current->caption, BelowHeading());
+  const std::optional<std::string> now = rename_listed_file(compose_boxes(mWindow), mAskName, mRename,
+                                                            current->file_name, current->caption, BelowHeading());
   if (!now) return;
   ListCompositions(browse_path_proj());
   mFiles->SelectByName(*now);

@@ -18,16 +18,17 @@ std::string rename_failure_text(std::string_view file, std::string_view name) {
 
 }  // namespace
 
-void run_listed_job(const rListedBoxes& boxes, cWorker& job, const std::string& text, const std::string& failure_title) {
+void run_listed_job(const rListedBoxes& boxes, cWorker& job, const std::string& text,
+                    const std::string& failure_title) {
   boxes.box({.kind = 4,
-                     .title = "Wait please ...",
-                     .text = text,
-                     .buttons = DLG_BIT_CANCEL,
-                     .width = 390,
-                     .height = 200,
-                     .owner_form = boxes.owner,
-                     .position = 1,
-                     .job = &job});
+             .title = "Wait please ...",
+             .text = text,
+             .buttons = DLG_BIT_CANCEL,
+             .width = 390,
+             .height = 200,
+             .owner_form = boxes.owner,
+             .position = 1,
+             .job = &job});
   // The box may close before the job ends (Escape): it is stopped here.
   job.Abort(false);
   std::string error;
@@ -35,13 +36,13 @@ void run_listed_job(const rListedBoxes& boxes, cWorker& job, const std::string& 
   // A cancelled job fails without a text: nothing to report.
   if (!error.empty())
     boxes.box({.kind = 1,
-                       .title = failure_title,
-                       .text = error,
-                       .buttons = DLG_BIT_OK,
-                       .width = 400,
-                       .height = 200,
-                       .owner_form = boxes.owner,
-                       .position = 1});
+               .title = failure_title,
+               .text = error,
+               .buttons = DLG_BIT_OK,
+               .width = 400,
+               .height = 200,
+               .owner_form = boxes.owner,
+               .position = 1});
 }
 
 std::optional<std::string> remove_listed_items(const rListedBoxes& boxes, TThumbControl& list,
@@ -55,16 +56,16 @@ std::optional<std::string> remove_listed_items(const rListedBoxes& boxes, TThumb
     keep = gradient_library_neighbour(browser);
   }
   const int32_t answer = boxes.box({.kind = 3,
-                                            .title = question.title(marked),
-                                            .text = question.text(marked, current ? current->caption : ""),
-                                            .buttons = DLG_BIT_YES | DLG_BIT_NO,
-                                            .width = question.width,
-                                            .height = 210,
-                                            .owner_form = boxes.owner,
-                                            .position = 6,
-                                            .default_result = DLG_RESULT_NO,
-                                            .left = question.at.x(),
-                                            .top = question.at.y()});
+                                    .title = question.title(marked),
+                                    .text = question.text(marked, current ? current->caption : ""),
+                                    .buttons = DLG_BIT_YES | DLG_BIT_NO,
+                                    .width = question.width,
+                                    .height = 210,
+                                    .owner_form = boxes.owner,
+                                    .position = 6,
+                                    .default_result = DLG_RESULT_NO,
+                                    .left = question.at.x(),
+                                    .top = question.at.y()});
   if (answer != DLG_RESULT_YES) return std::nullopt;
   auto job = make_worker<cVLibRemove>(current, browser.Items());
   run_listed_job(boxes, *job, question.progress, "Remove Failure");
@@ -87,30 +88,29 @@ std::optional<std::string> rename_listed_file(const rListedBoxes& boxes, const t
     if (result == RENAME_ASK) {
       // Another file holds the name: it is replaced only when the user says so.
       const int32_t answer = boxes.box({.kind = 3,
-                                                .title = "Overwrite ?",
-                                                .text = library_overwrite_text(trim(name)),
-                                                .buttons = DLG_BIT_YES | DLG_BIT_NO,
-                                                .owner_form = boxes.owner,
-                                                .position = 6,
-                                                .default_result = DLG_RESULT_NO,
-                                                .left = at.x(),
-                                                .top = at.y()});
+                                        .title = "Overwrite ?",
+                                        .text = library_overwrite_text(trim(name)),
+                                        .buttons = DLG_BIT_YES | DLG_BIT_NO,
+                                        .owner_form = boxes.owner,
+                                        .position = 6,
+                                        .default_result = DLG_RESULT_NO,
+                                        .left = at.x(),
+                                        .top = at.y()});
       if (answer != DLG_RESULT_YES) continue;
       result = rename(file, name, true, new_file);
     }
     if (result == RENAME_REFUSED) continue;
     if (result == RENAME_FAILED) {
       boxes.box({.kind = 1,
-                         .title = "Rename Failure",
-                         .text = rename_failure_text(file, trim(name)),
-                         .buttons = DLG_BIT_OK,
-                         .width = 400,
-                         .height = 200,
-                         .owner_form = boxes.owner,
-                         .position = 1});
+                 .title = "Rename Failure",
+                 .text = rename_failure_text(file, trim(name)),
+                 .buttons = DLG_BIT_OK,
+                 .width = 400,
+                 .height = 200,
+                 .owner_form = boxes.owner,
+                 .position = 1});
       return file;
     }
     return new_file;
   }
 }
-

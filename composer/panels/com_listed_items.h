@@ -36,17 +36,16 @@ struct rListedBoxes {
 
 // The name dialog in rename mode: folder, name (in: the current one, out: the new one) and
 // extension, placed at the screen point; false when cancelled.
-using tBrowseNameAsker = std::function<bool(const std::string& folder, std::string& name,
-                                            const std::string& extension, int32_t x, int32_t y)>;
+using tBrowseNameAsker = std::function<bool(const std::string& folder, std::string& name, const std::string& extension,
+                                            int32_t x, int32_t y)>;
 // The rename itself (file_rename_within_folder); tests put a failing one in its place.
-using tBrowseRenamer = std::function<eFileRename(std::string_view file, std::string_view new_name, bool overwrite,
-                                                 std::string& new_file)>;
+using tBrowseRenamer =
+    std::function<eFileRename(std::string_view file, std::string_view new_name, bool overwrite, std::string& new_file)>;
 
 // Runs a job of the listed items under the progress box ("Wait please ...", the text,
 // "Cancel") and stops it; a failure the user did not cause by cancelling shows the job's
 // message in the error box titled failure_title.
-void run_listed_job(const rListedBoxes& boxes, cWorker& job, const std::string& text,
-                    const std::string& failure_title);
+void run_listed_job(const rListedBoxes& boxes, cWorker& job, const std::string& text, const std::string& failure_title);
 
 // The question before the listed items are removed: its title and text by the count of
 // marked items (and the current item's display name), its width and screen place, and the

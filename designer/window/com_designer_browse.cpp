@@ -248,8 +248,8 @@ void TDesignerBrowsePanel::RemoveFiles() {
 void TDesignerBrowsePanel::RenameFile() {
   rThumbItem* current = mFiles->Current();
   if (!current) return;
-  const std::optional<std::string> now =
-      rename_listed_file(Boxes(), mAskName, file_rename_within_folder, current->file_name, current->caption, BelowHeading());
+  const std::optional<std::string> now = rename_listed_file(Boxes(), mAskName, file_rename_within_folder,
+                                                            current->file_name, current->caption, BelowHeading());
   if (now) ListAgain(*now);
 }
 

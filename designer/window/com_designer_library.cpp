@@ -397,9 +397,9 @@ void TFormDesigner::RenameLibraryItemClick() {
     return AskLibraryName(
         {.left = x, .top = y, .heading = "Rename Item", .root = folder, .extension = extension, .rename = true}, name);
   };
-  const std::optional<std::string> now = rename_listed_file(ListedBoxes(), ask, file_rename_within_folder,
-                                                            current->file_name, current->caption,
-                                                            BelowHeading("headLibGroup", 3, 5));
+  const std::optional<std::string> now =
+      rename_listed_file(ListedBoxes(), ask, file_rename_within_folder, current->file_name, current->caption,
+                         BelowHeading("headLibGroup", 3, 5));
   if (!now) return;
   LibraryChange();
   mLibThumbs->SelectByName(*now);

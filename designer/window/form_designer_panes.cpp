@@ -388,12 +388,11 @@ void TFormDesigner::BindBrowseTools() {
   // Reloading and filtering need no file.
   for (const char* key : {"headBrowse/Reload Current Folder", "headBrowse/Tools Type Filter"})
     if (rToolItem* tool = HeadingTool(key)) Heading("headBrowse")->SetToolEnabled(tool, true);
-  mBrowse->SetNameAsker(
-      [this](const std::string& folder, std::string& name, const std::string& extension, int32_t x, int32_t y) {
-        return AskLibraryName(
-            {.left = x, .top = y, .heading = "Rename File", .root = folder, .extension = extension, .rename = true},
-            name);
-      });
+  mBrowse->SetNameAsker([this](const std::string& folder, std::string& name, const std::string& extension, int32_t x,
+                               int32_t y) {
+    return AskLibraryName(
+        {.left = x, .top = y, .heading = "Rename File", .root = folder, .extension = extension, .rename = true}, name);
+  });
 }
 
 void TFormDesigner::TypeFilterMenuClick() {
@@ -402,7 +401,8 @@ void TFormDesigner::TypeFilterMenuClick() {
   for (int32_t position = 1; position <= int32_t(cnBrowseFilters.size()); ++position) {
     const bool all = position == int32_t(cnBrowseFilters.size());
     if (all) mPopupAddLib->addSeparator();
-    QAction* item = mPopupAddLib->addAction(qstring_from_text(std::string(cnBrowseFilters[size_t(position - 1)].caption)));
+    QAction* item =
+        mPopupAddLib->addAction(qstring_from_text(std::string(cnBrowseFilters[size_t(position - 1)].caption)));
     item->setData(position);
     item->setCheckable(true);
     // Any value outside the rows lists every kind: "All Tools" shows it.

@@ -243,8 +243,8 @@ void TFormDesigner::AddToLibraryClick() {
     const cToolRootLock hold(root.get());
     for (int32_t position = 1; position <= count; ++position) {
       rLibraryType type;
-      QAction* item =
-          mPopupAddLib->addAction(qstring_from_text("Add To " + offer_caption(*root, *mAddLibOffers.At(position), type)));
+      QAction* item = mPopupAddLib->addAction(
+          qstring_from_text("Add To " + offer_caption(*root, *mAddLibOffers.At(position), type)));
       item->setData(position);
     }
   }

@@ -233,7 +233,8 @@ TEST_F(DesignerItems, TheDesignIsStoredAsBranchOrElements) {
     EXPECT_EQ(form->boxes[0].height, 200);
     EXPECT_EQ(form->boxes[0].text.rfind("Saving Library Item ...~(p)~<ct=green>", 0), 0u);
     const std::string file = (library / (std::string(c.name) + cnItemExtension)).string();
-    const std::string stored = stored_item(file, "~{ZodiZero <format=\"VectorLib\";type=\"Callout Tools\";version=1.0>}");
+    const std::string stored =
+        stored_item(file, "~{ZodiZero <format=\"VectorLib\";type=\"Callout Tools\";version=1.0>}");
     EXPECT_NE(stored.find(c.stored), std::string::npos) << stored.substr(0, 400);
     const std::vector<std::string> listed = Listed(form->LibThumbs());
     EXPECT_NE(std::find(listed.begin(), listed.end(), c.name), listed.end());
@@ -369,10 +370,12 @@ TEST_F(DesignerItems, RenamingAnItemNeverReplacesAnotherUnasked) {
     EXPECT_TRUE(asked[0].rename);
     EXPECT_EQ(form->Titles(), c.titles);
     std::vector<std::string> files;
-    for (const std::string& file : LibraryFiles()) files.push_back(file.substr(0, file.size() - strlen(cnItemExtension)));
+    for (const std::string& file : LibraryFiles())
+      files.push_back(file.substr(0, file.size() - strlen(cnItemExtension)));
     EXPECT_EQ(files, c.files);
     const std::string first = (library / (c.files[0] + cnItemExtension)).string();
-    if (c.files.size() == 2) EXPECT_EQ(zef_test::read_file((library / (std::string("two") + cnItemExtension)).string()), "second");
+    if (c.files.size() == 2)
+      EXPECT_EQ(zef_test::read_file((library / (std::string("two") + cnItemExtension)).string()), "second");
     if (c.files.size() == 1) EXPECT_EQ(zef_test::read_file(first), "first");
     ASSERT_NE(form->LibThumbs()->Current(), nullptr);
     EXPECT_EQ(form->LibThumbs()->Current()->caption, c.current);
@@ -393,8 +396,10 @@ TEST_F(DesignerItems, DeletingRemovesTheMarkedItemsOrTheCurrentOne) {
     std::string current;
   };
   const rCase cases[] = {
-      {"three marked", {"a", "c", "d"}, DLG_RESULT_YES, "Delete Items ?", "~<ct=Green>3 items selected~>", {"b", "e"}, "b"},
-      {"three marked, No", {"a", "c", "d"}, DLG_RESULT_NO, "Delete Items ?", "3 items selected", {"a", "b", "c", "d", "e"}, "b"},
+      {"three marked", {"a", "c", "d"}, DLG_RESULT_YES, "Delete Items ?", "~<ct=Green>3 items selected~>",
+       {"b", "e"}, "b"},
+      {"three marked, No", {"a", "c", "d"}, DLG_RESULT_NO, "Delete Items ?", "3 items selected",
+       {"a", "b", "c", "d", "e"}, "b"},
       {"the current one", {}, DLG_RESULT_YES, "Delete Item ?", "current library item", {"a", "c", "d", "e"}, "c"},
   };
   Open(designer_test::builtin_callout());
@@ -604,8 +609,9 @@ TEST_F(DesignerBrowseItems, RenamingAFileOntoAnotherAsksFirst) {
     EXPECT_EQ(asked[0].heading, "Rename File");
     EXPECT_EQ(form->Titles(), c.titles);
     EXPECT_EQ(zef_test::entries(browse), c.files);
-    if (c.files.size() == 2) EXPECT_EQ(zef_test::read_file((browse / "y.VectorCalloutTool").string()), "y.VectorCalloutTool");
-    else EXPECT_EQ(zef_test::read_file((browse / "y.VectorCalloutTool").string()), "x.VectorCalloutTool");
+    // Kept, or replaced by x's.
+    EXPECT_EQ(zef_test::read_file((browse / "y.VectorCalloutTool").string()),
+              c.files.size() == 2 ? "y.VectorCalloutTool" : "x.VectorCalloutTool");
   }
 }
 

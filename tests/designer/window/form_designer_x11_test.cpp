@@ -673,7 +673,9 @@ TEST_F(OnX11, TheLibrarysOffersMenuAndItsDeleteQuestion) {
     menu.popup(at);
     if (pump_until([&] { return menu.isVisible(); })) {
       pump(300);
-      grab_screen().copy(menu.geometry().adjusted(-60, -40, 60, 20)).save(screenshot_path("designer_library_offers.png"));
+      grab_screen()
+          .copy(menu.geometry().adjusted(-60, -40, 60, 20))
+          .save(screenshot_path("designer_library_offers.png"));
       Press("Escape");
       pump_until([&] { return !menu.isVisible(); });
     }
@@ -712,7 +714,8 @@ TEST_F(OnX11, TheLibrarysOffersMenuAndItsDeleteQuestion) {
        [&] {
          pump(300);
          box_at = box_titled("Delete Items ?")->frameGeometry().topLeft();
-         grab_screen().copy(box_titled("Delete Items ?")->frameGeometry().adjusted(-40, -60, 40, 20))
+         grab_screen()
+             .copy(box_titled("Delete Items ?")->frameGeometry().adjusted(-40, -60, 40, 20))
              .save(screenshot_path("designer_library_delete_items.png"));
          input.Chord({"Shift_L", "Tab"});
          return true;
@@ -723,13 +726,16 @@ TEST_F(OnX11, TheLibrarysOffersMenuAndItsDeleteQuestion) {
          return true;
        }},
   });
-  const QPoint on_remove = group->mapToGlobal(QPoint(int(remove->x + remove->width / 2), int(remove->y + remove->height / 2)));
+  const QPoint on_remove =
+      group->mapToGlobal(QPoint(int(remove->x + remove->width / 2), int(remove->y + remove->height / 2)));
   ASSERT_TRUE(point_at(input, *group, on_remove));
   input.Click({on_remove.x(), on_remove.y()});
-  ASSERT_TRUE(pump_until([&] { return steps.Done() && modal<TFormDlg>() == nullptr; })) << "waiting for " << steps.Waiting();
+  ASSERT_TRUE(pump_until([&] { return steps.Done() && modal<TFormDlg>() == nullptr; }))
+      << "waiting for " << steps.Waiting();
   ASSERT_TRUE(pump_until([&] { return !std::filesystem::exists(library / (std::string("a") + type.extension)); }));
   std::vector<std::string> left;
-  for (const auto& entry : std::filesystem::directory_iterator(library)) left.push_back(entry.path().filename().string());
+  for (const auto& entry : std::filesystem::directory_iterator(library))
+    left.push_back(entry.path().filename().string());
   EXPECT_EQ(left, std::vector<std::string>{std::string("b") + type.extension}) << "the current one, unmarked, stays";
   // At the heading's lower left corner, 3 right and 5 down (the frame's own edge included).
   const QPoint corner = group->mapToGlobal(QPoint(3, group->height() + 5));

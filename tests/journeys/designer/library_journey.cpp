@@ -142,7 +142,8 @@ TEST_F(Journey, DesignerLibrary) {
   // The pane comes back at its own width, its heading naming the filter, "Lens B" alone.
   Settled("the Browse pane's files again", {client.x, client.y + client.height - 200, client.width / 4, 160}, 300);
   save_screenshot("designer_library_again.png");
-  EXPECT_EQ(sorted_entries(tools), (std::vector<std::string>{"Callout.VectorCalloutTool", "Lens B.VectorMagnifierTool"}));
+  EXPECT_EQ(sorted_entries(tools),
+            (std::vector<std::string>{"Callout.VectorCalloutTool", "Lens B.VectorMagnifierTool"}));
   EXPECT_TRUE(fs::exists(item));
   ASSERT_TRUE(CloseByKeyboard());
 }
