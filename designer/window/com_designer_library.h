@@ -5,7 +5,10 @@
 // itself), the thumbnails of the selected node's items, the tree's menu that shows an empty
 // sub-folder, the folder menu popupLibF ("Browse Folder", the recent folders kept as ~[VLF],
 // "Open Library Folder") and the thumbnail-size menu popupThSize that this pane and the
-// Browse pane share, each bound to its own pair of settings when it opens.
+// Browse pane share, each bound to its own pair of settings when it opens. The items are
+// added ("Add Library Items"), renamed and deleted through the bodies the composer's panes use
+// (composer/panels/com_listed_items.h); the design itself is added from the element tree's
+// heading ("Add to the Library", form_designer_save.cpp) under a proposed numbered name.
 //
 // The "Library" tab stays hidden in every state of the window; the pane is kept up to date
 // with the document all the same (its thumbnails are where an import starts).
