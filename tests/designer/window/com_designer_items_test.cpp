@@ -557,6 +557,7 @@ TEST_F(DesignerBrowseItems, TheTypeFilterMenuChecksTheFilterAndListsByIt) {
   TFormDesigner::SetMenuRunner([&](QMenu& menu, const QPoint&) -> QAction* { return menu.actions().back(); });
   Click("headBrowse/Tools Type Filter");
   EXPECT_EQ(gAppCommons->curr_filt, -1);
+  EXPECT_EQ(browse_view_masks(browse.string(), gAppCommons->curr_filt).size(), 10u) << "every kind's extension";
   EXPECT_EQ(Heading(), "Files View - All Tools");
   EXPECT_EQ(Listed(Thumbs()), all);
 }
