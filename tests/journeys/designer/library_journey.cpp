@@ -59,10 +59,8 @@ TEST_F(Journey, DesignerLibrary) {
 
   // ---- "Add to the Library", left of the heading's move tools; "Elements" by keyboard ----
   const int32_t tree_top = tree_rows(tree_part(client)).front().y;
-  input.Click({client.x + 225, tree_top - 23});
   tJourneyWindow dialog = 0;
-  ASSERT_TRUE(WaitDialog("", dialog));
-  ASSERT_TRUE(WaitDrawn(dialog, "the add dialog"));
+  ASSERT_TRUE(ClickForDialog({client.x + 225, tree_top - 23}, "the add dialog", dialog));
   save_screenshot("designer_library_add_dialog.png");
   // The name as proposed; Tab to "Branch", Right to "Elements", Tab to "Add".
   input.Key("Tab");
@@ -77,9 +75,21 @@ TEST_F(Journey, DesignerLibrary) {
       << "no temporary file left";
 
   // ---- the Browse pane, its type filter set to "Magnifiers" with the mouse ----
-  input.Click({client.x + 357, client.y + 102});
   const rBrowseHeading heading = browse_heading(client);
   const rJourneyRect files = browse_files(client);
+  // The switch "Browse Tools" above the canvas, clicked again when the pane did not come
+  // (a click as the window takes the keyboard back from the dialog may go unseen): the pane's
+  // heading shows its red "Remove File(s)" cross.
+  const auto browse_shown = [&] {
+    return !grab_rect({heading.remove - 10, heading.y - 10, 20, 20})
+                .InkBox([](uint32_t c) { return red(c) > 180 && green(c) < 110 && blue(c) < 110; })
+                .Empty();
+  };
+  for (int32_t attempt = 0; attempt < 3 && !browse_shown(); ++attempt) {
+    input.Click({client.x + 357, client.y + 102});
+    holds_within(browse_shown, 1500);
+  }
+  ASSERT_TRUE(wait_for("the Browse pane", browse_shown));
   const rJourneyImage all_tools = Settled("the Browse pane", files, 300);
   ASSERT_TRUE(ClickForMenu({heading.filter, heading.y}, "the filter menu"));
   const rJourneyRect menu = window_client(popup_windows(cnProgram).back());
@@ -97,6 +107,7 @@ TEST_F(Journey, DesignerLibrary) {
   save_screenshot("designer_library_magnifiers.png");
 
   // ---- "Lens A" renamed onto "Lens B": "Overwrite ?" answered No, both kept ----
+  // The first thumbnail clicked: current (the listing makes the first one current already).
   input.Click({files.x + files.width / 2 - 5, files.y + 70});
   Settled("Lens A current", files, 200);
   ASSERT_TRUE(ClickForDialog({heading.rename, heading.y}, "the rename dialog", dialog));
