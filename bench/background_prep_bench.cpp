@@ -143,17 +143,15 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   int qt_argc = 1;
   QGuiApplication application(qt_argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  zef_bench::MeanReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  std::printf("\n");
-  for (int placement = 0; placement < 6; ++placement) {
-    const std::string arg = "/" + std::to_string(placement);
-    zef_bench::print_time_ratio(reporter,
-                                std::string("background ") + cnPlacementNames[placement] + ", 200 x 150 on 1920 x 1080",
-                                "BM_framework" + arg, "BM_qpainter" + arg, "QPainter", "ms");
-  }
-  return 0;
+  zef_bench::rMainRun run;
+  run.summary = [&](const zef_bench::MeanReporter& reporter) {
+    std::printf("\n");
+    for (int placement = 0; placement < 6; ++placement) {
+      const std::string arg = "/" + std::to_string(placement);
+      zef_bench::print_time_ratio(reporter,
+                                  std::string("background ") + cnPlacementNames[placement] + ", 200 x 150 on 1920 x 1080",
+                                  "BM_framework" + arg, "BM_qpainter" + arg, "QPainter", "ms");
+    }
+  };
+  return zef_bench::run_main(argc, argv, run);
 }

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <utility>
 
 #include "bench/bench_support.h"
@@ -32,25 +33,31 @@ struct rOffscreenRun {
 // Runs the program's registered benchmarks offscreen; the program's exit status (1 for an
 // argument the benchmark library does not know).
 inline int run_offscreen(int argc, char** argv, const rOffscreenRun& run) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  setenv("FONTCONFIG_FILE", ZEF_FIXTURES_DIR "/fonts/fonts.conf", 1);
-  framework_startup();
   // Qt sees the program's name only: the benchmark library has taken its own arguments.
   int qt_argc = 1;
   char* qt_argv[] = {argv[0], nullptr};
-  QApplication application(qt_argc, qt_argv);
-  platform_ui_startup();
-  if (run.start) run.start();
-  MeanReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  std::printf("\n");
-  if (run.summary) run.summary(reporter);
-  if (run.end) run.end();
-  platform_ui_shutdown();
-  return 0;
+  std::optional<QApplication> application;
+  return run_main(argc, argv,
+                  {.prepare =
+                       [&] {
+                         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+                         setenv("FONTCONFIG_FILE", ZEF_FIXTURES_DIR "/fonts/fonts.conf", 1);
+                         framework_startup();
+                         application.emplace(qt_argc, qt_argv);
+                         platform_ui_startup();
+                         if (run.start) run.start();
+                         return true;
+                       },
+                   .summary =
+                       [&](const MeanReporter& reporter) {
+                         std::printf("\n");
+                         if (run.summary) run.summary(reporter);
+                       },
+                   .end =
+                       [&] {
+                         if (run.end) run.end();
+                         platform_ui_shutdown();
+                       }});
 }
 
 // The same with a model (Start, End) that lives while the application stands.

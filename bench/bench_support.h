@@ -1,10 +1,19 @@
 // What the benchmark programs share: a console reporter that keeps each benchmark's means
-// for the summary after the run, and the summary line of two throughputs and their ratio.
+// for the summary after the run, the summary line of two throughputs and their ratio, and
+// the program's run from its arguments to its summary (run_main).
+//
+//   int main(int argc, char** argv) {
+//     return zef_bench::run_main(argc, argv, {.prepare = [] { return same_pictures(); },
+//                                             .summary = [](const zef_bench::MeanReporter& reporter) {
+//                                               zef_bench::print_time_ratio(reporter, ...);
+//                                             }});
+//   }
 #pragma once
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -94,6 +103,33 @@ inline void print_rate_ratio(const MeanReporter& reporter, const std::string& wh
 inline void print_rate_ratio(const MeanReporter& reporter, const std::string& ours, const std::string& theirs,
                              const char* peer, double scale, const char* unit, int decimals) {
   print_rate_ratio(reporter, "", ours, theirs, peer, scale, unit, decimals);
+}
+
+struct rMainRun {
+  // After the library took its arguments, before the benchmarks run: what the measures need
+  // made before timing starts, the check that both sides give the same result, registrations.
+  // false ends the program with 1 before anything runs (prepare has said why).
+  std::function<bool()> prepare;
+  // After the run, from the reporter's means.
+  std::function<void(const MeanReporter&)> summary;
+  // Last, after a run (what prepare set up: folders, servers).
+  std::function<void()> end;
+};
+
+// The benchmark library takes its own arguments (it ends the program itself for --help), the
+// registered benchmarks run through a MeanReporter, and the summary prints from its means;
+// the program's exit status (1 for an argument the library does not know or a failed prepare).
+// argc and argv are left as the library leaves them, for an application that holds them.
+inline int run_main(int& argc, char** argv, const rMainRun& run = {}) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  if (run.prepare && !run.prepare()) return 1;
+  MeanReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  if (run.summary) run.summary(reporter);
+  if (run.end) run.end();
+  return 0;
 }
 
 }  // namespace zef_bench

@@ -154,21 +154,22 @@ int main(int argc, char** argv) {
   // The pinned fonts of the tests, so that captions measure the same everywhere.
   setenv("FONTCONFIG_FILE", ZEF_FIXTURES_DIR "/fonts/fonts.conf", 1);
   QGuiApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  framework_startup();
-  if (!make_folders()) {
-    std::fprintf(stderr, "cannot make the folder of compositions\n");
+  zef_bench::rMainRun run;
+  run.prepare = [&] {
+    framework_startup();
+    if (!make_folders()) {
+      std::fprintf(stderr, "cannot make the folder of compositions\n");
+      fs::remove_all(gFolder);
+      return false;
+    }
+    benchmark::RegisterBenchmark("browse/first_grid_500", BM_browser_first_grid)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("browse/qt_first_grid_500", BM_qt_first_grid)->Unit(benchmark::kMillisecond);
+    return true;
+  };
+  run.summary = [&](const zef_bench::MeanReporter& reporter) {
+    zef_bench::print_time_ratio(reporter, "first painted grid of a folder of 500 compositions", "browse/first_grid_500",
+                                "browse/qt_first_grid_500", "QDir, QImage and QPainter over PNG thumbnails", "ms", "");
     fs::remove_all(gFolder);
-    return 1;
-  }
-  benchmark::RegisterBenchmark("browse/first_grid_500", BM_browser_first_grid)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("browse/qt_first_grid_500", BM_qt_first_grid)->Unit(benchmark::kMillisecond);
-  zef_bench::MeanReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  zef_bench::print_time_ratio(reporter, "first painted grid of a folder of 500 compositions", "browse/first_grid_500",
-                              "browse/qt_first_grid_500", "QDir, QImage and QPainter over PNG thumbnails", "ms", "");
-  fs::remove_all(gFolder);
-  return 0;
+  };
+  return zef_bench::run_main(argc, argv, run);
 }

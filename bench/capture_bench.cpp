@@ -92,13 +92,11 @@ BENCHMARK(BM_memcpy_frame)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  zef_bench::MeanReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  zef_bench::print_time_ratio(reporter, "grab 1920x1080", "BM_framework_grab", "BM_memcpy_frame", "memcpy", "ms");
-  zef_bench::print_time_ratio(reporter, "alpha_from_backdrops 1920x1080", "BM_framework_alpha", "BM_memcpy_frame",
-                              "memcpy", "ms");
-  return 0;
+  zef_bench::rMainRun run;
+  run.summary = [&](const zef_bench::MeanReporter& reporter) {
+    zef_bench::print_time_ratio(reporter, "grab 1920x1080", "BM_framework_grab", "BM_memcpy_frame", "memcpy", "ms");
+    zef_bench::print_time_ratio(reporter, "alpha_from_backdrops 1920x1080", "BM_framework_alpha", "BM_memcpy_frame",
+                                "memcpy", "ms");
+  };
+  return zef_bench::run_main(argc, argv, run);
 }

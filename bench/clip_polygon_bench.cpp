@@ -155,33 +155,33 @@ void register_benchmarks() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  if (!check_areas(true, 1e-9) || !check_areas(false, 1e-6)) return 1;
-  register_benchmarks();
-  zef_bench::MeanReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-
-  for (int wide = 1; wide >= 0; --wide) {
-    std::printf("\n%s: time per pair in microseconds\n",
-                wide ? "grid scaled by 2^40 (Clipper's 64-bit range)" : "grid scaled by 2^19 (Clipper's 32-bit range)");
-    std::printf("%-9s %-6s %12s %12s %8s\n", "vertices", "op", "framework", "clipper", "ratio");
-    for (int size : kSizes) {
-      const double count = double(pairs(size, wide).size());
-      double ours_total = 0, theirs_total = 0;
-      for (int op = 0; op < 4; ++op) {
-        const double ours = reporter.MeanTime(name("framework", size, op, wide)) / count;
-        const double theirs = reporter.MeanTime(name("clipper", size, op, wide)) / count;
-        ours_total += ours;
-        theirs_total += theirs;
-        if (ours > 0 && theirs > 0)
-          std::printf("%-9d %-6s %12.2f %12.2f %8.2f\n", size, kOpNames[op], ours, theirs, theirs / ours);
+  zef_bench::rMainRun run;
+  run.prepare = [&] {
+    if (!check_areas(true, 1e-9) || !check_areas(false, 1e-6)) return false;
+    register_benchmarks();
+    return true;
+  };
+  run.summary = [&](const zef_bench::MeanReporter& reporter) {
+    for (int wide = 1; wide >= 0; --wide) {
+      std::printf("\n%s: time per pair in microseconds\n",
+                  wide ? "grid scaled by 2^40 (Clipper's 64-bit range)" : "grid scaled by 2^19 (Clipper's 32-bit range)");
+      std::printf("%-9s %-6s %12s %12s %8s\n", "vertices", "op", "framework", "clipper", "ratio");
+      for (int size : kSizes) {
+        const double count = double(pairs(size, wide).size());
+        double ours_total = 0, theirs_total = 0;
+        for (int op = 0; op < 4; ++op) {
+          const double ours = reporter.MeanTime(name("framework", size, op, wide)) / count;
+          const double theirs = reporter.MeanTime(name("clipper", size, op, wide)) / count;
+          ours_total += ours;
+          theirs_total += theirs;
+          if (ours > 0 && theirs > 0)
+            std::printf("%-9d %-6s %12.2f %12.2f %8.2f\n", size, kOpNames[op], ours, theirs, theirs / ours);
+        }
+        if (ours_total > 0 && theirs_total > 0)
+          std::printf("%d vertices, all four operations%s: ratio framework/clipper %.2f\n", size,
+                      wide ? ", Clipper's 64-bit range" : "", theirs_total / ours_total);
       }
-      if (ours_total > 0 && theirs_total > 0)
-        std::printf("%d vertices, all four operations%s: ratio framework/clipper %.2f\n", size,
-                    wide ? ", Clipper's 64-bit range" : "", theirs_total / ours_total);
     }
-  }
-  return 0;
+  };
+  return zef_bench::run_main(argc, argv, run);
 }

@@ -89,12 +89,13 @@ BENCHMARK(BM_icu_932)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  text();  // made before timing starts
-  zef_bench::MeanReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  zef_bench::print_rate_ratio(reporter, "BM_framework_932", "BM_icu_932", "ICU", 1e6, "MB/s", 0);
-  return 0;
+  zef_bench::rMainRun run;
+  run.prepare = [&] {
+    text();  // made before timing starts
+    return true;
+  };
+  run.summary = [&](const zef_bench::MeanReporter& reporter) {
+    zef_bench::print_rate_ratio(reporter, "BM_framework_932", "BM_icu_932", "ICU", 1e6, "MB/s", 0);
+  };
+  return zef_bench::run_main(argc, argv, run);
 }

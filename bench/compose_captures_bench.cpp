@@ -188,15 +188,13 @@ BENCHMARK(BM_qt_first_canvas)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  zef_bench::MeanReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  std::printf("\n");
-  zef_bench::print_time_ratio(reporter, "add a 3840 x 2160 picture (framed and reduced copies)", "BM_framework_add",
-                              "BM_qt_add", "QImage::copy+scaled", "ms");
-  zef_bench::print_time_ratio(reporter, "first canvas of 20 captures, 1280 x 960", "BM_framework_first_canvas",
-                              "BM_qt_first_canvas", "QPainter", "ms");
-  return 0;
+  zef_bench::rMainRun run;
+  run.summary = [&](const zef_bench::MeanReporter& reporter) {
+    std::printf("\n");
+    zef_bench::print_time_ratio(reporter, "add a 3840 x 2160 picture (framed and reduced copies)", "BM_framework_add",
+                                "BM_qt_add", "QImage::copy+scaled", "ms");
+    zef_bench::print_time_ratio(reporter, "first canvas of 20 captures, 1280 x 960", "BM_framework_first_canvas",
+                                "BM_qt_first_canvas", "QPainter", "ms");
+  };
+  return zef_bench::run_main(argc, argv, run);
 }

@@ -159,44 +159,45 @@ void BM_load_libpng(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  framework_startup();
   rBench bench;
-  gBench = &bench;
-  for (int i = 0; i < cnCaptures; ++i) {
-    rCapEntry* entry = bench.capture.AppendEntry();
-    entry->kind = CAP_IMAGE;
-    entry->iscapt = true;
-    entry->dims_dx = cnWidth;
-    entry->dims_dy = cnHeight;
-    entry->offs_y = i * double(cnHeight);
-    entry->img_source = capture_picture(i);
-    bench.pngs.push_back(libpng_write(*entry->img_source));
-  }
-  {
-    cMemoryFlow flow;
-    flow.Open();
-    auto job = make_worker<cSaveComposition>(
-        "", nullptr, rCompositionPlace{.capture = &bench.capture, .commons = bench.commons.get(), .flow = &flow});
-    if (!job->Start(false)) return 1;
-    bench.document = flow_bytes(flow);
-  }
-  benchmark::RegisterBenchmark("save/framework", BM_save_framework)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("save/libpng", BM_save_libpng)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("load/framework", BM_load_framework)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("load/libpng", BM_load_libpng)->Unit(benchmark::kMillisecond);
-  zef_bench::MeanReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  std::printf("\n");
-  for (const char* step : {"save", "load"}) {
-    const std::string ours = std::string(step) + "/framework";
-    const std::string theirs = std::string(step) + "/libpng";
-    char sizes[96];
-    std::snprintf(sizes, sizeof sizes, ", bytes framework %.0f libpng %.0f", reporter.Counter(ours, "file_bytes"),
-                  reporter.Counter(theirs, "file_bytes"));
-    zef_bench::print_time_ratio(reporter, std::string(step) + " of 20 captures", ours, theirs, "libpng", "ms", sizes);
-  }
-  return 0;
+  zef_bench::rMainRun run;
+  run.prepare = [&] {
+    framework_startup();
+    gBench = &bench;
+    for (int i = 0; i < cnCaptures; ++i) {
+      rCapEntry* entry = bench.capture.AppendEntry();
+      entry->kind = CAP_IMAGE;
+      entry->iscapt = true;
+      entry->dims_dx = cnWidth;
+      entry->dims_dy = cnHeight;
+      entry->offs_y = i * double(cnHeight);
+      entry->img_source = capture_picture(i);
+      bench.pngs.push_back(libpng_write(*entry->img_source));
+    }
+    {
+      cMemoryFlow flow;
+      flow.Open();
+      auto job = make_worker<cSaveComposition>(
+          "", nullptr, rCompositionPlace{.capture = &bench.capture, .commons = bench.commons.get(), .flow = &flow});
+      if (!job->Start(false)) return false;
+      bench.document = flow_bytes(flow);
+    }
+    benchmark::RegisterBenchmark("save/framework", BM_save_framework)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("save/libpng", BM_save_libpng)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("load/framework", BM_load_framework)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("load/libpng", BM_load_libpng)->Unit(benchmark::kMillisecond);
+    return true;
+  };
+  run.summary = [&](const zef_bench::MeanReporter& reporter) {
+    std::printf("\n");
+    for (const char* step : {"save", "load"}) {
+      const std::string ours = std::string(step) + "/framework";
+      const std::string theirs = std::string(step) + "/libpng";
+      char sizes[96];
+      std::snprintf(sizes, sizeof sizes, ", bytes framework %.0f libpng %.0f", reporter.Counter(ours, "file_bytes"),
+                    reporter.Counter(theirs, "file_bytes"));
+      zef_bench::print_time_ratio(reporter, std::string(step) + " of 20 captures", ours, theirs, "libpng", "ms", sizes);
+    }
+  };
+  return zef_bench::run_main(argc, argv, run);
 }

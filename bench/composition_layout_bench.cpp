@@ -214,16 +214,14 @@ int main(int argc, char** argv) {
     qt_rebuild(list, dx, dy);
     std::printf("scene: framework %d x %d, qt %d x %d\n", capture.scene_dx, capture.scene_dy, dx, dy);
   }
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  zef_bench::MeanReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  std::printf("\n");
-  const double ms = reporter.MeanTime("BM_framework_rebuild");
-  char note[64];
-  std::snprintf(note, sizeof note, ", %.0f%% of a %.0f ms frame", 100 * ms / cnFrameMs, cnFrameMs);
-  zef_bench::print_time_ratio(reporter, "scene layout of 500 entries", "BM_framework_rebuild", "BM_qt_rebuild", "qt",
-                              "ms", note);
-  return 0;
+  zef_bench::rMainRun run;
+  run.summary = [&](const zef_bench::MeanReporter& reporter) {
+    std::printf("\n");
+    const double ms = reporter.MeanTime("BM_framework_rebuild");
+    char note[64];
+    std::snprintf(note, sizeof note, ", %.0f%% of a %.0f ms frame", 100 * ms / cnFrameMs, cnFrameMs);
+    zef_bench::print_time_ratio(reporter, "scene layout of 500 entries", "BM_framework_rebuild", "BM_qt_rebuild", "qt",
+                                "ms", note);
+  };
+  return zef_bench::run_main(argc, argv, run);
 }

@@ -191,25 +191,23 @@ BENCHMARK(BM_cairo_sampling)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   // The pinned test fonts, so that both sides draw DejaVu Sans from the same files.
   setenv("FONTCONFIG_FILE", ZEF_FIXTURES_DIR "/fonts/fonts.conf", 1);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  zef_bench::MeanReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  std::printf("\n");
-  for (int k = KIND_ALL; k < KIND_COUNT; ++k) {
-    const std::string arg = "/" + std::to_string(k);
-    const double ms = reporter.MeanTime("BM_framework_objects" + arg);
-    char note[64];
-    std::snprintf(note, sizeof note, ", %.0f%% of a %.0f ms frame", 100 * ms / cnFrameMs, cnFrameMs);
-    zef_bench::print_time_ratio(reporter, cnKindNames[k], "BM_framework_objects" + arg, "BM_cairo_objects" + arg,
-                                "cairo", "ms", note);
-  }
-  const double shadowed = reporter.MeanTime("BM_framework_objects_shadowed/0");
-  if (shadowed > 0)
-    std::printf("all 50 with shadows: framework %.2f ms, %.0f%% of a %.0f ms frame\n", shadowed,
-                100 * shadowed / cnFrameMs, cnFrameMs);
-  zef_bench::print_time_ratio(reporter, "sampling surface of 10 captures", "BM_framework_sampling",
-                              "BM_cairo_sampling", "cairo", "ms");
-  return 0;
+  zef_bench::rMainRun run;
+  run.summary = [&](const zef_bench::MeanReporter& reporter) {
+    std::printf("\n");
+    for (int k = KIND_ALL; k < KIND_COUNT; ++k) {
+      const std::string arg = "/" + std::to_string(k);
+      const double ms = reporter.MeanTime("BM_framework_objects" + arg);
+      char note[64];
+      std::snprintf(note, sizeof note, ", %.0f%% of a %.0f ms frame", 100 * ms / cnFrameMs, cnFrameMs);
+      zef_bench::print_time_ratio(reporter, cnKindNames[k], "BM_framework_objects" + arg, "BM_cairo_objects" + arg,
+                                  "cairo", "ms", note);
+    }
+    const double shadowed = reporter.MeanTime("BM_framework_objects_shadowed/0");
+    if (shadowed > 0)
+      std::printf("all 50 with shadows: framework %.2f ms, %.0f%% of a %.0f ms frame\n", shadowed,
+                  100 * shadowed / cnFrameMs, cnFrameMs);
+    zef_bench::print_time_ratio(reporter, "sampling surface of 10 captures", "BM_framework_sampling",
+                                "BM_cairo_sampling", "cairo", "ms");
+  };
+  return zef_bench::run_main(argc, argv, run);
 }

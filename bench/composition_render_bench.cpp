@@ -224,21 +224,19 @@ BENCHMARK(BM_qt_resample)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   // The pinned test fonts, so that both sides draw DejaVu Sans from the same files.
   setenv("FONTCONFIG_FILE", ZEF_FIXTURES_DIR "/fonts/fonts.conf", 1);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  zef_bench::MeanReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  std::printf("\n");
-  for (const char* arg : {"/1", "/8"}) {
-    const double ms = reporter.MeanTime(std::string("BM_framework_canvas") + arg);
-    char note[64];
-    std::snprintf(note, sizeof note, ", %.0f%% of a %.0f ms frame", 100 * ms / cnFrameMs, cnFrameMs);
-    zef_bench::print_time_ratio(reporter, std::string(arg) == "/1" ? "canvas pass, fitted" : "canvas pass, 800 % view",
-                                std::string("BM_framework_canvas") + arg, std::string("BM_cairo_canvas") + arg, "cairo",
-                                "ms", note);
-  }
-  zef_bench::print_time_ratio(reporter, "resample 4000 x 3000 to 1920 x 1080", "BM_framework_resample",
-                              "BM_qt_resample", "QImage::scaled", "ms");
-  return 0;
+  zef_bench::rMainRun run;
+  run.summary = [&](const zef_bench::MeanReporter& reporter) {
+    std::printf("\n");
+    for (const char* arg : {"/1", "/8"}) {
+      const double ms = reporter.MeanTime(std::string("BM_framework_canvas") + arg);
+      char note[64];
+      std::snprintf(note, sizeof note, ", %.0f%% of a %.0f ms frame", 100 * ms / cnFrameMs, cnFrameMs);
+      zef_bench::print_time_ratio(reporter, std::string(arg) == "/1" ? "canvas pass, fitted" : "canvas pass, 800 % view",
+                                  std::string("BM_framework_canvas") + arg, std::string("BM_cairo_canvas") + arg, "cairo",
+                                  "ms", note);
+    }
+    zef_bench::print_time_ratio(reporter, "resample 4000 x 3000 to 1920 x 1080", "BM_framework_resample",
+                                "BM_qt_resample", "QImage::scaled", "ms");
+  };
+  return zef_bench::run_main(argc, argv, run);
 }

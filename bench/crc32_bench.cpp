@@ -65,19 +65,17 @@ bool same_crcs() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  if (!same_crcs()) return 1;  // also makes the buffer before timing starts
-  zef_bench::MeanReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  for (const int64_t size : cnSizes) {
-    const std::string arg = "/" + std::to_string(size);
-    const char* what = size < (int64_t(1) << 20) ? "4 KiB" : "64 MiB";
-    for (const char* peer : {"libdeflate", "zlib"}) {
-      zef_bench::print_rate_ratio(reporter, what, "BM_framework_crc32" + arg,
-                                  std::string("BM_") + peer + "_crc32" + arg, peer, 1e9, "GB/s", 2);
+  zef_bench::rMainRun run;
+  run.prepare = [] { return same_crcs(); };  // also makes the buffer before timing starts
+  run.summary = [&](const zef_bench::MeanReporter& reporter) {
+    for (const int64_t size : cnSizes) {
+      const std::string arg = "/" + std::to_string(size);
+      const char* what = size < (int64_t(1) << 20) ? "4 KiB" : "64 MiB";
+      for (const char* peer : {"libdeflate", "zlib"}) {
+        zef_bench::print_rate_ratio(reporter, what, "BM_framework_crc32" + arg,
+                                    std::string("BM_") + peer + "_crc32" + arg, peer, 1e9, "GB/s", 2);
+      }
     }
-  }
-  return 0;
+  };
+  return zef_bench::run_main(argc, argv, run);
 }

@@ -110,12 +110,10 @@ BENCHMARK(BM_librsvg_fitted)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
 int main(int argc, char** argv) {
   framework_startup();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  zef_bench::MeanReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  zef_bench::print_time_ratio(reporter, "a 500-element tool fitted in 1000 x 700", "BM_design_pass",
-                              "BM_librsvg_fitted", "librsvg", "ms");
-  return 0;
+  zef_bench::rMainRun run;
+  run.summary = [&](const zef_bench::MeanReporter& reporter) {
+    zef_bench::print_time_ratio(reporter, "a 500-element tool fitted in 1000 x 700", "BM_design_pass",
+                                "BM_librsvg_fitted", "librsvg", "ms");
+  };
+  return zef_bench::run_main(argc, argv, run);
 }

@@ -141,19 +141,17 @@ BENCHMARK(BM_whole_drag)->Unit(benchmark::kMillisecond)->Repetitions(3)->Iterati
 int main(int argc, char** argv) {
   setenv("FONTCONFIG_FILE", ZEF_FIXTURES_DIR "/fonts/fonts.conf", 1);
   framework_startup();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  zef_bench::MeanReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  const double move = reporter.MeanTime("BM_drag_move");
-  const double drag = reporter.MeanTime("BM_whole_drag");
-  if (move > 0)
-    std::printf("an effective drag move of a 200-point path at 1000 x 700: framework %.2f ms, frame %.0f ms, "
-                "share of the frame %.2f\n",
-                move, cnFrameMs, move / cnFrameMs);
-  if (drag > 0)
-    std::printf("a whole drag of %d moves: framework %.2f ms, commits per drag %.0f\n", cnMovesPerDrag, drag,
-                reporter.Counter("BM_whole_drag", "commits_per_drag"));
-  return 0;
+  zef_bench::rMainRun run;
+  run.summary = [&](const zef_bench::MeanReporter& reporter) {
+    const double move = reporter.MeanTime("BM_drag_move");
+    const double drag = reporter.MeanTime("BM_whole_drag");
+    if (move > 0)
+      std::printf("an effective drag move of a 200-point path at 1000 x 700: framework %.2f ms, frame %.0f ms, "
+                  "share of the frame %.2f\n",
+                  move, cnFrameMs, move / cnFrameMs);
+    if (drag > 0)
+      std::printf("a whole drag of %d moves: framework %.2f ms, commits per drag %.0f\n", cnMovesPerDrag, drag,
+                  reporter.Counter("BM_whole_drag", "commits_per_drag"));
+  };
+  return zef_bench::run_main(argc, argv, run);
 }

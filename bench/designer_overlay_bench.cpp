@@ -192,12 +192,10 @@ BENCHMARK(BM_qpainter_path_drag)->Unit(benchmark::kMillisecond)->Repetitions(3);
 int main(int argc, char** argv) {
   setenv("FONTCONFIG_FILE", ZEF_FIXTURES_DIR "/fonts/fonts.conf", 1);
   framework_startup();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  zef_bench::MeanReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  zef_bench::print_time_ratio(reporter, "a 200-point path's marks during a drag at 1000 x 700",
-                              "BM_overlay_path_drag", "BM_qpainter_path_drag", "qpainter", "ms");
-  return 0;
+  zef_bench::rMainRun run;
+  run.summary = [&](const zef_bench::MeanReporter& reporter) {
+    zef_bench::print_time_ratio(reporter, "a 200-point path's marks during a drag at 1000 x 700",
+                                "BM_overlay_path_drag", "BM_qpainter_path_drag", "qpainter", "ms");
+  };
+  return zef_bench::run_main(argc, argv, run);
 }

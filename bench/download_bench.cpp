@@ -75,31 +75,35 @@ void BM_curl(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  framework_startup();
-  gFolder = fs::temp_directory_path() / ("download_bench." + std::to_string(getpid()));
-  fs::create_directories(gFolder);
-  gBody.assign(size_t(cnBytes), 'd');
-  for (size_t i = 0; i < gBody.size(); i += 4096) gBody[i] = char(i / 4096);
-  gServer = std::make_unique<zef_test::TrustedHttps>([](const zef_test::HttpRequest&, zef_test::HttpConnection& c) {
-    c.Reply(200, "application/octet-stream", gBody);
-  });
-  // The curl tool reads the same CA the job trusts.
-  gCaFile = (gFolder / "ca.pem").string();
-  fs::copy_file(curl_ca_bundle(), gCaFile);
+  int64_t before = 0;
+  zef_bench::rMainRun run;
+  run.prepare = [&] {
+    framework_startup();
+    gFolder = fs::temp_directory_path() / ("download_bench." + std::to_string(getpid()));
+    fs::create_directories(gFolder);
+    gBody.assign(size_t(cnBytes), 'd');
+    for (size_t i = 0; i < gBody.size(); i += 4096) gBody[i] = char(i / 4096);
+    gServer = std::make_unique<zef_test::TrustedHttps>([](const zef_test::HttpRequest&, zef_test::HttpConnection& c) {
+      c.Reply(200, "application/octet-stream", gBody);
+    });
+    // The curl tool reads the same CA the job trusts.
+    gCaFile = (gFolder / "ca.pem").string();
+    fs::copy_file(curl_ca_bundle(), gCaFile);
 
-  benchmark::RegisterBenchmark("download/framework", BM_framework)->Unit(benchmark::kMillisecond)->MinTime(3);
-  benchmark::RegisterBenchmark("download/curl", BM_curl)->Unit(benchmark::kMillisecond)->MinTime(3);
-  zef_bench::MeanReporter reporter;
-  const int64_t before = peak_resident_kb();
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  zef_bench::print_time_ratio(reporter, "50 MB over https into a file", "download/framework", "download/curl", "curl",
-                              "ms");
-  std::printf("peak resident size grew by %lld KiB over the runs (the body alone is %lld KiB)\n",
-              static_cast<long long>(peak_resident_kb() - before), static_cast<long long>(cnBytes / 1024));
-  gServer.reset();
-  fs::remove_all(gFolder);
-  return 0;
+    benchmark::RegisterBenchmark("download/framework", BM_framework)->Unit(benchmark::kMillisecond)->MinTime(3);
+    benchmark::RegisterBenchmark("download/curl", BM_curl)->Unit(benchmark::kMillisecond)->MinTime(3);
+    before = peak_resident_kb();
+    return true;
+  };
+  run.summary = [&](const zef_bench::MeanReporter& reporter) {
+    zef_bench::print_time_ratio(reporter, "50 MB over https into a file", "download/framework", "download/curl", "curl",
+                                "ms");
+    std::printf("peak resident size grew by %lld KiB over the runs (the body alone is %lld KiB)\n",
+                static_cast<long long>(peak_resident_kb() - before), static_cast<long long>(cnBytes / 1024));
+  };
+  run.end = [] {
+    gServer.reset();
+    fs::remove_all(gFolder);
+  };
+  return zef_bench::run_main(argc, argv, run);
 }

@@ -191,15 +191,13 @@ bool same_results() {
 
 int main(int argc, char** argv) {
   if (!same_results()) return 1;
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  zef_bench::MeanReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  const double stored = reporter.MeanTime("BM_framework_cached");
-  if (stored > 0) std::printf("reading a stored value (no peer): framework %.1f ns per expression\n", stored / cnCount);
-  print_ratio(reporter, "cold (parse and evaluate)", "BM_framework_cold", "BM_muparser_cold");
-  print_ratio(reporter, "evaluated again (parsed expressions computed anew)", "BM_framework_again",
-              "BM_muparser_again");
-  return 0;
+  zef_bench::rMainRun run;
+  run.summary = [&](const zef_bench::MeanReporter& reporter) {
+    const double stored = reporter.MeanTime("BM_framework_cached");
+    if (stored > 0) std::printf("reading a stored value (no peer): framework %.1f ns per expression\n", stored / cnCount);
+    print_ratio(reporter, "cold (parse and evaluate)", "BM_framework_cold", "BM_muparser_cold");
+    print_ratio(reporter, "evaluated again (parsed expressions computed anew)", "BM_framework_again",
+                "BM_muparser_again");
+  };
+  return zef_bench::run_main(argc, argv, run);
 }

@@ -99,46 +99,46 @@ void BM_list_parse(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  framework_startup();
-  gListing = make_listing();
-  benchmark::RegisterBenchmark("ftp/list_parse", BM_list_parse)->Unit(benchmark::kMillisecond);
-
   zef_test::TempDir dir;
-  const bool servers = zef_test::ftp_server_available() && std::system("curl --version >/dev/null 2>&1") == 0;
   std::unique_ptr<zef_test::TestCa> ca;
   std::unique_ptr<zef_test::FtpServer> server;
-  if (servers) {
-    ca = std::make_unique<zef_test::TestCa>();
-    server = std::make_unique<zef_test::FtpServer>(zef_test::FtpServerOptions{.tls = ca.get()});
-  }
-  if (server && ca->Ok() && server->Port() != 0) {
-    gCa = ca.get();
-    gServer = server.get();
-    curl_set_ca_bundle(ca->CaFile());
-    gFile = dir / "upload.bin";
-    std::ofstream out(gFile, std::ios::binary);
-    std::string block(1 << 20, '\0');
-    for (size_t i = 0; i < block.size(); ++i) block[i] = char((i * 2654435761u) >> 24);
-    for (int64_t left = cnUploadBytes; left > 0; left -= int64_t(block.size()))
-      out.write(block.data(), std::streamsize(std::min<int64_t>(left, int64_t(block.size()))));
-    out.close();
-    benchmark::RegisterBenchmark("ftp/upload_framework", BM_upload_framework)->Unit(benchmark::kMillisecond)->Iterations(5);
-    benchmark::RegisterBenchmark("ftp/upload_curl", BM_upload_curl)->Unit(benchmark::kMillisecond)->Iterations(5);
-  } else {
-    std::printf("no local FTP server or no curl tool: the uploads are not measured\n");
-  }
+  zef_bench::rMainRun run;
+  run.prepare = [&] {
+    framework_startup();
+    gListing = make_listing();
+    benchmark::RegisterBenchmark("ftp/list_parse", BM_list_parse)->Unit(benchmark::kMillisecond);
 
-  zef_bench::MeanReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  std::printf("\n");
-  zef_bench::print_time_ratio(reporter, "20 MB upload over TLS", "ftp/upload_framework", "ftp/upload_curl", "curl", "ms");
-  const double parse = reporter.MeanTime("ftp/list_parse");
-  if (parse > 0)
-    std::printf("%d listing lines, %zu bytes: %.2f ms, budget %.0f ms (%s)\n", cnListLines, gListing.size(), parse,
-                cnListBudgetMs, parse <= cnListBudgetMs ? "within" : "over");
-  curl_set_ca_bundle("");
-  return 0;
+    const bool servers = zef_test::ftp_server_available() && std::system("curl --version >/dev/null 2>&1") == 0;
+    if (servers) {
+      ca = std::make_unique<zef_test::TestCa>();
+      server = std::make_unique<zef_test::FtpServer>(zef_test::FtpServerOptions{.tls = ca.get()});
+    }
+    if (server && ca->Ok() && server->Port() != 0) {
+      gCa = ca.get();
+      gServer = server.get();
+      curl_set_ca_bundle(ca->CaFile());
+      gFile = dir / "upload.bin";
+      std::ofstream out(gFile, std::ios::binary);
+      std::string block(1 << 20, '\0');
+      for (size_t i = 0; i < block.size(); ++i) block[i] = char((i * 2654435761u) >> 24);
+      for (int64_t left = cnUploadBytes; left > 0; left -= int64_t(block.size()))
+        out.write(block.data(), std::streamsize(std::min<int64_t>(left, int64_t(block.size()))));
+      out.close();
+      benchmark::RegisterBenchmark("ftp/upload_framework", BM_upload_framework)->Unit(benchmark::kMillisecond)->Iterations(5);
+      benchmark::RegisterBenchmark("ftp/upload_curl", BM_upload_curl)->Unit(benchmark::kMillisecond)->Iterations(5);
+    } else {
+      std::printf("no local FTP server or no curl tool: the uploads are not measured\n");
+    }
+    return true;
+  };
+  run.summary = [&](const zef_bench::MeanReporter& reporter) {
+    std::printf("\n");
+    zef_bench::print_time_ratio(reporter, "20 MB upload over TLS", "ftp/upload_framework", "ftp/upload_curl", "curl", "ms");
+    const double parse = reporter.MeanTime("ftp/list_parse");
+    if (parse > 0)
+      std::printf("%d listing lines, %zu bytes: %.2f ms, budget %.0f ms (%s)\n", cnListLines, gListing.size(), parse,
+                  cnListBudgetMs, parse <= cnListBudgetMs ? "within" : "over");
+    curl_set_ca_bundle("");
+  };
+  return zef_bench::run_main(argc, argv, run);
 }

@@ -278,24 +278,22 @@ int main(int argc, char** argv) {
           ->Unit(benchmark::kMillisecond);
     }
   }
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  if (!check_outputs()) return 1;
-  zef_bench::MeanReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  std::printf("\n");
-  for (const int n : cnStopCounts) {
-    const std::string what = "ramp of " + std::to_string(n) + " stops";
-    print_ratio(reporter, what.c_str(), "BM_framework_ramp_" + std::to_string(n), "BM_agg_ramp_" + std::to_string(n));
-  }
-  for (const rOperation& o : cnOperations) {
-    if (o.agg_op >= 0) {
-      print_ratio(reporter, o.name, std::string("BM_framework_compose_") + o.name,
-                  std::string("BM_agg_compose_") + o.name);
-    } else {
-      print_time(reporter, o.name, std::string("BM_framework_compose_") + o.name);
+  zef_bench::rMainRun run;
+  run.prepare = [] { return check_outputs(); };
+  run.summary = [&](const zef_bench::MeanReporter& reporter) {
+    std::printf("\n");
+    for (const int n : cnStopCounts) {
+      const std::string what = "ramp of " + std::to_string(n) + " stops";
+      print_ratio(reporter, what.c_str(), "BM_framework_ramp_" + std::to_string(n), "BM_agg_ramp_" + std::to_string(n));
     }
-  }
-  return 0;
+    for (const rOperation& o : cnOperations) {
+      if (o.agg_op >= 0) {
+        print_ratio(reporter, o.name, std::string("BM_framework_compose_") + o.name,
+                    std::string("BM_agg_compose_") + o.name);
+      } else {
+        print_time(reporter, o.name, std::string("BM_framework_compose_") + o.name);
+      }
+    }
+  };
+  return zef_bench::run_main(argc, argv, run);
 }

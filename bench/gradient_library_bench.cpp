@@ -143,21 +143,22 @@ void BM_expat_bare(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  framework_startup();
-  benchmark::RegisterBenchmark("library/framework", BM_library_listing)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("library/qt", BM_qt_listing)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("svg/import", BM_svg_import)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("svg/expat", BM_expat_bare)->Unit(benchmark::kMillisecond);
-  zef_bench::MeanReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  std::printf("\n");
-  const double ours = reporter.MeanTime("library/framework"), theirs = reporter.MeanTime("library/qt");
-  if (ours > 0 && theirs > 0)
-    std::printf("library listing per item: framework %.1f us, qt %.1f us, ratio framework/qt %.2f\n",
-                ours * 1000 / cnItems, theirs * 1000 / cnItems, theirs / ours);
-  zef_bench::print_rate_ratio(reporter, "svg import of 1 MiB", "svg/import", "svg/expat", "expat", 1 << 20, "MiB/s", 1);
-  return 0;
+  zef_bench::rMainRun run;
+  run.prepare = [&] {
+    framework_startup();
+    benchmark::RegisterBenchmark("library/framework", BM_library_listing)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("library/qt", BM_qt_listing)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("svg/import", BM_svg_import)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("svg/expat", BM_expat_bare)->Unit(benchmark::kMillisecond);
+    return true;
+  };
+  run.summary = [&](const zef_bench::MeanReporter& reporter) {
+    std::printf("\n");
+    const double ours = reporter.MeanTime("library/framework"), theirs = reporter.MeanTime("library/qt");
+    if (ours > 0 && theirs > 0)
+      std::printf("library listing per item: framework %.1f us, qt %.1f us, ratio framework/qt %.2f\n",
+                  ours * 1000 / cnItems, theirs * 1000 / cnItems, theirs / ours);
+    zef_bench::print_rate_ratio(reporter, "svg import of 1 MiB", "svg/import", "svg/expat", "expat", 1 << 20, "MiB/s", 1);
+  };
+  return zef_bench::run_main(argc, argv, run);
 }

@@ -119,27 +119,28 @@ void BM_qpainter_fill(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  framework_startup();
-  benchmark::RegisterBenchmark("views/preview", BM_view<TGradViewScene>, cnSide, cnSide)
-      ->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("views/transformation", BM_view<TGradTranScene>, cnSide, cnSide)
-      ->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("views/ramp", BM_view<TGradRampScene>, cnRampWidth, cnRampHeight)
-      ->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("fill/framework", BM_framework_fill)->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark("fill/qpainter", BM_qpainter_fill)->Unit(benchmark::kMicrosecond);
-  zef_bench::MeanReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  std::printf("\n");
-  zef_bench::print_time_ratio(reporter, "linear fill of 202 x 202, five stops", "fill/framework", "fill/qpainter",
-                              "qpainter", "us");
-  for (const char* name : {"views/preview", "views/transformation", "views/ramp"}) {
-    const double ms = reporter.MeanTime(name);
-    std::printf("%s: %.3f ms, budget %.1f ms of the %.0f ms animation tick (%s)\n", name, ms, cnBudgetMs, cnTickMs,
-                ms <= cnBudgetMs ? "within" : "over");
-  }
-  return 0;
+  zef_bench::rMainRun run;
+  run.prepare = [&] {
+    framework_startup();
+    benchmark::RegisterBenchmark("views/preview", BM_view<TGradViewScene>, cnSide, cnSide)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("views/transformation", BM_view<TGradTranScene>, cnSide, cnSide)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("views/ramp", BM_view<TGradRampScene>, cnRampWidth, cnRampHeight)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("fill/framework", BM_framework_fill)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("fill/qpainter", BM_qpainter_fill)->Unit(benchmark::kMicrosecond);
+    return true;
+  };
+  run.summary = [&](const zef_bench::MeanReporter& reporter) {
+    std::printf("\n");
+    zef_bench::print_time_ratio(reporter, "linear fill of 202 x 202, five stops", "fill/framework", "fill/qpainter",
+                                "qpainter", "us");
+    for (const char* name : {"views/preview", "views/transformation", "views/ramp"}) {
+      const double ms = reporter.MeanTime(name);
+      std::printf("%s: %.3f ms, budget %.1f ms of the %.0f ms animation tick (%s)\n", name, ms, cnBudgetMs, cnTickMs,
+                  ms <= cnBudgetMs ? "within" : "over");
+    }
+  };
+  return zef_bench::run_main(argc, argv, run);
 }

@@ -92,23 +92,24 @@ void BM_write(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  framework_startup();
-  gFolder = fs::temp_directory_path() / ("help_list_bench." + std::to_string(getpid()));
-  fs::create_directories(gFolder);
-  gListText = make_list();
-  benchmark::RegisterBenchmark("help/read", BM_read)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("help/build_tabs", BM_build_tabs)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("help/take_update", BM_take_update)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("help/write", BM_write)->Unit(benchmark::kMillisecond);
-  zef_bench::MeanReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  double total = 0;
-  for (const char* name : {"help/read", "help/build_tabs", "help/take_update", "help/write"}) total += reporter.MeanTime(name);
-  std::printf("\n%d entries, %zu bytes: read + tabs + merge + write %.2f ms, budget %.0f ms (%s)\n", cnEntries,
-              gListText.size(), total, cnBudgetMs, total <= cnBudgetMs ? "within" : "over");
-  fs::remove_all(gFolder);
-  return 0;
+  zef_bench::rMainRun run;
+  run.prepare = [&] {
+    framework_startup();
+    gFolder = fs::temp_directory_path() / ("help_list_bench." + std::to_string(getpid()));
+    fs::create_directories(gFolder);
+    gListText = make_list();
+    benchmark::RegisterBenchmark("help/read", BM_read)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("help/build_tabs", BM_build_tabs)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("help/take_update", BM_take_update)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("help/write", BM_write)->Unit(benchmark::kMillisecond);
+    return true;
+  };
+  run.summary = [&](const zef_bench::MeanReporter& reporter) {
+    double total = 0;
+    for (const char* name : {"help/read", "help/build_tabs", "help/take_update", "help/write"}) total += reporter.MeanTime(name);
+    std::printf("\n%d entries, %zu bytes: read + tabs + merge + write %.2f ms, budget %.0f ms (%s)\n", cnEntries,
+                gListText.size(), total, cnBudgetMs, total <= cnBudgetMs ? "within" : "over");
+    fs::remove_all(gFolder);
+  };
+  return zef_bench::run_main(argc, argv, run);
 }

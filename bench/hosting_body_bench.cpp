@@ -70,28 +70,29 @@ void BM_read_file(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  framework_startup();
-  std::mt19937 random(7);
-  gImage.resize(cnImageBytes);
-  for (char& c : gImage) c = char(random() & 0xFF);
   const fs::path folder = fs::temp_directory_path() / ("hosting_body_bench." + std::to_string(getpid()));
-  fs::create_directories(folder);
-  gImageFile = (folder / "image.png").string();
-  file_write_whole(gImageFile, gImage);
-  benchmark::RegisterBenchmark("hosting/body", BM_body)->Unit(benchmark::kMillisecond)->Repetitions(5);
-  benchmark::RegisterBenchmark("hosting/copy", BM_copy)->Unit(benchmark::kMillisecond)->Repetitions(5);
-  benchmark::RegisterBenchmark("hosting/body_from_file", BM_body_from_file)->Unit(benchmark::kMillisecond)->Repetitions(5);
-  benchmark::RegisterBenchmark("hosting/read_file", BM_read_file)->Unit(benchmark::kMillisecond)->Repetitions(5);
-  zef_bench::MeanReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  std::printf("\n");
-  zef_bench::print_time_ratio(reporter, "10 MB body from memory", "hosting/body", "hosting/copy", "copy", "ms",
-                              " (aim: the copy's time at least 0.67 of the body's)");
-  zef_bench::print_time_ratio(reporter, "10 MB body from the file", "hosting/body_from_file", "hosting/read_file",
-                              "file read", "ms");
-  fs::remove_all(folder);
-  return 0;
+  zef_bench::rMainRun run;
+  run.prepare = [&] {
+    framework_startup();
+    std::mt19937 random(7);
+    gImage.resize(cnImageBytes);
+    for (char& c : gImage) c = char(random() & 0xFF);
+    fs::create_directories(folder);
+    gImageFile = (folder / "image.png").string();
+    file_write_whole(gImageFile, gImage);
+    benchmark::RegisterBenchmark("hosting/body", BM_body)->Unit(benchmark::kMillisecond)->Repetitions(5);
+    benchmark::RegisterBenchmark("hosting/copy", BM_copy)->Unit(benchmark::kMillisecond)->Repetitions(5);
+    benchmark::RegisterBenchmark("hosting/body_from_file", BM_body_from_file)->Unit(benchmark::kMillisecond)->Repetitions(5);
+    benchmark::RegisterBenchmark("hosting/read_file", BM_read_file)->Unit(benchmark::kMillisecond)->Repetitions(5);
+    return true;
+  };
+  run.summary = [&](const zef_bench::MeanReporter& reporter) {
+    std::printf("\n");
+    zef_bench::print_time_ratio(reporter, "10 MB body from memory", "hosting/body", "hosting/copy", "copy", "ms",
+                                " (aim: the copy's time at least 0.67 of the body's)");
+    zef_bench::print_time_ratio(reporter, "10 MB body from the file", "hosting/body_from_file", "hosting/read_file",
+                                "file read", "ms");
+    fs::remove_all(folder);
+  };
+  return zef_bench::run_main(argc, argv, run);
 }

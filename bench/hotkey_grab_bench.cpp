@@ -121,12 +121,10 @@ int main(int argc, char** argv) {
   XCloseDisplay(ready);
   // The grab watches its connection through the event loop's notifiers.
   QCoreApplication application(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  zef_bench::MeanReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  zef_bench::print_time_ratio(reporter, "grab and let go Ctrl+Alt+F9", "BM_framework_grab_round_trip",
-                              "BM_xlib_grab_round_trip", "xlib", "ms");
-  return 0;
+  zef_bench::rMainRun run;
+  run.summary = [&](const zef_bench::MeanReporter& reporter) {
+    zef_bench::print_time_ratio(reporter, "grab and let go Ctrl+Alt+F9", "BM_framework_grab_round_trip",
+                                "BM_xlib_grab_round_trip", "xlib", "ms");
+  };
+  return zef_bench::run_main(argc, argv, run);
 }

@@ -157,20 +157,21 @@ bool same_picture(uint8_t filter, int tolerance) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  if (!same_picture(0, 2) || !same_picture(10, 12)) {
-    std::fprintf(stderr, "the framework and pixman scale differently\n");
-    return 1;
-  }
-  zef_bench::MeanReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  zef_bench::print_time_ratio(reporter, "reference, pixman's slow general path: 1920 x 1080 at 50 %, lanczos",
-                              "BM_framework_lanczos", "BM_pixman_lanczos", "pixman", "ms");
-  zef_bench::print_time_ratio(reporter, "1920 x 1080 at 50 %, bilinear, first draw", "BM_framework_bilinear_first",
-                              "BM_pixman_bilinear", "pixman", "ms");
-  zef_bench::print_time_ratio(reporter, "1920 x 1080 at 50 %, bilinear, repeated draw", "BM_framework_bilinear",
-                              "BM_pixman_bilinear", "pixman", "ms");
-  return 0;
+  zef_bench::rMainRun run;
+  run.prepare = [&] {
+    if (!same_picture(0, 2) || !same_picture(10, 12)) {
+      std::fprintf(stderr, "the framework and pixman scale differently\n");
+      return false;
+    }
+    return true;
+  };
+  run.summary = [&](const zef_bench::MeanReporter& reporter) {
+    zef_bench::print_time_ratio(reporter, "reference, pixman's slow general path: 1920 x 1080 at 50 %, lanczos",
+                                "BM_framework_lanczos", "BM_pixman_lanczos", "pixman", "ms");
+    zef_bench::print_time_ratio(reporter, "1920 x 1080 at 50 %, bilinear, first draw", "BM_framework_bilinear_first",
+                                "BM_pixman_bilinear", "pixman", "ms");
+    zef_bench::print_time_ratio(reporter, "1920 x 1080 at 50 %, bilinear, repeated draw", "BM_framework_bilinear",
+                                "BM_pixman_bilinear", "pixman", "ms");
+  };
+  return zef_bench::run_main(argc, argv, run);
 }

@@ -148,17 +148,15 @@ BENCHMARK(BM_libzip_zip)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 int main(int argc, char** argv) {
   framework_startup();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  zef_bench::MeanReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  std::printf("\n");
-  const rFiles& f = files();
-  const std::string what = "the build's package, " + std::to_string(f.files.size()) + " files of " +
-                           std::to_string(f.bytes) + " bytes (package " + std::to_string(f.package.size()) +
-                           " bytes, zip " + std::to_string(f.zip.size()) + ") at zlib level " +
-                           std::to_string(ZEF_PACKAGE_LEVEL) + ", both passes";
-  zef_bench::print_time_ratio(reporter, what, "BM_framework_package", "BM_libzip_zip", "libzip", "ms");
-  return 0;
+  zef_bench::rMainRun run;
+  run.summary = [&](const zef_bench::MeanReporter& reporter) {
+    std::printf("\n");
+    const rFiles& f = files();
+    const std::string what = "the build's package, " + std::to_string(f.files.size()) + " files of " +
+                             std::to_string(f.bytes) + " bytes (package " + std::to_string(f.package.size()) +
+                             " bytes, zip " + std::to_string(f.zip.size()) + ") at zlib level " +
+                             std::to_string(ZEF_PACKAGE_LEVEL) + ", both passes";
+    zef_bench::print_time_ratio(reporter, what, "BM_framework_package", "BM_libzip_zip", "libzip", "ms");
+  };
+  return zef_bench::run_main(argc, argv, run);
 }

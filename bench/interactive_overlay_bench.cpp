@@ -46,17 +46,15 @@ int main(int argc, char** argv) {
   setenv("FONTCONFIG_FILE", ZEF_FIXTURES_DIR "/fonts/fonts.conf", 1);
   framework_startup();
   main_startup_prepare();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  zef_bench::MeanReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  for (const char* size : {"1920/1080", "3840/2160"}) {
-    const double frame = reporter.MeanTime(std::string("BM_overlay_frame/") + size);
-    if (frame > 0)
-      std::printf("overlay frame at %s: %.2f ms of the %.0f ms tick (%.0f %%; the aim is 20 %%)\n", size, frame,
-                  cnTickMs, 100 * frame / cnTickMs);
-  }
-  main_startup_release();
-  return 0;
+  zef_bench::rMainRun run;
+  run.summary = [&](const zef_bench::MeanReporter& reporter) {
+    for (const char* size : {"1920/1080", "3840/2160"}) {
+      const double frame = reporter.MeanTime(std::string("BM_overlay_frame/") + size);
+      if (frame > 0)
+        std::printf("overlay frame at %s: %.2f ms of the %.0f ms tick (%.0f %%; the aim is 20 %%)\n", size, frame,
+                    cnTickMs, 100 * frame / cnTickMs);
+    }
+    main_startup_release();
+  };
+  return zef_bench::run_main(argc, argv, run);
 }

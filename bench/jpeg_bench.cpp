@@ -215,17 +215,15 @@ BENCHMARK_CAPTURE(BM_encode_turbojpeg, fast_dct, 0)->Unit(benchmark::kMillisecon
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  if (!check_same()) return 1;
-  zef_bench::MeanReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  zef_bench::print_time_ratio(reporter, "decode 1920 x 1080", "BM_decode_framework", "BM_decode_turbojpeg",
-                              "turbojpeg", "ms");
-  zef_bench::print_time_ratio(reporter, "reference, not the same output: encode with TurboJPEG's default fast DCT",
-                              "BM_encode_framework", "BM_encode_turbojpeg/fast_dct", "turbojpeg", "ms");
-  zef_bench::print_time_ratio(reporter, "encode 1920 x 1080 at quality 85", "BM_encode_framework",
-                              "BM_encode_turbojpeg/accurate", "turbojpeg", "ms");
-  return 0;
+  zef_bench::rMainRun run;
+  run.prepare = [] { return check_same(); };
+  run.summary = [&](const zef_bench::MeanReporter& reporter) {
+    zef_bench::print_time_ratio(reporter, "decode 1920 x 1080", "BM_decode_framework", "BM_decode_turbojpeg",
+                                "turbojpeg", "ms");
+    zef_bench::print_time_ratio(reporter, "reference, not the same output: encode with TurboJPEG's default fast DCT",
+                                "BM_encode_framework", "BM_encode_turbojpeg/fast_dct", "turbojpeg", "ms");
+    zef_bench::print_time_ratio(reporter, "encode 1920 x 1080 at quality 85", "BM_encode_framework",
+                                "BM_encode_turbojpeg/accurate", "turbojpeg", "ms");
+  };
+  return zef_bench::run_main(argc, argv, run);
 }

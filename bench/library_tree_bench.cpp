@@ -114,20 +114,21 @@ void BM_recursive_iterator(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  framework_startup();
-  library();
-  benchmark::RegisterBenchmark("tree/framework", BM_library_tree)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("roots/framework", BM_library_roots)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("tree/std_filesystem", BM_recursive_iterator)->Unit(benchmark::kMillisecond);
-  zef_bench::MeanReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  std::printf("\n");
-  zef_bench::print_time_ratio(reporter, "library tree of 200 folders, 2000 files", "tree/framework",
-                              "tree/std_filesystem", "std_filesystem", "ms");
-  // The walk finds the whole tree; the pane's opening makes only its roots: a time, not a ratio.
-  std::printf("the pane opening (seven roots): %.2f ms\n", reporter.MeanTime("roots/framework"));
-  return 0;
+  zef_bench::rMainRun run;
+  run.prepare = [&] {
+    framework_startup();
+    library();
+    benchmark::RegisterBenchmark("tree/framework", BM_library_tree)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("roots/framework", BM_library_roots)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("tree/std_filesystem", BM_recursive_iterator)->Unit(benchmark::kMillisecond);
+    return true;
+  };
+  run.summary = [&](const zef_bench::MeanReporter& reporter) {
+    std::printf("\n");
+    zef_bench::print_time_ratio(reporter, "library tree of 200 folders, 2000 files", "tree/framework",
+                                "tree/std_filesystem", "std_filesystem", "ms");
+    // The walk finds the whole tree; the pane's opening makes only its roots: a time, not a ratio.
+    std::printf("the pane opening (seven roots): %.2f ms\n", reporter.MeanTime("roots/framework"));
+  };
+  return zef_bench::run_main(argc, argv, run);
 }

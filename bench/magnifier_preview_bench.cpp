@@ -87,28 +87,29 @@ void BM_qt_scaled(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  setenv("FONTCONFIG_FILE", ZEF_FIXTURES_DIR "/fonts/fonts.conf", 1);
-  framework_startup();
-  pictures();
   std::vector<std::string> names;
-  for (const char* kind : {"preview/", "remade/"})
-    for (int32_t i = 0; i < cnMagnifierFilters; ++i) {
-      names.push_back(kind + std::string(magnifier_filter_caption(i)));
-      benchmark::RegisterBenchmark(names.back().c_str(), BM_preview, magnifier_filter_code(i), *kind == 'r')
-          ->Unit(benchmark::kMillisecond);
+  zef_bench::rMainRun run;
+  run.prepare = [&] {
+    setenv("FONTCONFIG_FILE", ZEF_FIXTURES_DIR "/fonts/fonts.conf", 1);
+    framework_startup();
+    pictures();
+    for (const char* kind : {"preview/", "remade/"})
+      for (int32_t i = 0; i < cnMagnifierFilters; ++i) {
+        names.push_back(kind + std::string(magnifier_filter_caption(i)));
+        benchmark::RegisterBenchmark(names.back().c_str(), BM_preview, magnifier_filter_code(i), *kind == 'r')
+            ->Unit(benchmark::kMillisecond);
+      }
+    benchmark::RegisterBenchmark("qt/scaled_smooth", BM_qt_scaled)->Unit(benchmark::kMillisecond);
+    return true;
+  };
+  run.summary = [&](const zef_bench::MeanReporter& reporter) {
+    std::printf("\nQImage::scaled (smooth) of the %d x %d centre to %d x %d: %.2f ms\n", int(cnPictureW / cnFactor),
+                int(cnPictureH / cnFactor), cnLensW, cnLensH, reporter.MeanTime("qt/scaled_smooth"));
+    for (const std::string& name : names) {
+      const double ms = reporter.MeanTime(name);
+      std::printf("%-28s %6.2f ms of a %.0f ms frame (%s)\n", name.c_str(), ms, cnFrameMs,
+                  ms <= cnFrameMs ? "within" : "over");
     }
-  benchmark::RegisterBenchmark("qt/scaled_smooth", BM_qt_scaled)->Unit(benchmark::kMillisecond);
-  zef_bench::MeanReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  std::printf("\nQImage::scaled (smooth) of the %d x %d centre to %d x %d: %.2f ms\n", int(cnPictureW / cnFactor),
-              int(cnPictureH / cnFactor), cnLensW, cnLensH, reporter.MeanTime("qt/scaled_smooth"));
-  for (const std::string& name : names) {
-    const double ms = reporter.MeanTime(name);
-    std::printf("%-28s %6.2f ms of a %.0f ms frame (%s)\n", name.c_str(), ms, cnFrameMs,
-                ms <= cnFrameMs ? "within" : "over");
-  }
-  return 0;
+  };
+  return zef_bench::run_main(argc, argv, run);
 }

@@ -107,27 +107,28 @@ void BM_compose_nettle(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  framework_startup();
-  gBytes.resize(cnAttachmentBytes);
-  for (size_t i = 0; i < gBytes.size(); ++i) gBytes[i] = char((i * 2654435761u) >> 24);
-  // Like for like: both sides write the same message, or nothing is timed.
-  const std::string ours = mail_compose(mail_content()), theirs = compose_nettle(gBytes);
-  if (ours != theirs) {
-    size_t at = 0;
-    while (at < ours.size() && at < theirs.size() && ours[at] == theirs[at]) ++at;
-    std::fprintf(stderr, "mail_bench: the messages differ from byte %zu: \"%s\" against \"%s\"\n", at,
-                 ours.substr(at, 40).c_str(), theirs.substr(at, 40).c_str());
-    return 1;
-  }
-  benchmark::RegisterBenchmark("mail/compose_framework", BM_compose_framework)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("mail/compose_nettle", BM_compose_nettle)->Unit(benchmark::kMillisecond);
-  zef_bench::MeanReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  std::printf("\n");
-  zef_bench::print_time_ratio(reporter, "10 MB attachment into a message", "mail/compose_framework",
-                              "mail/compose_nettle", "nettle", "ms");
-  return 0;
+  zef_bench::rMainRun run;
+  run.prepare = [&] {
+    framework_startup();
+    gBytes.resize(cnAttachmentBytes);
+    for (size_t i = 0; i < gBytes.size(); ++i) gBytes[i] = char((i * 2654435761u) >> 24);
+    // Like for like: both sides write the same message, or nothing is timed.
+    const std::string ours = mail_compose(mail_content()), theirs = compose_nettle(gBytes);
+    if (ours != theirs) {
+      size_t at = 0;
+      while (at < ours.size() && at < theirs.size() && ours[at] == theirs[at]) ++at;
+      std::fprintf(stderr, "mail_bench: the messages differ from byte %zu: \"%s\" against \"%s\"\n", at,
+                   ours.substr(at, 40).c_str(), theirs.substr(at, 40).c_str());
+      return false;
+    }
+    benchmark::RegisterBenchmark("mail/compose_framework", BM_compose_framework)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("mail/compose_nettle", BM_compose_nettle)->Unit(benchmark::kMillisecond);
+    return true;
+  };
+  run.summary = [&](const zef_bench::MeanReporter& reporter) {
+    std::printf("\n");
+    zef_bench::print_time_ratio(reporter, "10 MB attachment into a message", "mail/compose_framework",
+                                "mail/compose_nettle", "nettle", "ms");
+  };
+  return zef_bench::run_main(argc, argv, run);
 }

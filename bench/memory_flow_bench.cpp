@@ -93,22 +93,20 @@ BENCHMARK(BM_read_string)->Arg(1)->Arg(4)->Arg(16)->Arg(32)->Unit(benchmark::kMi
 int main(int argc, char** argv) {
   mallopt(M_TRIM_THRESHOLD, 1 << 30);
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  zef_bench::MeanReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  for (const char* step : {"write", "read"}) {
-    for (const char* mib : cnSizes) {
-      const std::string ours = std::string("BM_") + step + "_flow/" + mib;
-      const std::string theirs = std::string("BM_") + step + "_string/" + mib;
-      const double mebibytes = std::stod(mib);
-      char note[96];
-      std::snprintf(note, sizeof note, " (per MiB: framework %.3f ms, std::string %.3f ms)",
-                    reporter.MeanTime(ours) / mebibytes, reporter.MeanTime(theirs) / mebibytes);
-      zef_bench::print_time_ratio(reporter, std::string(step) + " " + mib + " MiB", ours, theirs, "std::string", "ms",
-                                  note);
+  zef_bench::rMainRun run;
+  run.summary = [&](const zef_bench::MeanReporter& reporter) {
+    for (const char* step : {"write", "read"}) {
+      for (const char* mib : cnSizes) {
+        const std::string ours = std::string("BM_") + step + "_flow/" + mib;
+        const std::string theirs = std::string("BM_") + step + "_string/" + mib;
+        const double mebibytes = std::stod(mib);
+        char note[96];
+        std::snprintf(note, sizeof note, " (per MiB: framework %.3f ms, std::string %.3f ms)",
+                      reporter.MeanTime(ours) / mebibytes, reporter.MeanTime(theirs) / mebibytes);
+        zef_bench::print_time_ratio(reporter, std::string(step) + " " + mib + " MiB", ours, theirs, "std::string", "ms",
+                                    note);
+      }
     }
-  }
-  return 0;
+  };
+  return zef_bench::run_main(argc, argv, run);
 }

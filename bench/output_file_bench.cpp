@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -98,48 +99,49 @@ void BM_clipboard(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   int qt_argc = 1;
   char name[] = "output_file_bench";
   char* qt_argv[] = {name, nullptr};
-  QGuiApplication application(qt_argc, qt_argv);
-
+  std::optional<QGuiApplication> application;
   rBench bench;
-  bench.root = fs::temp_directory_path() / ("output_file_bench." + std::to_string(getpid()));
-  fs::create_directories(bench.root / "prog/Data");
-  installs_settle((bench.root / "prog/Quellon-Pictavon").string());
-  bench.data = data_folder();
-  bench.bitmap = zef_bench::screenshot();
-  bench.image = std::make_unique<QImage>(bench.bitmap->Data(), bench.bitmap->Width(), bench.bitmap->Height(),
-                                         qsizetype(bench.bitmap->Stride()), QImage::Format_BGR888);
-  gBench = &bench;
+  zef_bench::rMainRun run;
+  run.prepare = [&] {
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    application.emplace(qt_argc, qt_argv);
 
-  for (const rFormat& format : cnFormats) {
-    const std::string n = format.name;
-    benchmark::RegisterBenchmark(("write/framework/" + n).c_str(), BM_framework, format)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("write/qt/" + n).c_str(), BM_qt, format)->Unit(benchmark::kMillisecond);
-  }
-  benchmark::RegisterBenchmark("clipboard/framework", BM_clipboard)->Unit(benchmark::kMillisecond);
-  zef_bench::MeanReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+    bench.root = fs::temp_directory_path() / ("output_file_bench." + std::to_string(getpid()));
+    fs::create_directories(bench.root / "prog/Data");
+    installs_settle((bench.root / "prog/Quellon-Pictavon").string());
+    bench.data = data_folder();
+    bench.bitmap = zef_bench::screenshot();
+    bench.image = std::make_unique<QImage>(bench.bitmap->Data(), bench.bitmap->Width(), bench.bitmap->Height(),
+                                           qsizetype(bench.bitmap->Stride()), QImage::Format_BGR888);
+    gBench = &bench;
 
-  std::printf("\n");
-  for (const rFormat& format : cnFormats) {
-    const std::string ours = std::string("write/framework/") + format.name;
-    const std::string theirs = std::string("write/qt/") + format.name;
-    char sizes[96];
-    std::snprintf(sizes, sizeof sizes, ", bytes framework %.0f qt %.0f%s", reporter.Counter(ours, "file_bytes"),
-                  reporter.Counter(theirs, "file_bytes"), format.output_format == OUTPUT_JNG ? " (qt: JPEG 85)" : "");
-    zef_bench::print_time_ratio(reporter, std::string("write ") + format.name, ours, theirs, "qt", "ms", sizes);
-  }
-  const double clip = reporter.MeanTime("clipboard/framework");
-  if (clip > 0) std::printf("clipboard job: %.2f ms, %.2f of a 16 ms frame\n", clip, clip / 16.0);
+    for (const rFormat& format : cnFormats) {
+      const std::string n = format.name;
+      benchmark::RegisterBenchmark(("write/framework/" + n).c_str(), BM_framework, format)->Unit(benchmark::kMillisecond);
+      benchmark::RegisterBenchmark(("write/qt/" + n).c_str(), BM_qt, format)->Unit(benchmark::kMillisecond);
+    }
+    benchmark::RegisterBenchmark("clipboard/framework", BM_clipboard)->Unit(benchmark::kMillisecond);
+    return true;
+  };
+  run.summary = [&](const zef_bench::MeanReporter& reporter) {
+    std::printf("\n");
+    for (const rFormat& format : cnFormats) {
+      const std::string ours = std::string("write/framework/") + format.name;
+      const std::string theirs = std::string("write/qt/") + format.name;
+      char sizes[96];
+      std::snprintf(sizes, sizeof sizes, ", bytes framework %.0f qt %.0f%s", reporter.Counter(ours, "file_bytes"),
+                    reporter.Counter(theirs, "file_bytes"), format.output_format == OUTPUT_JNG ? " (qt: JPEG 85)" : "");
+      zef_bench::print_time_ratio(reporter, std::string("write ") + format.name, ours, theirs, "qt", "ms", sizes);
+    }
+    const double clip = reporter.MeanTime("clipboard/framework");
+    if (clip > 0) std::printf("clipboard job: %.2f ms, %.2f of a 16 ms frame\n", clip, clip / 16.0);
 
-  gBench = nullptr;
-  installs_settle("");
-  fs::remove_all(bench.root);
-  return 0;
+    gBench = nullptr;
+    installs_settle("");
+    fs::remove_all(bench.root);
+  };
+  return zef_bench::run_main(argc, argv, run);
 }

@@ -146,27 +146,28 @@ void BM_pango(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  setenv("FONTCONFIG_FILE", ZEF_FIXTURES_DIR "/fonts/fonts.conf", 1);
-  framework_startup();
-  for (int64_t lines : {30, 10000}) {
-    benchmark::RegisterBenchmark("keystroke/callout", BM_callout)->Arg(lines)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("keystroke/text_tool", BM_text_tool)->Arg(lines)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("keystroke/pango", BM_pango)->Arg(lines)->Unit(benchmark::kMillisecond);
-  }
-  zef_bench::MeanReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  std::printf("\n");
-  for (const char* lines : {"30", "10000"}) {
-    const double pango = reporter.MeanTime(std::string("keystroke/pango/") + lines);
-    for (const char* kind : {"callout", "text_tool"}) {
-      const double ms = reporter.MeanTime(std::string("keystroke/") + kind + "/" + lines);
-      std::printf("one keystroke, %s of %s lines at %d x %d: %.2f ms (%s a %.0f ms frame), Pango %.2f ms\n", kind, lines,
-                  cnWidth, cnHeight, ms, ms <= cnFrameMs ? "within" : "over", cnFrameMs, pango);
-      std::printf("ratio framework/pango %s %s %.2f\n", kind, lines, ms > 0 ? pango / ms : 0.0);
+  zef_bench::rMainRun run;
+  run.prepare = [&] {
+    setenv("FONTCONFIG_FILE", ZEF_FIXTURES_DIR "/fonts/fonts.conf", 1);
+    framework_startup();
+    for (int64_t lines : {30, 10000}) {
+      benchmark::RegisterBenchmark("keystroke/callout", BM_callout)->Arg(lines)->Unit(benchmark::kMillisecond);
+      benchmark::RegisterBenchmark("keystroke/text_tool", BM_text_tool)->Arg(lines)->Unit(benchmark::kMillisecond);
+      benchmark::RegisterBenchmark("keystroke/pango", BM_pango)->Arg(lines)->Unit(benchmark::kMillisecond);
     }
-  }
-  return 0;
+    return true;
+  };
+  run.summary = [&](const zef_bench::MeanReporter& reporter) {
+    std::printf("\n");
+    for (const char* lines : {"30", "10000"}) {
+      const double pango = reporter.MeanTime(std::string("keystroke/pango/") + lines);
+      for (const char* kind : {"callout", "text_tool"}) {
+        const double ms = reporter.MeanTime(std::string("keystroke/") + kind + "/" + lines);
+        std::printf("one keystroke, %s of %s lines at %d x %d: %.2f ms (%s a %.0f ms frame), Pango %.2f ms\n", kind, lines,
+                    cnWidth, cnHeight, ms, ms <= cnFrameMs ? "within" : "over", cnFrameMs, pango);
+        std::printf("ratio framework/pango %s %s %.2f\n", kind, lines, ms > 0 ? pango / ms : 0.0);
+      }
+    }
+  };
+  return zef_bench::run_main(argc, argv, run);
 }

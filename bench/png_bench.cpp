@@ -331,39 +331,39 @@ bool check_libspng() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   const char* names[] = {"screenshot", "rgba", "palette"};
-  for (const char* name : names) {
-    const std::string n = name;
-    benchmark::RegisterBenchmark(("decode/framework/" + n).c_str(), BM_decode_framework, n)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("decode/libpng/" + n).c_str(), BM_decode_libpng, n)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("decode/libspng/" + n).c_str(), BM_decode_libspng, n)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("encode/framework/" + n).c_str(), BM_encode_framework, n)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("encode/libpng/" + n).c_str(), BM_encode_libpng, n)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("encode/libspng/" + n).c_str(), BM_encode_libspng, n)->Unit(benchmark::kMillisecond);
-  }
-  if (!check_libspng()) return 1;  // also makes the pictures before timing starts
-  zef_bench::MeanReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  std::printf("\n");
-  for (const char* peer : {"libpng", "libspng"}) {
-    for (const char* step : {"decode", "encode"}) {
-      for (const char* name : names) {
-        const std::string ours = std::string(step) + "/framework/" + name;
-        const std::string theirs = std::string(step) + "/" + peer + "/" + name;
-        std::string sizes;
-        const double our_size = reporter.Counter(ours, "file_bytes");
-        const double their_size = reporter.Counter(theirs, "file_bytes");
-        if (our_size > 0 && their_size > 0) {
-          char text[96];
-          std::snprintf(text, sizeof text, ", bytes framework %.0f %s %.0f", our_size, peer, their_size);
-          sizes = text;
+  zef_bench::rMainRun run;
+  run.prepare = [&] {
+    for (const char* name : names) {
+      const std::string n = name;
+      benchmark::RegisterBenchmark(("decode/framework/" + n).c_str(), BM_decode_framework, n)->Unit(benchmark::kMillisecond);
+      benchmark::RegisterBenchmark(("decode/libpng/" + n).c_str(), BM_decode_libpng, n)->Unit(benchmark::kMillisecond);
+      benchmark::RegisterBenchmark(("decode/libspng/" + n).c_str(), BM_decode_libspng, n)->Unit(benchmark::kMillisecond);
+      benchmark::RegisterBenchmark(("encode/framework/" + n).c_str(), BM_encode_framework, n)->Unit(benchmark::kMillisecond);
+      benchmark::RegisterBenchmark(("encode/libpng/" + n).c_str(), BM_encode_libpng, n)->Unit(benchmark::kMillisecond);
+      benchmark::RegisterBenchmark(("encode/libspng/" + n).c_str(), BM_encode_libspng, n)->Unit(benchmark::kMillisecond);
+    }
+    return check_libspng();  // also makes the pictures before timing starts
+  };
+  run.summary = [&](const zef_bench::MeanReporter& reporter) {
+    std::printf("\n");
+    for (const char* peer : {"libpng", "libspng"}) {
+      for (const char* step : {"decode", "encode"}) {
+        for (const char* name : names) {
+          const std::string ours = std::string(step) + "/framework/" + name;
+          const std::string theirs = std::string(step) + "/" + peer + "/" + name;
+          std::string sizes;
+          const double our_size = reporter.Counter(ours, "file_bytes");
+          const double their_size = reporter.Counter(theirs, "file_bytes");
+          if (our_size > 0 && their_size > 0) {
+            char text[96];
+            std::snprintf(text, sizeof text, ", bytes framework %.0f %s %.0f", our_size, peer, their_size);
+            sizes = text;
+          }
+          zef_bench::print_time_ratio(reporter, std::string(step) + " " + name, ours, theirs, peer, "ms", sizes);
         }
-        zef_bench::print_time_ratio(reporter, std::string(step) + " " + name, ours, theirs, peer, "ms", sizes);
       }
     }
-  }
-  return 0;
+  };
+  return zef_bench::run_main(argc, argv, run);
 }

@@ -739,38 +739,39 @@ bool gradients_cover_alike() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  if (!same_picture()) {
-    std::fprintf(stderr, "the framework and cairo clip differently\n");
-    return 1;
-  }
-  if (!gradients_cover_alike()) return 1;
-  if (!same_fills()) {
-    std::fprintf(stderr, "the framework and cairo fill differently\n");
-    return 1;
-  }
-  zef_bench::MeanReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  struct rMeasure {
-    const char* what;
-    const char* ours;
-    const char* cairo;
-    const char* qt;
-    const char* unit;
-  } measures[] = {
-      {"attach, reset and detach", "BM_framework_attach", "BM_cairo_create", "BM_qt_begin", "ns"},
-      {"ellipse clip period, opaque", "BM_framework_clip_opaque", "BM_cairo_clip_opaque", "BM_qt_clip_opaque", "ms"},
-      {"ellipse clip period, half transparent", "BM_framework_clip_half", "BM_cairo_clip_half", "BM_qt_clip_half",
-       "ms"},
-      {"1,000 paths filled", "BM_framework_fill", "BM_cairo_fill", "BM_qt_fill", "ms"},
-      {"1,000 paths stroked, width 1", "BM_framework_stroke1", "BM_cairo_stroke1", "BM_qt_stroke1", "ms"},
-      {"1,000 paths stroked, width 3", "BM_framework_stroke3", "BM_cairo_stroke3", "BM_qt_stroke3", "ms"},
-      {"1,000 paths, linear gradient fills", "BM_framework_linear", "BM_cairo_linear", "BM_qt_linear", "ms"},
-      {"1,000 paths, radial gradient fills", "BM_framework_radial", "BM_cairo_radial", "BM_qt_radial", "ms"},
+  zef_bench::rMainRun run;
+  run.prepare = [&] {
+    if (!same_picture()) {
+      std::fprintf(stderr, "the framework and cairo clip differently\n");
+      return false;
+    }
+    if (!gradients_cover_alike()) return false;
+    if (!same_fills()) {
+      std::fprintf(stderr, "the framework and cairo fill differently\n");
+      return false;
+    }
+    return true;
   };
-  for (const rMeasure& m : measures) zef_bench::print_time_ratio(reporter, m.what, m.ours, m.cairo, "cairo", m.unit);
-  for (const rMeasure& m : measures) zef_bench::print_time_ratio(reporter, m.what, m.ours, m.qt, "qt", m.unit);
-  return 0;
+  run.summary = [&](const zef_bench::MeanReporter& reporter) {
+    struct rMeasure {
+      const char* what;
+      const char* ours;
+      const char* cairo;
+      const char* qt;
+      const char* unit;
+    } measures[] = {
+        {"attach, reset and detach", "BM_framework_attach", "BM_cairo_create", "BM_qt_begin", "ns"},
+        {"ellipse clip period, opaque", "BM_framework_clip_opaque", "BM_cairo_clip_opaque", "BM_qt_clip_opaque", "ms"},
+        {"ellipse clip period, half transparent", "BM_framework_clip_half", "BM_cairo_clip_half", "BM_qt_clip_half",
+         "ms"},
+        {"1,000 paths filled", "BM_framework_fill", "BM_cairo_fill", "BM_qt_fill", "ms"},
+        {"1,000 paths stroked, width 1", "BM_framework_stroke1", "BM_cairo_stroke1", "BM_qt_stroke1", "ms"},
+        {"1,000 paths stroked, width 3", "BM_framework_stroke3", "BM_cairo_stroke3", "BM_qt_stroke3", "ms"},
+        {"1,000 paths, linear gradient fills", "BM_framework_linear", "BM_cairo_linear", "BM_qt_linear", "ms"},
+        {"1,000 paths, radial gradient fills", "BM_framework_radial", "BM_cairo_radial", "BM_qt_radial", "ms"},
+    };
+    for (const rMeasure& m : measures) zef_bench::print_time_ratio(reporter, m.what, m.ours, m.cairo, "cairo", m.unit);
+    for (const rMeasure& m : measures) zef_bench::print_time_ratio(reporter, m.what, m.ours, m.qt, "qt", m.unit);
+  };
+  return zef_bench::run_main(argc, argv, run);
 }

@@ -108,21 +108,22 @@ bool same_result(cBitmap* bitmap) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  if (!bgr() || !bgra()) return 1;
-  for (cBitmap* bitmap : {bgr(), bgra()}) {
-    if (!same_result(bitmap)) {
-      std::fprintf(stderr, "the framework and pixman convert differently\n");
-      return 1;
+  zef_bench::rMainRun run;
+  run.prepare = [&] {
+    if (!bgr() || !bgra()) return false;
+    for (cBitmap* bitmap : {bgr(), bgra()}) {
+      if (!same_result(bitmap)) {
+        std::fprintf(stderr, "the framework and pixman convert differently\n");
+        return false;
+      }
     }
-  }
-  zef_bench::MeanReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  std::printf("px24BGR: ");
-  zef_bench::print_rate_ratio(reporter, "BM_framework_24BGR", "BM_pixman_24BGR", "pixman", 4e6, "Mpx/s", 0);
-  std::printf("px32BGRA: ");
-  zef_bench::print_rate_ratio(reporter, "BM_framework_32BGRA", "BM_pixman_32BGRA", "pixman", 4e6, "Mpx/s", 0);
-  return 0;
+    return true;
+  };
+  run.summary = [&](const zef_bench::MeanReporter& reporter) {
+    std::printf("px24BGR: ");
+    zef_bench::print_rate_ratio(reporter, "BM_framework_24BGR", "BM_pixman_24BGR", "pixman", 4e6, "Mpx/s", 0);
+    std::printf("px32BGRA: ");
+    zef_bench::print_rate_ratio(reporter, "BM_framework_32BGRA", "BM_pixman_32BGRA", "pixman", 4e6, "Mpx/s", 0);
+  };
+  return zef_bench::run_main(argc, argv, run);
 }

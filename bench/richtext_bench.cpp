@@ -230,61 +230,62 @@ std::string size_name(size_t bytes) { return bytes >= (1 << 20) ? "1MB" : std::t
 int main(int argc, char** argv) {
   // Both sides draw with the pinned test fonts, whatever else the machine has.
   setenv("FONTCONFIG_FILE", ZEF_FIXTURES_DIR "/fonts/fonts.conf", 1);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RegisterBenchmark("layout/framework", BM_layout_framework, size_t(-1), cnWords)
-      ->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("layout/pango", BM_layout_pango, size_t(-1), cnWords)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("draw/framework", BM_draw_framework)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("draw/pango", BM_draw_pango)->Unit(benchmark::kMillisecond);
-  for (size_t bytes : cnSizes) {
-    // Enough runs that the first one (memory the process takes from the system for the
-    // first time, faces found) does not count for the size.
-    benchmark::RegisterBenchmark(("scale/framework/" + size_name(bytes)).c_str(), BM_layout_framework, bytes,
-                                 1 << 30)
-        ->Unit(benchmark::kMillisecond)
-        ->MinTime(1.0);
-    benchmark::RegisterBenchmark(("scale/pango/" + size_name(bytes)).c_str(), BM_layout_pango, bytes, 1 << 30)
-        ->Unit(benchmark::kMillisecond)
-        ->MinTime(1.0);
-  }
-  // Fonts, faces and caches are made before timing starts, on both sides.
-  {
-    cComplexText warm;
-    cRendererSurface& surface = measuring_surface();
-    if (warm.OpenText("warm ~<b>warm~> ~<i>warm~> ~<fs=14>warm~>"))
-      warm.Format(&surface, &our_font(), ALIGN_LEFT, ALIGN_BOTTOM, 0, false);
-    g_object_unref(pango_lay_out("warm <b>warm</b> <i>warm</i> <span size=\"14pt\">warm</span>"));
-  }
-  zef_bench::MeanReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  const rDocument& d = the_document();
-  std::printf("\n%d words, %zu bytes of our mark-up, %zu of Pango's, lines of %.0f px: heights framework %.0f, "
-              "pango %.0f px\n",
-              d.words, d.ours.size(), d.pango.size(), cnWidth, reporter.Counter("layout/framework", "height"),
-              reporter.Counter("layout/pango", "height"));
-  zef_bench::print_time_ratio(reporter, "layout", "layout/framework", "layout/pango", "pango", "ms");
-  zef_bench::print_time_ratio(reporter, "draw", "draw/framework", "draw/pango", "pango", "ms");
-  const double ours = reporter.MeanTime("layout/framework") + reporter.MeanTime("draw/framework");
-  const double theirs = reporter.MeanTime("layout/pango") + reporter.MeanTime("draw/pango");
-  if (ours > 0 && theirs > 0) {
-    std::printf("layout and draw: framework %.2f ms, pango %.2f ms\n", ours, theirs);
-    std::printf("ratio framework/pango %.2f\n", theirs / ours);
-  }
-  // Time per byte of mark-up at each size: flat when the work grows with the text alone.
-  for (const char* side : {"framework", "pango"}) {
-    std::string line;
+  zef_bench::rMainRun run;
+  run.prepare = [&] {
+    benchmark::RegisterBenchmark("layout/framework", BM_layout_framework, size_t(-1), cnWords)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("layout/pango", BM_layout_pango, size_t(-1), cnWords)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("draw/framework", BM_draw_framework)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("draw/pango", BM_draw_pango)->Unit(benchmark::kMillisecond);
     for (size_t bytes : cnSizes) {
-      const std::string name = std::string("scale/") + side + "/" + size_name(bytes);
-      const double rate = reporter.MeanRate(name);
-      if (rate <= 0) continue;
-      char part[64];
-      std::snprintf(part, sizeof part, "%s%s %.1f ns", line.empty() ? "" : ", ", size_name(bytes).c_str(),
-                    1e9 / rate);
-      line += part;
+      // Enough runs that the first one (memory the process takes from the system for the
+      // first time, faces found) does not count for the size.
+      benchmark::RegisterBenchmark(("scale/framework/" + size_name(bytes)).c_str(), BM_layout_framework, bytes,
+                                   1 << 30)
+          ->Unit(benchmark::kMillisecond)
+          ->MinTime(1.0);
+      benchmark::RegisterBenchmark(("scale/pango/" + size_name(bytes)).c_str(), BM_layout_pango, bytes, 1 << 30)
+          ->Unit(benchmark::kMillisecond)
+          ->MinTime(1.0);
     }
-    if (!line.empty()) std::printf("time per byte, %s: %s\n", side, line.c_str());
-  }
-  return 0;
+    // Fonts, faces and caches are made before timing starts, on both sides.
+    {
+      cComplexText warm;
+      cRendererSurface& surface = measuring_surface();
+      if (warm.OpenText("warm ~<b>warm~> ~<i>warm~> ~<fs=14>warm~>"))
+        warm.Format(&surface, &our_font(), ALIGN_LEFT, ALIGN_BOTTOM, 0, false);
+      g_object_unref(pango_lay_out("warm <b>warm</b> <i>warm</i> <span size=\"14pt\">warm</span>"));
+    }
+    return true;
+  };
+  run.summary = [&](const zef_bench::MeanReporter& reporter) {
+    const rDocument& d = the_document();
+    std::printf("\n%d words, %zu bytes of our mark-up, %zu of Pango's, lines of %.0f px: heights framework %.0f, "
+                "pango %.0f px\n",
+                d.words, d.ours.size(), d.pango.size(), cnWidth, reporter.Counter("layout/framework", "height"),
+                reporter.Counter("layout/pango", "height"));
+    zef_bench::print_time_ratio(reporter, "layout", "layout/framework", "layout/pango", "pango", "ms");
+    zef_bench::print_time_ratio(reporter, "draw", "draw/framework", "draw/pango", "pango", "ms");
+    const double ours = reporter.MeanTime("layout/framework") + reporter.MeanTime("draw/framework");
+    const double theirs = reporter.MeanTime("layout/pango") + reporter.MeanTime("draw/pango");
+    if (ours > 0 && theirs > 0) {
+      std::printf("layout and draw: framework %.2f ms, pango %.2f ms\n", ours, theirs);
+      std::printf("ratio framework/pango %.2f\n", theirs / ours);
+    }
+    // Time per byte of mark-up at each size: flat when the work grows with the text alone.
+    for (const char* side : {"framework", "pango"}) {
+      std::string line;
+      for (size_t bytes : cnSizes) {
+        const std::string name = std::string("scale/") + side + "/" + size_name(bytes);
+        const double rate = reporter.MeanRate(name);
+        if (rate <= 0) continue;
+        char part[64];
+        std::snprintf(part, sizeof part, "%s%s %.1f ns", line.empty() ? "" : ", ", size_name(bytes).c_str(),
+                      1e9 / rate);
+        line += part;
+      }
+      if (!line.empty()) std::printf("time per byte, %s: %s\n", side, line.c_str());
+    }
+  };
+  return zef_bench::run_main(argc, argv, run);
 }

@@ -240,41 +240,42 @@ void BM_draw_pango(benchmark::State& state) {
 int main(int argc, char** argv) {
   // Both sides draw with the pinned test fonts, whatever else the machine has.
   setenv("FONTCONFIG_FILE", ZEF_FIXTURES_DIR "/fonts/fonts.conf", 1);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RegisterBenchmark("layout/framework", BM_layout_framework)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("layout/pango", BM_layout_pango)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("layout-fallback/framework", BM_layout_fallback_framework)
-      ->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("layout-latin/framework", BM_layout_latin_framework)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("layout-latin/pango", BM_layout_latin_pango)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("draw/framework", BM_draw_framework)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("draw/pango", BM_draw_pango)->Unit(benchmark::kMillisecond);
-  // Fonts, faces and caches are made before timing starts, on both sides.
-  the_text();
-  latin_text();
-  for (cFontWinTT* font : {&our_font(), &one_face_font()}) {
-    cScriptParagraph warm;
-    warm.SetTextString("warm");
-    warm.Layout(font, cnWidth);
-  }
-  zef_bench::MeanReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  std::printf("\n%d words, %zu bytes of UTF-8, lines of %.0f px: framework %.0f lines, pango %.0f lines\n", cnWords,
-              the_text().utf8.size(), cnWidth, reporter.Counter("layout/framework", "lines"),
-              reporter.Counter("layout/pango", "lines"));
-  zef_bench::print_time_ratio(reporter, "layout", "layout/framework", "layout/pango", "pango", "ms");
-  zef_bench::print_time_ratio(reporter, "layout, one face and fallback", "layout-fallback/framework", "layout/pango",
-                              "pango", "ms");
-  zef_bench::print_time_ratio(reporter, "layout, Latin in one face, no fallback", "layout-latin/framework",
-                              "layout-latin/pango", "pango", "ms");
-  zef_bench::print_time_ratio(reporter, "draw", "draw/framework", "draw/pango", "pango", "ms");
-  const double ours = reporter.MeanTime("layout/framework") + reporter.MeanTime("draw/framework");
-  const double theirs = reporter.MeanTime("layout/pango") + reporter.MeanTime("draw/pango");
-  if (ours > 0 && theirs > 0) {
-    std::printf("layout and draw: framework %.2f ms, pango %.2f ms\n", ours, theirs);
-    std::printf("ratio framework/pango %.2f\n", theirs / ours);
-  }
-  return 0;
+  zef_bench::rMainRun run;
+  run.prepare = [&] {
+    benchmark::RegisterBenchmark("layout/framework", BM_layout_framework)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("layout/pango", BM_layout_pango)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("layout-fallback/framework", BM_layout_fallback_framework)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("layout-latin/framework", BM_layout_latin_framework)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("layout-latin/pango", BM_layout_latin_pango)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("draw/framework", BM_draw_framework)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("draw/pango", BM_draw_pango)->Unit(benchmark::kMillisecond);
+    // Fonts, faces and caches are made before timing starts, on both sides.
+    the_text();
+    latin_text();
+    for (cFontWinTT* font : {&our_font(), &one_face_font()}) {
+      cScriptParagraph warm;
+      warm.SetTextString("warm");
+      warm.Layout(font, cnWidth);
+    }
+    return true;
+  };
+  run.summary = [&](const zef_bench::MeanReporter& reporter) {
+    std::printf("\n%d words, %zu bytes of UTF-8, lines of %.0f px: framework %.0f lines, pango %.0f lines\n", cnWords,
+                the_text().utf8.size(), cnWidth, reporter.Counter("layout/framework", "lines"),
+                reporter.Counter("layout/pango", "lines"));
+    zef_bench::print_time_ratio(reporter, "layout", "layout/framework", "layout/pango", "pango", "ms");
+    zef_bench::print_time_ratio(reporter, "layout, one face and fallback", "layout-fallback/framework", "layout/pango",
+                                "pango", "ms");
+    zef_bench::print_time_ratio(reporter, "layout, Latin in one face, no fallback", "layout-latin/framework",
+                                "layout-latin/pango", "pango", "ms");
+    zef_bench::print_time_ratio(reporter, "draw", "draw/framework", "draw/pango", "pango", "ms");
+    const double ours = reporter.MeanTime("layout/framework") + reporter.MeanTime("draw/framework");
+    const double theirs = reporter.MeanTime("layout/pango") + reporter.MeanTime("draw/pango");
+    if (ours > 0 && theirs > 0) {
+      std::printf("layout and draw: framework %.2f ms, pango %.2f ms\n", ours, theirs);
+      std::printf("ratio framework/pango %.2f\n", theirs / ours);
+    }
+  };
+  return zef_bench::run_main(argc, argv, run);
 }

@@ -63,24 +63,25 @@ void BM_load(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  framework_startup();
-  gFolder = fs::temp_directory_path() / ("send_log_bench." + std::to_string(getpid()));
-  fs::create_directories(gFolder / "Data");
-  installs_settle((gFolder / "Quellon-Pictavon").string());
-  gLogName = send_log_file_name();
-  gLogText = make_log();
-  benchmark::RegisterBenchmark("send_log/append", BM_append)->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark("send_log/load", BM_load)->Unit(benchmark::kMillisecond);
-  zef_bench::MeanReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  const double append = reporter.MeanTime("send_log/append") / 1000;  // reported in microseconds
-  const double load = reporter.MeanTime("send_log/load");
-  std::printf("\n%d lines, %zu bytes: append %.3f ms, budget %.0f ms (%s); load %.1f ms, budget %.0f ms (%s)\n",
-              cnLines, gLogText.size(), append, cnAppendBudgetMs, append <= cnAppendBudgetMs ? "within" : "over", load,
-              cnLoadBudgetMs, load <= cnLoadBudgetMs ? "within" : "over");
-  fs::remove_all(gFolder);
-  return 0;
+  zef_bench::rMainRun run;
+  run.prepare = [&] {
+    framework_startup();
+    gFolder = fs::temp_directory_path() / ("send_log_bench." + std::to_string(getpid()));
+    fs::create_directories(gFolder / "Data");
+    installs_settle((gFolder / "Quellon-Pictavon").string());
+    gLogName = send_log_file_name();
+    gLogText = make_log();
+    benchmark::RegisterBenchmark("send_log/append", BM_append)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("send_log/load", BM_load)->Unit(benchmark::kMillisecond);
+    return true;
+  };
+  run.summary = [&](const zef_bench::MeanReporter& reporter) {
+    const double append = reporter.MeanTime("send_log/append") / 1000;  // reported in microseconds
+    const double load = reporter.MeanTime("send_log/load");
+    std::printf("\n%d lines, %zu bytes: append %.3f ms, budget %.0f ms (%s); load %.1f ms, budget %.0f ms (%s)\n",
+                cnLines, gLogText.size(), append, cnAppendBudgetMs, append <= cnAppendBudgetMs ? "within" : "over", load,
+                cnLoadBudgetMs, load <= cnLoadBudgetMs ? "within" : "over");
+    fs::remove_all(gFolder);
+  };
+  return zef_bench::run_main(argc, argv, run);
 }

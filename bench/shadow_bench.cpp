@@ -174,36 +174,33 @@ bool check_blur() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  if (!check_blur()) return 1;
-  zef_bench::MeanReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-
-  const double floor = reporter.MeanTime("BM_Memcpy");
-  std::printf("\n1920 x 1080 8-bit mask, milliseconds per megapixel (memcpy floor %.3f)\n", floor / kMegapixels);
-  std::printf("%-7s %-7s %12s %12s %8s %12s %8s\n", "radius", "sigma", "framework", "agg", "ratio", "imagemagick",
-              "ratio");
-  for (int radius : kRadii) {
-    const std::string arg = "/" + std::to_string(radius);
-    const double ours = reporter.MeanTime("BM_StackBlur" + arg) / kMegapixels;
-    const double agg = reporter.MeanTime("BM_AggStackBlur" + arg) / kMegapixels;
-    const double magick = reporter.MeanTime("BM_MagickBlur" + arg) / kMegapixels;
-    if (ours <= 0) continue;
-    std::printf("%-7d %-7.2f %12.3f %12.3f %8.2f %12.3f %8.2f\n", radius, sigma_of(radius), ours, agg, agg / ours,
-                magick, magick / ours);
-  }
-  // The like-for-like figures first, then the Gaussian of another library as a reference.
-  for (int radius : kRadii) {
-    const std::string arg = "/" + std::to_string(radius);
-    zef_bench::print_time_ratio(reporter, "stack blur radius " + std::to_string(radius), "BM_StackBlur" + arg,
-                                "BM_AggStackBlur" + arg, "agg", "ms");
-  }
-  for (int radius : kRadii) {
-    const std::string arg = "/" + std::to_string(radius);
-    zef_bench::print_time_ratio(reporter, "reference, not the same work: ImageMagick's 16-bit Gaussian radius " +
-                                std::to_string(radius), "BM_StackBlur" + arg, "BM_MagickBlur" + arg, "imagemagick", "ms");
-  }
-  return 0;
+  zef_bench::rMainRun run;
+  run.prepare = [] { return check_blur(); };
+  run.summary = [&](const zef_bench::MeanReporter& reporter) {
+    const double floor = reporter.MeanTime("BM_Memcpy");
+    std::printf("\n1920 x 1080 8-bit mask, milliseconds per megapixel (memcpy floor %.3f)\n", floor / kMegapixels);
+    std::printf("%-7s %-7s %12s %12s %8s %12s %8s\n", "radius", "sigma", "framework", "agg", "ratio", "imagemagick",
+                "ratio");
+    for (int radius : kRadii) {
+      const std::string arg = "/" + std::to_string(radius);
+      const double ours = reporter.MeanTime("BM_StackBlur" + arg) / kMegapixels;
+      const double agg = reporter.MeanTime("BM_AggStackBlur" + arg) / kMegapixels;
+      const double magick = reporter.MeanTime("BM_MagickBlur" + arg) / kMegapixels;
+      if (ours <= 0) continue;
+      std::printf("%-7d %-7.2f %12.3f %12.3f %8.2f %12.3f %8.2f\n", radius, sigma_of(radius), ours, agg, agg / ours,
+                  magick, magick / ours);
+    }
+    // The like-for-like figures first, then the Gaussian of another library as a reference.
+    for (int radius : kRadii) {
+      const std::string arg = "/" + std::to_string(radius);
+      zef_bench::print_time_ratio(reporter, "stack blur radius " + std::to_string(radius), "BM_StackBlur" + arg,
+                                  "BM_AggStackBlur" + arg, "agg", "ms");
+    }
+    for (int radius : kRadii) {
+      const std::string arg = "/" + std::to_string(radius);
+      zef_bench::print_time_ratio(reporter, "reference, not the same work: ImageMagick's 16-bit Gaussian radius " +
+                                  std::to_string(radius), "BM_StackBlur" + arg, "BM_MagickBlur" + arg, "imagemagick", "ms");
+    }
+  };
+  return zef_bench::run_main(argc, argv, run);
 }

@@ -252,8 +252,7 @@ BENCHMARK(BM_librsvg_files)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
 int main(int argc, char** argv) {
   framework_startup();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  // The set is found and checked first: without one there is nothing to run.
   const rFiles& set = files();
   std::printf("SVG files found: %zu; refused by either reader: %zu; drawn differently: %zu; timed: %zu\n", set.found,
               set.unreadable, set.different, set.files.size());
@@ -261,10 +260,8 @@ int main(int argc, char** argv) {
     std::printf("no file set to draw: install tango-icon-theme or adwaita-icon-theme\n");
     return 0;
   }
-  zef_bench::MeanReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  zef_bench::print_time_ratio(reporter, std::to_string(set.files.size()) + " SVG files at 64 x 64",
-                              "BM_framework_files", "BM_librsvg_files", "librsvg", "ms");
-  return 0;
+  return zef_bench::run_main(argc, argv, {.summary = [&](const zef_bench::MeanReporter& reporter) {
+    zef_bench::print_time_ratio(reporter, std::to_string(set.files.size()) + " SVG files at 64 x 64",
+                                "BM_framework_files", "BM_librsvg_files", "librsvg", "ms");
+  }});
 }

@@ -95,14 +95,15 @@ BENCHMARK(BM_icu_escape)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  text16();  // made before timing starts
-  cStoredTextPage::System();
-  zef_bench::MeanReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  zef_bench::print_rate_ratio(reporter, "64 Ki characters into the stored form", "BM_framework_stored",
-                              "BM_icu_escape", "ICU", 1e6, "M characters/s", 1);
-  return 0;
+  zef_bench::rMainRun run;
+  run.prepare = [&] {
+    text16();  // made before timing starts
+    cStoredTextPage::System();
+    return true;
+  };
+  run.summary = [&](const zef_bench::MeanReporter& reporter) {
+    zef_bench::print_rate_ratio(reporter, "64 Ki characters into the stored form", "BM_framework_stored",
+                                "BM_icu_escape", "ICU", 1e6, "M characters/s", 1);
+  };
+  return zef_bench::run_main(argc, argv, run);
 }

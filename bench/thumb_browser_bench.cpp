@@ -143,32 +143,33 @@ void BM_filesystem_listing(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  // The pinned fonts of the tests, so that captions measure the same everywhere.
-  setenv("FONTCONFIG_FILE", ZEF_FIXTURES_DIR "/fonts/fonts.conf", 1);
-  framework_startup();
-  make_thumbnail();
-  gFolder = fs::temp_directory_path() / ("thumb_browser_bench." + std::to_string(getpid()));
-  fs::create_directories(gFolder);
-  for (int32_t i = 0; i < cnFiles; ++i)
-    std::ofstream(gFolder / ((i % 2 ? "Item" : "item") + std::to_string(100000 + i * 7919 % cnFiles) + ".tool")) << "x";
-  benchmark::RegisterBenchmark("thumb/raw_header_decode", BM_raw_header_decode)->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark("thumb/zlib_uncompress", BM_zlib_uncompress)->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark("thumb/grid_frame_500", BM_grid_frame)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("thumb/reload_2000", BM_reload)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("thumb/filesystem_2000", BM_filesystem_listing)->Unit(benchmark::kMillisecond);
-  zef_bench::MeanReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  zef_bench::print_time_ratio(reporter, "raw header decode of 160 x 160 BGRA", "thumb/raw_header_decode",
-                              "thumb/zlib_uncompress", "zlib", "us", " (CRC, Base64 and the bitmap on top of inflating)");
-  const double frame = reporter.MeanTime("thumb/grid_frame_500");
-  if (frame > 0)
-    std::printf("grid frame of 500 cached items at 1920 x 1080: %.2f ms, %.1f%% of a %.0f ms frame\n", frame,
-                100 * frame / cnFrameMs, cnFrameMs);
-  zef_bench::print_time_ratio(reporter, "Reload of 2,000 files", "thumb/reload_2000", "thumb/filesystem_2000",
-                              "std::filesystem", "ms", " (listing and sorting only)");
-  fs::remove_all(gFolder);
-  return 0;
+  zef_bench::rMainRun run;
+  run.prepare = [&] {
+    // The pinned fonts of the tests, so that captions measure the same everywhere.
+    setenv("FONTCONFIG_FILE", ZEF_FIXTURES_DIR "/fonts/fonts.conf", 1);
+    framework_startup();
+    make_thumbnail();
+    gFolder = fs::temp_directory_path() / ("thumb_browser_bench." + std::to_string(getpid()));
+    fs::create_directories(gFolder);
+    for (int32_t i = 0; i < cnFiles; ++i)
+      std::ofstream(gFolder / ((i % 2 ? "Item" : "item") + std::to_string(100000 + i * 7919 % cnFiles) + ".tool")) << "x";
+    benchmark::RegisterBenchmark("thumb/raw_header_decode", BM_raw_header_decode)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("thumb/zlib_uncompress", BM_zlib_uncompress)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("thumb/grid_frame_500", BM_grid_frame)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("thumb/reload_2000", BM_reload)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("thumb/filesystem_2000", BM_filesystem_listing)->Unit(benchmark::kMillisecond);
+    return true;
+  };
+  run.summary = [&](const zef_bench::MeanReporter& reporter) {
+    zef_bench::print_time_ratio(reporter, "raw header decode of 160 x 160 BGRA", "thumb/raw_header_decode",
+                                "thumb/zlib_uncompress", "zlib", "us", " (CRC, Base64 and the bitmap on top of inflating)");
+    const double frame = reporter.MeanTime("thumb/grid_frame_500");
+    if (frame > 0)
+      std::printf("grid frame of 500 cached items at 1920 x 1080: %.2f ms, %.1f%% of a %.0f ms frame\n", frame,
+                  100 * frame / cnFrameMs, cnFrameMs);
+    zef_bench::print_time_ratio(reporter, "Reload of 2,000 files", "thumb/reload_2000", "thumb/filesystem_2000",
+                                "std::filesystem", "ms", " (listing and sorting only)");
+    fs::remove_all(gFolder);
+  };
+  return zef_bench::run_main(argc, argv, run);
 }

@@ -106,22 +106,23 @@ void BM_rule(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  setenv("FONTCONFIG_FILE", ZEF_FIXTURES_DIR "/fonts/fonts.conf", 1);
-  framework_startup();
-  benchmark::RegisterBenchmark("preview/annotation", BM_annotation)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("preview/text", BM_text)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("profiles/rule_200", BM_rule)->Unit(benchmark::kMicrosecond);
-  zef_bench::MeanReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  std::printf("\n");
-  for (const char* name : {"preview/annotation", "preview/text"}) {
-    const double ms = reporter.MeanTime(name);
-    std::printf("%s at %d x %d: %.2f ms, budget %.0f ms of a %.0f ms frame (%s)\n", name, cnWidth, cnHeight, ms,
-                cnBudgetMs, cnFrameMs, ms <= cnBudgetMs ? "within" : "over");
-  }
-  std::printf("selection rule over %d profiles: %.1f us\n", cnProfiles, reporter.MeanTime("profiles/rule_200"));
-  return 0;
+  zef_bench::rMainRun run;
+  run.prepare = [&] {
+    setenv("FONTCONFIG_FILE", ZEF_FIXTURES_DIR "/fonts/fonts.conf", 1);
+    framework_startup();
+    benchmark::RegisterBenchmark("preview/annotation", BM_annotation)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("preview/text", BM_text)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("profiles/rule_200", BM_rule)->Unit(benchmark::kMicrosecond);
+    return true;
+  };
+  run.summary = [&](const zef_bench::MeanReporter& reporter) {
+    std::printf("\n");
+    for (const char* name : {"preview/annotation", "preview/text"}) {
+      const double ms = reporter.MeanTime(name);
+      std::printf("%s at %d x %d: %.2f ms, budget %.0f ms of a %.0f ms frame (%s)\n", name, cnWidth, cnHeight, ms,
+                  cnBudgetMs, cnFrameMs, ms <= cnBudgetMs ? "within" : "over");
+    }
+    std::printf("selection rule over %d profiles: %.1f us\n", cnProfiles, reporter.MeanTime("profiles/rule_200"));
+  };
+  return zef_bench::run_main(argc, argv, run);
 }

@@ -277,23 +277,21 @@ BENCHMARK(BM_job_block_load)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 
 int main(int argc, char** argv) {
   framework_startup();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  zef_bench::MeanReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  std::printf("\n");
-  const rSettingsCase& s = settings_case();
-  const std::string settings = "settings of 100 attributes (" + std::to_string(s.document.size()) + " bytes of text, " +
-                               std::to_string(s.file.size()) + " in the file)";
-  zef_bench::print_time_ratio(reporter, settings + ", save", "BM_framework_settings_save", "BM_zlib_settings_deflate",
-                              "zlib deflate", "us");
-  zef_bench::print_time_ratio(reporter, settings + ", load", "BM_framework_settings_load", "BM_zlib_settings_inflate",
-                              "zlib inflate", "us");
-  const std::string block = "block of a 500-element tool (" + std::to_string(block_case().block.size()) + " bytes)";
-  zef_bench::print_time_ratio(reporter, block + ", save", "BM_framework_block_save", "BM_job_block_save", "bare job",
-                              "us");
-  zef_bench::print_time_ratio(reporter, block + ", load", "BM_framework_block_load", "BM_job_block_load", "bare job",
-                              "us");
-  return 0;
+  zef_bench::rMainRun run;
+  run.summary = [&](const zef_bench::MeanReporter& reporter) {
+    std::printf("\n");
+    const rSettingsCase& s = settings_case();
+    const std::string settings = "settings of 100 attributes (" + std::to_string(s.document.size()) + " bytes of text, " +
+                                 std::to_string(s.file.size()) + " in the file)";
+    zef_bench::print_time_ratio(reporter, settings + ", save", "BM_framework_settings_save", "BM_zlib_settings_deflate",
+                                "zlib deflate", "us");
+    zef_bench::print_time_ratio(reporter, settings + ", load", "BM_framework_settings_load", "BM_zlib_settings_inflate",
+                                "zlib inflate", "us");
+    const std::string block = "block of a 500-element tool (" + std::to_string(block_case().block.size()) + " bytes)";
+    zef_bench::print_time_ratio(reporter, block + ", save", "BM_framework_block_save", "BM_job_block_save", "bare job",
+                                "us");
+    zef_bench::print_time_ratio(reporter, block + ", load", "BM_framework_block_load", "BM_job_block_load", "bare job",
+                                "us");
+  };
+  return zef_bench::run_main(argc, argv, run);
 }

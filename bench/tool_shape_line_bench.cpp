@@ -176,31 +176,32 @@ const rPair cnPairs[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  setenv("FONTCONFIG_FILE", ZEF_FIXTURES_DIR "/fonts/fonts.conf", 1);
-  framework_startup();
-  const auto ms = benchmark::kMillisecond;
-  benchmark::RegisterBenchmark("preview/line", BM_line_preview, false)->Unit(ms);
-  benchmark::RegisterBenchmark("qt/line", BM_qt_line)->Unit(ms);
-  benchmark::RegisterBenchmark("preview/star", BM_shape_preview, SHAPE_KIND_STAR, false)->Unit(ms);
-  benchmark::RegisterBenchmark("qt/star", BM_qt_shape, SHAPE_KIND_STAR)->Unit(ms);
-  benchmark::RegisterBenchmark("preview/polygon", BM_shape_preview, SHAPE_KIND_POLYGON, false)->Unit(ms);
-  benchmark::RegisterBenchmark("qt/polygon", BM_qt_shape, SHAPE_KIND_POLYGON)->Unit(ms);
-  benchmark::RegisterBenchmark("preview/line_shadow", BM_line_preview, true)->Unit(ms);
-  benchmark::RegisterBenchmark("preview/star_shadow", BM_shape_preview, SHAPE_KIND_STAR, true)->Unit(ms);
-  zef_bench::MeanReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  std::printf("\n");
-  for (const rPair& pair : cnPairs) {
-    const double ours = reporter.MeanTime(pair.preview), theirs = reporter.MeanTime(pair.qt);
-    std::printf("%-20s %6.3f ms of a %.0f ms frame (%s); %-12s %6.3f ms\n", pair.preview, ours, cnFrameMs,
-                ours <= cnFrameMs ? "within" : "over", pair.qt, theirs);
-  }
-  for (const char* name : {"preview/line_shadow", "preview/star_shadow"}) {
-    const double ours = reporter.MeanTime(name);
-    std::printf("%-20s %6.3f ms of a %.0f ms frame (%s)\n", name, ours, cnFrameMs, ours <= cnFrameMs ? "within" : "over");
-  }
-  return 0;
+  zef_bench::rMainRun run;
+  run.prepare = [&] {
+    setenv("FONTCONFIG_FILE", ZEF_FIXTURES_DIR "/fonts/fonts.conf", 1);
+    framework_startup();
+    const auto ms = benchmark::kMillisecond;
+    benchmark::RegisterBenchmark("preview/line", BM_line_preview, false)->Unit(ms);
+    benchmark::RegisterBenchmark("qt/line", BM_qt_line)->Unit(ms);
+    benchmark::RegisterBenchmark("preview/star", BM_shape_preview, SHAPE_KIND_STAR, false)->Unit(ms);
+    benchmark::RegisterBenchmark("qt/star", BM_qt_shape, SHAPE_KIND_STAR)->Unit(ms);
+    benchmark::RegisterBenchmark("preview/polygon", BM_shape_preview, SHAPE_KIND_POLYGON, false)->Unit(ms);
+    benchmark::RegisterBenchmark("qt/polygon", BM_qt_shape, SHAPE_KIND_POLYGON)->Unit(ms);
+    benchmark::RegisterBenchmark("preview/line_shadow", BM_line_preview, true)->Unit(ms);
+    benchmark::RegisterBenchmark("preview/star_shadow", BM_shape_preview, SHAPE_KIND_STAR, true)->Unit(ms);
+    return true;
+  };
+  run.summary = [&](const zef_bench::MeanReporter& reporter) {
+    std::printf("\n");
+    for (const rPair& pair : cnPairs) {
+      const double ours = reporter.MeanTime(pair.preview), theirs = reporter.MeanTime(pair.qt);
+      std::printf("%-20s %6.3f ms of a %.0f ms frame (%s); %-12s %6.3f ms\n", pair.preview, ours, cnFrameMs,
+                  ours <= cnFrameMs ? "within" : "over", pair.qt, theirs);
+    }
+    for (const char* name : {"preview/line_shadow", "preview/star_shadow"}) {
+      const double ours = reporter.MeanTime(name);
+      std::printf("%-20s %6.3f ms of a %.0f ms frame (%s)\n", name, ours, cnFrameMs, ours <= cnFrameMs ? "within" : "over");
+    }
+  };
+  return zef_bench::run_main(argc, argv, run);
 }

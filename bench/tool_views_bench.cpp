@@ -368,20 +368,18 @@ int main(int argc, char** argv) {
   // The pinned fonts of the tests, so that texts measure the same everywhere.
   setenv("FONTCONFIG_FILE", ZEF_FIXTURES_DIR "/fonts/fonts.conf", 1);
   framework_startup();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  zef_bench::MeanReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  std::printf("\nper call (layout / draw, us):");
-  for (const char* kind : {"callout", "text", "magnifier", "shape", "line"}) {
-    const std::string name(kind);
-    std::printf(" %s %.1f / %.1f;", kind, reporter.MeanTime("BM_" + name + "_layout"),
-                reporter.MeanTime("BM_" + name + "_draw"));
-  }
-  const double frame = reporter.MeanTime("BM_frame_fifty_tools");
-  if (frame > 0)
-    std::printf("\nfifty placed tools at %d x %d: %.2f ms of a %.0f ms frame (%.0f %%; the aim is 25 %%)\n", cnWidth,
-                cnHeight, frame, cnFrameMs, 100 * frame / cnFrameMs);
-  return 0;
+  zef_bench::rMainRun run;
+  run.summary = [&](const zef_bench::MeanReporter& reporter) {
+    std::printf("\nper call (layout / draw, us):");
+    for (const char* kind : {"callout", "text", "magnifier", "shape", "line"}) {
+      const std::string name(kind);
+      std::printf(" %s %.1f / %.1f;", kind, reporter.MeanTime("BM_" + name + "_layout"),
+                  reporter.MeanTime("BM_" + name + "_draw"));
+    }
+    const double frame = reporter.MeanTime("BM_frame_fifty_tools");
+    if (frame > 0)
+      std::printf("\nfifty placed tools at %d x %d: %.2f ms of a %.0f ms frame (%.0f %%; the aim is 25 %%)\n", cnWidth,
+                  cnHeight, frame, cnFrameMs, 100 * frame / cnFrameMs);
+  };
+  return zef_bench::run_main(argc, argv, run);
 }

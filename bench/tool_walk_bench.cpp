@@ -195,20 +195,21 @@ int64_t allocations_per_walk() {
 
 int main(int argc, char** argv) {
   framework_startup();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  if (!same_pictures()) {
-    std::fprintf(stderr, "the tool and librsvg draw different pictures\n");
-    return 1;
-  }
-  zef_bench::MeanReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  std::printf("allocations of a repeated walk of %d elements: %lld\n", cnElements,
-              (long long)allocations_per_walk());
-  zef_bench::print_time_ratio(reporter, "a 500-element tool at 1000 x 1000, first walk", "BM_framework_tool_first",
-                              "BM_librsvg_tool", "librsvg", "ms");
-  zef_bench::print_time_ratio(reporter, "a 500-element tool at 1000 x 1000, repeated walk", "BM_framework_tool",
-                              "BM_librsvg_tool", "librsvg", "ms");
-  return 0;
+  zef_bench::rMainRun run;
+  run.prepare = [&] {
+    if (!same_pictures()) {
+      std::fprintf(stderr, "the tool and librsvg draw different pictures\n");
+      return false;
+    }
+    return true;
+  };
+  run.summary = [&](const zef_bench::MeanReporter& reporter) {
+    std::printf("allocations of a repeated walk of %d elements: %lld\n", cnElements,
+                (long long)allocations_per_walk());
+    zef_bench::print_time_ratio(reporter, "a 500-element tool at 1000 x 1000, first walk", "BM_framework_tool_first",
+                                "BM_librsvg_tool", "librsvg", "ms");
+    zef_bench::print_time_ratio(reporter, "a 500-element tool at 1000 x 1000, repeated walk", "BM_framework_tool",
+                                "BM_librsvg_tool", "librsvg", "ms");
+  };
+  return zef_bench::run_main(argc, argv, run);
 }

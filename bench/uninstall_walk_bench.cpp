@@ -78,15 +78,13 @@ BENCHMARK(BM_std_recursive_iterator)->Unit(benchmark::kMillisecond)->Repetitions
 int main(int argc, char** argv) {
   framework_startup();
   tree();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  zef_bench::MeanReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  std::error_code ignored;
-  fs::remove_all(fs::path(tree()), ignored);
-  std::printf("\n");
-  zef_bench::print_time_ratio(reporter, "the walk of 20,000 files in 2,000 folders", "BM_framework_walk",
-                              "BM_std_recursive_iterator", "std::filesystem", "ms");
-  return 0;
+  zef_bench::rMainRun run;
+  run.summary = [&](const zef_bench::MeanReporter& reporter) {
+    std::error_code ignored;
+    fs::remove_all(fs::path(tree()), ignored);
+    std::printf("\n");
+    zef_bench::print_time_ratio(reporter, "the walk of 20,000 files in 2,000 folders", "BM_framework_walk",
+                                "BM_std_recursive_iterator", "std::filesystem", "ms");
+  };
+  return zef_bench::run_main(argc, argv, run);
 }

@@ -212,39 +212,40 @@ void BM_expat(benchmark::State& state, size_t document) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  framework_startup();
-  encodings_register_windows();
-  if (!encoding_set_default(uint32_t(encoding_find("~{cp<#Windows1252>}", false)))) {
-    std::fprintf(stderr, "Windows-1252 is not registered\n");
-    return 1;
-  }
   const char* const names[] = {"settings file", "long document"};
-  for (size_t i = 0; i < 2; ++i)
-    benchmark::RegisterBenchmark(("BM_framework/" + std::to_string(i)).c_str(), BM_framework, i)
-        ->Unit(benchmark::kMillisecond);
-  for (size_t i = 0; i < 2; ++i)
-    benchmark::RegisterBenchmark(("BM_expat/" + std::to_string(i)).c_str(), BM_expat, i)->Unit(benchmark::kMillisecond);
-  documents();  // made before timing starts
-  zef_bench::MeanReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  double ours_total = 0, theirs_total = 0;
-  for (size_t i = 0; i < 2; ++i) {
-    const std::string ours = "BM_framework/" + std::to_string(i), theirs = "BM_expat/" + std::to_string(i);
-    const double our_time = reporter.MeanTime(ours), their_time = reporter.MeanTime(theirs);
-    if (our_time <= 0 || their_time <= 0) continue;
-    ours_total += our_time;
-    theirs_total += their_time;
-    std::printf("%s: framework %.2f ms, %.1f MB/s (%.1f MiB), expat %.2f ms, %.1f MB/s (%.1f MiB), ratio framework/expat %.2f\n",
-                names[i], our_time, reporter.MeanRate(ours) / 1e6, documents()[i].zodizero.size() / 1048576.0,
-                their_time, reporter.MeanRate(theirs) / 1e6, documents()[i].xml.size() / 1048576.0,
-                their_time / our_time);
-  }
-  if (ours_total > 0 && theirs_total > 0)
-    std::printf("both documents: framework %.2f ms, expat %.2f ms, ratio framework/expat %.2f\n", ours_total,
-                theirs_total, theirs_total / ours_total);
-  framework_shutdown();
-  return 0;
+  zef_bench::rMainRun run;
+  run.prepare = [&] {
+    framework_startup();
+    encodings_register_windows();
+    if (!encoding_set_default(uint32_t(encoding_find("~{cp<#Windows1252>}", false)))) {
+      std::fprintf(stderr, "Windows-1252 is not registered\n");
+      return false;
+    }
+    for (size_t i = 0; i < 2; ++i)
+      benchmark::RegisterBenchmark(("BM_framework/" + std::to_string(i)).c_str(), BM_framework, i)
+          ->Unit(benchmark::kMillisecond);
+    for (size_t i = 0; i < 2; ++i)
+      benchmark::RegisterBenchmark(("BM_expat/" + std::to_string(i)).c_str(), BM_expat, i)->Unit(benchmark::kMillisecond);
+    documents();  // made before timing starts
+    return true;
+  };
+  run.summary = [&](const zef_bench::MeanReporter& reporter) {
+    double ours_total = 0, theirs_total = 0;
+    for (size_t i = 0; i < 2; ++i) {
+      const std::string ours = "BM_framework/" + std::to_string(i), theirs = "BM_expat/" + std::to_string(i);
+      const double our_time = reporter.MeanTime(ours), their_time = reporter.MeanTime(theirs);
+      if (our_time <= 0 || their_time <= 0) continue;
+      ours_total += our_time;
+      theirs_total += their_time;
+      std::printf("%s: framework %.2f ms, %.1f MB/s (%.1f MiB), expat %.2f ms, %.1f MB/s (%.1f MiB), ratio framework/expat %.2f\n",
+                  names[i], our_time, reporter.MeanRate(ours) / 1e6, documents()[i].zodizero.size() / 1048576.0,
+                  their_time, reporter.MeanRate(theirs) / 1e6, documents()[i].xml.size() / 1048576.0,
+                  their_time / our_time);
+    }
+    if (ours_total > 0 && theirs_total > 0)
+      std::printf("both documents: framework %.2f ms, expat %.2f ms, ratio framework/expat %.2f\n", ours_total,
+                  theirs_total, theirs_total / ours_total);
+    framework_shutdown();
+  };
+  return zef_bench::run_main(argc, argv, run);
 }

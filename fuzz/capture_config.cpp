@@ -5,26 +5,12 @@
 // Seeds reach: capture_config_text
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <string_view>
-#include <vector>
 
 #include "capture/settings/com_capture_commons.h"
 #include "capture/settings/com_capture_config.h"
 #include "framework/zef_base_startup.h"
-
-namespace {
-
-[[noreturn]] void fault() { __builtin_trap(); }
-
-// The file without its save-time line.
-std::string without_save_time(const std::string& text) {
-  const size_t at = text.find("~{#LastSave");
-  if (at == std::string::npos) fault();
-  return text.substr(0, at) + text.substr(text.find('\n', at));
-}
-
-}  // namespace
+#include "fuzz/fuzz_settings.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   framework_startup();
@@ -32,14 +18,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  rCaptureCommons commons;
-  std::vector<std::string> mru, tlf;
-  if (!capture_config_read(commons, bytes, &mru, &tlf)) return 0;
-  const std::string saved = capture_config_text(commons, &mru, &tlf);
-  rCaptureCommons again;
-  std::vector<std::string> mru_again, tlf_again;
-  if (!capture_config_read(again, saved, &mru_again, &tlf_again)) fault();
-  if (without_save_time(capture_config_text(again, &mru_again, &tlf_again)) != without_save_time(saved)) fault();
+  zef_fuzz::settings_round_trip<rCaptureCommons>(std::string_view(reinterpret_cast<const char*>(data), size),
+                                                 capture_config_read, capture_config_text);
   return 0;
 }

@@ -7,17 +7,12 @@
 
 #include "framework/core/zef_base_flow.h"
 #include "framework/zef_base_startup.h"
+#include "fuzz/fuzz_settings.h"
 #include "online/help/com_help_file.h"
 
 namespace {
 
 [[noreturn]] void fault() { __builtin_trap(); }
-
-std::string help_without_save_time(const std::string& text) {
-  const size_t at = text.find("~{#LastSave");
-  if (at == std::string::npos) fault();
-  return text.substr(0, at) + text.substr(text.find('\n', at));
-}
 
 bool help_read_text(rHelpFile& list, const std::string& text) {
   cMemoryFlow flow = cMemoryFlow::CreateOnMemory(text.data(), int64_t(text.size()));
@@ -38,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string written = list.Text();
   rHelpFile again;
   if (!help_read_text(again, written)) fault();
-  if (help_without_save_time(again.Text()) != help_without_save_time(written)) fault();
+  if (zef_fuzz::without_save_time(again.Text()) != zef_fuzz::without_save_time(written)) fault();
   for (int32_t i = 1; i <= again.entries->Count(); ++i)
     if (again.entries->At(i)->id <= 0) fault();
   return 0;

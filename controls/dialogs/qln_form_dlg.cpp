@@ -53,6 +53,22 @@ QString caption(std::string_view text) {
 
 }  // namespace
 
+bool cInputHold::eventFilter(QObject*, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::Wheel:
+      return true;
+    default:
+      return false;
+  }
+}
+
 TFormDlg::TFormDlg(QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral(" "));
   resize(553 + kRightMargin, 208 + kHeadingHeight + kBottomHeight);
@@ -266,7 +282,10 @@ int32_t TFormDlg::Execute(const rMessageBoxOptions& options) {
     });
     mTimer->start();
   }
+  mRunning = true;
   const int32_t result = exec();
+  mRunning = false;
+  mInputHold.reset();
   ReleaseJob();
   // A box its job closed may go before the window manager showed it, holding on to the
   // activation of the window below.
@@ -359,6 +378,14 @@ void TFormDlg::reject() {
 
 void TFormDlg::done(int result) {
   ReleaseJob();
+  // The box goes at once, but its run returns only after the rest of the pass of events
+  // that ended it: input in that pass would reach the owner before the caller's code after
+  // the box (marking a document saved over an edit made in that instant), and is dropped
+  // as the box would have dropped it.
+  if (mRunning && !mInputHold) {
+    mInputHold = std::make_unique<cInputHold>();
+    qApp->installEventFilter(mInputHold.get());
+  }
   QDialog::done(result);
 }
 

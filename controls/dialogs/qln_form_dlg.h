@@ -83,6 +83,12 @@ struct rMessageBoxOptions {
   std::string dont_show_caption{};
 };
 
+// Drops the user's input while installed on the application.
+class cInputHold : public QObject {
+public:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
 class TFormDlg : public QDialog {
 public:
   explicit TFormDlg(QWidget* parent = nullptr);
@@ -135,6 +141,8 @@ private:
   void TimerTick();
   void ReleaseJob();
 
+  bool mRunning = false;  // inside Execute's run
+  std::unique_ptr<cInputHold> mInputHold;
   TQLNHeading* mHeading = nullptr;
   QFrame* mBevel = nullptr;
   QWidget* mBottom = nullptr;

@@ -289,13 +289,16 @@ void reset_shape_merges(cDrawEntries* list) {
   }
 }
 
+void reset_top_shape_merges(cDrawEntries* list) {
+  if (!list) return;
+  cDrawEntries* top = list;
+  while (top->parent) top = top->parent;
+  reset_shape_merges(top);
+}
+
 void document_change_apply(uint16_t plan, rSkinObject* root, cDrawEntries* list, rDrawEntry* entry) {
   if (!list || !entry) return;
-  if (plan & CHANGE_RESET_MERGES) {
-    cDrawEntries* top = list;
-    while (top->parent) top = top->parent;
-    reset_shape_merges(top);
-  }
+  if (plan & CHANGE_RESET_MERGES) reset_top_shape_merges(list);
   if ((plan & CHANGE_RESET_OWN) && entry->Element()) static_cast<rObjShapeMerge*>(entry->Element())->DropCaches();
   if (plan & CHANGE_NOTIFY_LATER) notify_later(list, entry);
   if (plan & CHANGE_RESET_LATER) for_later(entry, [&](rDrawEntry& later) { entry_reset_expressions(list, &later); });

@@ -93,6 +93,9 @@ uint16_t document_change_plan(bool root, bool list, bool entry, uint8_t kind, ui
 void document_change_apply(uint16_t plan, rSkinObject* root, cDrawEntries* list, rDrawEntry* entry);
 // Every Merge Shape of the list and of its groups, at any depth, drops its result.
 void reset_shape_merges(cDrawEntries* list);
+// The same over the top list the list belongs to: after an entry of the list changed or was
+// removed, any merge of the top list may have been fed by it (the caller holds the root's lock).
+void reset_top_shape_merges(cDrawEntries* list);
 
 // ---- the deferred insertion ----
 
@@ -128,8 +131,6 @@ public:
   const rPendingInsert* Tick(const rSkinObject* root, uint64_t changes);
   // Forgets any insert (state 0).
   void Drop() { mState = 0; }
-  // Whether the tree's toggle animation was on when the insert was armed.
-  bool animated = false;
 
 private:
   rPendingInsert mInsert;

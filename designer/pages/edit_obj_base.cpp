@@ -302,6 +302,21 @@ void TEditObjBase::Message(uint8_t kind, const std::string& title, const std::st
   mHost.Message({.kind = kind, .title = title, .text = text, .buttons = DLG_BIT_OK, .width = width, .height = height});
 }
 
+int32_t TEditObjBase::AskYesNo(uint8_t kind, const std::string& title, const std::string& text, int32_t width,
+                               int32_t height) {
+  return mHost.Message({.kind = kind,
+                        .title = title,
+                        .text = text,
+                        .buttons = DLG_BIT_YES | DLG_BIT_NO,
+                        .width = width,
+                        .height = height,
+                        .default_result = DLG_RESULT_NO});
+}
+
+bool TEditObjBase::Confirm(const std::string& title, const std::string& text, int32_t width, int32_t height) {
+  return AskYesNo(3, title, text, width, height) == DLG_RESULT_YES;
+}
+
 bool TEditObjBase::CheckReferenceName(std::string_view name) {
   if (reference_name_allowed(name)) return true;
   Message(1, "Can't Use Reference Name",

@@ -263,6 +263,12 @@ public:
                           const std::function<void(cAnimation& animation)>& shown);
 
 protected:
+  // A Yes and No question of the page through its host (the box's kind and size as given),
+  // No the answer to Return: what a Yes starts is not undone. The box's answer
+  // (DLG_RESULT_YES for Yes); Confirm, a question box's, true for Yes.
+  int32_t AskYesNo(uint8_t kind, const std::string& title, const std::string& text, int32_t width, int32_t height);
+  bool Confirm(const std::string& title, const std::string& text, int32_t width, int32_t height);
+
   // The page's show handler: called once after each Attach, when the page is first shown,
   // with the entry possibly missing or of another kind (the page then stays inert).
   virtual void FormShow() {}

@@ -219,17 +219,12 @@ void TEditObjEmbedd::CipherClicked() {
   bool changed = false;
   if (enciphered && mElement->PasswordCheck().empty()) {
     // A block from before the check: a wrong phrase cannot be told from the right one.
-    const int32_t answer = Host().Message(
-        {.kind = 0,
-         .title = "Decrypt",
-         .text = "This file was encrypted without a check of its pass phrase: a wrong pass phrase cannot be "
-                 "told from the right one and gives wrong bytes.~(p)~<ct=green>Do you wish to decrypt it with "
-                 "the pass phrase typed?~>",
-         .buttons = DLG_BIT_YES | DLG_BIT_NO,
-         .width = 420,
-         .height = 230,
-         .default_result = DLG_RESULT_NO});
-    if (answer != DLG_RESULT_YES) return;
+    if (AskYesNo(0, "Decrypt",
+                 "This file was encrypted without a check of its pass phrase: a wrong pass phrase cannot be told "
+                 "from the right one and gives wrong bytes.~(p)~<ct=green>Do you wish to decrypt it with the pass "
+                 "phrase typed?~>",
+                 420, 230) != DLG_RESULT_YES)
+      return;
     std::vector<uint8_t> plain;
     void* block = nullptr;
     {

@@ -476,16 +476,6 @@ void TEditObjListBase::Move(int32_t step) {
   NotifyChanged();
 }
 
-bool TEditObjListBase::Confirm(const std::string& title, const std::string& text, int32_t width, int32_t height) {
-  return Host().Message({.kind = 3,
-                         .title = title,
-                         .text = text,
-                         .buttons = DLG_BIT_YES | DLG_BIT_NO,
-                         .width = width,
-                         .height = height,
-                         .default_result = DLG_RESULT_NO}) == DLG_RESULT_YES;
-}
-
 void TEditObjListBase::DeleteFocusedRow(bool ask, std::string_view question) {
   const int32_t row = mList->FocusedRow();
   if (!HasElement() || row < 1 || row > mList->EntryCount()) return;

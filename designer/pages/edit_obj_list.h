@@ -282,8 +282,6 @@ protected:
   void DeleteFocusedRow(bool ask, std::string_view question);
   // Every entry deleted; with ask, only after question is answered Yes.
   void ClearRows(bool ask, std::string_view question);
-  // A Yes and No question of the page (No the default); true for Yes.
-  bool Confirm(const std::string& title, const std::string& text, int32_t width, int32_t height);
 
 private:
   void ShowRow(int32_t row);

@@ -549,15 +549,11 @@ void TEditObjPath::UpdateConversionItems() {
 }
 
 bool TEditObjPath::ConvertArcs(int32_t& answer, const rAffineMatrix& matrix) {
-  answer = Host().Message({.kind = 3,
-                           .title = "Convert Arcs ?",
-                           .text = "Current path contains Arcs. By applying this transformation, Arcs will be "
-                                   "converted to Bezier Curves (the shape of path will stay the same).~(p) "
-                                   "~<ct=Green>Do You want to convert Arcs to Bezier Curves ?~>",
-                           .buttons = DLG_BIT_YES | DLG_BIT_NO,
-                           .width = 420,
-                           .height = 240,
-                           .default_result = DLG_RESULT_NO});
+  answer = AskYesNo(3, "Convert Arcs ?",
+                    "Current path contains Arcs. By applying this transformation, Arcs will be converted to Bezier "
+                    "Curves (the shape of path will stay the same).~(p) ~<ct=Green>Do You want to convert Arcs to "
+                    "Bezier Curves ?~>",
+                    420, 240);
   if (!mElement) return true;
   cToolRootLock lock(Root());
   if (answer != DLG_RESULT_YES) {

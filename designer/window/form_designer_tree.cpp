@@ -85,10 +85,8 @@ void TFormDesigner::BindTree() {
   mTree->setSelectionMode(QAbstractItemView::SingleSelection);
   connect(mTree, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) { TreeContextPopup(at); });
   connect(mTree, &QTreeView::expanded, this, [this](const QModelIndex&) {
-    // The deferred insertion's branch has opened: the toggle animation comes back.
-    if (mPendingInsert.State() != 2) return;
-    mPendingInsert.Expanded();
-    mTree->setAnimated(mPendingInsert.animated);
+    // The deferred insertion's branch has opened.
+    if (mPendingInsert.State() == 2) mPendingInsert.Expanded();
   });
   const std::pair<const char*, void (TFormDesigner::*)()> handlers[] = {
       {"Move Item Down", &TFormDesigner::MoveItemDownClick},
@@ -443,6 +441,9 @@ void TFormDesigner::RemoveItemClick() {
   {
     cToolRootLock lock(root.get());
     node->list->Delete(node->list->IndexOf(node->entry), 1);
+    // A merge keeps its result until told: the removed entry may have fed one, which would
+    // go on drawing its part.
+    reset_top_shape_merges(node->list);
   }
   mTreeModel->Refill(mTreeModel->IndexOf(parent));
   rTreeNodeData* next = next_row >= 0 && size_t(next_row) < parent->children.size()
@@ -655,9 +656,12 @@ void TFormDesigner::InsertElement(rTreeNodeData* node, rDrawEntry* anchor, const
   if (mode == 0 && !mTree->isExpanded(index) && list->FirstEntry()) {
     // Opened first; the canvas's tick inserts once the branch shows its rows.
     if (!mPendingInsert.Arm({root.get(), list, anchor, mode, kind, role}, draw_entries_changes())) return;
-    mPendingInsert.animated = mTree->isAnimated();
+    const bool animated = mTree->isAnimated();
     mTree->setAnimated(false);
     mTree->expand(index);
+    // The toggle animation comes back only now: switched on inside the expanded signal, it
+    // would start an animation the tree never prepared, whose next paint crashes.
+    mTree->setAnimated(animated);
     return;
   }
   rDrawEntry* entry = nullptr;

@@ -32,6 +32,7 @@
 #include "tests/controls/qln_test_windows.h"
 #include "tests/controls/qln_test_x11.h"
 #include "tests/designer/pages/com_recording_page_host.h"
+#include "tests/designer/window/com_designer_units.h"
 #include "tests/support/zef_test.h"
 #include "tests/support/zef_test_env.h"
 #include "tests/capture/screen/zef_test_desktop.h"
@@ -68,18 +69,6 @@ public:
   QScrollArea* pane = nullptr;
 };
 
-// The designer's settings and start page for a test of its window.
-struct cDesignerUnits {
-  cDesignerUnits() {
-    app_commons_unit_start();
-    designer_startup_prepare();
-  }
-  ~cDesignerUnits() {
-    designer_startup_release();
-    app_commons_unit_end();
-  }
-};
-
 // Holds a docked page's window for a test.
 struct cPageWindowHolder {
   std::unique_ptr<cPaneWindow> pane;
@@ -95,19 +84,13 @@ inline bool tab_to(qln_test::cX11Input& input, const QWidget* widget, int32_t tr
   return QApplication::focusWidget() == widget;
 }
 
-struct OnX11 : ::testing::Test {
+struct OnX11 : ::testing::Test, cDesignerFolders {
   void SetUp() override {
     if (!qln_test::on_x11()) GTEST_SKIP() << "needs an X display";
     if (!zef_test::desktop_openbox()->Usable()) GTEST_SKIP() << "openbox is not installed";
     if (!input.Usable()) GTEST_SKIP() << "no XTest";
-    env.SetUserFolders(dir.path().string());
-    std::filesystem::create_directories(dir / "inst/Free");
-    installs_settle(dir / "inst/Free/Pictavon-Tools-Designer");
   }
-  void TearDown() override {
-    installs_settle("");
-    matrix_page_clipboard_clear();
-  }
+  void TearDown() override { matrix_page_clipboard_clear(); }
   void Type(const char* keys) {
     for (const char* key = keys; *key; ++key) input.Key(std::string(1, *key).c_str());
     input.Sync();
@@ -163,8 +146,6 @@ struct OnX11 : ::testing::Test {
     return page;
   }
 
-  zef_test::TempDir dir;
-  zef_test::ScopedEnv env;
   qln_test::cX11Input input;
   // The pages' host, for the tests of property pages.
   page_test::cRecordingPageHost host;

@@ -569,6 +569,25 @@ std::vector<rSpan> text_words(const rCodePoints& points, const std::vector<rPlac
   return words;
 }
 
+// Where the glyphs of a text go: along the base path (bent to the top path when there is
+// one), the text's ascent above it; without a path, from the point (x, y) by the state's
+// text transformation.
+void text_placer_emplace(std::optional<cTextPlacer>& placer, const rGraphicsState& state, cBase* base_path,
+                         cBase* top_path, bool keep_x_scale, bool use_base_length, double base_length, double ascent,
+                         double x, double y) {
+  auto* base = dynamic_cast<cPath*>(base_path);
+  auto* top = dynamic_cast<cPath*>(top_path);
+  if (base) {
+    placer.emplace(base->Vertices(), top ? &top->Vertices() : nullptr, keep_x_scale, use_base_length, base_length,
+                   -ascent);
+    return;
+  }
+  rAffineMatrix m = affine_identity();
+  matrix_translate(m, x, y);
+  if (text_transformed(state)) matrix_multiply(m, glyph_matrix(state, x, y));
+  placer.emplace(m);
+}
+
 }  // namespace
 
 // ---- 8-bit text ----
@@ -596,18 +615,9 @@ void cRendererSurface::RenderText(const std::string& text, cBase* hit, double x,
   anchor_offsets(mState, ink, metrics, dx, dy);
   const double w = ink.x2 - ink.x1;
 
-  auto* base = dynamic_cast<cPath*>(base_path);
-  auto* top = dynamic_cast<cPath*>(top_path);
   std::optional<cTextPlacer> placer;
-  if (base) {
-    placer.emplace(base->Vertices(), top ? &top->Vertices() : nullptr, keep_x_scale, use_base_length, base_length,
-                   -metrics.ascent);
-  } else {
-    rAffineMatrix m = affine_identity();
-    matrix_translate(m, x, y);
-    if (text_transformed(mState)) matrix_multiply(m, glyph_matrix(mState, x, y));
-    placer.emplace(m);
-  }
+  text_placer_emplace(placer, mState, base_path, top_path, keep_x_scale, use_base_length, base_length,
+                      metrics.ascent, x, y);
   const bool on_path = placer->OnPath();
   const double limit = on_path && stop_at_end ? placer->Length() : HUGE_VAL;
   double width = w;
@@ -690,18 +700,9 @@ void cRendererSurface::RenderScriptText(cScriptText& text, cBase* hit, double x,
   anchor_offsets(mState, ink, metrics, dx, dy);
   const double w = ink.x2 - ink.x1;
 
-  auto* base = dynamic_cast<cPath*>(base_path);
-  auto* top = dynamic_cast<cPath*>(top_path);
   std::optional<cTextPlacer> placer;
-  if (base) {
-    placer.emplace(base->Vertices(), top ? &top->Vertices() : nullptr, keep_x_scale, use_base_length, base_length,
-                   -metrics.ascent);
-  } else {
-    rAffineMatrix m = affine_identity();
-    matrix_translate(m, x, y);
-    if (text_transformed(mState)) matrix_multiply(m, glyph_matrix(mState, x, y));
-    placer.emplace(m);
-  }
+  text_placer_emplace(placer, mState, base_path, top_path, keep_x_scale, use_base_length, base_length,
+                      metrics.ascent, x, y);
   const bool on_path = placer->OnPath();
   const double limit = on_path && stop_at_end ? placer->Length() : HUGE_VAL;
   double width = w;

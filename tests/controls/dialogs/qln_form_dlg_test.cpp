@@ -136,6 +136,29 @@ TEST(MessageBox, ResultsOfButtonsKeysAndCustomHandlers) {
   }
 }
 
+// Input that comes in the pass of events that ends the box reaches no window before the
+// caller's code after the box has run; afterwards it is delivered again.
+TEST(MessageBox, InputInThePassThatEndsTheBoxIsDropped) {
+  struct cKeys : QWidget {
+    int32_t presses = 0;
+    void keyPressEvent(QKeyEvent*) override { ++presses; }
+  } owner;
+  const auto press_a = [&owner] {
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
+    QApplication::sendEvent(&owner, &key);
+  };
+  int32_t during = -1;
+  answer<TFormDlg>([&](TFormDlg& box) {
+    box.Button(DLG_YES)->click();
+    press_a();
+    during = owner.presses;
+  });
+  EXPECT_EQ(simple_box({.buttons = DLG_BIT_YES | DLG_BIT_NO, .position = 1}), 6);
+  EXPECT_EQ(during, 0);
+  press_a();
+  EXPECT_EQ(owner.presses, 1);
+}
+
 // Return and keypad Enter press the default button the caller named (the focused one), from
 // the button or from the text; once the focus moved to another button they press that one;
 // Space presses the focused button; Escape cancels whatever the default.

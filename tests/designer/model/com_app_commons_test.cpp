@@ -18,6 +18,7 @@
 #include "capture/settings/com_installs.h"
 #include "controls/scenes/qln_shell.h"
 #include "framework/core/zef_base_lists.h"
+#include "tests/designer/model/com_designer_folders.h"
 #include "tests/support/zef_test.h"
 #include "tests/support/zef_test_env.h"
 #include "tests/support/zef_test_file.h"
@@ -259,23 +260,12 @@ TEST(AppCommons, BytesThatDoNotParseOrAreTooLargeChangeNothing) {
 
 // ---- the file in a data folder ----
 
-class AppCommonsFile : public ::testing::Test {
+class AppCommonsFile : public ::testing::Test, protected cDesignerFolders {
 protected:
-  void SetUp() override {
-    env.SetUserFolders(dir.path().string());
-    fs::create_directories(dir / "inst/Free");
-    installs_settle(dir / "inst/Free/Pictavon-Tools-Designer");
-    app_commons_unit_start();
-  }
-  void TearDown() override {
-    app_commons_unit_end();
-    installs_settle("");
-  }
+  void SetUp() override { app_commons_unit_start(); }
+  void TearDown() override { app_commons_unit_end(); }
   std::string File() const { return app_commons_file(); }
   std::vector<std::string> Entries() const { return zef_test::entries(data_folder()); }
-
-  zef_test::TempDir dir;
-  zef_test::ScopedEnv env;
 };
 
 // The first run: no file, the defaults; its save writes every key, for the owner alone.

@@ -13,6 +13,14 @@
 
 namespace {
 
+// A Merge Shape entry added to the list; its element.
+rObjShapeMerge* add_merge(cDrawEntries& list) {
+  rDrawEntry* entry = zef_test::add_entry(list, DK_SHAPE_MERGE);
+  auto* merge = new rObjShapeMerge(MERGE_TEXTTOOL, &list);
+  entry->value.element = merge;
+  return merge;
+}
+
 TEST(ElementTreeRules, Captions) {
   struct rCase {
     uint8_t kind, role;
@@ -149,14 +157,10 @@ TEST(ElementTreeRules, ApplyingThePlanResetsMergesUpToTheTopList) {
   rSkinToolText root;
   root.NewLists();
   cDrawEntries& top = *root.List();
-  rDrawEntry* merge_entry = zef_test::add_entry(top, DK_SHAPE_MERGE);
-  auto* merge = new rObjShapeMerge(MERGE_TEXTTOOL, &top);
-  merge_entry->value.element = merge;
+  rObjShapeMerge* merge = add_merge(top);
   cDrawEntries* group = zef_test::add_group(top, ROLE_TEXTSHAPE);
   cDrawEntries* inner = zef_test::add_group(*group, ROLE_SKIPSECTION);
-  rDrawEntry* inner_merge_entry = zef_test::add_entry(*inner, DK_SHAPE_MERGE);
-  auto* inner_merge = new rObjShapeMerge(MERGE_TEXTTOOL, inner);
-  inner_merge_entry->value.element = inner_merge;
+  rObjShapeMerge* inner_merge = add_merge(*inner);
   zef_test::TestElement* line = zef_test::add_element(*inner, DK_LINE);
   merge->Group();
   inner_merge->Group();
@@ -166,6 +170,27 @@ TEST(ElementTreeRules, ApplyingThePlanResetsMergesUpToTheTopList) {
   document_change_apply(document_change_plan(true, true, true, DK_LINE, 0), &root, inner, line_entry);
   EXPECT_EQ(merge->GroupIfAny(), nullptr);
   EXPECT_EQ(inner_merge->GroupIfAny(), nullptr);
+}
+
+TEST(ElementTreeRules, RemovingAnEntryResetsTheMergesOfItsTopListOnly) {
+  rSkinToolText root;
+  root.NewLists();
+  cDrawEntries& top = *root.List();
+  rObjShapeMerge* merge = add_merge(top);
+  cDrawEntries* group = zef_test::add_group(top, ROLE_TEXTSHAPE);
+  zef_test::add_element(*group, DK_LINE);
+  rDrawEntry* line_entry = group->FirstEntry();
+  // A merge of a list of its own, which the removal cannot have fed.
+  cDrawEntries other(nullptr, '5', ROLE_NONE);
+  rObjShapeMerge* other_merge = add_merge(other);
+  merge->Group();
+  other_merge->Group();
+  ASSERT_NE(merge->GroupIfAny(), nullptr);
+  group->Delete(group->IndexOf(line_entry), 1);
+  reset_top_shape_merges(group);
+  EXPECT_EQ(merge->GroupIfAny(), nullptr) << "the merge fed by the removed line drops its result";
+  EXPECT_NE(other_merge->GroupIfAny(), nullptr);
+  reset_top_shape_merges(nullptr);
 }
 
 TEST(ElementTreeRules, ApplyingThePlanTellsOnlyLaterEntries) {

@@ -130,6 +130,7 @@ public:
   int32_t Message(const rMessageBoxOptions& options) override {
     Add("message " + options.title);
     messages.push_back(options.text);
+    last_box = options;
     return message_result;
   }
   std::string AskFileName(const rFileQuestion& question) override {
@@ -168,6 +169,8 @@ public:
   rAppCommons settings;
   int32_t message_result = DLG_RESULT_OK;
   std::vector<std::string> messages;
+  // The options of the last message box asked for.
+  rMessageBoxOptions last_box;
   std::string chosen_file;
   std::vector<rFileQuestion> questions;
 

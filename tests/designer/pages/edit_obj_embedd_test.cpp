@@ -237,6 +237,8 @@ TEST_F(EmbeddedPage, ABlockWithoutACheckIsDecipheredOnlyWhenTheUserAgrees) {
   host.message_result = DLG_RESULT_NO;
   Cipher(page, "old");
   EXPECT_EQ(host.Calls(), "message Decrypt");
+  EXPECT_EQ(host.last_box.buttons, DLG_BIT_YES | DLG_BIT_NO);
+  EXPECT_EQ(host.last_box.default_result, DLG_RESULT_NO) << "Return answers No";
   EXPECT_TRUE(Embedded().Enciphered());
   EXPECT_EQ(bytes_of(Embedded()), stored);
 

@@ -19,6 +19,7 @@
 #include "elements/kinds/com_skins_gradient.h"
 #include "elements/model/com_gradient.h"
 #include "tests/controls/qln_test_windows.h"
+#include "tests/designer/model/com_designer_folders.h"
 #include "tests/designer/pages/com_recording_page_host.h"
 #include "tests/support/zef_test.h"
 #include "tests/support/zef_test_env.h"
@@ -32,16 +33,8 @@ using page_test::press_key;
 using page_test::tool_from;
 using page_test::type_text;
 
-struct GradientPage : ::testing::Test {
-  void SetUp() override {
-    env.SetUserFolders(dir.path().string());
-    std::filesystem::create_directories(dir / "inst/Free");
-    installs_settle(dir / "inst/Free/Pictavon-Tools-Designer");
-  }
-  void TearDown() override {
-    page.reset();
-    installs_settle("");
-  }
+struct GradientPage : ::testing::Test, cDesignerFolders {
+  void TearDown() override { page.reset(); }
   // A tool with the gradient "g" given by the mark-up; in_alarm puts it into an alarm section.
   void Open(const std::string& gradient, bool in_alarm = false) {
     tool = tool_from(in_alarm ? "~[foreach<group;type=ALARM;name=alarm>]" + gradient + "~]" : "~<#w=2>" + gradient);
@@ -66,8 +59,6 @@ struct GradientPage : ::testing::Test {
     return bitmap ? zef_test::pixel_at(*bitmap, x, y) : zef_test::rRGBA{};
   }
 
-  zef_test::TempDir dir;
-  zef_test::ScopedEnv env;
   page_test::cRecordingPageHost host;
   std::unique_ptr<page_test::cCountingTool> tool;
   std::unique_ptr<TEditObjGradient> page;

@@ -291,6 +291,7 @@ TEST_F(PathPage, ClearAllAsksWhileConfirmsIsOn) {
     host.message_result = row.answer;
     page->ClearAll();
     EXPECT_EQ(host.Calls(), row.calls) << row.confirms << row.answer;
+    if (row.confirms) EXPECT_EQ(host.last_box.default_result, DLG_RESULT_NO) << "Return answers No";
     EXPECT_EQ(Path().Entries().Count(), row.left) << row.confirms << row.answer;
     EXPECT_EQ(ListShown(), row.left > 0);
     EXPECT_EQ(page->CurrentEntry() != nullptr, row.left > 0);
@@ -354,6 +355,9 @@ TEST_F(PathPage, ConvertingArcs) {
   const std::string rows = Rows();
   page->ToolA2B()->trigger();
   EXPECT_EQ(host.Calls(), "message Convert Arcs ?");
+  // A question of Yes and No, No the answer to Return: the conversion is not undone.
+  EXPECT_EQ(host.last_box.buttons, DLG_BIT_YES | DLG_BIT_NO);
+  EXPECT_EQ(host.last_box.default_result, DLG_RESULT_NO);
   EXPECT_EQ(Rows(), rows);
   // "Yes": moves, cubic curves and lines of the same shape; every coordinate a number,
   // the expression "w+1" too.

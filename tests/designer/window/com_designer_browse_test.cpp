@@ -24,6 +24,7 @@
 #include "designer/model/com_app_commons.h"
 #include "designer/window/form_designer.h"
 #include "framework/core/zef_base_lists.h"
+#include "tests/designer/model/com_designer_folders.h"
 #include "tests/designer/window/com_fake_document_window.h"
 #include "tests/support/zef_test.h"
 #include "tests/support/zef_test_env.h"
@@ -44,12 +45,9 @@ constexpr const char* cnBrowseFiles[] = {
     "i.VectorButton",        "j.VectorStickyNote",    "k.txt",
 };
 
-class DesignerBrowse : public ::testing::Test {
+class DesignerBrowse : public ::testing::Test, protected cDesignerFolders {
 protected:
   void SetUp() override {
-    env.SetUserFolders(dir.path().string());
-    fs::create_directories(dir / "inst/Free");
-    installs_settle(dir / "inst/Free/Pictavon-Tools-Designer");
     tools = dir / "tools";
     for (const char* folder : {"tools", "other", "docs", "Beta", "alpha"}) fs::create_directories(dir / folder);
     for (const char* name : cnBrowseFiles) zef_test::write_file(tools + "/" + name, "x");
@@ -59,10 +57,7 @@ protected:
     window.settings.path_brow = tools;
     window.settings.path_docs = dir / "docs";
   }
-  void TearDown() override {
-    panel.reset();
-    installs_settle("");
-  }
+  void TearDown() override { panel.reset(); }
   TDesignerBrowsePanel& Open() {
     panel = std::make_unique<TDesignerBrowsePanel>(window, new QSplitter(Qt::Vertical));
     panel->SetCanvasRect([] { return QRect(500, 100, 200, 150); });
@@ -85,8 +80,6 @@ protected:
   }
   std::string BoxText() { return panel->PathBox()->currentText().toStdString(); }
 
-  zef_test::TempDir dir;
-  zef_test::ScopedEnv env;
   std::string tools;
   cFakeDocumentWindow window;
   std::unique_ptr<TDesignerBrowsePanel> panel;
@@ -210,20 +203,10 @@ TEST_F(DesignerBrowse, ADoubleClickOrADropOpensTheFileAndPutsItOnTop) {
 
 // ---- in the window ----
 
-class DesignerPanes : public ::testing::Test {
+class DesignerPanes : public ::testing::Test, protected cDesignerFolders {
 protected:
-  void SetUp() override {
-    env.SetUserFolders(dir.path().string());
-    fs::create_directories(dir / "inst/Free");
-    installs_settle(dir / "inst/Free/Pictavon-Tools-Designer");
-    app_commons_unit_start();
-  }
-  void TearDown() override {
-    app_commons_unit_end();
-    installs_settle("");
-  }
-  zef_test::TempDir dir;
-  zef_test::ScopedEnv env;
+  void SetUp() override { app_commons_unit_start(); }
+  void TearDown() override { app_commons_unit_end(); }
 };
 
 // The window with a document: the editor pane and its switch there.

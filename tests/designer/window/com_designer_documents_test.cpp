@@ -13,6 +13,7 @@
 
 #include "capture/settings/com_installs.h"
 #include "designer/model/com_app_commons.h"
+#include "tests/designer/model/com_designer_folders.h"
 #include "tests/designer/window/com_fake_document_window.h"
 #include "tests/support/zef_test.h"
 #include "tests/support/zef_test_env.h"
@@ -24,15 +25,9 @@ namespace fs = std::filesystem;
 using designer_test::cFakeDocumentWindow;
 using designer_test::eJobEnd;
 
-class DesignerDocuments : public ::testing::Test {
+class DesignerDocuments : public ::testing::Test, protected cDesignerFolders {
 protected:
-  void SetUp() override {
-    env.SetUserFolders(dir.path().string());
-    fs::create_directories(dir / "inst/Free");
-    installs_settle(dir / "inst/Free/Pictavon-Tools-Designer");
-    fs::create_directories(dir / "docs");
-  }
-  void TearDown() override { installs_settle(""); }
+  void SetUp() override { fs::create_directories(dir / "docs"); }
   // A built-in tool copied into the test's folder under another name.
   std::string Tool(const char* builtin, const std::string& name) {
     const std::string target = dir / ("docs/" + name);
@@ -43,9 +38,6 @@ protected:
   std::string Callout(const std::string& name = "Callout.VectorCalloutTool") {
     return Tool("Callout.VectorCalloutTool", name);
   }
-
-  zef_test::TempDir dir;
-  zef_test::ScopedEnv env;
 };
 
 // ---- the question ----

@@ -74,12 +74,7 @@ protected:
   void Open(const std::string& part) {
     std::shared_ptr<rSkinSingleRoot> made = import_test::tool_of_part(part);
     ASSERT_NE(made, nullptr) << part;
-    form->SetKind('5', 0);
-    form->HideElementTree();
-    form->Document().Replace(made);
-    form->UpdateDocumentState(false);
-    form->ShowElementTree();
-    form->SetModified(false);
+    open_document(*form, made);
   }
   // The part saved as a library item file (IsElements as given) at the path.
   static void WriteItem(const std::string& part, const fs::path& file, bool elements = true) {

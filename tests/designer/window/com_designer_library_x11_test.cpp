@@ -46,16 +46,9 @@ namespace {
 using namespace qln_test;
 namespace fs = std::filesystem;
 
-struct cLibraryUnits {
-  cLibraryUnits() {
-    app_commons_unit_start();
-    designer_startup_prepare();
-  }
-  ~cLibraryUnits() {
-    TFormDesigner::SetMenuRunner(nullptr);
-    designer_startup_release();
-    app_commons_unit_end();
-  }
+// The window's units, the menu runner a test set given back first.
+struct cLibraryUnits : cDesignerUnits {
+  ~cLibraryUnits() { TFormDesigner::SetMenuRunner(nullptr); }
 };
 
 bool show_library_designer(TFormDesigner& form) {

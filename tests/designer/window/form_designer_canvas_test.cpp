@@ -37,6 +37,7 @@
 #include "elements/kinds/com_skins_shapes.h"
 #include "elements/model/com_skins.h"
 #include "tests/designer/pages/com_recording_page_host.h"
+#include "tests/designer/window/com_designer_units.h"
 #include "tests/support/zef_test.h"
 #include "tests/support/zef_test_env.h"
 #include "tests/support/zef_test_events.h"
@@ -67,16 +68,11 @@ constexpr const char* cnShapes =
     "~[draw_path <entry;name=base>]~{moveto <x=20;y=250>}~{lineto <x=230;y=250>}~]"
     "~[draw_string <entry;name=t;x=0;y=0;text=\"Along the line\";onpath=yes;path1=\"base\">]~]";
 
-class DesignerCanvas : public ::testing::Test {
+class DesignerCanvas : public DesignerUnits {
 protected:
   void SetUp() override {
-    env.SetUserFolders(dir.path().string());
-    fs::create_directories(dir / "inst/Free");
-    installs_settle(dir / "inst/Free/Pictavon-Tools-Designer");
-    data_folder();
-    app_commons_unit_start();
-    embedded_names_register(cnDesignerEmbeddedNames);
-    embedded_names_register(cnDesignerTreeImageNames);
+    DesignerUnits::SetUp();
+    RegisterHeadingPictures();
     TFormDesigner::SetMenuRunner([](QMenu&, const QPoint&) -> QAction* { return nullptr; });
     form = std::make_unique<TCanvasDesigner>();
     form->resize(1200, 900);
@@ -84,13 +80,7 @@ protected:
     auto made = tool_from(cnShapes);
     ASSERT_NE(made, nullptr);
     tool = made.get();
-    form->SetKind('5', 0);
-    form->HideElementTree();
-    form->Document().Replace(std::shared_ptr<rSkinSingleRoot>(made.release()));
-    form->Document().FreeRetired();
-    form->UpdateDocumentState(false);
-    form->ShowElementTree();
-    form->SetModified(false);
+    open_document(*form, std::move(made));
     form->SelectEditorClick();
     form->EditorTabs()->setCurrentIndex(1);
     zef_test::run_events_until([&] { return form->ElementTree()->isVisible(); }, 2000);
@@ -103,8 +93,7 @@ protected:
     TFormDesigner::SetMenuRunner(nullptr);
     form->HideElementTree();
     form.reset();
-    app_commons_unit_end();
-    installs_settle("");
+    DesignerUnits::TearDown();
   }
 
   TDrawControl& Canvas() { return *form->Canvas(); }
@@ -165,8 +154,6 @@ protected:
     return field ? field->Text() : "(none)";
   }
 
-  zef_test::TempDir dir;
-  zef_test::ScopedEnv env;
   std::unique_ptr<TCanvasDesigner> form;
   cCountingTool* tool = nullptr;
 };

@@ -324,12 +324,16 @@ TEST_F(DesignerSave, AJobThatIgnoresTheStopIsLetGoAndCleansUpWhenItEnds) {
   };
   EXPECT_FALSE(form->SaveToolDocument(target));
   EXPECT_EQ(form->Titles(), "Wait please ...") << "nothing reported";
-  EXPECT_FALSE(root->TryLock()) << "the let-go job still holds the document";
+  // A lock taken here would stay taken and hang the window's render thread at its end: the
+  // check gives it back at once.
+  const bool taken = root->TryLock();
+  if (taken) root->Unlock();
+  EXPECT_FALSE(taken) << "the let-go job still holds the document";
   EXPECT_EQ(Files().size(), 1u) << "its temporary file, while it runs";
 
   gate->Open();
   EXPECT_TRUE(zef_test::run_events_until([&] { return Files().empty(); }, 5000)) << "the temporary file goes";
-  EXPECT_TRUE(zef_test::run_events_until([&] { return root->TryLock(); }, 5000));
+  ASSERT_TRUE(zef_test::run_events_until([&] { return root->TryLock(); }, 5000));
   root->Unlock();
   EXPECT_FALSE(fs::exists(target));
 }

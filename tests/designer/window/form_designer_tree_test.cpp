@@ -1,10 +1,12 @@
 // The designer's element tree offscreen, over tools read from mark-up: selection with its
 // page, ticking, inserting (at once and deferred), the heading tools and the change
 // notification.
+#include <QAction>
 #include <QApplication>
 #include <QIcon>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QTreeView>
@@ -93,14 +95,7 @@ protected:
     auto made = tool_from(entries);
     ASSERT_NE(made, nullptr) << entries;
     tool = made.get();
-    form->SetKind('5', 0);
-    // As every command that replaces the document does: the tree and its page go first.
-    form->HideElementTree();
-    form->Document().Replace(std::shared_ptr<rSkinSingleRoot>(made.release()));
-    form->Document().FreeRetired();
-    form->UpdateDocumentState(false);
-    form->ShowElementTree();
-    form->SetModified(false);
+    open_document(*form, std::move(made));
     if (shown) {
       form->SelectEditorClick();
       form->EditorTabs()->setCurrentIndex(1);
@@ -328,6 +323,52 @@ TEST_F(ElementTree, InsertingIntoACollapsedBranchWaitsForThreeTicks) {
   for (int i = 0; i < 5; ++i) form->InsertTick();
   ASSERT_EQ(Node("g")->entry->Group()->Count(), 2);
   EXPECT_EQ(Rows(Node("g")), (std::vector<std::string>{"Draw Line (#in)", "Pen Off"}));
+}
+
+// A pick from a closed group's page, shown as the user sees it: the group opens at once
+// without its toggle animation, which comes back once the branch shows its rows (an
+// animation started in the branch's own expanded signal has no picture to start from, and
+// the tree's next paint crashed), and the row comes on the ticks, the page's menu gone.
+TEST_F(ElementTree, APickFromAClosedGroupsPageOpensItWithoutAnAnimationAndInsertsOnTheTicks) {
+  Open(std::string(cnThree) + "~[foreach<group;name=g;type=TEXTSHAPE>]~{draw_line <entry;name=in;x1=0;y1=0;x2=1;y2=1>}~]",
+       true);
+  QTreeView& tree = *form->ElementTree();
+  ASSERT_TRUE(tree.isAnimated());
+  rTreeNodeData* group = Node("g");
+  Select(group);
+  ASSERT_FALSE(tree.isExpanded(Model().IndexOf(group)));
+  zef_test::run_events(50);
+  ASSERT_NE(form->PropertyPage(), nullptr);
+  QAction* pen_off = nullptr;
+  for (QAction* action : form->PropertyPage()->findChildren<QAction*>())
+    if (action->text() == "Pen Off") pen_off = action;
+  ASSERT_NE(pen_off, nullptr) << "the page's add menu offers Pen Off";
+  const QPointer<TEditObjBase> page(form->PropertyPage());
+  // Heard after the window's own handler of the signal.
+  int32_t expansions = 0;
+  bool animated_in_signal = false;
+  QObject::connect(&tree, &QTreeView::expanded, form.get(), [&] {
+    ++expansions;
+    animated_in_signal = tree.isAnimated();
+  });
+
+  pen_off->trigger();
+  EXPECT_EQ(expansions, 1);
+  EXPECT_FALSE(animated_in_signal) << "no animation switched on inside the expanded signal";
+  EXPECT_TRUE(tree.isAnimated()) << "the toggle animation back once opened";
+  zef_test::run_events(50);
+  EXPECT_TRUE(tree.isExpanded(Model().IndexOf(Node("g")))) << "opened at once";
+  EXPECT_EQ(Node("g")->entry->Group()->Count(), 1) << "not yet";
+  EXPECT_FALSE(page.isNull()) << "the page whose menu was picked from stays until the row comes";
+  for (int i = 0; i < 5 && Node("g")->entry->Group()->Count() == 1; ++i) {
+    form->InsertTick();
+    zef_test::run_events(20);
+  }
+  EXPECT_EQ(Rows(Node("g")), (std::vector<std::string>{"Draw Line (#in)", "Pen Off"}));
+  EXPECT_TRUE(page.isNull()) << "the new row's page in its place";
+  // The tree paints its rows again, the new one among them.
+  tree.viewport()->repaint();
+  EXPECT_EQ(form->FocusedNode()->entry, Node("g")->entry->Group()->EntryAt(2));
 }
 
 TEST_F(ElementTree, ADocumentSwapBeforeTheTicksDropsTheInsert) {

@@ -37,6 +37,7 @@
 #include "designer/canvas/com_design_edit_scene.h"
 #include "designer/canvas/com_draw_control.h"
 #include "designer/model/com_app_commons.h"
+#include "designer/pages/edit_obj_path.h"
 #include "designer/window/com_designer_startup.h"
 #include "designer/window/com_element_tree_model.h"
 #include "controls/widgets/qln_start_entries.h"
@@ -623,6 +624,46 @@ TEST_F(OnX11, TheDeleteQuestionTakesTheKeyboardAfterAClickOnItsTool) {
   }
   ASSERT_TRUE(pump_until([&] { return tool->List()->Count() == 1; }));
   EXPECT_EQ(tool->List()->FirstEntry()->kind, DK_CIRCLE);
+  form.SetModified(false);
+  form.close();
+}
+
+// A page's Yes and No question in the window: "Convert Arcs ?" from the path page is the
+// active window with the focus on No, and Return answers No (the conversion is not undone):
+// the arc stays. The screenshot (designer_path_convert_arcs.png) shows the box as asked.
+TEST_F(OnX11, APagesQuestionTakesTheKeyboardAndReturnAnswersNo) {
+  cDesignerUnits units;
+  TMenuDesigner form;
+  ASSERT_TRUE(show_large_designer(form));
+  auto made = page_test::tool_from(
+      "~[draw_path <entry;name=p>]~{moveto <x=20;y=40>}~{arcto <rx=40;ry=40;large=no;sweep=yes;x=100;y=40>}~]");
+  ASSERT_NE(made, nullptr);
+  page_test::cCountingTool* tool = made.get();
+  open_document(form, std::move(made));
+  form.SelectEditorClick();
+  form.EditorTabs()->setCurrentIndex(1);
+  ASSERT_TRUE(pump_until([&] { return form.ElementTree()->isVisible(); }));
+  ASSERT_TRUE(form.SelectElementNode(tool->List(), entry_find_by_name_deep(tool->List(), "p")));
+  auto* page = dynamic_cast<TEditObjPath*>(form.PropertyPage());
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(page->ToolA2B()->isEnabled());
+
+  cUserSteps steps({
+      {"the question with No focused",
+       [&] {
+         TFormDlg* box = box_titled("Convert Arcs ?");
+         return box != nullptr && box->isActiveWindow() && box->Button(DLG_NO)->hasFocus();
+       },
+       [&] {
+         pump(300);
+         save_window_shot(*box_titled("Convert Arcs ?"), "designer_path_convert_arcs.png");
+         Press("Return");
+         return true;
+       }},
+  });
+  page->ToolA2B()->trigger();
+  ASSERT_TRUE(pump_until([&] { return steps.Done() && modal<TFormDlg>() == nullptr; })) << "waiting for " << steps.Waiting();
+  EXPECT_TRUE(page->ToolA2B()->isEnabled()) << "Return answered No: the arc stays";
   form.SetModified(false);
   form.close();
 }

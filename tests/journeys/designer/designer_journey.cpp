@@ -1,5 +1,11 @@
 #include "tests/journeys/designer/designer_journey.h"
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -8,11 +14,13 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
+#include "framework/container/com_xfile.h"
 #include "framework/core/zef_base_memory.h"
-#include "framework/core/zef_zlib.h"
+#include "framework/system/zef_platform_file_flow.h"
 #include "framework/zef_base_startup.h"
 #include "tests/support/zef_test.h"
 #include "tests/support/zef_test_file.h"
+#include "tests/support/zef_test_flow.h"
 
 namespace designer_journey {
 
@@ -79,6 +87,11 @@ bool cDesignerJourney::WaitDialog(const std::string& title, tJourneyWindow& dial
 
 bool cDesignerJourney::WaitNoDialog(int32_t ms) {
   return wait_for("no other window of the designer left", [&] { return Dialog() == 0; }, ms);
+}
+
+bool cDesignerJourney::WaitMainKeyboard(int32_t ms) {
+  return wait_for("the designer's window active with the keyboard",
+                  [&] { return Main() && active_window() == Main() && input_focus() == Main(); }, ms);
 }
 
 namespace {
@@ -182,21 +195,109 @@ std::string cDesignerJourney::PlaceBuiltInTool(const std::string& name) {
   return tools + "/" + name;
 }
 
+std::string cDesignerJourney::PlaceBuiltInTool(const std::string& name, const std::vector<std::string>& root_lines) {
+  const std::string path = PlaceBuiltInTool(name);
+  const std::string file = zef_test::read_file(path);
+  std::string text = tool_document_text(path);
+  // The outermost list closes on the line before the document's end mark.
+  const size_t close = text.rfind("  ~]", text.rfind("~\\\\"));
+  if (file.empty() || text.empty() || close == std::string::npos) {
+    ADD_FAILURE() << "the tool " << name << " does not read";
+    return {};
+  }
+  std::string lines;
+  for (const std::string& line : root_lines) lines += "    " + line + "\r\n";
+  text.insert(close, lines);
+  cWriteFlow document, container;
+  cXFile writer;
+  const std::string signature = file.substr(1, uint8_t(file[0]));
+  if (!document.Rewrite() || !container.Rewrite() || !writer.OpenWrite(&container, signature)) return {};
+  document.WriteText(text);
+  if (!writer.AddDocument(&document, true) || !writer.Close()) {
+    ADD_FAILURE() << "the tool " << name << " with its added lines is not written";
+    return {};
+  }
+  zef_test::write_file(path, zef_test::written(container));
+  return path;
+}
+
 bool cDesignerJourney::OpenByFileMenu(const std::string& path, const rJourneyImage& before) {
   // No document is open: "New" is not offered and "Open" is the first active item.
   if (!MenuKeys({"Down"}, "File by Alt and Down")) return false;
   input.Key("Return");
   tJourneyWindow dialog = 0;
   if (!WaitDialog("Open Pictavon Tool", dialog) || !WaitDrawn(dialog, "the open dialog")) return false;
-  if (!input.Type(path)) return false;
-  input.Key("Return");
-  if (!WaitNoDialog()) return false;
+  // A path typed whole passes the name box's completion list of each folder on the way, a
+  // pop-up that takes keys while it shows: under load the box may keep a folder it offered,
+  // and Return opens that folder instead, the name box emptied. A user sees the dialog stay
+  // and types the path again (over whatever the box holds).
+  bool gone = false;
+  for (int32_t attempt = 0; attempt < 3 && !gone; ++attempt) {
+    if (attempt > 0 && !WaitDialog("Open Pictavon Tool", dialog)) return false;
+    input.Chord({"Control_L", "a"});
+    if (!input.Type(path)) return false;
+    input.Key("Return");
+    gone = holds_within([&] { return Dialog("Open Pictavon Tool") == 0; }, 3000);
+  }
+  if (!gone || !WaitNoDialog()) return false;
   const rJourneyRect design = design_view(Client());
   cStillPicture still(std::chrono::milliseconds(300));
   return wait_for("the tool drawn", [&] {
     const rJourneyImage now = grab_rect(design);
     return !same_pixels(now, before) && still.Settled(now);
   });
+}
+
+bool cDesignerJourney::CloseAndReopen(const std::string& path, const rJourneyImage& open, const std::string& shot) {
+  if (!MenuKeys({"Down"}, "File by Alt and Down")) return false;
+  const rJourneyRect file_menu = window_client(popup_windows(cnProgram).back());
+  if (!shot.empty()) save_screenshot(shot);
+  input.Click({file_menu.x + 40, file_menu.y + 98});
+  if (!WaitNoMenu()) return false;
+  const rJourneyRect design = design_view(Client());
+  // The start page comes back, with the Browse pane in front.
+  if (!wait_for("the tool closed", [&] { return !same_pixels(grab_rect(design), open); })) return false;
+  return OpenByFileMenu(path, Settled("the canvas without a tool", design));
+}
+
+bool cDesignerJourney::RemoveTreeRow(const rJourneyRect& tree, size_t row) {
+  const std::vector<rJourneyPoint> rows = tree_rows(tree);
+  if (row >= rows.size()) {
+    ADD_FAILURE() << "no tree row " << row << " of " << rows.size();
+    return false;
+  }
+  const rJourneyRect client = Client();
+  input.Click(rows[row]);
+  // The branch pane shows the element's page, and its heading's tools, once selected; the
+  // heading's "Remove Item" sits right of the others, below the tree (the window keeps its size).
+  const int32_t tree_top = rows.front().y;
+  Settled("the element's page", {client.x, tree_top + 260, 300, 200}, 200);
+  input.Click({client.x + 275, tree_top + 281});
+  tJourneyWindow question = 0;
+  if (!WaitDialog(cnCaption, question) || !WaitDrawn(question, "the delete question")) return false;
+  const rJourneyRect asked = window_frame(question);
+  // "Yes", left of "No" at the question's bottom right.
+  input.Click({asked.x + asked.width - 136, asked.y + asked.height - 25});
+  if (!WaitNoDialog()) return false;
+  // The pointer back on the tree: left where the question was, over the canvas, it would
+  // light up the element beneath it there.
+  input.MoveTo(rows[row]);
+  return wait_for("the row gone", [&] { return tree_rows(tree).size() + 1 == rows.size(); });
+}
+
+bool cDesignerJourney::SaveOffered() {
+  // New (green) and Open (yellow) stand left of it; the menu bar above has black text only.
+  const rJourneyRect client = Client();
+  const rJourneyRect quick_bar{client.x, client.y + 15, 150, 45};
+  return grab_rect(quick_bar).InkBox([](uint32_t c) { return blue(c) > 150 && red(c) < 100 && green(c) < 140; }).width >
+         8;
+}
+
+bool cDesignerJourney::SaveByKeyboard(const std::string& path, const std::string& before) {
+  if (!wait_for("the designer's window active", [&] { return active_window() == Main(); })) return false;
+  input.Chord({"Control_L", "s"});
+  return wait_for("the tool saved and Save no longer offered",
+                  [&] { return !Dialog() && zef_test::read_file(path) != before && !SaveOffered(); });
 }
 
 rJourneyImage cDesignerJourney::Settled(const std::string& what, rJourneyRect part, int32_t still_ms) {
@@ -239,23 +340,49 @@ void cDesignerInput::DragHolding(const char* key, rJourneyPoint to, int32_t step
   Sync();
 }
 
+namespace {
+
+// A tool file opened through the container the program writes it with, under the signature
+// the file begins with (its length byte, then its text).
+class cSavedToolFile {
+public:
+  explicit cSavedToolFile(const std::string& path) : mFlow(path, cnFileModeRead) {
+    const std::string bytes = zef_test::read_file(path);
+    const size_t length = bytes.empty() ? 0 : uint8_t(bytes[0]);
+    mOpen = length > 0 && bytes.size() > length && mFlow.Open() &&
+            mFile.OpenRead(&mFlow, std::string_view(bytes).substr(1, length));
+  }
+  cSavedToolFile(const cSavedToolFile&) = delete;
+  cSavedToolFile& operator=(const cSavedToolFile&) = delete;
+
+  bool Open() const { return mOpen; }
+  cXFile& File() { return mFile; }
+
+private:
+  cFileFlow mFlow;
+  cXFile mFile;
+  bool mOpen = false;
+};
+
+}  // namespace
+
 std::string tool_document_text(const std::string& path) {
-  const std::string file = zef_test::read_file(path);
-  // The chunk: its tag, its payload's size (32 bits, little-endian), the payload (a flag
-  // byte, then the text, deflated when the flag is set) and its CRC.
-  const size_t at = file.find("xDOC");
-  if (at == std::string::npos || file.size() - at < 9) return {};
-  uint32_t size = 0;
-  for (int32_t i = 3; i >= 0; --i) size = (size << 8) | uint8_t(file[at + 4 + size_t(i)]);
-  if (size < 1 || size > file.size() - at - 8) return {};
-  const char* payload = file.data() + at + 8;
-  if (payload[0] == 0) return std::string(payload + 1, size - 1);
-  void* text = nullptr;
-  int64_t length = 0;
-  if (!zlib_decompress(payload + 1, size - 1, text, length, int64_t(64) << 20)) return {};
-  std::string result(static_cast<const char*>(text), size_t(length));
-  mem_free(text);
-  return result;
+  cSavedToolFile tool(path);
+  cWriteFlow* document = tool.Open() ? tool.File().ReadDocument(false) : nullptr;
+  return document ? zef_test::written(*document) : std::string();
+}
+
+std::vector<std::string> tool_data_blocks(const std::string& path) {
+  cSavedToolFile tool(path);
+  std::vector<std::string> blocks;
+  for (int32_t key = 1; tool.Open() && key <= tool.File().DataCount(); ++key) {
+    void* data = nullptr;
+    int32_t length = 0;
+    if (!tool.File().ReadData(key, true, data, length)) return {};
+    blocks.emplace_back(static_cast<const char*>(data), size_t(length));
+    mem_free(data);
+  }
+  return blocks;
 }
 
 std::map<std::string, double> element_numbers(const std::string& text, const std::string& tag) {
@@ -347,6 +474,44 @@ rJourneyRect welcome_panel(const rJourneyRect& client) {
     return {client.x + left, client.y + y + 1 - height, width, height};
   }
   return {};
+}
+
+cLockedFolder::cLockedFolder(std::string folder) : mFolder(std::move(folder)) {
+  fs::create_directories(mFolder);
+  Set(true);
+}
+
+cLockedFolder::~cLockedFolder() { Set(false); }
+
+bool cLockedFolder::Writable() const {
+  const std::string probe = mFolder + "/.probe";
+  const int made = ::open(probe.c_str(), O_CREAT | O_WRONLY, 0644);
+  if (made < 0) return false;
+  ::close(made);
+  ::unlink(probe.c_str());
+  return true;
+}
+
+void cLockedFolder::Set(bool on) {
+  const int fd = ::open(mFolder.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd >= 0) {
+    int flags = 0;
+    if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+      flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+      (void)::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+    }
+    ::close(fd);
+  }
+  ::chmod(mFolder.c_str(), on ? 0555 : 0755);
+}
+
+rJourneyRect tab_close_button(const rJourneyRect& client) {
+  const rJourneyRect tab_row{client.x + client.width / 3, client.y + 100, client.width * 2 / 3, 50};
+  rJourneyRect cross = grab_rect(tab_row).InkBox([](uint32_t c) { return red(c) > 180 && green(c) < 110 && blue(c) < 110; });
+  if (cross.Empty()) return cross;
+  cross.x += tab_row.x;
+  cross.y += tab_row.y;
+  return cross;
 }
 
 }  // namespace designer_journey

@@ -69,6 +69,9 @@ protected:
   tJourneyWindow Dialog(const std::string& title = {});
   bool WaitDialog(const std::string& title, tJourneyWindow& dialog, int32_t ms = 5000);
   bool WaitNoDialog(int32_t ms = 5000);
+  // Until the main window is active and has the keyboard on the server again (after a
+  // dialog over it went): keys typed before that are lost, as a user's would be.
+  bool WaitMainKeyboard(int32_t ms = 5000);
   // Until the window shows its text (a window maps before it is drawn).
   bool WaitDrawn(tJourneyWindow window, const std::string& what);
 
@@ -102,9 +105,29 @@ protected:
   // A built-in tool of the installation ("Callout.VectorCalloutTool") put into the data
   // folder's "Tools" folder, where a user keeps tools; its path.
   std::string PlaceBuiltInTool(const std::string& name);
+  // The same tool with document lines added at the end of its outermost list, written as
+  // the designer writes a tool file (without its thumbnail): elements that no add menu
+  // offers (an embedded file) come into a tool only from files. Its path.
+  std::string PlaceBuiltInTool(const std::string& name, const std::vector<std::string>& root_lines);
   // With no document open: File, Open by keyboard, the path typed into the file dialog; true once the dialog has
   // gone and the design area shows a settled picture other than `before`.
   bool OpenByFileMenu(const std::string& path, const rJourneyImage& before);
+  // With a tool open whose design area shows `open`: "Close", the File menu's fifth item,
+  // clicked (the menu opened by Alt and Down; saved as the screenshot `shot` when one is
+  // named), then OpenByFileMenu of `path`; true once the tool shows again.
+  bool CloseAndReopen(const std::string& path, const rJourneyImage& open, const std::string& shot = {});
+  // A change that counts: the element of a tree row (of `tree_part`) selected, "Remove Item"
+  // on the branch pane's heading, "Yes" to the delete question; true once the tree has one
+  // row less. Ticking a row would not do: it is no change of the document.
+  bool RemoveTreeRow(const rJourneyRect& tree, size_t row);
+  // The quick bar's Save button in colour (its blue disk): offered while the document has
+  // unsaved changes; grey once they are saved.
+  bool SaveOffered();
+  // Ctrl+S; true once the file at `path` differs from `before`, no other window shows and
+  // Save is no longer offered. The file is in place before the program has closed the save's
+  // progress box and marked the document saved: a click that comes in between still finds
+  // it changed ("Save Changes ?" on closing).
+  bool SaveByKeyboard(const std::string& path, const std::string& before);
   // Until the part of the screen has shown the same picture for `still_ms`; that picture.
   rJourneyImage Settled(const std::string& what, rJourneyRect part, int32_t still_ms = 300);
 
@@ -155,9 +178,30 @@ int64_t dark_ink_differs(const rJourneyImage& a, const rJourneyImage& b);
 inline rJourneyPoint row_check(const rJourneyRect& client, rJourneyPoint row) { return {client.x + 51, row.y}; }
 inline rJourneyPoint row_arrow(const rJourneyRect& client, rJourneyPoint row) { return {client.x + 31, row.y}; }
 
-// The document text of a saved tool file (its "xDOC" chunk, inflated when stored deflated);
-// empty when the file holds none that reads.
+// A folder nobody may write into while it lives: without write permission, and immutable too
+// for a user whom permissions do not stop (root). Writable() tells whether that held.
+class cLockedFolder {
+public:
+  explicit cLockedFolder(std::string folder);
+  ~cLockedFolder();
+  cLockedFolder(const cLockedFolder&) = delete;
+  cLockedFolder& operator=(const cLockedFolder&) = delete;
+  bool Writable() const;
+
+private:
+  void Set(bool on);
+  std::string mFolder;
+};
+
+// The document tab's close button, a red cross in the tab row above the canvas; empty while
+// the tab shows none (the start page's).
+rJourneyRect tab_close_button(const rJourneyRect& client);
+
+// A saved tool file read through the container it is written in: its document text, empty
+// when the file holds none that reads; its data blocks ("xDAT", an embedded file's bytes)
+// by key from 1, none when the file does not read.
 std::string tool_document_text(const std::string& path);
+std::vector<std::string> tool_data_blocks(const std::string& path);
 // The numeric attributes (x, y, dx, dy ...) of the first element of a document text written
 // with the tag ("draw_rectangle"), plain or quoted ("21.5"); empty when there is none.
 std::map<std::string, double> element_numbers(const std::string& text, const std::string& tag);

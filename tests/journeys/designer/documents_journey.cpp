@@ -3,12 +3,6 @@
 // document tab's close button brings the start page back on the same tab, and a double click
 // on the tool's thumbnail, then a drag of it onto the canvas, open it again; Save As by
 // keyboard writes it under a typed name, its extension appended.
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -19,45 +13,7 @@
 
 namespace designer_journey {
 
-namespace {
-
 namespace fs = std::filesystem;
-
-// A folder nobody may write into while it lives: without write permission, and immutable too
-// for a user whom permissions do not stop (root). Writable() tells whether that held.
-class cLockedFolder {
-public:
-  explicit cLockedFolder(std::string folder) : mFolder(std::move(folder)) {
-    fs::create_directories(mFolder);
-    Set(true);
-  }
-  ~cLockedFolder() { Set(false); }
-  bool Writable() const {
-    const std::string probe = mFolder + "/.probe";
-    const int made = ::open(probe.c_str(), O_CREAT | O_WRONLY, 0644);
-    if (made < 0) return false;
-    ::close(made);
-    ::unlink(probe.c_str());
-    return true;
-  }
-
-private:
-  void Set(bool on) {
-    const int fd = ::open(mFolder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-      int flags = 0;
-      if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
-        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        (void)::ioctl(fd, FS_IOC_SETFLAGS, &flags);
-      }
-      ::close(fd);
-    }
-    ::chmod(mFolder.c_str(), on ? 0555 : 0755);
-  }
-  std::string mFolder;
-};
-
-}  // namespace
 
 TEST_F(Journey, DesignerDocuments) {
   const std::string tools = DataFolder() + "/Tools";
@@ -179,8 +135,10 @@ TEST_F(Journey, DesignerDocuments) {
     input.Key("Return");
     ASSERT_TRUE(WaitNoDialog());
     EXPECT_FALSE(fs::exists(home.Home() + "/Locked/Fail.VectorCalloutTool"));
-    EXPECT_TRUE(same_pixels(grab_rect(design), saved)) << "the design stays open";
     ASSERT_TRUE(wait_for("the designer's window active again", [&] { return active_window() == Main(); }));
+    // The failure box's place is drawn again once it has gone.
+    EXPECT_TRUE(wait_for("the design as before", [&] { return same_pixels(grab_rect(design), saved); }))
+        << "the design stays open";
   }
   ASSERT_TRUE(CloseByKeyboard());
   auto settings = ReadSettings();

@@ -86,13 +86,7 @@ TEST_F(Journey, DesignerShow) {
   const std::string built_in = zef_test::read_file(callout);
   input.Chord({"Control_L", "s"});
   ASSERT_TRUE(wait_for("the tool saved", [&] { return zef_test::read_file(callout) != built_in; }));
-  // "Close", the menu's fifth item, clicked.
-  ASSERT_TRUE(MenuKeys({"Down"}, "File by Alt and Down"));
-  const rJourneyRect file_menu = window_client(popup_windows(cnProgram).back());
-  input.Click({file_menu.x + 40, file_menu.y + 98});
-  ASSERT_TRUE(WaitNoMenu());
-  ASSERT_TRUE(wait_for("the tool closed", [&] { return !same_pixels(grab_rect(design), alone); }));
-  ASSERT_TRUE(OpenByFileMenu(callout, Settled("the canvas without a tool", design)));
+  ASSERT_TRUE(CloseAndReopen(callout, alone));
   rows = tree_rows(tree);
   ASSERT_EQ(rows.size(), 9u);
   input.Click(row_arrow(client, rows[7]));

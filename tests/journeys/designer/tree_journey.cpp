@@ -92,15 +92,7 @@ TEST_F(Journey, DesignerTree) {
   const rJourneyImage edited = Settled("the edited tool", design);
   input.Chord({"Control_L", "s"});
   ASSERT_TRUE(wait_for("the tool saved", [&] { return zef_test::read_file(callout) != built_in; }));
-  // "Close", the menu's fifth item, clicked.
-  ASSERT_TRUE(MenuKeys({"Down"}, "File by Alt and Down"));
-  const rJourneyRect file_menu = window_client(popup_windows(cnProgram).back());
-  save_screenshot("designer_tree_close.png");
-  input.Click({file_menu.x + 40, file_menu.y + 98});
-  ASSERT_TRUE(WaitNoMenu());
-  // The start page comes back, with the Browse pane in front.
-  ASSERT_TRUE(wait_for("the tool closed", [&] { return !same_pixels(grab_rect(design), edited); }));
-  ASSERT_TRUE(OpenByFileMenu(callout, Settled("the canvas without a tool", design)));
+  ASSERT_TRUE(CloseAndReopen(callout, edited, "designer_tree_close.png"));
   rows = tree_rows(tree);
   ASSERT_EQ(rows.size(), 9u);
   input.Click(row_arrow(client, rows[7]));

@@ -95,7 +95,7 @@ TEST_F(Journey, SetupInstall) {
   ASSERT_TRUE(input.Key("Return"));
   ASSERT_TRUE(WaitNoBox());
   EXPECT_TRUE(wait_for("the autostart entry", [&] { return fs::exists(AutostartEntry()); }));
-  ASSERT_TRUE(WaitChanged("the finish page drawn", cnBarMiddle, {}));
+  ASSERT_TRUE(WaitFinishPage());
   Shot("setup_finish.png", SetupWindow());
 
   // What the installation left in the user's folders.

@@ -186,6 +186,19 @@ bool cSetupJourney::WaitChanged(const std::string& what, rJourneyRect part, cons
   });
 }
 
+bool cSetupJourney::WaitFinishPage() {
+  rJourneyImage last;
+  return wait_for("the finish page", [&] {
+    // A box over the bar would pass for it.
+    if (Box() != 0) return false;
+    const rJourneyImage now = Part(cnBarMiddle);
+    if (now.Empty() || now.Count(cnBarColor, 2) == int64_t(now.pixels.size())) return false;
+    const bool still = same_pixels(now, last);
+    last = now;
+    return still;
+  });
+}
+
 void cSetupJourney::Shot(const std::string& name, tJourneyWindow window) { save_screenshot(name, window_frame(window)); }
 
 }  // namespace setup_journey

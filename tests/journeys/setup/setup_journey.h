@@ -47,6 +47,8 @@ inline constexpr rJourneyRect cnPageText{170, 82, 520, 273};
 inline constexpr rJourneyRect cnPageRow{170, 360, 520, 60};
 inline constexpr rJourneyRect cnBarMiddle{160, 436, 320, 30};
 inline constexpr rJourneyRect cnBarButtons{480, 430, 219, 46};
+// The bottom bar's colour.
+inline constexpr uint32_t cnBarColor = 0xB5CCDE;
 
 class cSetupJourney : public ::testing::Test {
 protected:
@@ -91,6 +93,10 @@ protected:
   // Waits until the part differs from `before` and then holds still (the page was built
   // and drawn).
   bool WaitChanged(const std::string& what, rJourneyRect part, const rJourneyImage& before);
+  // Waits for the finish page: no box, and the bar's middle, empty on every other page,
+  // shows the start box and holds still. A change alone is not enough: a box closing over
+  // the bar changes it too while the job still runs.
+  bool WaitFinishPage();
   // The window's frame on the screen (the box's or the setup window's) into a screenshot.
   void Shot(const std::string& name, tJourneyWindow window);
 

@@ -8,6 +8,7 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -114,7 +115,7 @@ TEST_F(Journey, SetupUninstall) {
   ASSERT_TRUE(input.Chord({"Shift_L", "Tab"}));
   ASSERT_TRUE(input.Key("Return"));
   ASSERT_TRUE(WaitNoBox());
-  ASSERT_TRUE(WaitChanged("the finish page drawn", cnBarMiddle, {}));
+  ASSERT_TRUE(WaitFinishPage());
   Shot("uninstall_journey_finish.png", SetupWindow());
 
   // Finish with "start now": the program comes up and makes its data folder.
@@ -139,9 +140,13 @@ TEST_F(Journey, SetupUninstall) {
   ASSERT_TRUE(wait_for("the program's update question active", [&] { return (question = active_of_program()) != 0; },
                        15000));
   ASSERT_TRUE(input.Key("Return"));
-  ASSERT_TRUE(wait_for("the program's composer active", [&] {
+  // Drawn and holding still too: the toolkit asks the window manager to activate a new
+  // window only once it handles the window's mapping, and that request, when late, would
+  // take the keyboard from the uninstaller started next.
+  cStillPicture drawn(std::chrono::milliseconds(300));
+  ASSERT_TRUE(wait_for("the program's composer active and drawn", [&] {
     const tJourneyWindow active = active_of_program();
-    return active != 0 && active != question;
+    return active != 0 && active != question && drawn.Settled(grab_rect(window_client(active)));
   }, 15000));
 
   // The menu's uninstaller: its window, Uninstall clicked, the survey answered No.

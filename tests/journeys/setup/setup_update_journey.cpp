@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 
 namespace setup_journey {
@@ -35,18 +36,20 @@ TEST_F(Journey, SetupUpdate) {
   EXPECT_EQ(window_client(box).width, 420);
   Shot("setup_exit_first.png", box);
   ASSERT_TRUE(input.Key("Return"));
+  // Active and drawn: a key sent while the box is still being painted can be lost.
+  cStillPicture drawn(std::chrono::milliseconds(150));
   ASSERT_TRUE(wait_for("the update question", [&] {
     box = Box(cnWindowTitle);
-    return box != 0 && window_client(box).width == 640 && active_window() == box;
+    return box != 0 && window_client(box).width == 640 && active_window() == box &&
+           drawn.Settled(grab_rect(window_client(box)));
   }));
   Shot("setup_update_question.png", box);
   EXPECT_NE(SetupWindow(), 0u);
 
   // The program has ended; Update, the default, goes on.
   close(held);
-  const rJourneyImage welcome = Part(cnBarMiddle);
   ASSERT_TRUE(input.Key("Return"));
-  ASSERT_TRUE(WaitChanged("the finish page", cnBarMiddle, welcome));
+  ASSERT_TRUE(WaitFinishPage());
   EXPECT_FALSE(holds_within([&] { return Box() != 0; }, 1000)) << "an update asks nothing about the login";
   Shot("setup_update_finish.png", SetupWindow());
   EXPECT_GT(fs::last_write_time(Destination() + "iData/uninstall.config"), recorded) << "the record written again";

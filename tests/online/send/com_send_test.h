@@ -78,6 +78,22 @@ protected:
   }
   std::string Data() const { return dir / "prog/Data/"; }
   std::string LogName() const { return Data() + "send.log"; }
+  // The log after one send of "shot 1.png": none when message is null, else its one line of
+  // the kind with the message and the link.
+  void ExpectLoggedOnce(eSendKind kind, const char* message, const std::string& link) const {
+    if (!message) {
+      EXPECT_FALSE(std::filesystem::exists(LogName()));
+      return;
+    }
+    cSendLog log;
+    ASSERT_TRUE(log.Load(LogName()));
+    ASSERT_EQ(log.Count(), 1);
+    const rSendLogEntry& entry = log.Entries()[0];
+    EXPECT_EQ(entry.kind, kind);
+    EXPECT_EQ(entry.file_name, "shot 1.png");
+    EXPECT_EQ(entry.message, message);
+    EXPECT_EQ(entry.link, link);
+  }
 
   zef_test::TempDir dir;
   std::unique_ptr<rCaptureCommons> mSettings = rCaptureCommons::Create();
@@ -170,6 +186,28 @@ private:
   std::map<std::string, tAct> mActs;
   std::unique_ptr<QTimer> mTimer;
   QPointer<TFormDlg> mLast;
+};
+
+// A user at the windows: from Start to Stop, act is called with each modal window once it
+// shows (once a window: the one it saw last is left alone), as a person answers it.
+class ModalUser {
+public:
+  explicit ModalUser(std::function<void(QWidget*)> act) : mAct(std::move(act)) {
+    mTimer.setInterval(5);
+    QObject::connect(&mTimer, &QTimer::timeout, [this] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (!modal || !modal->isVisible() || modal == mLast) return;
+      mLast = modal;
+      mAct(modal);
+    });
+  }
+  void Start() { mTimer.start(); }
+  void Stop() { mTimer.stop(); }
+
+private:
+  std::function<void(QWidget*)> mAct;
+  QTimer mTimer;
+  QPointer<QWidget> mLast;
 };
 
 }  // namespace send_test

@@ -195,13 +195,7 @@ TEST_F(SendByFtp, TheAccountWindowTheSendWindowAndTheLog) {
     mSettings->up_server = mSettings->up_usernm = mSettings->up_psswrd = mSettings->up_prefix = "";
     mSettings->up_plain = false;
     std::vector<std::string> windows;
-    QPointer<QWidget> last;
-    QTimer user;
-    user.setInterval(5);
-    QObject::connect(&user, &QTimer::timeout, [&] {
-      QWidget* modal = QApplication::activeModalWidget();
-      if (!modal || !modal->isVisible() || modal == last) return;
-      last = modal;
+    send_test::ModalUser user([&](QWidget* modal) {
       if (auto* accounts = dynamic_cast<TFormFTP*>(modal)) {
         windows.push_back("accounts");
         if (c.server) {
@@ -226,26 +220,15 @@ TEST_F(SendByFtp, TheAccountWindowTheSendWindowAndTheLog) {
         box->reject();
       }
     });
-    user.start();
+    user.Start();
     EXPECT_EQ(send_by_ftp({.output_name = "/home/ann/shot 1.png", .bitmap = image.get()}), c.result);
-    user.stop();
+    user.Stop();
     EXPECT_EQ(windows, c.windows);
     if (c.server) {
       EXPECT_EQ(std::filesystem::exists(c.server->Root() + "/in/shot 1.png"), c.result);
       std::filesystem::remove(c.server->Root() + "/in/shot 1.png");
     }
-    if (!c.message) {
-      EXPECT_FALSE(std::filesystem::exists(LogName()));
-      continue;
-    }
-    cSendLog log;
-    ASSERT_TRUE(log.Load(LogName()));
-    ASSERT_EQ(log.Count(), 1);
-    const rSendLogEntry& entry = log.Entries()[0];
-    EXPECT_EQ(entry.kind, SEND_FTP);
-    EXPECT_EQ(entry.file_name, "shot 1.png");
-    EXPECT_EQ(entry.message, c.message);
-    EXPECT_EQ(entry.link, c.result ? "https://files.test/in/shot 1.png" : "");
+    ExpectLoggedOnce(SEND_FTP, c.message, c.result ? "https://files.test/in/shot 1.png" : "");
   }
 }
 

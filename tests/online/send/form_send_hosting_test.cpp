@@ -264,19 +264,8 @@ TEST_F(SendToTwitter, EachEndIsLoggedAndShownAsItShouldBe) {
     ASSERT_EQ(requests.size(), before + 1);
     // A status post never sends the image.
     EXPECT_EQ(requests.back().body.empty(), c.just_tweet);
-    if (!c.message) {
-      EXPECT_FALSE(std::filesystem::exists(LogName()));
-      continue;
-    }
-    cSendLog log;
-    ASSERT_TRUE(log.Load(LogName()));
-    ASSERT_EQ(log.Count(), 1);
-    const rSendLogEntry& entry = log.Entries()[0];
-    EXPECT_EQ(entry.kind, SEND_TWITTER);
-    EXPECT_EQ(entry.file_name, "shot 1.png");
-    EXPECT_EQ(entry.message, c.message);
-    EXPECT_EQ(entry.link, c.link);
-    EXPECT_EQ(zef_test::read_file(LogName()).find("s3cret"), std::string::npos);
+    ExpectLoggedOnce(SEND_TWITTER, c.message, c.link);
+    if (c.message) EXPECT_EQ(zef_test::read_file(LogName()).find("s3cret"), std::string::npos);
   }
 }
 

@@ -235,13 +235,7 @@ TEST_F(SendByEmail, TheAccountWindowTheComposeWindowAndTheLog) {
     mSettings->smtp_serv = mSettings->smtp_user = mSettings->smtp_pssw = mSettings->smtp_from = "";
     const size_t before = c.server ? c.server->Messages().size() : 0;
     std::vector<std::string> windows;
-    QPointer<QWidget> last;
-    QTimer user;
-    user.setInterval(5);
-    QObject::connect(&user, &QTimer::timeout, [&] {
-      QWidget* modal = QApplication::activeModalWidget();
-      if (!modal || !modal->isVisible() || modal == last) return;
-      last = modal;
+    send_test::ModalUser user([&](QWidget* modal) {
       if (auto* accounts = dynamic_cast<TFormSMTP*>(modal)) {
         windows.push_back("accounts");
         if (c.server) {
@@ -266,9 +260,9 @@ TEST_F(SendByEmail, TheAccountWindowTheComposeWindowAndTheLog) {
         box->reject();
       }
     });
-    user.start();
+    user.Start();
     EXPECT_EQ(send_by_email({.output_name = "/home/ann/shot 1.png", .bitmap = image.get()}), c.result);
-    user.stop();
+    user.Stop();
     EXPECT_EQ(windows, c.windows);
     if (c.server) {
       const std::vector<zef_test::SinkMessage> got = c.server->Messages();
@@ -279,18 +273,7 @@ TEST_F(SendByEmail, TheAccountWindowTheComposeWindowAndTheLog) {
         EXPECT_EQ(got.back().parts.back().file_name, "shot 1.png");
       }
     }
-    if (!c.message) {
-      EXPECT_FALSE(std::filesystem::exists(LogName()));
-      continue;
-    }
-    cSendLog log;
-    ASSERT_TRUE(log.Load(LogName()));
-    ASSERT_EQ(log.Count(), 1);
-    const rSendLogEntry& entry = log.Entries()[0];
-    EXPECT_EQ(entry.kind, SEND_EMAIL);
-    EXPECT_EQ(entry.file_name, "shot 1.png");
-    EXPECT_EQ(entry.message, c.message);
-    EXPECT_EQ(entry.link, "");
+    ExpectLoggedOnce(SEND_EMAIL, c.message, "");
   }
 }
 
