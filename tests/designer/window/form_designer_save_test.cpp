@@ -333,7 +333,10 @@ TEST_F(DesignerSave, AJobThatIgnoresTheStopIsLetGoAndCleansUpWhenItEnds) {
 
   gate->Open();
   EXPECT_TRUE(zef_test::run_events_until([&] { return Files().empty(); }, 5000)) << "the temporary file goes";
-  ASSERT_TRUE(zef_test::run_events_until([&] { return root->TryLock(); }, 5000));
+  // Taken once: the wait asks its condition again after it held, and a second TryLock of
+  // the recursive lock would stay taken after the one Unlock.
+  bool locked = false;
+  ASSERT_TRUE(zef_test::run_events_until([&] { return locked || (locked = root->TryLock()); }, 5000));
   root->Unlock();
   EXPECT_FALSE(fs::exists(target));
 }
