@@ -52,11 +52,6 @@ void browse_bookmarks_store(const std::vector<std::string>& marks) { bookmarks_w
 
 std::string browse_path_proj() { return gCaptureCommons ? gCaptureCommons->path_proj : std::string(); }
 
-std::string rename_failure_text(std::string_view file, std::string_view name) {
-  return "Cannot rename ~<ct=Green>" + library_markup_name(file) + "~> to ~<ct=Green>" + library_markup_name(name) +
-         "~>~(p)Both files are kept as they were.";
-}
-
 }  // namespace
 
 TBrowsePanel::TBrowsePanel(QWidget* parent, iComposeWindow& window, TThumbSizeMenu* size_menu)
@@ -277,63 +272,10 @@ void TBrowsePanel::OpenCurrentFile() {
   OpenCompositionFile(mWindow, file);
 }
 
-void run_listed_job(iComposeWindow& window, cWorker& job, const std::string& text, const std::string& failure_title) {
-  window.MessageBox({.kind = 4,
-                     .title = "Wait please ...",
-                     .text = text,
-                     .buttons = DLG_BIT_CANCEL,
-                     .width = 390,
-                     .height = 200,
-                     .owner_form = window.Form(),
-                     .position = 1,
-                     .job = &job});
-  // The box may close before the job ends (Escape): it is stopped here.
-  job.Abort(false);
-  std::string error;
-  if (job.State() == JOB_FAILED) job.GetErrorText(errRunTime, error);
-  // A cancelled job fails without a text: nothing to report.
-  if (!error.empty())
-    window.MessageBox({.kind = 1,
-                       .title = failure_title,
-                       .text = error,
-                       .buttons = DLG_BIT_OK,
-                       .width = 400,
-                       .height = 200,
-                       .owner_form = window.Form(),
-                       .position = 1});
-}
-
-std::optional<std::string> remove_listed_items(iComposeWindow& window, TThumbControl& list,
-                                               const rRemoveQuestion& question) {
-  cThumbBrowser& browser = list.Browser();
-  const int32_t marked = browser.SelectedCount();
-  rThumbItem* current = list.Current();
-  std::string keep;
-  if (marked <= 0) {
-    if (!current) return std::nullopt;
-    keep = gradient_library_neighbour(browser);
-  }
-  const int32_t answer = window.MessageBox({.kind = 3,
-                                            .title = question.title(marked),
-                                            .text = question.text(marked, current ? current->caption : ""),
-                                            .buttons = DLG_BIT_YES | DLG_BIT_NO,
-                                            .width = question.width,
-                                            .height = 210,
-                                            .owner_form = window.Form(),
-                                            .position = 6,
-                                            .default_result = DLG_RESULT_NO,
-                                            .left = question.at.x(),
-                                            .top = question.at.y()});
-  if (answer != DLG_RESULT_YES) return std::nullopt;
-  auto job = make_worker<cVLibRemove>(current, browser.Items());
-  run_listed_job(window, *job, question.progress, "Remove Failure");
-  return keep;
-}
-
 void TBrowsePanel::RemoveFiles() {
-  const std::optional<std::string> kept = remove_listed_items(
-      mWindow, *mFiles,
-      {remove_files_title, remove_files_text, 370, BelowHeading(), "Removing Files ..."});
+  const std::optional<std::string> kept =
+      remove_listed_items(compose_boxes(mWindow), *mFiles,
+                          {remove_files_title, remove_files_text, 370, BelowHeading(), "Removing Files ..."});
   if (!kept) return;
   const std::string& keep = *kept;
   ListCompositions(browse_path_proj());
@@ -342,58 +284,22 @@ void TBrowsePanel::RemoveFiles() {
   mFiles->setFocus();
 }
 
+rListedBoxes compose_boxes(iComposeWindow& window) {
+  return {.box = [&window](const rMessageBoxOptions& options) { return window.MessageBox(options); },
+          .owner = window.Form()};
+}
+
 bool canvas_drop_inside(const QRect& canvas, int32_t x, int32_t y) {
   // Bounds inclusive: the right and bottom edge pixels' outer side counts too.
   return !canvas.isEmpty() && x >= canvas.left() && x <= canvas.left() + canvas.width() && y >= canvas.top() &&
          y <= canvas.top() + canvas.height();
 }
 
-std::optional<std::string> rename_listed_file(iComposeWindow& window, const tBrowseNameAsker& ask,
-                                              const tBrowseRenamer& rename, const std::string& file,
-                                              const std::string& shown_name, const QPoint& at) {
-  const size_t slash = file.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
-  const std::string extension = string_extension(file.substr(folder.size()));
-  std::string name = shown_name;
-  std::string new_file;
-  for (;;) {
-    if (!ask || !ask(folder, name, extension, at.x(), at.y())) return std::nullopt;
-    eFileRename result = rename(file, name, false, new_file);
-    if (result == RENAME_ASK) {
-      // Another file holds the name: it is replaced only when the user says so.
-      const int32_t answer = window.MessageBox({.kind = 3,
-                                                .title = "Overwrite ?",
-                                                .text = library_overwrite_text(trim(name)),
-                                                .buttons = DLG_BIT_YES | DLG_BIT_NO,
-                                                .owner_form = window.Form(),
-                                                .position = 6,
-                                                .default_result = DLG_RESULT_NO,
-                                                .left = at.x(),
-                                                .top = at.y()});
-      if (answer != DLG_RESULT_YES) continue;
-      result = rename(file, name, true, new_file);
-    }
-    if (result == RENAME_REFUSED) continue;
-    if (result == RENAME_FAILED) {
-      window.MessageBox({.kind = 1,
-                         .title = "Rename Failure",
-                         .text = rename_failure_text(file, trim(name)),
-                         .buttons = DLG_BIT_OK,
-                         .width = 400,
-                         .height = 200,
-                         .owner_form = window.Form(),
-                         .position = 1});
-      return file;
-    }
-    return new_file;
-  }
-}
-
 void TBrowsePanel::RenameFile() {
   rThumbItem* current = mFiles->Current();
   if (!current) return;
-  const std::optional<std::string> now = rename_listed_file(mWindow, mAskName, mRename, current->file_name,
-                                                            current->caption, BelowHeading());
+  const std::optional<std::string> now = rename_listed_file(compose_boxes(mWindow), mAskName, mRename,
+                                                            current->file_name, current->caption, BelowHeading());
   if (!now) return;
   ListCompositions(browse_path_proj());
   mFiles->SelectByName(*now);

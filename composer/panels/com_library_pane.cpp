@@ -325,13 +325,13 @@ void TLibraryPane::AddLibraryItems() {
   cCharStringsList sources;
   for (const std::string& file : files) sources.Add(file);
   auto job = make_worker<cTLibCopy>(add_to_sub && !sub.empty() ? sub : root, &sources);
-  run_listed_job(mWindow, *job, "Adding Library Items ...", "Copy Failure");
+  run_listed_job(compose_boxes(mWindow), *job, "Adding Library Items ...", "Copy Failure");
   ListAgain(CurrentFile());
 }
 
 void TLibraryPane::DeleteLibraryItems() {
   const std::optional<std::string> keep = remove_listed_items(
-      mWindow, *mThumbs,
+      compose_boxes(mWindow), *mThumbs,
       {library_delete_title, library_delete_text, 350, BelowListingHeading(), "Removing Library Items ..."});
   if (keep) ListAgain(*keep);
 }
@@ -340,7 +340,7 @@ void TLibraryPane::RenameLibraryItem() {
   rThumbItem* current = mThumbs->Current();
   if (!current) return;
   const std::optional<std::string> now =
-      rename_listed_file(mWindow, mCalls.ask_name, mCalls.rename, current->file_name, current->caption,
+      rename_listed_file(compose_boxes(mWindow), mCalls.ask_name, mCalls.rename, current->file_name, current->caption,
                          BelowListingHeading());
   if (!now) return;
   ListAgain(*now);

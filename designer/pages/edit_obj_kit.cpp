@@ -29,7 +29,8 @@ std::unique_ptr<QWidget> iPageHost::WaitWindow(std::string_view text) { return w
 int32_t iPageHost::Message(const rMessageBoxOptions& options) {
   rMessageBoxOptions placed = options;
   if (!placed.owner_form) placed.owner_form = DialogOwner();
-  placed.position = PLACE_CENTER;
+  // Centred on the window, unless the box asks for a point of its own (6).
+  if (placed.position != 6) placed.position = PLACE_CENTER;
   return message_box(placed);
 }
 

@@ -117,7 +117,7 @@ public:
   // "Load"); freed by the caller. Null when nothing could be shown.
   virtual std::unique_ptr<QWidget> WaitWindow(std::string_view text);
   // A message of a page (refused names, failures): message_box over DialogOwner, centred on
-  // it; the box's result.
+  // it unless the options place it at a point (position 6); the box's result.
   virtual int32_t Message(const rMessageBoxOptions& options);
   // A file chosen by the user (the pages' "Load"): ask_file_name over DialogOwner; the
   // full name, empty when the user cancelled.

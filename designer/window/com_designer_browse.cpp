@@ -19,6 +19,7 @@
 #include "composer/model/com_library_rules.h"
 #include "composer/panels/com_browse_panel.h"
 #include "composer/panels/com_folder_tree.h"
+#include "composer/panels/form_add_vlib.h"
 #include "controls/jobs/qln_commons_delayed.h"
 #include "controls/scenes/qln_commons_ui.h"
 #include "controls/widgets/qln_heading.h"
@@ -113,6 +114,11 @@ TDesignerBrowsePanel::TDesignerBrowsePanel(iDocumentWindow& window, QSplitter* s
   connect(mMinus, &QToolButton::clicked, this, [this] { RemoveBookmark(); });
   mRow->OnExit = [this] { PathBoxExit(); };
   mRow->OnEnter = [this] { mFiles->setFocus(); };
+  mAskName = [this](const std::string& folder, std::string& name, const std::string& extension, int32_t x, int32_t y) {
+    return library_name_ask(
+        mWindow.DialogOwner(),
+        {.left = x, .top = y, .heading = "Rename File", .root = folder, .extension = extension, .rename = true}, name);
+  };
 }
 
 TDesignerBrowsePanel::~TDesignerBrowsePanel() {
@@ -215,6 +221,36 @@ void TDesignerBrowsePanel::RemoveBookmark() {
   StoreBookmarks(marks);
   mTree->SetPath(next);
   mFiles->setFocus();
+}
+
+// ---- the heading's item commands ----
+
+QPoint TDesignerBrowsePanel::BelowHeading() const { return mHeading->mapToGlobal(QPoint(3, mHeading->height() + 5)); }
+
+void TDesignerBrowsePanel::ListAgain(const std::string& current) {
+  ReloadBrowseView(mWindow.Settings().path_brow);
+  if (!current.empty()) mFiles->SelectByName(current);
+  mFiles->Refresh();
+  mFiles->setFocus();
+}
+
+rListedBoxes TDesignerBrowsePanel::Boxes() {
+  return {.box = [this](const rMessageBoxOptions& options) { return mWindow.Message(options); },
+          .owner = mWindow.DialogOwner()};
+}
+
+void TDesignerBrowsePanel::RemoveFiles() {
+  const std::optional<std::string> keep = remove_listed_items(
+      Boxes(), *mFiles, {remove_files_title, remove_files_text, 370, BelowHeading(), "Removing Files ..."});
+  if (keep) ListAgain(*keep);
+}
+
+void TDesignerBrowsePanel::RenameFile() {
+  rThumbItem* current = mFiles->Current();
+  if (!current) return;
+  const std::optional<std::string> now = rename_listed_file(Boxes(), mAskName, file_rename_within_folder,
+                                                            current->file_name, current->caption, BelowHeading());
+  if (now) ListAgain(*now);
 }
 
 // ---- opening ----

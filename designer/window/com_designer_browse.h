@@ -29,6 +29,8 @@
 #include <string>
 #include <vector>
 
+#include "composer/panels/com_listed_items.h"
+
 class QComboBox;
 class QDockWidget;
 class QMainWindow;
@@ -79,6 +81,15 @@ public:
   void RemoveBookmark();
   void RefreshTree();
 
+  // ---- the heading's item commands (com_listed_items.h) ----
+  // "Remove File(s)": the marked files, else the current one, after "Delete Files ?" or
+  // "Delete File ?" at the heading's corner; the folder listed again.
+  void RemoveFiles();
+  // "Rename File": the current file renamed within its folder, never replacing another file
+  // unasked; the folder listed again with the renamed file current.
+  void RenameFile();
+  void SetNameAsker(tBrowseNameAsker asker) { mAskName = std::move(asker); }
+
   // ---- opening ----
   // "Open Current File" and the double click.
   void OpenBrowsedFile();
@@ -103,6 +114,10 @@ private:
   void TreeChanged(const std::string& folder);
   void EnableItemTools(bool on);
   void OpenFile(const std::string& file);
+  // The folder path_brow listed again, the file (if any) current, the thumbnails focused.
+  void ListAgain(const std::string& current);
+  QPoint BelowHeading() const;
+  rListedBoxes Boxes();
   void StoreBookmarks(const std::vector<std::string>& marks);
 
   iDocumentWindow& mWindow;
@@ -119,6 +134,7 @@ private:
   std::string mDroppedFile;
   TDelayed* mDropTimer = nullptr;
   std::function<QRect()> mCanvasRect;
+  tBrowseNameAsker mAskName;
 };
 
 // ---- the panel switch ----

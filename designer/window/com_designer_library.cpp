@@ -1,11 +1,13 @@
 #include "designer/window/com_designer_library.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QCursor>
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QTreeView>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,7 +15,13 @@
 
 #include "capture/settings/com_installs.h"
 #include "composer/model/com_library_rules.h"
+#include "composer/model/com_library_copy.h"
 #include "composer/panels/com_library_pane.h"
+#include "composer/panels/com_listed_items.h"
+#include "composer/panels/form_add_vlib.h"
+#include "composer/panels/form_vlib_add.h"
+#include "controls/jobs/qln_worker.h"
+#include "controls/scenes/qln_shell.h"
 #include "composer/panels/com_library_tree.h"
 #include "controls/dialogs/qln_link_open.h"
 #include "controls/scenes/qln_commons.h"
@@ -23,6 +31,7 @@
 #include "designer/window/com_designer_startup.h"
 #include "designer/window/form_designer.h"
 #include "elements/files/com_skins_root.h"
+#include "framework/core/zef_base_lists.h"
 #include "framework/core/zef_base_text.h"
 #include "platform/zef_platform_qt.h"
 #include "tools/browser/com_thumb_control.h"
@@ -34,6 +43,16 @@ namespace {
 
 std::function<std::string(const std::string&, const std::string&)>& folder_answer() {
   static std::function<std::string(const std::string&, const std::string&)> answer;
+  return answer;
+}
+
+std::function<bool(const rLibraryNameOptions&, std::string&)>& name_answer() {
+  static std::function<bool(const rLibraryNameOptions&, std::string&)> answer;
+  return answer;
+}
+
+std::function<bool(const rLibraryAddOptions&, std::vector<std::string>&)>& add_items_answer() {
+  static std::function<bool(const rLibraryAddOptions&, std::vector<std::string>&)> answer;
   return answer;
 }
 
@@ -55,10 +74,51 @@ std::vector<rLibraryType> document_library_types(rSkinObject& root, std::vector<
 
 std::string empty_subfolder_caption(const std::string& name) { return "Add \"" + name + "\""; }
 
+std::string library_proposed_name(const std::string& caption, const std::string& extension,
+                                  const std::function<bool(const std::string& file_name)>& taken) {
+  for (int32_t n = 1; n <= 99999; ++n) {
+    char digits[8];
+    std::snprintf(digits, sizeof digits, "%05d", int(n));
+    const std::string name = caption + digits;
+    if (!taken(name + extension)) return name;
+  }
+  return caption;
+}
+
+std::string library_proposed_name(const std::string& folder, const std::string& caption, const std::string& extension) {
+  const std::string base = path_add_slash(folder);
+  return library_proposed_name(caption, extension,
+                               [&](const std::string& file_name) { return library_entry_present(base + file_name); });
+}
+
 // ---- TFormDesigner: the library pane ----
 
 void TFormDesigner::SetFolderAnswer(std::function<std::string(const std::string&, const std::string&)> answer) {
   folder_answer() = std::move(answer);
+}
+
+void TFormDesigner::SetNameAnswer(std::function<bool(const rLibraryNameOptions&, std::string&)> answer) {
+  name_answer() = std::move(answer);
+}
+
+void TFormDesigner::SetAddItemsAnswer(
+    std::function<bool(const rLibraryAddOptions&, std::vector<std::string>&)> answer) {
+  add_items_answer() = std::move(answer);
+}
+
+bool TFormDesigner::AskLibraryName(const rLibraryNameOptions& options, std::string& name) {
+  if (name_answer()) return name_answer()(options, name);
+  return library_name_ask(this, options, name);
+}
+
+rListedBoxes TFormDesigner::ListedBoxes() {
+  return {.box = [this](const rMessageBoxOptions& options) { return Message(options); }, .owner = this};
+}
+
+QPoint TFormDesigner::BelowHeading(const char* heading, int32_t dx, int32_t dy) const {
+  const TQLNHeading* made = Heading(heading);
+  if (!made) return QCursor::pos();
+  return made->mapToGlobal(QPoint(dx, made->height() + dy));
 }
 
 void TFormDesigner::BuildLibraryPane() {
@@ -94,6 +154,10 @@ void TFormDesigner::BuildLibraryPane() {
       {"headLib/Set Library Folder", &TFormDesigner::LibraryFolderMenuClick},
       {"headLib/Reload Library Folders", &TFormDesigner::ReloadLibraryFolders},
       {"headLibGroup/Set Size of Thumbnails", &TFormDesigner::LibraryThumbSizeMenuClick},
+      {"headLib/Add Library Items", &TFormDesigner::AddLibraryItemsClick},
+      {"headLibGroup/Delete Item(s)", &TFormDesigner::DeleteLibraryItemsClick},
+      {"headLibGroup/Rename Item", &TFormDesigner::RenameLibraryItemClick},
+      {"Add to the Library", &TFormDesigner::AddToLibraryClick},
   };
   for (const auto& [key, handler] : tools)
     if (rToolItem* tool = HeadingTool(key)) tool->OnClick = [this, handler = handler](TQLNHeading*) { (this->*handler)(); };
@@ -137,6 +201,8 @@ void TFormDesigner::RebuildLibraryTree() {
   model->SetImageIndexes(std::move(images), cnLibraryFolderImage);
   if (!ids.empty()) model->SetFolder(GetLibraryFolder());
   mLibListIds = std::move(ids);
+  if (rToolItem* tool = HeadingTool("headLib/Add Library Items"))
+    Heading("headLib")->SetToolEnabled(tool, !mLibListIds.empty());
 
   cLibraryTreeModel* old = mLibModel;
   mLibModel = model;
@@ -151,6 +217,7 @@ void TFormDesigner::RebuildLibraryTree() {
 
 void TFormDesigner::ClearLibraryTree() {
   mLibListIds.clear();
+  if (rToolItem* tool = HeadingTool("headLib/Add Library Items")) Heading("headLib")->SetToolEnabled(tool, false);
   cLibraryTreeModel* old = mLibModel;
   mLibModel = new cLibraryTreeModel({}, this);
   mLibTree->setModel(mLibModel);
@@ -283,4 +350,71 @@ void TFormDesigner::ApplyLibraryThumbSize() {
 void TFormDesigner::ApplyBrowseThumbSize() {
   const rAppCommons& commons = Settings();
   if (mFileThumbs) thumb_size_apply(*mFileThumbs, commons.thkn_brow, commons.thsz_brow);
+}
+
+// ---- the item commands ----
+
+void TFormDesigner::AddLibraryItemsClick() {
+  std::shared_ptr<rSkinSingleRoot> root = mDocument.Current();
+  if (!root) return;
+  std::vector<rLibraryType> types;
+  {
+    const cToolRootLock hold(root.get());
+    std::vector<uint8_t> ids;
+    types = document_library_types(*root, ids);
+  }
+  if (types.empty()) return;
+  const std::string folder = path_add_slash(GetLibraryFolder());
+  const rLibraryNode* node = mLibModel ? mLibModel->Node(mLibTree->currentIndex()) : nullptr;
+  const std::string sub = node && !node->rel_path.empty() ? folder + node->rel_path + "/" : std::string();
+  uint8_t into_sub = sub.empty() ? 0 : 1;
+  const rLibraryAddOptions options{.root = folder, .sub_folder = sub, .types = types, .add_to_sub = &into_sub};
+  std::vector<std::string> files;
+  bool chosen = false;
+  if (add_items_answer()) {
+    chosen = add_items_answer()(options, files);
+  } else {
+    cShellBusy busy;
+    TFormVLibAdd form(this, options, &files);
+    chosen = form.exec() == QDialog::Accepted;
+  }
+  if (!chosen || files.empty()) return;
+  cCharStringsList sources;
+  for (const std::string& file : files) sources.Add(file);
+  auto job = make_worker<cTLibCopy>(into_sub && !sub.empty() ? sub : folder, &sources);
+  run_listed_job(ListedBoxes(), *job, "Adding Library Items ...", "Copy Failure");
+  const std::string current = mLibThumbs->Current() ? mLibThumbs->Current()->file_name : std::string();
+  LibraryChange();
+  if (!current.empty()) mLibThumbs->SelectByName(current);
+  mLibThumbs->setFocus();
+}
+
+void TFormDesigner::RenameLibraryItemClick() {
+  rThumbItem* current = mLibThumbs->Current();
+  if (!current) return;
+  const tBrowseNameAsker ask = [this](const std::string& folder, std::string& name, const std::string& extension,
+                                      int32_t x, int32_t y) {
+    return AskLibraryName(
+        {.left = x, .top = y, .heading = "Rename Item", .root = folder, .extension = extension, .rename = true}, name);
+  };
+  const std::optional<std::string> now =
+      rename_listed_file(ListedBoxes(), ask, file_rename_within_folder, current->file_name, current->caption,
+                         BelowHeading("headLibGroup", 3, 5));
+  if (!now) return;
+  LibraryChange();
+  mLibThumbs->SelectByName(*now);
+  mLibThumbs->Refresh();
+  mLibThumbs->setFocus();
+}
+
+void TFormDesigner::DeleteLibraryItemsClick() {
+  const std::optional<std::string> keep =
+      remove_listed_items(ListedBoxes(), *mLibThumbs,
+                          {library_delete_title, library_delete_text, 350, BelowHeading("headLibGroup", 3, 5),
+                           "Removing Library Items ..."});
+  if (!keep) return;
+  LibraryChange();
+  if (!keep->empty()) mLibThumbs->SelectByName(*keep);
+  mLibThumbs->Refresh();
+  mLibThumbs->setFocus();
 }

@@ -5,7 +5,10 @@
 // itself), the thumbnails of the selected node's items, the tree's menu that shows an empty
 // sub-folder, the folder menu popupLibF ("Browse Folder", the recent folders kept as ~[VLF],
 // "Open Library Folder") and the thumbnail-size menu popupThSize that this pane and the
-// Browse pane share, each bound to its own pair of settings when it opens.
+// Browse pane share, each bound to its own pair of settings when it opens. The items are
+// added ("Add Library Items"), renamed and deleted through the bodies the composer's panes use
+// (composer/panels/com_listed_items.h); the design itself is added from the element tree's
+// heading ("Add to the Library", form_designer_save.cpp) under a proposed numbered name.
 //
 // The "Library" tab stays hidden in every state of the window; the pane is kept up to date
 // with the document all the same (its thumbnails are where an import starts).
@@ -14,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,3 +35,11 @@ std::vector<rLibraryType> document_library_types(rSkinObject& root, std::vector<
 
 // The caption of the tree menu's item for an empty sub-folder: Add "name".
 std::string empty_subfolder_caption(const std::string& name);
+
+// The name a new library item is offered under: the caption and the first number from 1 to
+// 99999, written with five digits, for which taken(caption + number + extension) is false;
+// the caption alone when every number is taken. The second form looks in the folder (any
+// entry of the name counts, a dangling link too).
+std::string library_proposed_name(const std::string& caption, const std::string& extension,
+                                  const std::function<bool(const std::string& file_name)>& taken);
+std::string library_proposed_name(const std::string& folder, const std::string& caption, const std::string& extension);

@@ -105,6 +105,7 @@ void TFormDesigner::FormCreate() {
   BindTree();
   BindTreeCommands();
   BuildLibraryPane();
+  BindBrowseTools();
   BindStartTiles(true);
   BindDocumentCommands();
   {

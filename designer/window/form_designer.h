@@ -39,6 +39,7 @@
 #include <utility>
 #include <vector>
 
+#include "composer/panels/com_listed_items.h"
 #include "designer/canvas/com_draw_control.h"
 #include "designer/model/com_add_lib_entries.h"
 #include "designer/model/com_designer_import.h"
@@ -86,6 +87,9 @@ class TEditObjBase;
 struct rDrawEntry;
 struct rInsertItem;
 struct rMessageBoxOptions;
+struct rLibraryAddOptions;
+struct rLibraryNameOptions;
+struct rSaveSkinOptions;
 struct rTreeNodeData;
 struct rFileQuestion;
 struct rToolbarEntry;
@@ -342,6 +346,16 @@ public:
   // lock while it reads the root (the caller holds none), also when a job that does not stop
   // in time is let go: then false, nothing shown, and its temporary file goes when it ends.
   bool SaveToolDocument(const std::string& file_name) override;
+  // "Add to the Library" on the element tree's heading: the only offer saved at once, else
+  // popupAddLib with one "Add To " item per offer, 20 pixels left of the cursor below the
+  // heading.
+  void AddToLibraryClick();
+  // The design saved as a new item of the offer at that position (from 1): the name asked
+  // (proposed by library_proposed_name) with "Branch" or "Elements" and the selected
+  // sub-folder, written like a document (only the active list) under the progress box, and
+  // the library's thumbnails listed again. "Library Not Found" when the library folder is
+  // missing; a failure keeps an item of that name as it was. True when the item was saved.
+  bool SaveLibraryItem(int32_t position);
   // The window set up for a document just opened (Open, Reopen): the canvas's design size,
   // the document state, the element tree with its first node selected, the library, the
   // offers, the rotation back to 0, the web-picture question, "New" offered and Zoom Fit
@@ -424,6 +438,28 @@ public:
   TThumbSizeMenu* ThumbSizeMenu() const { return mThumbSizeMenu; }
   QMenu* LibraryFolderMenu() const { return mLibFolderMenu; }
   QMenu* AddLibMenu() const { return mPopupAddLib; }
+  // "Add Library Items": the files of the document's library types chosen in the add dialog
+  // copied into the selected sub-folder or the library folder under the progress box
+  // ("Copy Failure" unless cancelled); the thumbnails listed again either way.
+  void AddLibraryItemsClick();
+  // "Rename Item" and "Delete Item(s)" of the thumbnails' heading (com_listed_items.h): a
+  // rename never replaces another item unasked, the questions sit at the heading's corner.
+  void RenameLibraryItemClick();
+  void DeleteLibraryItemsClick();
+  // Stand in for the name dialog and the add dialog (tests): true for OK.
+  static void SetNameAnswer(std::function<bool(const rLibraryNameOptions& options, std::string& name)> answer);
+  static void SetAddItemsAnswer(
+      std::function<bool(const rLibraryAddOptions& options, std::vector<std::string>& files)> answer);
+  // The name dialog (or its stand-in) over this window.
+  bool AskLibraryName(const rLibraryNameOptions& options, std::string& name);
+  // The boxes of the panes' item commands: Message, placed where the options say.
+  rListedBoxes ListedBoxes();
+  // "Tools Type Filter" of the Browse pane: popupAddLib with the filter rows, the one of
+  // curr_filt checked ("All Tools" for any value outside 1 to 7), centred on the cursor below
+  // the heading; a choice is TypeFilterItemClick.
+  void TypeFilterMenuClick();
+  // curr_filt set to the row (1 to 7; -1 for "All Tools", position 8), the folder listed again.
+  void TypeFilterItemClick(int32_t position);
   // Stands in for the folder dialog (tests): the chosen folder, empty when cancelled.
   static void SetFolderAnswer(std::function<std::string(const std::string& title, const std::string& start)> answer);
 
@@ -586,6 +622,8 @@ private:
   void TakePanelHeights();
   void SelectTool(int32_t tool, bool toggle);
   void ShowBrowseFolder();
+  // The Browse pane's heading tools bound to their commands.
+  void BindBrowseTools();
   // form_designer_tree.cpp
   void BuildTreeMenus();
   void BindTree();
@@ -604,8 +642,15 @@ private:
   void CloseImportNote();
   void TakeImportItem(const rThumbItem& item);
   void ImportFailure(const std::string& title, const std::string& text, int32_t width, int32_t height);
+  // form_designer_save.cpp: a tool file of the root written under the progress box (its
+  // text and height), "Save Failure" unless cancelled; true when the file was put in place.
+  bool SaveRootUnderBox(const std::shared_ptr<rSkinSingleRoot>& root, const std::string& target,
+                        const std::string& header, const rSaveSkinOptions& options, const std::string& progress,
+                        int32_t height);
   // com_designer_library.cpp
   void BuildLibraryPane();
+  // The lower left corner of a heading on the screen, moved by (dx, dy).
+  QPoint BelowHeading(const char* heading, int32_t dx, int32_t dy) const;
   void FillLibraryFolderMenu();
   // com_designer_tree_commands.cpp
   void BindTreeCommands();

@@ -9,10 +9,12 @@
 #include <QApplication>
 #include <QColor>
 #include <QComboBox>
+#include <QCursor>
 #include <QDockWidget>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPalette>
 #include <QResizeEvent>
@@ -35,6 +37,7 @@
 #include "designer/canvas/com_design_edit_scene.h"
 #include "designer/canvas/com_design_scenes.h"
 #include "designer/model/com_app_commons.h"
+#include "designer/model/com_browse_filters.h"
 #include "designer/model/com_designer_kinds.h"
 #include "designer/pages/edit_obj_base.h"
 #include "designer/pages/property_pages.h"
@@ -370,6 +373,52 @@ int32_t TFormDesigner::PanelHeight(eDesignerPanel panel) const {
 void TFormDesigner::ShowBrowseFolder() { mBrowse->Start(); }
 
 void TFormDesigner::ReloadBrowseFolder() { mBrowse->ReloadBrowseFolder(); }
+
+void TFormDesigner::BindBrowseTools() {
+  const std::pair<const char*, std::function<void()>> tools[] = {
+      {"headBrowse/Remove File(s)", [this] { mBrowse->RemoveFiles(); }},
+      {"headBrowse/Rename File", [this] { mBrowse->RenameFile(); }},
+      {"headBrowse/Set Size of Thumbnails", [this] { BrowseThumbSizeMenuClick(); }},
+      {"headBrowse/Reload Current Folder", [this] { mBrowse->ReloadBrowseFolder(); }},
+      {"headBrowse/Tools Type Filter", [this] { TypeFilterMenuClick(); }},
+      {"headBrowse/Open Current File", [this] { mBrowse->OpenBrowsedFile(); }},
+  };
+  for (const auto& [key, handler] : tools)
+    if (rToolItem* tool = HeadingTool(key)) tool->OnClick = [handler = handler](TQLNHeading*) { handler(); };
+  // Reloading and filtering need no file.
+  for (const char* key : {"headBrowse/Reload Current Folder", "headBrowse/Tools Type Filter"})
+    if (rToolItem* tool = HeadingTool(key)) Heading("headBrowse")->SetToolEnabled(tool, true);
+  mBrowse->SetNameAsker([this](const std::string& folder, std::string& name, const std::string& extension, int32_t x,
+                               int32_t y) {
+    return AskLibraryName(
+        {.left = x, .top = y, .heading = "Rename File", .root = folder, .extension = extension, .rename = true}, name);
+  });
+}
+
+void TFormDesigner::TypeFilterMenuClick() {
+  const int32_t filter = Settings().curr_filt;
+  mPopupAddLib->clear();
+  for (int32_t position = 1; position <= int32_t(cnBrowseFilters.size()); ++position) {
+    const bool all = position == int32_t(cnBrowseFilters.size());
+    if (all) mPopupAddLib->addSeparator();
+    QAction* item =
+        mPopupAddLib->addAction(qstring_from_text(std::string(cnBrowseFilters[size_t(position - 1)].caption)));
+    item->setData(position);
+    item->setCheckable(true);
+    // Any value outside the rows lists every kind: "All Tools" shows it.
+    item->setChecked(all ? (filter < 1 || filter > 7) : filter == position);
+  }
+  const QPoint below = BelowHeading("headBrowse", 0, 0);
+  const QSize size = mPopupAddLib->sizeHint();
+  QAction* chosen = RunMenu(*mPopupAddLib, QPoint(QCursor::pos().x() - size.width() / 2, below.y()));
+  if (chosen) TypeFilterItemClick(chosen->data().toInt());
+}
+
+void TFormDesigner::TypeFilterItemClick(int32_t position) {
+  if (position < 1 || position > int32_t(cnBrowseFilters.size())) return;
+  Settings().curr_filt = position == int32_t(cnBrowseFilters.size()) ? -1 : position;
+  mBrowse->ReloadBrowseFolder();
+}
 
 // ---- the document state ----
 

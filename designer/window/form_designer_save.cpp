@@ -3,6 +3,9 @@
 // add-to-library offers and the vector library folder.
 #include "designer/window/form_designer.h"
 
+#include <QAction>
+#include <QCursor>
+#include <QMenu>
 #include <QTabWidget>
 #include <QTreeView>
 
@@ -10,6 +13,9 @@
 #include <string>
 
 #include "capture/settings/com_installs.h"
+#include "composer/model/com_library_rules.h"
+#include "composer/panels/com_library_tree.h"
+#include "composer/panels/form_add_vlib.h"
 #include "controls/dialogs/qln_form_dlg.h"
 #include "controls/dialogs/qln_message_box.h"
 #include "controls/jobs/qln_commons_delayed.h"
@@ -17,11 +23,14 @@
 #include "controls/widgets/qln_heading.h"
 #include "designer/model/com_app_commons.h"
 #include "designer/model/com_designer_kinds.h"
+#include "designer/window/com_designer_library.h"
 #include "designer/window/com_element_tree_model.h"
 #include "elements/files/com_skins_jobs.h"
 #include "elements/files/com_skins_root.h"
 #include "framework/core/zef_base_text.h"
+#include "framework/system/zef_platform_file.h"
 #include "framework/system/zef_platform_file_dir.h"
+#include "platform/zef_platform_qt.h"
 #include "views/com_tool_attrs.h"
 
 namespace {
@@ -89,16 +98,21 @@ bool TFormDesigner::SaveToolDocument(const std::string& file_name) {
   if (!DescribeKind(mKind, mSubtype, header, extension, caption)) return false;
   // A value still being typed into the page belongs in the file.
   FlushPropertyPage();
+  // Room for a file name of two lines above the bar.
+  return SaveRootUnderBox(root, target, header, {.write_all = true, .is_elements = 0, .kind = mKind},
+                          "Saving " + caption + " ...~(p)~<ct=green>" + path_markup(target) + "~>", 230);
+}
 
-  auto job = make_worker<cToolDocumentSave>(root, target, header,
-                                            rSaveSkinOptions{.write_all = true, .is_elements = 0, .kind = mKind});
+bool TFormDesigner::SaveRootUnderBox(const std::shared_ptr<rSkinSingleRoot>& root, const std::string& target,
+                                     const std::string& header, const rSaveSkinOptions& options,
+                                     const std::string& progress, int32_t height) {
+  auto job = make_worker<cToolDocumentSave>(root, target, header, options);
   const int32_t answer = Message({.kind = cnBoxCustom,
                                   .title = "Wait please ...",
-                                  .text = "Saving " + caption + " ...~(p)~<ct=green>" + path_markup(target) + "~>",
+                                  .text = progress,
                                   .buttons = DLG_BIT_CANCEL,
                                   .width = 390,
-                                  // Room for a file name of two lines above the bar.
-                                  .height = 230,
+                                  .height = height,
                                   .owner_form = this,
                                   .position = PLACE_CENTER,
                                   .job = job.get()});
@@ -204,6 +218,90 @@ void TFormDesigner::UpdateAddToLibraryTool() {
   TQLNHeading* heading = Heading("headTree");
   if (!tool || !heading) return;
   heading->SetToolEnabled(tool, mAddLibOffers.Count() > 0 && (mKind == '5' || mKind == '6'));
+}
+
+namespace {
+
+// The caption of an offer: its library type's (a tool root's types have no sections).
+std::string offer_caption(rSkinSingleRoot& root, const rAddLibEntry& offer, rLibraryType& type) {
+  if (root.LibraryType(offer.ordinal, type) == 0) return {};
+  return type.caption;
+}
+
+}  // namespace
+
+void TFormDesigner::AddToLibraryClick() {
+  const int32_t count = mAddLibOffers.Count();
+  if (count == 1) {
+    SaveLibraryItem(1);
+    return;
+  }
+  std::shared_ptr<rSkinSingleRoot> root = mDocument.Current();
+  if (count < 1 || !root) return;
+  mPopupAddLib->clear();
+  {
+    const cToolRootLock hold(root.get());
+    for (int32_t position = 1; position <= count; ++position) {
+      rLibraryType type;
+      QAction* item = mPopupAddLib->addAction(
+          qstring_from_text("Add To " + offer_caption(*root, *mAddLibOffers.At(position), type)));
+      item->setData(position);
+    }
+  }
+  const QPoint below = BelowHeading("headTree", 0, 0);
+  QAction* chosen = RunMenu(*mPopupAddLib, QPoint(QCursor::pos().x() - 20, below.y()));
+  if (chosen) SaveLibraryItem(chosen->data().toInt());
+}
+
+bool TFormDesigner::SaveLibraryItem(int32_t position) {
+  std::shared_ptr<rSkinSingleRoot> root = mDocument.Current();
+  if (!root || position < 1 || position > mAddLibOffers.Count()) return false;
+  const rAddLibEntry offer = *mAddLibOffers.At(position);
+  rLibraryType type;
+  {
+    const cToolRootLock hold(root.get());
+    if (offer_caption(*root, offer, type).empty()) return false;
+  }
+  const std::string folder = path_add_slash(GetLibraryFolder());
+  // The data folder's own library is made on first use: no installation brings it, and the
+  // Library tab where another would be chosen never shows.
+  if (!dir_exists(folder) && same_folder(folder, data_folder() + "VectorLib/")) dir_create(folder, cnDirRecursive);
+  if (!dir_exists(folder)) {
+    Message({.kind = cnBoxError,
+             .title = "Library Not Found",
+             .text = "Library directory path~)~<ct=green>" + path_markup(folder) +
+                     "~>~(p)is not accessible. Please, configure proper directory path in Library tab.",
+             .buttons = DLG_BIT_OK,
+             .width = 380,
+             .height = 240,
+             .owner_form = this,
+             .position = PLACE_CENTER});
+    return false;
+  }
+  std::string name = library_proposed_name(folder, type.caption, type.extension);
+  const rLibraryNode* node = mLibModel ? mLibModel->Node(mLibTree->currentIndex()) : nullptr;
+  const std::string sub = node && !node->rel_path.empty() ? folder + node->rel_path + "/" : std::string();
+  uint8_t elements = 0;
+  uint8_t into_sub = sub.empty() ? 0 : 1;
+  const QPoint at = BelowHeading("headTree", 3, 10);
+  if (!AskLibraryName({.left = at.x(),
+                       .top = at.y(),
+                       .heading = type.caption,
+                       .root = folder,
+                       .sub_folder = sub,
+                       .extension = type.extension,
+                       .branch = &elements,
+                       .add_to_sub = &into_sub},
+                      name))
+    return false;
+  const std::string target = library_target_file(folder, sub, into_sub != 0, name, type.extension);
+  FlushPropertyPage();
+  // Only what shows is the item: the one active list.
+  if (!SaveRootUnderBox(root, target, type.header, {.write_all = false, .is_elements = elements, .kind = mKind},
+                        "Saving Library Item ...~(p)~<ct=green>" + path_markup(target) + "~>", 200))
+    return false;
+  LibraryChange();
+  return true;
 }
 
 // ---- the library folder ----

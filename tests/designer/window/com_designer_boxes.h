@@ -17,6 +17,17 @@
 #include "controls/widgets/qln_heading.h"
 #include "tests/designer/window/com_designer_units.h"
 
+namespace designer_test {
+
+// The titles of the boxes in order, joined by "|".
+inline std::string box_titles(const std::vector<rMessageBoxOptions>& boxes) {
+  std::string titles;
+  for (const rMessageBoxOptions& box : boxes) titles += (titles.empty() ? "" : "|") + box.title;
+  return titles;
+}
+
+}  // namespace designer_test
+
 class DesignerBoxes : public DesignerUnits {
 protected:
   void SetUp() override {

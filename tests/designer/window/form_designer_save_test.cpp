@@ -39,6 +39,7 @@
 #include "framework/system/zef_platform_file_flow.h"
 #include "tests/designer/pages/com_recording_page_host.h"
 #include "tests/designer/window/com_builtin_tools.h"
+#include "tests/designer/window/com_designer_boxes.h"
 #include "tests/designer/window/com_designer_units.h"
 #include "tests/support/zef_test.h"
 #include "tests/support/zef_test_env.h"
@@ -117,11 +118,7 @@ public:
   void ZoomFit() override { ++fits; }
   void RebuildLibraryTree() override { ++library_rebuilds; }
   // The boxes' titles, in order, joined by "|".
-  std::string Titles() const {
-    std::string titles;
-    for (const rMessageBoxOptions& box : boxes) titles += (titles.empty() ? "" : "|") + box.title;
-    return titles;
-  }
+  std::string Titles() const { return designer_test::box_titles(boxes); }
 
   std::vector<rMessageBoxOptions> boxes;
   std::function<int32_t(cWorker&)> run_job = [](cWorker& job) {
@@ -336,7 +333,10 @@ TEST_F(DesignerSave, AJobThatIgnoresTheStopIsLetGoAndCleansUpWhenItEnds) {
 
   gate->Open();
   EXPECT_TRUE(zef_test::run_events_until([&] { return Files().empty(); }, 5000)) << "the temporary file goes";
-  ASSERT_TRUE(zef_test::run_events_until([&] { return root->TryLock(); }, 5000));
+  // Taken once: the wait asks its condition again after it held, and a second TryLock of
+  // the recursive lock would stay taken after the one Unlock.
+  bool locked = false;
+  ASSERT_TRUE(zef_test::run_events_until([&] { return locked || (locked = root->TryLock()); }, 5000));
   root->Unlock();
   EXPECT_FALSE(fs::exists(target));
 }

@@ -46,6 +46,10 @@
 #include "elements/model/com_skins.h"
 #include "online/help/form_help.h"
 #include "tests/designer/window/com_builtin_tools.h"
+#include "tests/designer/window/com_two_type_callout.h"
+#include "tools/browser/com_thumb_browser.h"
+#include "tools/browser/com_thumb_control.h"
+#include "tools/browser/com_thumb_list.h"
 #include "framework/core/zef_base_flow.h"
 #include "tests/support/zef_test_file.h"
 #include "tests/support/zef_test_flow.h"
@@ -660,6 +664,124 @@ TEST_F(OnX11, APagesQuestionTakesTheKeyboardAndReturnAnswersNo) {
   page->ToolA2B()->trigger();
   ASSERT_TRUE(pump_until([&] { return steps.Done() && modal<TFormDlg>() == nullptr; })) << "waiting for " << steps.Waiting();
   EXPECT_TRUE(page->ToolA2B()->isEnabled()) << "Return answered No: the arc stays";
+  form.SetModified(false);
+  form.close();
+}
+
+// The vector library's windows a user meets beside the journey's: "Add to the Library" of a
+// design with two places in the library opens its offers menu 20 pixels left of the pointer
+// below the tree's heading (escaped); the Library tab, which the window keeps hidden, shown
+// by the test with three of four items marked: "Delete Items ?" at the thumbnails' heading
+// asks with the count, No focused, and Shift+Tab and Return remove the three. The screenshots
+// (designer_library_offers.png, designer_library_delete_items.png) are for a person to look at.
+TEST_F(OnX11, TheLibrarysOffersMenuAndItsDeleteQuestion) {
+  cDesignerUnits units;
+  const std::filesystem::path library = std::filesystem::path(dir / "VectorLibrary");
+  gAppCommons->path_vlib = library.string() + "/";
+  std::shared_ptr<rSkinSingleRoot> root = designer_test::two_type_callout();
+  ASSERT_NE(root, nullptr);
+  rLibraryType type;
+  root->LibraryType(1, type);
+  std::filesystem::create_directories(library);
+  for (const char* name : {"a", "b", "c", "d"}) {
+    cSaveSkin save(root.get(), (library / (std::string(name) + type.extension)).string(), type.header,
+                   {.is_elements = 1, .kind = '5'});
+    ASSERT_TRUE(save.Start(false)) << name;
+  }
+  TMenuDesigner form;
+  ASSERT_TRUE(show_designer(form));
+  form.SetKind('5', 0);
+  form.Document().Replace(root);
+  form.ShowOpenedDocument();
+  form.AddLibOffers().Clear();
+  *form.AddLibOffers().Add() = {.type = '5', .ordinal = 1};
+  *form.AddLibOffers().Add() = {.type = '5', .ordinal = 2};
+  form.UpdateAddToLibraryTool();
+  TQLNHeading* tree_heading = form.Heading("headTree");
+  rToolItem* add = form.HeadingTool("Add to the Library");
+  ASSERT_TRUE(pump_until([&] { return tree_heading->isVisible(); }));
+  ASSERT_TRUE(add && add->enabled);
+  // The window laid out for the document, where the window manager put it.
+  pump(500);
+
+  // ---- the offers menu, by the mouse ----
+  std::vector<std::string> offered;
+  QPoint menu_at, pointer;
+  TFormDesigner::SetMenuRunner([&](QMenu& menu, const QPoint& at) -> QAction* {
+    menu_at = at;
+    pointer = QCursor::pos();
+    for (QAction* action : menu.actions()) offered.push_back(action->text().toStdString());
+    menu.popup(at);
+    if (pump_until([&] { return menu.isVisible(); })) {
+      pump(300);
+      grab_screen()
+          .copy(menu.geometry().adjusted(-60, -40, 60, 20))
+          .save(screenshot_path("designer_library_offers.png"));
+      Press("Escape");
+      pump_until([&] { return !menu.isVisible(); });
+    }
+    return nullptr;
+  });
+  const QPoint on_add = tree_heading->mapToGlobal(QPoint(int(add->x + add->width / 2), int(add->y + add->height / 2)));
+  ASSERT_TRUE(point_at(input, *tree_heading, on_add));
+  input.Click({on_add.x(), on_add.y()});
+  ASSERT_TRUE(pump_until([&] { return !offered.empty(); }));
+  TFormDesigner::SetMenuRunner(nullptr);
+  EXPECT_EQ(offered, (std::vector<std::string>{"Add To Callout Tools", "Add To Callout Parts"}));
+  EXPECT_EQ(menu_at.x(), pointer.x() - 20);
+  EXPECT_EQ(menu_at.y(), tree_heading->mapToGlobal(QPoint(0, tree_heading->height())).y());
+
+  // ---- "Delete Items ?" with three marked ----
+  form.EditorTabs()->setTabVisible(0, true);
+  form.EditorTabs()->setCurrentIndex(0);
+  TThumbControl* thumbs = form.LibThumbs();
+  ASSERT_TRUE(pump_until([&] { return thumbs->isVisible() && thumbs->FirstItem() != nullptr; }));
+  ASSERT_TRUE(thumbs->SelectByName((library / (std::string("b") + type.extension)).string()));
+  cThumbList& items = thumbs->Browser().Items();
+  for (int32_t i = 1; i <= items.Count(); ++i) items.Item(i)->selected = items.Item(i)->caption != "b";
+  thumbs->Refresh();
+  // The tab's headings drawn, their tools placed.
+  pump(300);
+  TQLNHeading* group = form.Heading("headLibGroup");
+  rToolItem* remove = form.HeadingTool("headLibGroup/Delete Item(s)");
+  ASSERT_TRUE(remove && remove->enabled);
+  const auto asked_with = [](uint8_t id) {
+    TFormDlg* box = box_titled("Delete Items ?");
+    return box != nullptr && box->isActiveWindow() && box->Button(id)->hasFocus();
+  };
+  QPoint box_at;
+  cUserSteps steps({
+      {"the question with No focused", [&] { return asked_with(DLG_NO); },
+       [&] {
+         pump(300);
+         box_at = box_titled("Delete Items ?")->frameGeometry().topLeft();
+         grab_screen()
+             .copy(box_titled("Delete Items ?")->frameGeometry().adjusted(-40, -60, 40, 20))
+             .save(screenshot_path("designer_library_delete_items.png"));
+         input.Chord({"Shift_L", "Tab"});
+         return true;
+       }},
+      {"Yes focused", [&] { return asked_with(DLG_YES); },
+       [&] {
+         Press("Return");
+         return true;
+       }},
+  });
+  const QPoint on_remove =
+      group->mapToGlobal(QPoint(int(remove->x + remove->width / 2), int(remove->y + remove->height / 2)));
+  ASSERT_TRUE(point_at(input, *group, on_remove));
+  input.Click({on_remove.x(), on_remove.y()});
+  ASSERT_TRUE(pump_until([&] { return steps.Done() && modal<TFormDlg>() == nullptr; }))
+      << "waiting for " << steps.Waiting();
+  ASSERT_TRUE(pump_until([&] { return !std::filesystem::exists(library / (std::string("a") + type.extension)); }));
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(library))
+    left.push_back(entry.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{std::string("b") + type.extension}) << "the current one, unmarked, stays";
+  // At the heading's lower left corner, 3 right and 5 down (the frame's own edge included).
+  const QPoint corner = group->mapToGlobal(QPoint(3, group->height() + 5));
+  EXPECT_NEAR(box_at.x(), corner.x(), 12);
+  EXPECT_NEAR(box_at.y(), corner.y(), 40);
   form.SetModified(false);
   form.close();
 }

@@ -154,6 +154,14 @@ bool cDesignerJourney::ClickForMenu(rJourneyPoint button, const std::string& wha
   return WaitMenu(what);
 }
 
+bool cDesignerJourney::ClickForDialog(rJourneyPoint button, const std::string& what, tJourneyWindow& dialog) {
+  for (int32_t attempt = 0; attempt < 3; ++attempt) {
+    input.Click(button);
+    if (holds_within([&] { return (dialog = Dialog()) != 0; }, 1500)) return WaitDrawn(dialog, what);
+  }
+  return WaitDialog("", dialog) && WaitDrawn(dialog, what);
+}
+
 void cDesignerJourney::LeaveMenus(int32_t levels) {
   for (int32_t i = 0; i < levels; ++i) {
     const size_t open = popup_windows(cnProgram).size();

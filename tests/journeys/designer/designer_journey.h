@@ -91,6 +91,9 @@ protected:
   // user's would, who then clicks again. A failure naming `what` when none opens. Mouse
   // button 3 opens a context menu.
   bool ClickForMenu(rJourneyPoint button, const std::string& what, int32_t mouse_button = 1);
+  // The same for a button that opens a window of the program (a dialog, a question): true
+  // once one is viewable and drawn, in `dialog`; a failure naming `what` when none opens.
+  bool ClickForDialog(rJourneyPoint button, const std::string& what, tJourneyWindow& dialog);
   // Escape once per open menu level, each after the menu before has gone, and once more for
   // the menu bar, which keeps the keyboard after a menu closes.
   void LeaveMenus(int32_t levels);
