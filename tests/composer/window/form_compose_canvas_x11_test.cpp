@@ -164,7 +164,7 @@ TEST(OnX11, ALensOverATerminalsTextEnlargesItOnTheCanvasAndInThePng) {
   // The lens over the text's middle, 100 scene units across.
   const double cx = picture.offs_x + 200, cy = picture.offs_y + 80;
   ASSERT_TRUE(j.ClickMode("Magnifier Effect Tool"));
-  ASSERT_EQ(j.Canvas().Mode(), CM_MAGNIFIER);
+  ASSERT_TRUE(qln_test::pump_until([&] { return j.Canvas().Mode() == CM_MAGNIFIER; })) << j.Canvas().Mode();
   j.Drag(j.Screen(cx, cy), j.Screen(cx + 50, cy + 50));
   ASSERT_EQ(gCapture->LastEntry()->kind, CAP_TOOL_MAGNIF);
   ASSERT_TRUE(j.Settle());
@@ -195,7 +195,7 @@ TEST(OnX11, ThreeZoomToolClicksOnAFullScreenCaptureZoomWithScrollBars) {
   ASSERT_TRUE(j.Settle());
   ASSERT_EQ(j.Canvas().Zoom(), 100);
   ASSERT_TRUE(j.ClickMode("Zoom Tool"));
-  ASSERT_EQ(j.Canvas().Mode(), CM_ZOOM);
+  ASSERT_TRUE(qln_test::pump_until([&] { return j.Canvas().Mode() == CM_ZOOM; })) << j.Canvas().Mode();
   const QPoint middle = j.Canvas().mapToGlobal(j.Canvas().rect().center());
   const int32_t zooms[] = {140, 180, 220};
   for (int32_t i = 0; i < 3; ++i) {

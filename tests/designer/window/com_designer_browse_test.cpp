@@ -268,8 +268,9 @@ TEST_F(DesignerPanes, TheBrowsePaneTakesTheEditorsWidthInTheSameDock) {
   ASSERT_TRUE(zef_test::run_events_until([&] { return form.PanelEditor()->width() == 380; }, 2000));
   form.SelectBrowseClick();
   ASSERT_TRUE(zef_test::run_events_until([&] { return form.PanelBrowse()->isVisible(); }, 2000));
-  zef_test::run_events(50);
-  EXPECT_EQ(form.PanelBrowse()->width(), 380);
+  // The dock lays the pane out over a few passes of events: wait for the width it takes.
+  EXPECT_TRUE(zef_test::run_events_until([&] { return form.PanelBrowse()->width() == 380; }, 2000))
+      << form.PanelBrowse()->width();
   EXPECT_TRUE(form.PanelEditor()->isHidden()) << "the other gives way";
   form.Document().Replace(nullptr);
 }
