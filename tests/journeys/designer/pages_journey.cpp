@@ -79,8 +79,7 @@ TEST_F(Journey, DesignerGroupPage) {
   // ---- saved with Ctrl+S, closed from the File menu, opened again: both rows are there ----
   const std::string built_in = zef_test::read_file(callout);
   const rJourneyImage edited = Settled("the edited tool", design);
-  input.Chord({"Control_L", "s"});
-  ASSERT_TRUE(wait_for("the tool saved", [&] { return zef_test::read_file(callout) != built_in; }));
+  ASSERT_TRUE(SaveByKeyboard(callout, built_in));
   ASSERT_TRUE(CloseAndReopen(callout, edited));
   rows = tree_rows(tree);
   ASSERT_EQ(rows.size(), 9u);
@@ -217,8 +216,7 @@ TEST_F(Journey, DesignerEmbeddedFile) {
 
   // ---- saved: the block enciphered in the file, the pass phrase nowhere ----
   const std::string before_save = zef_test::read_file(tool);
-  input.Chord({"Control_L", "s"});
-  ASSERT_TRUE(wait_for("the tool saved", [&] { return zef_test::read_file(tool) != before_save; }));
+  ASSERT_TRUE(SaveByKeyboard(tool, before_save));
   std::string text = tool_document_text(tool);
   EXPECT_NE(text.find("filename=\"clock-helper\""), std::string::npos) << text;
   EXPECT_NE(text.find("_isencr=yes"), std::string::npos) << text;
@@ -270,8 +268,7 @@ TEST_F(Journey, DesignerEmbeddedFile) {
   Settled("the decrypted element", page.Whole(), 200);
   save_screenshot("designer_embedded_decrypted.png", page.Whole());
   const std::string enciphered_file = zef_test::read_file(tool);
-  input.Chord({"Control_L", "s"});
-  ASSERT_TRUE(wait_for("the tool saved", [&] { return zef_test::read_file(tool) != enciphered_file; }));
+  ASSERT_TRUE(SaveByKeyboard(tool, enciphered_file));
   text = tool_document_text(tool);
   EXPECT_NE(text.find("_isencr=no"), std::string::npos) << text;
   blocks = tool_data_blocks(tool);
