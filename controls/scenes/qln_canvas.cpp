@@ -320,8 +320,7 @@ void TQLNCompositeCustomControl::ComposeAhead() {
   // A hidden canvas composes when it is shown and painted whole.
   if (!isVisible() || !mNeedsComposition) return;
   Compose();
-  if (!mComposeBitmap) return update();
-  if (!mComposedInPart) return update();
+  if (!mComposeBitmap || !mComposedInPart) return update();
   const rPixelBox& box = mComposedBox;
   if (!box.Empty()) update(QRect(box.x1, box.y1, box.x2 - box.x1, box.y2 - box.y1));
 }

@@ -570,7 +570,7 @@ bool TFormDesigner::PreviewKey(QKeyEvent* event) {
     // The browse pane's folder box takes its Enter.
     if (mBrowse && mBrowse->PathBox()->isAncestorOf(focus)) return false;
     if (dialog_button_return(focus, event)) return true;
-    if (PropertyPage() && PropertyPage()->isAncestorOf(focus)) return false;
+    if (const TEditObjBase* page = PropertyPage(); page && page->isAncestorOf(focus)) return false;
     return !qobject_cast<QAbstractSpinBox*>(focus);
   }
   // The canvas, when it has the focus, is the panel's child.

@@ -15,6 +15,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "designer/canvas/com_design_edit_scene.h"
 #include "designer/canvas/com_design_scenes.h"
@@ -67,13 +68,7 @@ TEST_F(OnX11, TheCanvasIsEditedWithTheMouse) {
   auto made = page_test::tool_from(cnX11Shapes);
   ASSERT_NE(made, nullptr);
   page_test::cCountingTool* tool = made.get();
-  form.SetKind('5', 0);
-  form.HideElementTree();
-  form.Document().Replace(std::shared_ptr<rSkinSingleRoot>(made.release()));
-  form.Document().FreeRetired();
-  form.UpdateDocumentState(false);
-  form.ShowElementTree();
-  form.SetModified(false);
+  open_document(form, std::move(made));
   form.SelectEditorClick();
   form.EditorTabs()->setCurrentIndex(1);
   TDrawControl& canvas = *form.Canvas();

@@ -30,6 +30,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "controls/dialogs/qln_form_dlg.h"
@@ -427,10 +428,7 @@ TEST_F(OnX11, TheElementTreeByMouseAndKeyboard) {
         "~{draw_circle <entry;name=c;x=120;y=120;r=40>}");
     ASSERT_NE(made, nullptr);
     page_test::cCountingTool* tool = made.get();
-    form.SetKind('5', 0);
-    form.Document().Replace(std::shared_ptr<rSkinSingleRoot>(made.release()));
-    form.UpdateDocumentState(false);
-    form.ShowElementTree();
+    open_document(form, std::move(made));
     form.Canvas()->SetDesignSize(true, 250, 350);
     form.SelectEditorClick();
     form.EditorTabs()->setCurrentIndex(1);
@@ -559,10 +557,7 @@ TEST_F(OnX11, TheDeleteQuestionTakesTheKeyboardAfterAClickOnItsTool) {
       "~{draw_circle <entry;name=c;x=120;y=120;r=40>}");
   ASSERT_NE(made, nullptr);
   page_test::cCountingTool* tool = made.get();
-  form.SetKind('5', 0);
-  form.Document().Replace(std::shared_ptr<rSkinSingleRoot>(made.release()));
-  form.UpdateDocumentState(false);
-  form.ShowElementTree();
+  open_document(form, std::move(made));
   form.SelectEditorClick();
   form.EditorTabs()->setCurrentIndex(1);
   QTreeView* tree = form.ElementTree();
