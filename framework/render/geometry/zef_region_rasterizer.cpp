@@ -30,6 +30,7 @@ bool cRegionRasterizer::Crossings(double yc) {
     if (!std::isfinite(c.x)) c.x = e.x0;  // an edge of almost no height
     size_t at = i;
     for (; at > 0 && mCrossings[at - 1].x > c.x; --at) mCrossings[at] = mCrossings[at - 1];
+    mWork += double(i - at + 1);
     if (at != i && i < known) mSwapped = true;
     mCrossings[at] = c;
   }
@@ -51,6 +52,9 @@ void cRegionRasterizer::Prepare() {
   // winding number stays in {0, s} unless the two sides cross, which leaves only the cells
   // of the crossing to AGG's sum. Nor can an outline of three edges or fewer overlap itself.
   if (mWild || mEdges.size() <= 3 || (mOutlines == 1 && mTurns <= 2)) return;
+  mWork = 0;
+  mBudget = cnRegionWorkPerCell * mCells + cnRegionWorkBase;
+  double measure = 0;  // what measuring the rows found so far will take, about
   std::sort(mEdges.begin(), mEdges.end(), [](const rEdge& a, const rEdge& b) { return a.y0 < b.y0; });
   mFirstRow = min_y();
   const int rows = max_y() - min_y() + 1;
@@ -62,16 +66,23 @@ void cRegionRasterizer::Prepare() {
   for (int row = 0; row < rows; ++row) {
     Bands(mFirstRow + row, 1, true);
     bool simple = true, swapped = mSwapped;
+    size_t active = mCrossings.size();
     for (size_t band = 0; band + 1 < mBands.size(); ++band) {
       const double height = mBands[band + 1] - mBands[band];
       if (!(height > 1e-9)) continue;
       simple = Crossings(mBands[band] + height / 2) && simple;
       swapped = swapped || mSwapped;
+      active = std::max(active, mCrossings.size());
     }
     if (!simple || swapped) {
       flags[size_t(row)] = 1;
       if (swapped && row > 0) flags[size_t(row - 1)] = 1;
       any = true;
+      measure += double(cnRegionRows + 1 + mRowStops) * double(active + 1) * (swapped && row > 0 ? 2 : 1);
+    }
+    if (mWork + measure > mBudget) {
+      Restart();
+      return;
     }
   }
   Restart();
@@ -83,10 +94,15 @@ void cRegionRasterizer::Bands(int y, int rows, bool turns_only) {
   mBands.clear();
   for (int k = 0; k <= rows; ++k) mBands.push_back(top + double(k) / rows);
   Crossings(top);
+  mRowStops = 0;
   for (const rCrossing& c : mCrossings) {
-    if (c.edge->y1 < bottom && (c.edge->turn1 || !turns_only)) mBands.push_back(c.edge->y1);
+    if (c.edge->y1 >= bottom) continue;
+    ++mRowStops;
+    if (c.edge->turn1 || !turns_only) mBands.push_back(c.edge->y1);
   }
   for (size_t i = mNext; i < mEdges.size() && mEdges[i].y0 < bottom; ++i) {
+    mWork += 1;
+    mRowStops += mEdges[i].y1 < bottom ? 2 : 1;
     if (mEdges[i].turn0 || !turns_only) mBands.push_back(mEdges[i].y0);
     if (mEdges[i].y1 < bottom && (mEdges[i].turn1 || !turns_only)) mBands.push_back(mEdges[i].y1);
   }

@@ -21,6 +21,8 @@
 #include <agg_rasterizer_scanline_aa.h>
 #include <agg_scanline_u.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -29,6 +31,12 @@
 inline constexpr int cnRegionRows = 16;
 // Coordinates beyond this many pixels (or not finite) leave a path to AGG's cells alone.
 inline constexpr double cnRegionLimit = 1e9;
+// The measure's work (crossings visited) is held within this many times AGG's own cells
+// (about one per pixel an edge passes within the clip box) plus cnRegionWorkBase: a path past
+// that (thousands of tiny outlines piled on a few rows, say) is left to AGG's cells alone,
+// where it would otherwise take a time of the square of its edges or worse on every row.
+inline constexpr double cnRegionWorkPerCell = 16;
+inline constexpr double cnRegionWorkBase = 1 << 18;
 
 class cRegionRasterizer : public agg::rasterizer_scanline_aa<agg::rasterizer_sl_clip_dbl> {
   using tBase = agg::rasterizer_scanline_aa<agg::rasterizer_sl_clip_dbl>;
@@ -39,6 +47,7 @@ class cRegionRasterizer : public agg::rasterizer_scanline_aa<agg::rasterizer_sl_
     mEdges.clear();
     mFirstEdge = 0;
     mOutlines = mTurns = 0;
+    mCells = 0;
     mWild = false;
     mHas = false;
     mSwept = false;
@@ -104,6 +113,9 @@ class cRegionRasterizer : public agg::rasterizer_scanline_aa<agg::rasterizer_sl_
 
   template <class Scanline>
   bool sweep_scanline(Scanline& sl) {
+    // Prepare's estimate of the measure missed by far (edges that change places on every
+    // line): the rows left are swept from the cells alone.
+    if (!mOverlapRows.empty() && mWork > 2 * mBudget) mOverlapRows.clear();
     if (mOverlapRows.empty()) return tBase::sweep_scanline(sl);
     mRowLine.reset(min_x(), max_x());
     if (!tBase::sweep_scanline(mRowLine)) return false;
@@ -146,12 +158,18 @@ class cRegionRasterizer : public agg::rasterizer_scanline_aa<agg::rasterizer_sl_
     // A path with a coordinate that is not finite or out of all measure is left to AGG's
     // cells alone (whose clipping holds it): sorting and measuring need ordered numbers.
     if (!(std::fabs(x) < cnRegionLimit && std::fabs(y) < cnRegionLimit)) mWild = true;
+    if (!mWild) mCells += Reach(x, mLastX, mClipX1, mClipX2) + Reach(y, mLastY, mClipY1, mClipY2) + 1;
     if (!mWild && y != mLastY) {
       const double slope = (x - mLastX) / (y - mLastY);
       mEdges.push_back(y > mLastY ? rEdge{mLastX, mLastY, x, y, 1, slope} : rEdge{x, y, mLastX, mLastY, -1, slope});
       if (mEdges.size() > mFirstEdge + 1) Continue(mEdges[mEdges.size() - 2], mEdges.back());
     }
     mLastX = x, mLastY = y;
+  }
+  // How far a to b reaches within lo to hi (within the clip box when there is one).
+  double Reach(double a, double b, double lo, double hi) const {
+    if (mClipping) a = std::clamp(a, lo, hi), b = std::clamp(b, lo, hi);
+    return std::fabs(a - b);
   }
   void Close() {
     if (!mHas) return;
@@ -193,7 +211,8 @@ class cRegionRasterizer : public agg::rasterizer_scanline_aa<agg::rasterizer_sl_
   void Restart();
   bool Crossings(double yc);
   // The bands of row y: rows sub-rows, split again where an edge starts or ends (only
-  // where the outline turns back, with turns_only).
+  // where the outline turns back, with turns_only). mRowStops counts every start and end
+  // within the row, turning or not.
   void Bands(int y, int rows, bool turns_only);
 
   struct rCrossing {
@@ -203,7 +222,9 @@ class cRegionRasterizer : public agg::rasterizer_scanline_aa<agg::rasterizer_sl_
   };
   std::vector<rEdge> mEdges;
   std::vector<rCrossing> mCrossings;
-  size_t mNext = 0;
+  size_t mNext = 0, mRowStops = 0;
+  double mCells = 0;               // AGG's cells, about: the pixels the edges pass
+  double mWork = 0, mBudget = 0;   // crossings visited, and how many the path may take
   size_t mFirstEdge = 0;  // the current outline's first edge
   int mOutlines = 0, mTurns = 0;  // closed outlines, vertices where one turns back in y
   std::vector<uint8_t> mOverlapRows;  // from mFirstRow
