@@ -10,30 +10,44 @@ void cRegionRasterizer::Restart() {
 }
 
 bool cRegionRasterizer::Crossings(double yc) {
-  // The crossings stay in the order of the last line, which changes little from one line to
-  // the next: an insertion sort puts them back in order in about one pass.
   size_t kept = 0;
   for (const rCrossing& c : mCrossings) {
     if (c.edge->y1 > yc) mCrossings[kept++] = c;
   }
   mCrossings.resize(kept);
-  // Two edges that change places since the last line crossed between them.
-  mSwapped = false;
   const size_t known = kept;
   for (; mNext < mEdges.size() && mEdges[mNext].y0 <= yc; ++mNext) {
     if (mEdges[mNext].y1 > yc) mCrossings.push_back({0, mEdges[mNext].dir, &mEdges[mNext]});
   }
-  for (size_t i = 0; i < mCrossings.size(); ++i) {
-    rCrossing c = mCrossings[i];
+  for (rCrossing& c : mCrossings) {
     const rEdge& e = *c.edge;
     c.x = e.x0 + (yc - e.y0) * e.slope;
     if (!std::isfinite(c.x)) c.x = e.x0;  // an edge of almost no height
+  }
+  // The crossings are sorted stably by x: the kept ones stay in the order of the last line,
+  // which changes little from one line to the next, so an insertion sort puts them back in
+  // about one pass. Where edges changed places wholesale (or many start on this line in any
+  // order) it would take a time of their number squared: a stable sort of all takes over,
+  // with the same result. Two kept edges that change places crossed since the last line.
+  auto by_x = [](const rCrossing& a, const rCrossing& b) { return a.x < b.x; };
+  mSwapped = false;
+  const size_t count = mCrossings.size(), most = 8 * count + 64;
+  size_t moves = 0, i = 1;
+  for (; i < count && moves <= most; ++i) {
+    const rCrossing c = mCrossings[i];
     size_t at = i;
     for (; at > 0 && mCrossings[at - 1].x > c.x; --at) mCrossings[at] = mCrossings[at - 1];
-    mWork += double(i - at + 1);
-    if (at != i && i < known) mSwapped = true;
     mCrossings[at] = c;
+    moves += i - at;
+    if (at != i && i < known) mSwapped = true;
   }
+  if (i < count) {
+    const auto first = mCrossings.begin();
+    mSwapped = mSwapped || !std::is_sorted(first, first + std::ptrdiff_t(known), by_x);
+    std::stable_sort(first, mCrossings.end(), by_x);
+    moves += size_t(double(count) * std::log2(double(count)));
+  }
+  mWork += double(count + moves);
   int w = 0;
   bool positive = false, negative = false;
   for (const rCrossing& c : mCrossings) {
@@ -52,8 +66,11 @@ void cRegionRasterizer::Prepare() {
   // winding number stays in {0, s} unless the two sides cross, which leaves only the cells
   // of the crossing to AGG's sum. Nor can an outline of three edges or fewer overlap itself.
   if (mWild || mEdges.size() <= 3 || (mOutlines == 1 && mTurns <= 2)) return;
-  mWork = 0;
   mBudget = cnRegionWorkPerCell * mCells + cnRegionWorkBase;
+  // The sort of the edges counts too: a path of very many tiny edges (a stroke of sub-pixel
+  // dashes) is left to the cells before it.
+  mWork = double(mEdges.size()) * std::log2(double(mEdges.size()));
+  if (mWork > mBudget) return;
   double measure = 0;  // what measuring the rows found so far will take, about
   std::sort(mEdges.begin(), mEdges.end(), [](const rEdge& a, const rEdge& b) { return a.y0 < b.y0; });
   mFirstRow = min_y();
@@ -73,6 +90,7 @@ void cRegionRasterizer::Prepare() {
       simple = Crossings(mBands[band] + height / 2) && simple;
       swapped = swapped || mSwapped;
       active = std::max(active, mCrossings.size());
+      if (mWork + measure > mBudget) break;
     }
     if (!simple || swapped) {
       flags[size_t(row)] = 1;

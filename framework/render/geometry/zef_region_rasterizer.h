@@ -31,11 +31,12 @@
 inline constexpr int cnRegionRows = 16;
 // Coordinates beyond this many pixels (or not finite) leave a path to AGG's cells alone.
 inline constexpr double cnRegionLimit = 1e9;
-// The measure's work (crossings visited) is held within this many times AGG's own cells
-// (about one per pixel an edge passes within the clip box) plus cnRegionWorkBase: a path past
-// that (thousands of tiny outlines piled on a few rows, say) is left to AGG's cells alone,
-// where it would otherwise take a time of the square of its edges or worse on every row.
-inline constexpr double cnRegionWorkPerCell = 16;
+// The measure's work (crossings visited, edges sorted) is held within this many times AGG's
+// own cells (about one per pixel an edge passes within the clip box) plus cnRegionWorkBase: a
+// path past that (thousands of tiny outlines piled on a few rows, a stroke of sub-pixel
+// dashes) is left to AGG's cells alone, where it would otherwise take a time of the square of
+// its edges on every row. The drawings of the composer and the designer stay far inside it.
+inline constexpr double cnRegionWorkPerCell = 4;
 inline constexpr double cnRegionWorkBase = 1 << 18;
 
 class cRegionRasterizer : public agg::rasterizer_scanline_aa<agg::rasterizer_sl_clip_dbl> {

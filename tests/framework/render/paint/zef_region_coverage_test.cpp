@@ -144,6 +144,10 @@ TEST(RegionCoverage, OverlappingOutlinesCoverAPixelOnce) {
   const tCoveragePolygon a = rect_polygon(10.25, 10.25, 30.25, 30.25), b = rect_polygon(20.5, 20.5, 40.5, 40.5);
   const tCoveragePolygon s = star_polygon(24.3, 24.61784, 20);
   const std::string hairline = "M0,0 L128,128";
+  // Bars that each overlap the next, all starting on one line and listed right to left: the
+  // crossings of that line come in reverse order, too many to insert one by one.
+  std::vector<tCoveragePolygon> bars;
+  for (int i = 0; i < 120; ++i) bars.push_back(rect_polygon(45.9 - i * 0.37, 10.3, 47.0 - i * 0.37, 30.7 + (i % 3) * 0.2));
   const rCoverageCase cases[] = {
       {"hairline once", "<path fill='none' stroke='black' stroke-width='0.4' d='" + hairline + "'/>",
        {stroke_band({0, 0}, {128, 128}, 0.4)}, false},
@@ -154,6 +158,7 @@ TEST(RegionCoverage, OverlappingOutlinesCoverAPixelOnce) {
       {"rectangle twice, non-zero", "", {a, a}, false},
       {"star, non-zero", "", {s}, false},
       {"star, even-odd", "", {s}, true},
+      {"bars listed right to left", "", bars, false},
       {"crossing strokes", "<path fill='none' stroke='black' stroke-width='1.5' d='M4,4 L44,44 M44,4 L4,44'/>",
        {stroke_band({4, 4}, {44, 44}, 1.5), stroke_band({44, 4}, {4, 44}, 1.5)}, false},
   };
