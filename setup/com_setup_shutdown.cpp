@@ -91,7 +91,6 @@ void setup_sleep(int32_t ms) {
 
 bool ensure_application_closed(iShutdownView& view, std::string_view word, const rCloseOptions& options) {
   const std::string folder = instance_folder();
-  bool requested = false;
   if (options.requested) *options.requested = false;
   const auto running = [&] {
     // A lock that cannot be had although nobody holds it (no usable folder) stops nothing.
@@ -99,19 +98,21 @@ bool ensure_application_closed(iShutdownView& view, std::string_view word, const
                              instance_running(folder, cnApplicationProgramName);
     return instance_running(folder, cnApplicationProgramName);
   };
-  while (running()) {
-    if (requested ||
-        !instance_send_message(folder, cnApplicationProgramName, cnAppCloseMessage, cnCloseWaitMs)) {
-      view.ExitFirst(word);
-      return true;
-    }
-    requested = true;
-    if (options.requested) *options.requested = true;
-    view.WaitShow(cnExitingMessage);
-    setup_sleep(cnCloseWaitMs);
-    view.WaitHide();
+  if (!running()) return false;
+  if (!instance_send_message(folder, cnApplicationProgramName, cnAppCloseMessage, cnCloseWaitMs)) {
+    view.ExitFirst(word);
+    return true;
   }
-  return false;
+  if (options.requested) *options.requested = true;
+  view.WaitShow(cnExitingMessage);
+  bool still = true;
+  for (int round = 0; round < cnCloseWaitRounds && still; ++round) {
+    setup_sleep(cnCloseWaitMs);
+    still = running();
+  }
+  view.WaitHide();
+  if (still) view.ExitFirst(word);
+  return still;
 }
 
 // ---- autostart and the seed settings ----

@@ -33,8 +33,11 @@ struct rSetupState;
 
 // The close request the tray program answers by closing without questions.
 inline constexpr uint32_t cnAppCloseMessage = 1123;
-// How long a request may take to be received, and how long the program then has to exit.
+// How long a request may take to be received, and how long each wait for the program to exit
+// lasts; a program that took the request gets this many waits (its windows close, its threads
+// end, and on a busy machine that can take longer than one).
 inline constexpr int32_t cnCloseWaitMs = 2000;
+inline constexpr int cnCloseWaitRounds = 5;
 inline constexpr std::string_view cnExitingMessage = "    Exiting Running Application ... ";
 inline constexpr std::string_view cnExitFirstCaption = "Exit Application First";
 
@@ -89,8 +92,9 @@ void setup_sleep(int32_t ms);
 
 // True when the main program still runs and the caller must stop. Without its lock: false
 // at once. Otherwise one close request (waiting up to cnCloseWaitMs for its receipt); when it
-// was received, the wait window shows for cnCloseWaitMs and the lock is asked again. When
-// the program still runs, or no request could be sent: "Exit Application First" and true.
+// was received, the wait window shows and the lock is asked again after each wait of
+// cnCloseWaitMs, up to cnCloseWaitRounds of them. When the program still runs, or no request
+// could be sent: "Exit Application First" and true.
 //
 // With hold, the program counts as running while its lock cannot be taken, and the lock is
 // taken and kept in hold once it can: a copy started afterwards ends at once. requested

@@ -50,32 +50,40 @@ TEST_F(SetupShutdown, TheLockAloneDecidesAndOneRequestIsSent) {
     const char* name;
     bool running;  // a tray stands in
     setup_test::cTestTray::rBehaviour tray;
+    size_t ends_in_wait;  // the tray ends (its lock goes) in this wait, 1 for the first; 0: never
     bool still_runs;
     std::vector<std::string> events;
     std::vector<int32_t> sleeps;
     int32_t received;
   };
   const std::string wait = "wait:" + std::string(cnExitingMessage);
+  const std::vector<int32_t> all_waits(cnCloseWaitRounds, cnCloseWaitMs);
   const Row rows[] = {
-      {"no lock: false at once", false, {}, false, {}, {}, 0},
-      {"a socket without the lock: no request", true, {.lock = false}, false, {}, {}, 0},
-      {"the program quits on the request", true, {}, false, {wait, "hide"}, {2000}, 1},
-      {"the program ignores it", true, {.quits = false}, true, {wait, "hide", "exit first:update"}, {2000}, 1},
-      {"the lock without a socket", true, {.listen = false}, true, {"exit first:update"}, {}, 0},
+      {"no lock: false at once", false, {}, 0, false, {}, {}, 0},
+      {"a socket without the lock: no request", true, {.lock = false}, 0, false, {}, {}, 0},
+      {"the program quits on the request", true, {}, 0, false, {wait, "hide"}, {2000}, 1},
+      {"the program ends in the third wait", true, {.quits = false}, 3, false, {wait, "hide"}, {2000, 2000, 2000}, 1},
+      {"the program ignores it", true, {.quits = false}, 0, true, {wait, "hide", "exit first:update"}, all_waits, 1},
+      {"the lock without a socket", true, {.listen = false}, 0, true, {"exit first:update"}, {}, 0},
   };
   for (const Row& row : rows) {
     std::unique_ptr<setup_test::cTestTray> tray;
     if (row.running) tray = std::make_unique<setup_test::cTestTray>(row.tray);
     std::vector<int32_t> sleeps;
+    int32_t received = 0;
     setup_sleep_set([&](int32_t ms) {
       sleeps.push_back(ms);
       tray->AwaitRequest();
+      if (sleeps.size() != row.ends_in_wait) return;
+      received = tray->Received();
+      tray.reset();  // its lock goes with it
     });
     cRecordingView view;
     EXPECT_EQ(ensure_application_closed(view, "update"), row.still_runs) << row.name;
     EXPECT_EQ(view.events, row.events) << row.name;
     EXPECT_EQ(sleeps, row.sleeps) << row.name;
-    if (tray) EXPECT_EQ(tray->Received(), row.received) << row.name;
+    if (tray) received = tray->Received();
+    if (row.running) EXPECT_EQ(received, row.received) << row.name;
   }
 }
 

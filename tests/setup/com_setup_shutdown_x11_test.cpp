@@ -43,6 +43,7 @@ TEST(OnX11, ASetupWindowAsksTheRunningProgramToExitFirst) {
   bool waited = false;
   setup_sleep_set([&](int32_t ms) {
     EXPECT_EQ(ms, cnCloseWaitMs);
+    if (waited) return;  // the same window through every wait
     TFormWait* wait = nullptr;
     EXPECT_TRUE(pump_until([&] {
       for (QWidget* shown : QApplication::topLevelWidgets())
