@@ -978,6 +978,10 @@ private:
   void FillPart(rShapeCall& call, bool all_parts);
   void StrokePart(rShapeCall& call, bool all_parts);
   void MarkerPart(rShapeCall& call, bool all_parts);
+  // Where the stroke source's box lies against the device area, told from the path's own
+  // vertices (the stroker does not run): 1 surely outside it, -1 surely meeting it, 0 when
+  // only the box itself can tell.
+  int StrokeBoxAgainst(const rRectD& area);
   void PaintVertexMark(int32_t& counter, bool last, double px, double py, double qx, double qy, cHitTest* hit,
                        bool paint);
   void DropEffect();

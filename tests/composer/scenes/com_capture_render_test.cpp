@@ -368,6 +368,87 @@ TEST_F(CaptureRender, PicturesCoveredByLaterOpaqueOnesDrawAsWhenDrawnWhole) {
   }
 }
 
+// At 800 % the canvas draws a window of the layer and leaves out what lies beyond it,
+// deciding from the objects' own points where it can. Windows over every part of a
+// composition of shapes (bordered, shadowed, turned), lines with heads, callouts and text
+// boxes show the same pixels and every hit area answers the same as when everything is
+// drawn (an arrow head reaching into the window from a line that stays outside it too).
+TEST_F(CaptureRender, AtHighZoomWhatIsLeftOutOfTheWindowNeitherShowsNorHits) {
+  const int32_t scene_w = 340, scene_h = 240;
+  SetSizes(scene_w, scene_h, scene_w, scene_h);
+  for (int i = 0; i < 12; ++i) {
+    const double x = 15 + (i % 4) * 80.5, y = 20 + (i / 4) * 75.25;
+    rCapEntry* e = nullptr;
+    switch (i % 4) {
+      case 0: {
+        e = Shape(x, y, 50, 40, 0xFF20A020u);
+        e->tool_shape->shp_kind = uint8_t(i % 8 == 0 ? SHAPE_KIND_STAR : SHAPE_KIND_ELLIPSE);
+        e->tool_shape->shp_usebo = true, e->tool_shape->shp_borsz = 5;
+        e->rang = i * 7.0;
+        break;
+      }
+      case 1: {
+        e = Shape(x, y, 60, 30, 0xC0A02020u);
+        e->tool_shape->shadow = rShadowAttr::Create();
+        e->tool_shape->shadow->shd_using = true, e->tool_shape->shadow->shd_radix = 3;
+        break;
+      }
+      case 2: {
+        e = gCapture->AppendEntry();
+        e->kind = CAP_LINE;
+        e->lnfr_x = x, e->lnfr_y = y, e->lnto_x = x + 55, e->lnto_y = y + 40;
+        e->tool_line = rTLineAttr::Create();
+        e->tool_line->pen_width = 4, e->tool_line->pen_toarr = true;
+        break;
+      }
+      default: {
+        e = gCapture->AppendEntry();
+        e->kind = i % 8 == 3 ? CAP_ANNOT : CAP_TEXT;
+        e->offs_x = x, e->offs_y = y, e->dims_dx = 60, e->dims_dy = 35;
+        if (e->kind == CAP_ANNOT) {
+          e->tool_annot = rTAnnotAttr::Create();
+          e->lnfr_x = x - 12, e->lnfr_y = y + 50, e->lnto_x = x + 30, e->lnto_y = y + 17;
+        } else {
+          e->tool_text = rTTextAttr::Create();
+          e->tool_text->shp_using = true;
+        }
+        break;
+      }
+    }
+  }
+  scene->PublishView({.scene_width = scene_w, .scene_height = scene_h, .zoom = 800});
+  const int32_t margin = int32_t(std::nearbyint(std::min(scene_w, scene_h) * 8.0 / 84.0));
+  const int32_t lw = (scene_w + 2 * margin) * 8, lh = (scene_h + 2 * margin) * 8;
+  const int32_t ww = 320, wh = 240;
+  for (int32_t wy = 0; wy + wh <= lh; wy += 470) {
+    for (int32_t wx = 0; wx + ww <= lw; wx += 390) {
+      SCOPED_TRACE(testing::Message() << "window at " << wx << ", " << wy);
+      std::vector<uint8_t> answers[2];
+      tCapBitmap pictures[2];
+      for (int skip = 0; skip < 2; ++skip) {
+        pictures[skip] = solid(ww, wh, {0, 0, 0, 0});
+        cSurfaceBitmap surface;
+        cRendererSurface rs;
+        EXPECT_TRUE(surface.Bind(pictures[skip].get(), true));
+        rs.SetOrigin(-wx, -wy);
+        EXPECT_TRUE(rs.Attach(&surface));
+        rs.SetSkipInvisible(skip == 1);
+        scene->RenderCanvas(rs, lw, lh);
+        rs.Detach();
+        for (rCapEntry* e = gCapture->FirstEntry(); e; e = gCapture->NextEntry(e))
+          for (const auto* hit : {e->hit_body.get(), e->hit_pointer.get(), e->hit_number.get()}) {
+            answers[skip].push_back(hit ? !hit->IsEmpty() : 2);
+            if (!hit) continue;
+            for (int32_t y = wy - 2; y < wy + wh + 2; y += 2)
+              for (int32_t x = wx - 2; x < wx + ww + 2; x += 2) answers[skip].push_back(hit->HitAt(x, y));
+          }
+      }
+      EXPECT_EQ(std::memcmp(pictures[0]->Data(), pictures[1]->Data(), size_t(pictures[0]->DataSize())), 0);
+      EXPECT_TRUE(answers[0] == answers[1]);
+    }
+  }
+}
+
 TEST_F(CaptureRender, EmptyCanvasShowsThePanelInTheLightBlueFrame) {
   main_startup_prepare();
   ASSERT_NE(gLogoImage, nullptr);
