@@ -222,8 +222,8 @@ tCapBitmap noise_picture(int32_t width, int32_t height, uint32_t seed, uint8_t a
 // answer the same at every point: pictures stacked as captures are, with shadows, with a
 // half-transparent picture or one with a transparent frame on top, turned, in perspective
 // and corrected in size, with shapes and callouts between them, the pictures drawn from
-// their framed copies or from the source, fitted (shrunk: the costly filter) and enlarged,
-// scrolled at 800 %.
+// their framed copies or from the source, fitted (shrunk: the costly filter) whole and in a
+// scrolled window, enlarged, scrolled at 800 %.
 TEST_F(CaptureRender, PicturesCoveredByLaterOpaqueOnesDrawAsWhenDrawnWhole) {
   struct rPicture {
     double x, y, w, h;
@@ -245,6 +245,7 @@ TEST_F(CaptureRender, PicturesCoveredByLaterOpaqueOnesDrawAsWhenDrawnWhole) {
     int32_t layer_w = 300, layer_h = 220;
     int32_t zoom = 100;         // above 100: the layer is the scene's view at that zoom
     int32_t origin_x = 0, origin_y = 0;  // the window into such a layer
+    int32_t window_w = 0, window_h = 0;  // the window's size when not the layer's
   };
   std::vector<rPicture> stack;
   for (int i = 0; i < 8; ++i) stack.push_back({10.0 + 17 * i, 8.0 + 13.3 * i, 180, 110, 255, i % 3 == 1, i % 2 == 1});
@@ -274,6 +275,7 @@ TEST_F(CaptureRender, PicturesCoveredByLaterOpaqueOnesDrawAsWhenDrawnWhole) {
       {"stacked, shown enlarged", stack, {}, 700, 520},
       {"stacked, scrolled at 800 %", stack, {}, 480, 360, 800, -1300, -900},
       {"stacked, the window at 800 % over the edge of the top picture", stack, {}, 400, 300, 800, -1700, -1180},
+      {"stacked, fitted, a window into the layer", stack, {}, 300, 220, 100, -60, -45, 170, 120},
   };
   const int32_t scene_w = 340, scene_h = 240;
   for (const rCase& c : cases) {
@@ -333,10 +335,11 @@ TEST_F(CaptureRender, PicturesCoveredByLaterOpaqueOnesDrawAsWhenDrawnWhole) {
       tCapBitmap picture;
       std::vector<std::vector<uint8_t>> hits;  // each entry's three hit areas over the window
     };
+    const int32_t bw = c.window_w ? c.window_w : c.layer_w, bh = c.window_h ? c.window_h : c.layer_h;
     const auto pass = [&](bool covered_once) {
       scene->SetDrawCoveredOnce(covered_once);
       rPass r;
-      r.picture = solid(c.layer_w, c.layer_h, {0, 0, 0, 0});
+      r.picture = solid(bw, bh, {0, 0, 0, 0});
       cSurfaceBitmap surface;
       cRendererSurface rs;
       EXPECT_TRUE(surface.Bind(r.picture.get(), true));
@@ -349,8 +352,8 @@ TEST_F(CaptureRender, PicturesCoveredByLaterOpaqueOnesDrawAsWhenDrawnWhole) {
         for (const auto* hit : {e->hit_body.get(), e->hit_pointer.get(), e->hit_number.get()}) {
           std::vector<uint8_t>& answers = r.hits.emplace_back();
           if (!hit) continue;
-          for (double y = -c.origin_y - 2.0; y < -c.origin_y + c.layer_h + 2; y += 1.5)
-            for (double x = -c.origin_x - 2.0; x < -c.origin_x + c.layer_w + 2; x += 1.5)
+          for (double y = -c.origin_y - 2.0; y < -c.origin_y + bh + 2; y += 1.5)
+            for (double x = -c.origin_x - 2.0; x < -c.origin_x + bw + 2; x += 1.5)
               answers.push_back(hit->HitAtF(x, y));
         }
       return r;
@@ -359,10 +362,10 @@ TEST_F(CaptureRender, PicturesCoveredByLaterOpaqueOnesDrawAsWhenDrawnWhole) {
     scene->SetDrawCoveredOnce(true);
     ASSERT_EQ(whole.picture->DataSize(), once.picture->DataSize());
     int32_t differ = 0;
-    for (int32_t y = 0; y < c.layer_h; ++y)
-      differ += std::memcmp(whole.picture->ScanLine(y), once.picture->ScanLine(y), 4 * size_t(c.layer_w)) != 0;
+    for (int32_t y = 0; y < bh; ++y)
+      differ += std::memcmp(whole.picture->ScanLine(y), once.picture->ScanLine(y), 4 * size_t(bw)) != 0;
     EXPECT_EQ(differ, 0) << "rows that differ";
-    EXPECT_EQ(count_opaque(*once.picture, 0, 0, c.layer_w, c.layer_h) > c.layer_w * c.layer_h / 4, true);
+    EXPECT_EQ(count_opaque(*once.picture, 0, 0, bw, bh) > bw * bh / 4, true);
     ASSERT_EQ(whole.hits.size(), once.hits.size());
     for (size_t i = 0; i < whole.hits.size(); ++i) EXPECT_TRUE(whole.hits[i] == once.hits[i]) << "hit area " << i;
   }
