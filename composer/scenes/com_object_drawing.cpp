@@ -19,6 +19,7 @@
 #include "framework/render/context/zef_gradient.h"
 #include "framework/render/context/zef_hittest.h"
 #include "framework/render/context/zef_renderer.h"
+#include "framework/render/context/zef_renderer_image.h"
 #include "framework/render/context/zef_surface.h"
 #include "framework/render/geometry/zef_path.h"
 #include "framework/render/geometry/zef_path_group.h"
@@ -461,6 +462,9 @@ bool object_shadows_on(const rObjectDrawing& d) { return !d.canvas || d.zoom < c
 
 namespace {
 
+// The filter the canvas draws pictures with.
+constexpr uint8_t cnCanvasPictureFilter = IMAGE_FILTER_BILINEAR_ONLY;
+
 // What capture_draw_picture draws: a part of a bitmap (pre-multiplied) into a box, or a
 // bitmap whole (straight alpha).
 struct rPicturePart {
@@ -536,10 +540,16 @@ bool capture_picture_cover(const cRendererSurface& rs, rCapEntry& e, rRectI& box
   const double left = std::max(xs[0], xs[3]), right = std::min(xs[1], xs[2]);
   const double top = std::max(ys[0], ys[1]), bottom = std::min(ys[2], ys[3]);
   if (!(right > left && bottom > top)) return false;
-  // A filter mixes the transparent surroundings into the pixels near the edges: its kernel
-  // reaches at most 8 source pixels, and at least as many device pixels when shrinking.
+  // The filter mixes the transparent surroundings into the pixels near the edges: its kernel
+  // reaches its radius in source pixels, and as many device pixels when shrinking; two more
+  // for the sub-pixel steps.
+  static const double radius = [] {
+    agg::image_filter_lut lut;
+    image_filter_lut_compute(lut, cnCanvasPictureFilter);
+    return lut.radius();
+  }();
   const double scale = std::max({1.0, (right - left) / part.sw, (bottom - top) / part.sh});
-  const double reach = 8 * scale + 2;
+  const double reach = radius * scale + 2;
   constexpr double cnLimit = 1e9;
   const auto whole = [&](double v) { return int32_t(std::clamp(v, -cnLimit, cnLimit)); };
   box = {.y1 = whole(std::ceil(top + reach)),
@@ -569,7 +579,7 @@ void capture_draw_entry(const rObjectDrawing& d, rCapEntry& e) {
   rDraw draw{d, rs, e};
   switch (e.kind) {
     case CAP_IMAGE:
-      if (d.canvas) rs.SetImageFilter(IMAGE_FILTER_BILINEAR_ONLY);
+      if (d.canvas) rs.SetImageFilter(cnCanvasPictureFilter);
       break;
     case CAP_ANNOT:
       draw.Pointer();
