@@ -124,6 +124,15 @@ struct rCapEntry {
   tCapBitmap img_source;
   tCapBitmap img_sample;
   tCapBitmap img_fade;
+  // Whether the part of a picture the canvas draws is opaque throughout, noted for the
+  // pixels it was found in (their memory, serials and part): the canvas draws only what an
+  // opaque picture leaves visible of the pictures below it.
+  struct rOpaqueNote {
+    uint64_t buffer = 0;
+    int32_t serial = 0, size_serial = 0;
+    int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    bool opaque = false;
+  } img_opaque;
   int32_t cbox_l = 0, cbox_t = 0, cbox_r = 0, cbox_b = 0;
   double bbox_t = 0, bbox_l = 0, bbox_r = 0, bbox_b = 0;
   double rbox_t = 0, rbox_l = 0, rbox_r = 0, rbox_b = 0;

@@ -7,11 +7,14 @@
 #include <QPointer>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "capture/records/com_composition_attr.h"
 #include "capture/settings/com_capture_commons.h"
 #include "capture/settings/com_main_startup.h"
+#include "composer/model/com_capture.h"
 #include "composer/scenes/com_capture_scene.h"
+#include "composer/scenes/com_object_drawing.h"
 #include "composer/scenes/com_placement.h"
 #include "composer/scenes/com_scene_frame.h"
 #include "composer/scenes/com_view_place.h"
@@ -54,6 +57,42 @@ uint8_t output_aspect(uint8_t horizontal, uint8_t vertical) {
                                             {ASPECT_XMID_YMID, ASPECT_XMID_YMIN, ASPECT_XMID_YMAX},
                                             {ASPECT_XMAX_YMID, ASPECT_XMAX_YMIN, ASPECT_XMAX_YMAX}};
   return cnTable[column][row];
+}
+
+// An opaque picture's covering box, or (barrier) an entry whose drawing may read the
+// surface beyond its own pixels, before which no later picture is taken as covering.
+struct rCover {
+  bool covers = false;
+  bool barrier = false;
+  rRectI box{};
+};
+
+// The covers of the composition's entries in order, on the context of the canvas pass.
+std::vector<rCover> canvas_covers(const cRendererSurface& rs) {
+  std::vector<rCover> covers;
+  bool any = false;
+  for (rCapEntry* e = gCapture->FirstEntry(); e; e = gCapture->NextEntry(e)) {
+    rCover& c = covers.emplace_back();
+    // Magnifiers and placed tools are drawn by code of their own: they end the covers.
+    c.barrier = !(e->kind == CAP_IMAGE || e->kind == CAP_ANNOT || e->kind == CAP_TEXT || e->kind == CAP_SHAPE ||
+                  e->kind == CAP_LINE);
+    c.covers = capture_picture_cover(rs, *e, c.box);
+    any = any || c.covers;
+  }
+  if (!any) covers.clear();
+  return covers;
+}
+
+// The boxes of the pictures drawn after the entry up to the next barrier, the nearest first
+// (a few suffice: pictures further up cover less that is still drawn).
+std::vector<rRectI> covered_after(const std::vector<rCover>& covers, size_t index) {
+  constexpr size_t cnMostBoxes = 32;
+  std::vector<rRectI> boxes;
+  for (size_t i = index + 1; i < covers.size() && boxes.size() < cnMostBoxes; ++i) {
+    if (covers[i].barrier) break;
+    if (covers[i].covers) boxes.push_back(covers[i].box);
+  }
+  return boxes;
 }
 
 }  // namespace
@@ -376,14 +415,18 @@ void TCaptureScene::RenderCanvas(cRendererSurface& rs, int32_t width, int32_t he
       }
       if (band) FillBand(rs, IMAGE_FILTER_BICUBIC, true);
       const rObjectDrawing drawing = ObjectDrawing(rs, true, view.zoom);
-      for (rCapEntry* e = gCapture->FirstEntry(); e; e = gCapture->NextEntry(e)) {
+      const std::vector<rCover> covers = output || !mCoveredOnce ? std::vector<rCover>{} : canvas_covers(rs);
+      size_t index = 0;
+      for (rCapEntry* e = gCapture->FirstEntry(); e; e = gCapture->NextEntry(e), ++index) {
         if (output) {
           for (auto* hit : {e->hit_body.get(), e->hit_pointer.get(), e->hit_number.get()})
             if (hit) hit->Clear();
         } else {
+          if (!covers.empty()) rs.SetCoveredBoxes(covered_after(covers, index));
           capture_draw_entry(drawing, *e);
         }
       }
+      rs.ClearCoveredBoxes();
       rs.ResetTransformations(false);
       rs.ClearDashes(true);
       if (!output && !empty) {

@@ -116,6 +116,9 @@ public:
   // The canvas picture of a layer width x height on rs, attached: Render's pass, which
   // tests and benchmarks call on their own surface. Holds gCaptureLock while it draws.
   void RenderCanvas(cRendererSurface& rs, int32_t width, int32_t height);
+  // Whether RenderCanvas leaves out the parts of pictures that opaque pictures drawn later
+  // cover (the same picture either way; on unless a test or benchmark compares the two).
+  void SetDrawCoveredOnce(bool on) { mCoveredOnce = on; }
   // UI thread: the view state the next renders read.
   void PublishView(const rCanvasViewState& state);
   rCanvasViewState ViewState() const;
@@ -128,6 +131,7 @@ public:
   std::atomic<bool> mModified{false};
   std::atomic<bool> mBackgroundPending{false};
   std::atomic<bool> mResamplePending{false};
+  std::atomic<bool> mCoveredOnce{true};
   // The scene edges' hit areas (1 top, 2 left, 3 right, 4 bottom) of the last pass; read
   // them under gCaptureLock.
   cHitTest* SceneEdgeHit(int32_t edge) const;

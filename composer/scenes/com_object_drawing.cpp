@@ -19,6 +19,7 @@
 #include "framework/render/context/zef_gradient.h"
 #include "framework/render/context/zef_hittest.h"
 #include "framework/render/context/zef_renderer.h"
+#include "framework/render/context/zef_renderer_image.h"
 #include "framework/render/context/zef_surface.h"
 #include "framework/render/geometry/zef_path.h"
 #include "framework/render/geometry/zef_path_group.h"
@@ -459,22 +460,103 @@ void capture_paint_fade_strip(cRendererSurface& rs, uint32_t argb, int32_t heigh
 
 bool object_shadows_on(const rObjectDrawing& d) { return !d.canvas || d.zoom < cnShadowZoomLimit; }
 
-void capture_draw_picture(cRendererSurface& rs, const rCapEntry& e, double x, double y, double w, double h,
-                          bool with_reduced) {
+namespace {
+
+// The filter the canvas draws pictures with.
+constexpr uint8_t cnCanvasPictureFilter = IMAGE_FILTER_BILINEAR_ONLY;
+
+// What capture_draw_picture draws: a part of a bitmap (pre-multiplied) into a box, or a
+// bitmap whole (straight alpha).
+struct rPicturePart {
+  cBitmap* bitmap = nullptr;
+  bool whole = false;
+  int32_t sx = 0, sy = 0, sw = 0, sh = 0;
+  double x = 0, y = 0, w = 0, h = 0;
+};
+
+rPicturePart picture_part(const rCapEntry& e, double x, double y, double w, double h, bool with_reduced) {
   if (with_reduced && e.img_reduced && e.img_reduced->IsOpened() && e.img_reduced->Width() > 4 &&
-      e.img_reduced->Height() > 4) {
-    rs.DrawBitmapPart(e.img_reduced.get(), 2, 2, e.img_reduced->Width() - 4, e.img_reduced->Height() - 4, x, y, w, h,
-                      true, nullptr);
-  } else if (e.img_display && e.img_display->IsOpened()) {
+      e.img_reduced->Height() > 4)
+    return {e.img_reduced.get(), false, 2, 2, e.img_reduced->Width() - 4, e.img_reduced->Height() - 4, x, y, w, h};
+  if (e.img_display && e.img_display->IsOpened()) {
     // The display picture keeps a 2-pixel frame on every side; the part is clipped to it.
     const int32_t sw = int32_t(std::min<double>(w, e.img_display->Width() - 2));
     const int32_t sh = int32_t(std::min<double>(h, e.img_display->Height() - 2));
     // A part cut short by a smaller picture is drawn at its own size, not stretched.
     const double dw = sw == int32_t(w) ? w : sw, dh = sh == int32_t(h) ? h : sh;
-    if (sw > 0 && sh > 0) rs.DrawBitmapPart(e.img_display.get(), 2, 2, sw, sh, x, y, dw, dh, true, nullptr);
-  } else if (e.img_source && e.img_source->IsOpened()) {
-    rs.DrawBitmapXYWH(e.img_source.get(), x, y, w, h, false, nullptr);
+    if (sw > 0 && sh > 0) return {e.img_display.get(), false, 2, 2, sw, sh, x, y, dw, dh};
+    return {};
   }
+  if (e.img_source && e.img_source->IsOpened())
+    return {e.img_source.get(), true, 0, 0, e.img_source->Width(), e.img_source->Height(), x, y, w, h};
+  return {};
+}
+
+// Whether the part is opaque throughout, noted with the entry for the same pixels.
+bool part_opaque(rCapEntry& e, const rPicturePart& part) {
+  rCapEntry::rOpaqueNote& note = e.img_opaque;
+  const cBitmap& b = *part.bitmap;
+  const int32_t x2 = part.sx + part.sw, y2 = part.sy + part.sh;
+  // As the renderer's copies: a negative serial is never taken as unchanged.
+  if (note.buffer != b.BufferId() || note.serial != b.Serial() || note.size_serial != b.SizeSerial() ||
+      b.Serial() < 0 || b.SizeSerial() < 0 || note.x1 != part.sx || note.y1 != part.sy || note.x2 != x2 ||
+      note.y2 != y2) {
+    note = {b.BufferId(), b.Serial(), b.SizeSerial(), part.sx, part.sy, x2, y2,
+            bitmap_alpha_opaque(part.bitmap, part.sx, part.sy, x2, y2)};
+  }
+  return note.opaque;
+}
+
+}  // namespace
+
+void capture_draw_picture(cRendererSurface& rs, const rCapEntry& e, double x, double y, double w, double h,
+                          bool with_reduced) {
+  const rPicturePart p = picture_part(e, x, y, w, h, with_reduced);
+  if (!p.bitmap) return;
+  if (p.whole) {
+    rs.DrawBitmapXYWH(p.bitmap, p.x, p.y, p.w, p.h, false, nullptr);
+  } else {
+    rs.DrawBitmapPart(p.bitmap, p.sx, p.sy, p.sw, p.sh, p.x, p.y, p.w, p.h, true, nullptr);
+  }
+}
+
+bool capture_picture_cover(const cRendererSurface& rs, rCapEntry& e, rRectI& box) {
+  if (e.kind != CAP_IMAGE || e.puse) return false;
+  const rPicturePart part = picture_part(e, e.offs_x, e.offs_y, e.dims_dx, e.dims_dy, true);
+  if (!part.bitmap || part.sw <= 0 || part.sh <= 0 || !part_opaque(e, part)) return false;
+  rPlacementMapping mapping;
+  if (!capture_entry_mapping(e, mapping)) return false;
+  double xs[4] = {part.x, part.x + part.w, part.x + part.w, part.x};
+  double ys[4] = {part.y, part.y, part.y + part.h, part.y + part.h};
+  for (int i = 0; i < 4; ++i) {
+    mapping.Transform(xs[i], ys[i]);
+    rs.TransformPoint(xs[i], ys[i], true);
+  }
+  // Only a picture whose edges stay upright: its inner pixels are wholly inside it.
+  constexpr double cnUpright = 1e-6;
+  if (!(std::fabs(ys[0] - ys[1]) <= cnUpright && std::fabs(xs[1] - xs[2]) <= cnUpright &&
+        std::fabs(ys[2] - ys[3]) <= cnUpright && std::fabs(xs[3] - xs[0]) <= cnUpright))
+    return false;
+  const double left = std::max(xs[0], xs[3]), right = std::min(xs[1], xs[2]);
+  const double top = std::max(ys[0], ys[1]), bottom = std::min(ys[2], ys[3]);
+  if (!(right > left && bottom > top)) return false;
+  // The filter mixes the transparent surroundings into the pixels near the edges: its kernel
+  // reaches its radius in source pixels, and as many device pixels when shrinking; two more
+  // for the sub-pixel steps.
+  static const double radius = [] {
+    agg::image_filter_lut lut;
+    image_filter_lut_compute(lut, cnCanvasPictureFilter);
+    return lut.radius();
+  }();
+  const double scale = std::max({1.0, (right - left) / part.sw, (bottom - top) / part.sh});
+  const double reach = radius * scale + 2;
+  constexpr double cnLimit = 1e9;
+  const auto whole = [&](double v) { return int32_t(std::clamp(v, -cnLimit, cnLimit)); };
+  box = {.y1 = whole(std::ceil(top + reach)),
+         .x1 = whole(std::ceil(left + reach)),
+         .x2 = whole(std::floor(right - reach)),
+         .y2 = whole(std::floor(bottom - reach))};
+  return box.x1 < box.x2 && box.y1 < box.y2;
 }
 
 void capture_draw_image_shadow(cRendererSurface& rs, const rCapEntry& e) {
@@ -497,7 +579,7 @@ void capture_draw_entry(const rObjectDrawing& d, rCapEntry& e) {
   rDraw draw{d, rs, e};
   switch (e.kind) {
     case CAP_IMAGE:
-      if (d.canvas) rs.SetImageFilter(IMAGE_FILTER_BILINEAR_ONLY);
+      if (d.canvas) rs.SetImageFilter(cnCanvasPictureFilter);
       break;
     case CAP_ANNOT:
       draw.Pointer();

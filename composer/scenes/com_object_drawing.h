@@ -27,6 +27,7 @@ struct rTAnnotAttr;
 struct rTNumbering;
 struct rTTextAttr;
 class cBitmap;
+struct rRectI;
 
 // Where a magnifier takes its sample: a part of the sampling surface, owned by the caller,
 // or null.
@@ -94,6 +95,12 @@ bool object_shadows_on(const rObjectDrawing& d);
 // picture whole (straight alpha). with_reduced: whether the reduced copy counts.
 void capture_draw_picture(cRendererSurface& rs, const rCapEntry& e, double x, double y, double w, double h,
                           bool with_reduced);
+// The device box (whole pixels) in which capture_draw_picture, drawing the entry's picture in
+// its box on the context as it stands (the transformations of the canvas), leaves every pixel
+// opaque whatever lay below: the inner part of an opaque picture placed upright without
+// perspective, kept clear of its edges by the filters' reach. False when there is none. The
+// context is not changed; the entry notes whether its picture is opaque.
+bool capture_picture_cover(const cRendererSurface& rs, rCapEntry& e, rRectI& box);
 // An image's shadow, cast by its box (never by the picture): from the outline with
 // shd_sfout, else by a box filled with the invisible ink. Nothing without a shadow that is
 // drawn; the shadow is reset afterwards.

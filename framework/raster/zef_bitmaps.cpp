@@ -1094,6 +1094,29 @@ bool bitmap_crop(const cBitmap* source, cBitmap* destination, int32_t x, int32_t
   return true;
 }
 
+bool bitmap_alpha_opaque(const cBitmap* bitmap, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  if (!bitmap || !bitmap->Data()) return false;
+  const uint8_t format = bitmap->PixelGeometry()->pixel_format;
+  if (format != px32RGBA && format != px32BGRA) return false;
+  const int32_t w = bitmap->Width(), h = bitmap->Height();
+  if (bitmap->Stride() < int64_t(w) * 4) return false;
+  x1 = std::max(x1, 0), y1 = std::max(y1, 0), x2 = std::min(x2, w), y2 = std::min(y2, h);
+  if (x1 >= x2 || y1 >= y2) return false;
+  const size_t stride = size_t(bitmap->Stride());
+  for (int32_t y = y1; y < y2; ++y) {
+    const uint8_t* row = bitmap->Data() + size_t(y) * stride;
+    // The alpha is the highest byte of a pixel in both orders.
+    uint32_t all = 0xFFFFFFFFu;
+    for (int32_t x = x1; x < x2; ++x) {
+      uint32_t pixel;
+      std::memcpy(&pixel, row + 4 * size_t(x), 4);
+      all &= pixel | 0x00FFFFFFu;
+    }
+    if (all != 0xFFFFFFFFu) return false;
+  }
+  return true;
+}
+
 bool alpha_mask_by_column(cBitmap* mask, cBitmap* target, int32_t column) {
   if (!mask || !target || !mask->IsOpened() || !target->IsOpened() || !mask->Is32Bit() || !target->Is32Bit())
     return false;

@@ -299,6 +299,11 @@ bool bitmap_tile(const cBitmap* source, cBitmap* destination, int32_t x, int32_t
 // False, changing nothing, otherwise.
 bool alpha_mask_by_column(cBitmap* mask, cBitmap* target, int32_t column);
 
+// Whether every pixel of the box (x1, y1)-(x2, y2), cut to the bitmap, has alpha 255: an
+// opened 32-bit RGBA or BGRA bitmap whose rows hold the width. False for any other bitmap
+// and for an empty box.
+bool bitmap_alpha_opaque(const cBitmap* bitmap, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+
 // ---- image codec base ----
 
 class cImage;

@@ -243,6 +243,7 @@ bool cRendererSurface::Attach(cBase* surface) {
     mRecordGroup = nullptr;
     mRecordOnly = false;
     mRecordTransformations = false;
+    mCovered.clear();
     mShapeX = 0;
     mShapeY = 0;
     mAttached = true;

@@ -39,6 +39,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "framework/core/zef_2D.h"
 #include "framework/core/zef_agg_forward.h"
@@ -144,6 +145,15 @@ public:
     dx = mOriginX;
     dy = mOriginY;
   }
+
+  // Device boxes that the caller will paint over with opaque pixels before anything reads
+  // the surface: a picture shrunk through an affine mapping onto the surface (the most
+  // costly drawing of a composition of pictures) leaves their pixels out, so what is drawn
+  // must truly be covered. Hit tests record as without them. Kept until cleared or the next
+  // Attach.
+  void SetCoveredBoxes(std::vector<rRectI> boxes) { mCovered = std::move(boxes); }
+  void ClearCoveredBoxes() { mCovered.clear(); }
+  const std::vector<rRectI>& CoveredBoxes() const { return mCovered; }
 
   // The device clip box: the whole surface unless one was set. ApplyClipBox sets it to the
   // surface when none was set and hands it to the rasterisers; RestoreClipBox hands it to
@@ -898,6 +908,7 @@ private:
 
   bool mAttached = false;
   cSurface* mSurface = nullptr;
+  std::vector<rRectI> mCovered;
   rRectI mDeviceClip{};
   bool mDeviceClipSet = false;
   int32_t mOriginX = 0;
@@ -967,6 +978,10 @@ private:
   void FillPart(rShapeCall& call, bool all_parts);
   void StrokePart(rShapeCall& call, bool all_parts);
   void MarkerPart(rShapeCall& call, bool all_parts);
+  // Where the stroke source's box lies against the device area, told from the path's own
+  // vertices (the stroker does not run): 1 surely outside it, -1 surely meeting it, 0 when
+  // only the box itself can tell.
+  int StrokeBoxAgainst(const rRectD& area);
   void PaintVertexMark(int32_t& counter, bool last, double px, double py, double qx, double qy, cHitTest* hit,
                        bool paint);
   void DropEffect();

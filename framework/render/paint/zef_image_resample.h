@@ -9,6 +9,7 @@
 #include <agg_image_filters.h>
 #include <agg_pixfmt_rgba.h>
 #include <agg_rendering_buffer.h>
+#include <agg_dda_line.h>
 #include <agg_span_interpolator_linear.h>
 #include <agg_trans_affine.h>
 
@@ -63,6 +64,68 @@ private:
   agg::int8u mBackground[pix_width];
 };
 
+// AGG's span_interpolator_linear over an affine mapping, to the same coordinates (the same
+// rounding of the span's ends, the same steps), which can also begin a span as the part of
+// a longer one: after Within(skip, whole) each begin at x starts the span of `whole` pixels
+// that begins `skip` pixels before x and steps it on to x, so that a generator given only
+// the part of a span makes the pixels it makes for them within the whole span.
+class rSpanInterpolatorLinear {
+public:
+  using trans_type = agg::trans_affine;
+  static constexpr int subpixel_shift = 8, subpixel_scale = 1 << subpixel_shift;
+
+  explicit rSpanInterpolatorLinear(const agg::trans_affine& trans) : mTrans(&trans) {}
+  const agg::trans_affine& transformer() const { return *mTrans; }
+  // whole 0: spans are begun as they are given.
+  void Within(unsigned skip, unsigned whole) {
+    mSkip = skip;
+    mWhole = whole;
+  }
+  void begin(double x, double y, unsigned len) {
+    if (mWhole == 0) {
+      Begin(x, y, len);
+      return;
+    }
+    Begin(x - mSkip, y, mWhole);
+    Advance(mX, mSkip, mWhole);
+    Advance(mY, mSkip, mWhole);
+  }
+  void operator++() {
+    ++mX;
+    ++mY;
+  }
+  void coordinates(int* x, int* y) const {
+    *x = mX.y();
+    *y = mY.y();
+  }
+
+private:
+  void Begin(double x, double y, unsigned len) {
+    double tx = x, ty = y;
+    mTrans->transform(&tx, &ty);
+    const int x1 = agg::iround(tx * subpixel_scale), y1 = agg::iround(ty * subpixel_scale);
+    tx = x + len, ty = y;
+    mTrans->transform(&tx, &ty);
+    const int x2 = agg::iround(tx * subpixel_scale), y2 = agg::iround(ty * subpixel_scale);
+    mX = agg::dda2_line_interpolator(x1, x2, int(len));
+    mY = agg::dda2_line_interpolator(y1, y2, int(len));
+  }
+  // The interpolator of count steps moved on by steps at once: each step adds lft and the
+  // remainder rem (0 < rem <= count) to a balance kept in (-count, 0], carrying one when
+  // the balance passes 0; so after n steps the carries are ceil((mod + n rem) / count).
+  static void Advance(agg::dda2_line_interpolator& dda, unsigned steps, unsigned count) {
+    if (steps == 0) return;
+    const int64_t c = count, sum = int64_t(dda.mod()) + int64_t(steps) * dda.rem();
+    const int64_t carries = sum > 0 ? (sum + c - 1) / c : -((-sum) / c);
+    const int state[2] = {int(sum - carries * c), int(dda.y() + int64_t(steps) * dda.lft() + carries)};
+    dda.load(state);
+  }
+
+  const agg::trans_affine* mTrans;
+  agg::dda2_line_interpolator mX, mY;
+  unsigned mSkip = 0, mWhole = 0;
+};
+
 // AGG's span_image_resample_rgba_affine over a cImageSourceClip with a transparent
 // background, to the same bytes: the same taps, the same integer weights (each the rounded
 // product of its column's and its row's), the same sums, quotients and clamps. Where every
@@ -78,7 +141,7 @@ enum class eResamplePath : uint8_t { best, sse41 };
 class rSpanImageResample {
 public:
   using color_type = agg::rgba8;
-  using tInterpolator = agg::span_interpolator_linear<agg::trans_affine>;
+  using tInterpolator = rSpanInterpolatorLinear;
 
   rSpanImageResample(const agg::rendering_buffer& rows, tInterpolator& interpolator,
                      const agg::image_filter_lut& filter, eResamplePath path = eResamplePath::best);

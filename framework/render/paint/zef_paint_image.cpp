@@ -71,6 +71,55 @@ void render_spans(rRendererPipeline& p, tBase& target, agg::span_allocator<agg::
   }
 }
 
+// As render_spans, leaving out the pixels of each span that lie in the covered boxes (device
+// boxes the caller will paint over with opaque pixels): the parts left are generated as
+// parts of the whole span (the interpolator begins the whole and steps on), so each pixel
+// drawn is the one the whole span gives it. The boxes are those that meet the drawing.
+template <class Generator>
+void render_spans_uncovered(rRendererPipeline& p, tBase& target, agg::span_allocator<agg::rgba8>& spans,
+                            Generator& generator, rImageSpanFinish& finish, rSpanInterpolatorLinear& interpolator,
+                            const std::vector<rRectI>& covered) {
+  rRendererPipeline::tRasterizer& rasterizer = p.rasterizer;
+  agg::scanline_u8& scanline = p.scanline;
+  if (!rasterizer.rewind_scanlines()) return;
+  scanline.reset(rasterizer.min_x(), rasterizer.max_x());
+  generator.prepare();
+  std::vector<std::pair<int, int>> runs;  // the covered runs of a row, sorted by start
+  runs.reserve(covered.size());
+  while (rasterizer.sweep_scanline(scanline)) {
+    const int y = scanline.y();
+    runs.clear();
+    for (const rRectI& box : covered)
+      if (y >= box.y1 && y < box.y2) runs.emplace_back(box.x1, box.x2);
+    std::sort(runs.begin(), runs.end());
+    unsigned count = scanline.num_spans();
+    for (auto span = scanline.begin(); count; --count, ++span) {
+      const int x = span->x, len = std::abs(int(span->len));
+      // A solid span (negative length) has one cover for all its pixels.
+      const agg::int8u* covers = span->len < 0 ? nullptr : span->covers;
+      const auto draw = [&](int from, int to) {
+        const unsigned part = unsigned(to - from);
+        interpolator.Within(unsigned(from - x), unsigned(len));
+        agg::rgba8* colours = spans.allocate(part);
+        generator.generate(colours, from, y, part);
+        if (!finish.Idle()) finish.generate(colours, from, y, part);
+        target.blend_color_hspan(from, y, part, colours, covers ? covers + (from - x) : nullptr, *span->covers);
+      };
+      int at = x;
+      const int end = x + len;
+      for (const auto& [from, to] : runs) {
+        if (to <= at) continue;
+        if (from >= end) break;
+        if (from > at) draw(at, from);
+        at = std::max(at, to);
+        if (at >= end) break;
+      }
+      if (at < end) draw(at, end);
+    }
+  }
+  interpolator.Within(0, 0);
+}
+
 // Whether every point of the device box maps into the range the interpolators take.
 template <class Transformer>
 bool maps_within_range(const Transformer& inverse, const rRectI& box) {
@@ -147,25 +196,6 @@ struct rImagePixels {
 };
 
 // Whether every pixel of a 32-bit bitmap with alpha at byte 3 has alpha 255.
-bool alpha_all_opaque(const cBitmap* bitmap) {
-  const uint8_t format = bitmap->PixelGeometry()->pixel_format;
-  if ((format != px32RGBA && format != px32BGRA) || !bitmap->Data()) return false;
-  const int32_t w = bitmap->Width(), h = bitmap->Height();
-  if (bitmap->Stride() < int64_t(w) * 4) return false;  // not read in place anyway
-  const size_t stride = size_t(bitmap->Stride());
-  for (int32_t y = 0; y < h; ++y) {
-    const uint8_t* row = bitmap->Data() + size_t(y) * stride;
-    uint32_t all = 0xFFFFFFFFu;
-    for (int32_t x = 0; x < w; ++x) {
-      uint32_t pixel;
-      std::memcpy(&pixel, row + 4 * size_t(x), 4);
-      all &= pixel | 0x00FFFFFFu;
-    }
-    if (all != 0xFFFFFFFFu) return false;
-  }
-  return true;
-}
-
 // Whether the straight-alpha bitmap is opaque throughout, kept for an unchanged bitmap.
 bool straight_opaque(rImageResources& image, const cBitmap* bitmap) {
   const uint64_t id = bitmap->BufferId();
@@ -173,7 +203,7 @@ bool straight_opaque(rImageResources& image, const cBitmap* bitmap) {
   // As the RGBA copy: a negative serial is never taken as unchanged.
   if (image.opaqueId != id || image.opaqueSerial != bitmap->Serial() || image.opaqueStamp != bitmap->SizeSerial() ||
       image.opaqueSerial < 0 || image.opaqueStamp < 0) {
-    image.opaque = alpha_all_opaque(bitmap);
+    image.opaque = bitmap_alpha_opaque(bitmap, 0, 0, bitmap->Width(), bitmap->Height());
     image.opaqueId = id;
     image.opaqueSerial = bitmap->Serial();
     image.opaqueStamp = bitmap->SizeSerial();
@@ -382,8 +412,18 @@ void cRendererSurface::PaintImage(cBitmap* bitmap, int32_t sx1, int32_t sy1, int
         break;
       }
       case IMAGE_SAMPLER_RESAMPLE: {
-        rSpanImageResample generator(rows, interpolator, image.lut);
-        render_spans(p, *target, spans, generator, finish);
+        rSpanImageResample::tInterpolator step(inverse);
+        rSpanImageResample generator(rows, step, image.lut);
+        // Only on the surface itself, where the covered boxes lie.
+        std::vector<rRectI> covered;
+        if (!effect && !clipping)
+          for (const rRectI& c : mCovered)
+            if (c.x1 < box.x2 && c.x2 > box.x1 && c.y1 < box.y2 && c.y2 > box.y1) covered.push_back(c);
+        if (covered.empty()) {
+          render_spans(p, *target, spans, generator, finish);
+        } else {
+          render_spans_uncovered(p, *target, spans, generator, finish, step, covered);
+        }
         break;
       }
       case IMAGE_SAMPLER_FILTER_2X2: {

@@ -628,6 +628,89 @@ void cRendererSurface::MarkerPart(rShapeCall& call, bool all_parts) {
   }
 }
 
+int cRendererSurface::StrokeBoxAgainst(const rRectD& area) {
+  // What the vertices cannot bound: snapped points, markers and effects drawn beyond the
+  // stroke, and mappings that bend.
+  if (mState.pixelSnapOn || mState.markersOn || mState.vertexMarkersOn || mState.effectOn) return 0;
+  if (mState.pipelineTransforms && mNonAffine) return 0;
+  rRendererPipeline& p = *mPipeline;
+  const bool dashed = mState.lineStyle == LINE_DASHED;
+  // The stroker's outline keeps within half its width of the path, times the longest miter
+  // or the square cap's corner; a pixel more for its rounding.
+  const double width = std::fabs(dashed ? p.dashStroke.width() : p.stroke.width());
+  const double miter = dashed ? p.dashStroke.miter_limit() : p.stroke.miter_limit();
+  const double inner = dashed ? p.dashStroke.inner_miter_limit() : p.stroke.inner_miter_limit();
+  const double reach = width / 2 * std::max({1.0, std::sqrt(2.0), miter, inner}) + 1;
+  if (!std::isfinite(reach)) return 0;
+  // The stroke's space to the device, as the chain after the stroker maps it.
+  const bool world = !matrix_is_identity(mWorld);
+  const auto to_device = [&](double& x, double& y) {
+    if (mState.pipelineTransforms) {
+      matrix_transform_point(mShapeMatrix, x, y);
+      for (int32_t i = 1; i <= mState.transformations.Count(); ++i) {
+        const rTransformEntry* entry = mState.transformations.Entry(i);
+        if (entry->kind <= TRANSFORM_WARP_MAGNIFIER) entry->Transform(x, y);
+      }
+    }
+    if (world) matrix_transform_point(mWorld, x, y);
+  };
+  // Every point the curves pass within (their control points, and where a curve starts as
+  // the curve converter takes it), and the points the path surely passes through (its
+  // vertices and the curves' ends): the stroke's outline surrounds each of those unless
+  // dashes leave it out.
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  bool any = false, meets = false;
+  const auto hull = [&](double x, double y) {
+    if (!any) {
+      x1 = x2 = x, y1 = y2 = y, any = true;
+      return;
+    }
+    x1 = std::min(x1, x), x2 = std::max(x2, x), y1 = std::min(y1, y), y2 = std::max(y2, y);
+  };
+  const auto passes = [&](double x, double y) {
+    if (dashed || meets) return;
+    to_device(x, y);
+    meets = x > area.x1 + 1 && x < area.x2 - 1 && y > area.y1 + 1 && y < area.y2 - 1;
+  };
+  double last_x = 0, last_y = 0;
+  p.input.rewind(0);
+  for (;;) {
+    double x = 0, y = 0;
+    const unsigned command = p.input.vertex(&x, &y);
+    if (agg::is_stop(command)) break;
+    if (command == agg::path_cmd_curve3 || command == agg::path_cmd_curve4) {
+      double points[6] = {x, y, 0, 0, 0, 0};
+      const int count = command == agg::path_cmd_curve3 ? 2 : 3;
+      for (int i = 1; i < count; ++i) p.input.vertex(&points[2 * i], &points[2 * i + 1]);
+      hull(last_x, last_y);
+      for (int i = 0; i < count; ++i) {
+        if (!std::isfinite(points[2 * i]) || !std::isfinite(points[2 * i + 1])) return 0;
+        hull(points[2 * i], points[2 * i + 1]);
+      }
+      x = points[2 * count - 2], y = points[2 * count - 1];
+      passes(x, y);
+    } else if (agg::is_vertex(command)) {
+      if (!std::isfinite(x) || !std::isfinite(y)) return 0;
+      hull(x, y);
+      passes(x, y);
+    }
+    last_x = x, last_y = y;
+  }
+  if (!any) return 0;
+  if (meets) return -1;
+  const double xs[4] = {x1 - reach, x2 + reach, x2 + reach, x1 - reach};
+  const double ys[4] = {y1 - reach, y1 - reach, y2 + reach, y2 + reach};
+  double dx1 = 0, dy1 = 0, dx2 = 0, dy2 = 0;
+  for (int i = 0; i < 4; ++i) {
+    double x = xs[i], y = ys[i];
+    to_device(x, y);
+    if (!std::isfinite(x) || !std::isfinite(y)) return 0;
+    dx1 = i == 0 ? x : std::min(dx1, x), dx2 = i == 0 ? x : std::max(dx2, x);
+    dy1 = i == 0 ? y : std::min(dy1, y), dy2 = i == 0 ? y : std::max(dy2, y);
+  }
+  return dx2 < area.x1 || dx1 > area.x2 || dy2 < area.y1 || dy1 > area.y2 ? 1 : 0;
+}
+
 void cRendererSurface::RenderShape(uint8_t parts, cHitTest* hit, bool paint, bool shadow, const rPaintColor* color) {
   DropEffect();
   if (!mCurrentPath) return;
@@ -693,17 +776,41 @@ void cRendererSurface::RenderShape(uint8_t parts, cHitTest* hit, bool paint, boo
   };
 
   if (mState.skipInvisible) {
-    rRectD box{};
-    bool cull = source_box(StrokeSource(), 0, box);
     double margin = 0;
+    bool cast = false;
     if (stroke_parts && mState.lineStyle == LINE_PATTERN && mState.LinePatternOn()) margin = mState.LinePatternHeight();
     if (mState.shadowPaintMode != PAINT_NONE) {
       if (mState.shadowMode == SHADOW_DROP || mState.shadowMode == SHADOW_ZOOM) {
         margin = std::max(margin, DeviceLength(mState.shadowDistance + mState.shadowBlur));
       } else if (mState.shadowMode == SHADOW_CAST) {
-        cull = false;
+        cast = true;
       }
     }
+    // The stroke's box decides; it runs the stroker over the whole path (at a high zoom,
+    // the curves flattened at that size), so the path's own vertices answer first where
+    // they can: a shape far off is left at once, one reaching into the area is drawn.
+    int against = 0;
+    if (!cast) {
+      const double grown = margin > 0 ? margin : 0;
+      against = StrokeBoxAgainst({.y1 = mVisible.y1 - grown, .x1 = mVisible.x1 - grown, .x2 = mVisible.x2 + grown,
+                                  .y2 = mVisible.y2 + grown});
+    }
+    if (against > 0) {
+      finish();
+      return;
+    }
+    rRectD box{};
+    bool cull = against == 0 && source_box(StrokeSource(), 0, box);
+    // Line ends (arrow heads) lie beyond the stroke, which ends where they begin: a line
+    // whose stroke stays outside may still show its head.
+    if (cull && stroke_parts && mState.markersOn) {
+      rRectD ends{};
+      if (source_box(MarkerSource(), 0, ends)) {
+        box.x1 = std::min(box.x1, ends.x1), box.y1 = std::min(box.y1, ends.y1);
+        box.x2 = std::max(box.x2, ends.x2), box.y2 = std::max(box.y2, ends.y2);
+      }
+    }
+    if (cast) cull = false;
     if (cull) {
       if (margin > 0) {
         box.x1 -= margin;

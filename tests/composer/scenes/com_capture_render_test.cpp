@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "capture/records/com_annot_attr.h"
 #include "capture/records/com_composition_attr.h"
 #include "capture/records/com_capture_names.h"
 #include "capture/records/com_magnifier_attr.h"
@@ -199,6 +200,255 @@ TEST_F(CaptureRender, KeptShadowsFollowTheirObjectsFromFrameToFrame) {
     EXPECT_EQ(std::memcmp(kept->Data(), fresh->Data(), size_t(kept->DataSize())), 0);
     // The shadow is there: beyond the shape, darker than the blue background.
     if (f.layer == 100) EXPECT_LT(px(*kept, 62, 40).b, 200);
+  }
+}
+
+// A picture of noise, opaque unless alpha says otherwise (straight alpha).
+tCapBitmap noise_picture(int32_t width, int32_t height, uint32_t seed, uint8_t alpha = 255) {
+  tCapBitmap b = solid(width, height, {0, 0, 0, 0});
+  uint32_t state = seed * 2654435761u + 1;
+  for (int32_t y = 0; y < height; ++y) {
+    uint8_t* p = b->ScanLine(y);
+    for (int32_t x = 0; x < width; ++x, p += 4) {
+      state = state * 1664525u + 1013904223u;
+      p[0] = uint8_t(state >> 24), p[1] = uint8_t(state >> 16), p[2] = uint8_t(x * 255 / width), p[3] = alpha;
+    }
+  }
+  return b;
+}
+
+// The canvas leaves out what opaque pictures drawn later cover. Each composition is drawn
+// with and without that, and both pictures must be the same to the byte, and every hit area
+// answer the same at every point: pictures stacked as captures are, with shadows, with a
+// half-transparent picture or one with a transparent frame on top, turned, in perspective
+// and corrected in size, with shapes and callouts between them, the pictures drawn from
+// their framed copies or from the source, fitted (shrunk: the costly filter) whole and in a
+// scrolled window, enlarged, scrolled at 800 %.
+TEST_F(CaptureRender, PicturesCoveredByLaterOpaqueOnesDrawAsWhenDrawnWhole) {
+  struct rPicture {
+    double x, y, w, h;
+    uint8_t alpha = 255;
+    bool shadow = false;
+    bool framed = false;  // drawn from the framed display copy, 2 transparent pixels around
+    double turn = 0;
+    bool perspective = false;
+    double correct = 0;  // size correction, both ways
+  };
+  struct rObject {
+    uint8_t kind;  // CAP_SHAPE or CAP_ANNOT
+    double x, y, w, h;
+  };
+  struct rCase {
+    const char* name;
+    std::vector<rPicture> pictures;
+    std::vector<std::pair<size_t, rObject>> objects;  // drawn before the picture of that index
+    int32_t layer_w = 300, layer_h = 220;
+    int32_t zoom = 100;         // above 100: the layer is the scene's view at that zoom
+    int32_t origin_x = 0, origin_y = 0;  // the window into such a layer
+    int32_t window_w = 0, window_h = 0;  // the window's size when not the layer's
+  };
+  std::vector<rPicture> stack;
+  for (int i = 0; i < 8; ++i) stack.push_back({10.0 + 17 * i, 8.0 + 13.3 * i, 180, 110, 255, i % 3 == 1, i % 2 == 1});
+  const rCase cases[] = {
+      {"stacked captures", stack, {}},
+      {"stacked, a half-transparent picture on top",
+       [&] {
+         auto p = stack;
+         p.push_back({40, 30, 200, 120, 128});
+         return p;
+       }(),
+       {}},
+      {"stacked, a picture with a transparent frame on top",
+       [&] {
+         auto p = stack;
+         p.push_back({30.5, 20.25, 150, 100, 254});
+         return p;
+       }(),
+       {}},
+      {"turned, in perspective and corrected pictures over each other",
+       {{20, 20, 200, 150}, {60, 40, 200, 150, 255, false, false, 15}, {30, 60, 200, 150, 255, true, true, 0, true},
+        {50, 30, 180, 140, 255, false, true, 0, false, -40}, {90.7, 70.2, 160, 120}},
+       {}},
+      {"shapes and callouts between the pictures",
+       stack,
+       {{3, {CAP_SHAPE, 60, 50, 90, 70}}, {5, {CAP_ANNOT, 20, 90, 120, 60}}, {8, {CAP_SHAPE, 100, 100, 80, 40}}}},
+      {"stacked, shown enlarged", stack, {}, 700, 520},
+      {"stacked, scrolled at 800 %", stack, {}, 480, 360, 800, -1300, -900},
+      {"stacked, the window at 800 % over the edge of the top picture", stack, {}, 400, 300, 800, -1700, -1180},
+      {"stacked, fitted, a window into the layer", stack, {}, 300, 220, 100, -60, -45, 170, 120},
+  };
+  const int32_t scene_w = 340, scene_h = 240;
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    gCapture->Clear();
+    SetSizes(scene_w, scene_h, scene_w, scene_h);
+    uint32_t seed = 1;
+    for (size_t i = 0; i <= c.pictures.size(); ++i) {
+      for (const auto& [before, o] : c.objects) {
+        if (before != i) continue;
+        rCapEntry* e = gCapture->AppendEntry();
+        e->kind = o.kind;
+        e->offs_x = o.x, e->offs_y = o.y, e->dims_dx = o.w, e->dims_dy = o.h;
+        if (o.kind == CAP_SHAPE) {
+          e->tool_shape = rTShapeAttr::Create();
+          e->tool_shape->shp_bgclr = 0xC000A000u;
+        } else {
+          e->tool_annot = rTAnnotAttr::Create();
+          e->lnfr_x = o.x - 10, e->lnfr_y = o.y - 20, e->lnto_x = o.x + 20, e->lnto_y = o.y + 10;
+        }
+      }
+      if (i == c.pictures.size()) break;
+      const rPicture& p = c.pictures[i];
+      rCapEntry* e = gCapture->AppendEntry();
+      e->kind = CAP_IMAGE;
+      e->offs_x = p.x, e->offs_y = p.y, e->dims_dx = p.w, e->dims_dy = p.h;
+      e->cbox_r = int32_t(p.w), e->cbox_b = int32_t(p.h);
+      e->rang = p.turn;
+      e->dcrr_dx = e->dcrr_dy = p.correct;
+      if (p.perspective) e->puse = true, e->p1x = 10, e->p1y = 5, e->p3x = -8;
+      const int32_t w = int32_t(p.w), h = int32_t(p.h);
+      if (p.framed) {
+        // Pre-multiplied; its frame transparent, as the framed copy is.
+        e->img_display = solid(w + 4, h + 4, {0, 0, 0, 0});
+        tCapBitmap inner = noise_picture(w, h, seed++, p.alpha);
+        for (int32_t y = 0; y < h; ++y) std::memcpy(e->img_display->ScanLine(y + 2) + 8, inner->ScanLine(y), 4 * size_t(w));
+      } else {
+        e->img_source = noise_picture(w, h, seed++, p.alpha);
+      }
+      if (p.alpha == 254) {
+        // A transparent frame around an opaque inside.
+        for (int32_t y = 0; y < h; ++y)
+          for (int32_t x = 0; x < w; ++x) e->img_source->ScanLine(y)[4 * x + 3] = x < 3 || y < 3 || x >= w - 3 || y >= h - 3 ? 0 : 255;
+      }
+      if (p.shadow) {
+        e->shadow = rShadowAttr::Create();
+        e->shadow->shd_using = true, e->shadow->shd_radix = 4, e->shadow->shd_ofset = 5;
+      }
+    }
+    scene->PublishView({.scene_width = scene_w, .scene_height = scene_h, .zoom = c.zoom});
+    int32_t lw = c.layer_w, lh = c.layer_h;
+    if (c.zoom > 100) {
+      const int32_t margin = int32_t(std::nearbyint(std::min(scene_w, scene_h) * 8.0 / 84.0));
+      lw = (scene_w + 2 * margin) * c.zoom / 100, lh = (scene_h + 2 * margin) * c.zoom / 100;
+    }
+    struct rPass {
+      tCapBitmap picture;
+      std::vector<std::vector<uint8_t>> hits;  // each entry's three hit areas over the window
+    };
+    const int32_t bw = c.window_w ? c.window_w : c.layer_w, bh = c.window_h ? c.window_h : c.layer_h;
+    const auto pass = [&](bool covered_once) {
+      scene->SetDrawCoveredOnce(covered_once);
+      rPass r;
+      r.picture = solid(bw, bh, {0, 0, 0, 0});
+      cSurfaceBitmap surface;
+      cRendererSurface rs;
+      EXPECT_TRUE(surface.Bind(r.picture.get(), true));
+      if (c.origin_x || c.origin_y) rs.SetOrigin(c.origin_x, c.origin_y);
+      EXPECT_TRUE(rs.Attach(&surface));
+      if (c.origin_x || c.origin_y) rs.SetSkipInvisible(true);
+      scene->RenderCanvas(rs, lw, lh);
+      rs.Detach();
+      for (rCapEntry* e = gCapture->FirstEntry(); e; e = gCapture->NextEntry(e))
+        for (const auto* hit : {e->hit_body.get(), e->hit_pointer.get(), e->hit_number.get()}) {
+          std::vector<uint8_t>& answers = r.hits.emplace_back();
+          if (!hit) continue;
+          for (double y = -c.origin_y - 2.0; y < -c.origin_y + bh + 2; y += 1.5)
+            for (double x = -c.origin_x - 2.0; x < -c.origin_x + bw + 2; x += 1.5)
+              answers.push_back(hit->HitAtF(x, y));
+        }
+      return r;
+    };
+    const rPass whole = pass(false), once = pass(true);
+    scene->SetDrawCoveredOnce(true);
+    ASSERT_EQ(whole.picture->DataSize(), once.picture->DataSize());
+    int32_t differ = 0;
+    for (int32_t y = 0; y < bh; ++y)
+      differ += std::memcmp(whole.picture->ScanLine(y), once.picture->ScanLine(y), 4 * size_t(bw)) != 0;
+    EXPECT_EQ(differ, 0) << "rows that differ";
+    EXPECT_EQ(count_opaque(*once.picture, 0, 0, bw, bh) > bw * bh / 4, true);
+    ASSERT_EQ(whole.hits.size(), once.hits.size());
+    for (size_t i = 0; i < whole.hits.size(); ++i) EXPECT_TRUE(whole.hits[i] == once.hits[i]) << "hit area " << i;
+  }
+}
+
+// At 800 % the canvas draws a window of the layer and leaves out what lies beyond it,
+// deciding from the objects' own points where it can. Windows over every part of a
+// composition of shapes (bordered, shadowed, turned), lines with heads, callouts and text
+// boxes show the same pixels and every hit area answers the same as when everything is
+// drawn (an arrow head reaching into the window from a line that stays outside it too).
+TEST_F(CaptureRender, AtHighZoomWhatIsLeftOutOfTheWindowNeitherShowsNorHits) {
+  const int32_t scene_w = 340, scene_h = 240;
+  SetSizes(scene_w, scene_h, scene_w, scene_h);
+  for (int i = 0; i < 12; ++i) {
+    const double x = 15 + (i % 4) * 80.5, y = 20 + (i / 4) * 75.25;
+    rCapEntry* e = nullptr;
+    switch (i % 4) {
+      case 0: {
+        e = Shape(x, y, 50, 40, 0xFF20A020u);
+        e->tool_shape->shp_kind = uint8_t(i % 8 == 0 ? SHAPE_KIND_STAR : SHAPE_KIND_ELLIPSE);
+        e->tool_shape->shp_usebo = true, e->tool_shape->shp_borsz = 5;
+        e->rang = i * 7.0;
+        break;
+      }
+      case 1: {
+        e = Shape(x, y, 60, 30, 0xC0A02020u);
+        e->tool_shape->shadow = rShadowAttr::Create();
+        e->tool_shape->shadow->shd_using = true, e->tool_shape->shadow->shd_radix = 3;
+        break;
+      }
+      case 2: {
+        e = gCapture->AppendEntry();
+        e->kind = CAP_LINE;
+        e->lnfr_x = x, e->lnfr_y = y, e->lnto_x = x + 55, e->lnto_y = y + 40;
+        e->tool_line = rTLineAttr::Create();
+        e->tool_line->pen_width = 4, e->tool_line->pen_toarr = true;
+        break;
+      }
+      default: {
+        e = gCapture->AppendEntry();
+        e->kind = i % 8 == 3 ? CAP_ANNOT : CAP_TEXT;
+        e->offs_x = x, e->offs_y = y, e->dims_dx = 60, e->dims_dy = 35;
+        if (e->kind == CAP_ANNOT) {
+          e->tool_annot = rTAnnotAttr::Create();
+          e->lnfr_x = x - 12, e->lnfr_y = y + 50, e->lnto_x = x + 30, e->lnto_y = y + 17;
+        } else {
+          e->tool_text = rTTextAttr::Create();
+          e->tool_text->shp_using = true;
+        }
+        break;
+      }
+    }
+  }
+  scene->PublishView({.scene_width = scene_w, .scene_height = scene_h, .zoom = 800});
+  const int32_t margin = int32_t(std::nearbyint(std::min(scene_w, scene_h) * 8.0 / 84.0));
+  const int32_t lw = (scene_w + 2 * margin) * 8, lh = (scene_h + 2 * margin) * 8;
+  const int32_t ww = 320, wh = 240;
+  for (int32_t wy = 0; wy + wh <= lh; wy += 470) {
+    for (int32_t wx = 0; wx + ww <= lw; wx += 390) {
+      SCOPED_TRACE(testing::Message() << "window at " << wx << ", " << wy);
+      std::vector<uint8_t> answers[2];
+      tCapBitmap pictures[2];
+      for (int skip = 0; skip < 2; ++skip) {
+        pictures[skip] = solid(ww, wh, {0, 0, 0, 0});
+        cSurfaceBitmap surface;
+        cRendererSurface rs;
+        EXPECT_TRUE(surface.Bind(pictures[skip].get(), true));
+        rs.SetOrigin(-wx, -wy);
+        EXPECT_TRUE(rs.Attach(&surface));
+        rs.SetSkipInvisible(skip == 1);
+        scene->RenderCanvas(rs, lw, lh);
+        rs.Detach();
+        for (rCapEntry* e = gCapture->FirstEntry(); e; e = gCapture->NextEntry(e))
+          for (const auto* hit : {e->hit_body.get(), e->hit_pointer.get(), e->hit_number.get()}) {
+            answers[skip].push_back(hit ? !hit->IsEmpty() : 2);
+            if (!hit) continue;
+            for (int32_t y = wy - 2; y < wy + wh + 2; y += 2)
+              for (int32_t x = wx - 2; x < wx + ww + 2; x += 2) answers[skip].push_back(hit->HitAt(x, y));
+          }
+      }
+      EXPECT_EQ(std::memcmp(pictures[0]->Data(), pictures[1]->Data(), size_t(pictures[0]->DataSize())), 0);
+      EXPECT_TRUE(answers[0] == answers[1]);
+    }
   }
 }
 

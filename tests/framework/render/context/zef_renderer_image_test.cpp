@@ -985,8 +985,8 @@ TEST(ImageDrawing, BilinearSpanAsAggs) {
 // taps wholly inside (read straight), across the picture's edges and outside it, kernels
 // wider than the straight path takes, odd and even tap counts, mirrored, turned and
 // sheared mappings, and sources smaller than the kernel; the straight rows four taps a step
-// and two. AGG's generator reads through the accessor that checks every step, as the
-// painter gives it.
+// and two; and each span made in two parts, each begun within the whole span. AGG's
+// generator reads through the accessor that checks every step, as the painter gives it.
 class ResampleSpan : public ::testing::TestWithParam<eResamplePath> {};
 
 TEST_P(ResampleSpan, AsAggs) {
@@ -1027,7 +1027,8 @@ TEST_P(ResampleSpan, AsAggs) {
       cImageSourceClip::tPixels format(rows);
       cImageSourceClip source(format, agg::rgba8(0, 0, 0, 0));
       agg::trans_affine inverse = c.inverse;
-      tInterpolator ours_step(inverse), aggs_step(inverse);
+      rSpanImageResample::tInterpolator ours_step(inverse);
+      tInterpolator aggs_step(inverse);
       rSpanImageResample ours(rows, ours_step, lut, GetParam());
       agg::span_image_resample_rgba_affine<cImageSourceClip> aggs(source, aggs_step, lut);
       ours.prepare();
@@ -1041,6 +1042,17 @@ TEST_P(ResampleSpan, AsAggs) {
               << "filter " << int(filter) << " " << c.width << "x" << c.height << " inverse " << c.inverse.sx << ","
               << c.inverse.shy << "," << c.inverse.shx << "," << c.inverse.sy << " span " << x << "+" << len << " y "
               << y;
+          // The span in parts, each begun within the whole: the whole span's pixels.
+          for (unsigned cut = 1; cut < len; cut += 1 + len / 4) {
+            std::vector<agg::rgba8> parts(len);
+            ours_step.Within(0, len);
+            ours.generate(parts.data(), x, y, cut);
+            ours_step.Within(cut, len);
+            ours.generate(parts.data() + cut, x + int(cut), y, len - cut);
+            ours_step.Within(0, 0);
+            ASSERT_EQ(first_difference(parts, theirs), -1) << "filter " << int(filter) << " span " << x << "+" << len
+                                                          << " cut at " << cut << " y " << y;
+          }
         }
       }
     }

@@ -656,6 +656,92 @@ TEST(RendererShapes, SkipInvisibleCulls) {
   EXPECT_EQ(group.Count(), 2);  // recording comes before culling
 }
 
+// Skip-invisible leaves out only shapes that would paint nothing and record nothing: each
+// shape, drawn at places from far off to well inside every edge of the surface (wide miter
+// joins that spike far past their points, square caps, arrow heads beyond the stroke, a
+// curve far inside its control points, dashes, a turn, an enlarging world matrix), paints
+// and records the same with and without skipping.
+TEST(RendererShapes, SkipInvisibleLeavesOutOnlyWhatDrawsNothing) {
+  struct rShape {
+    const char* name;
+    std::function<void(cRendererSurface&, cHitTest*, double, double)> draw;
+  };
+  const rShape shapes[] = {
+      {"spiky polyline, miter joins",
+       [](cRendererSurface& rs, cHitTest* hit, double dx, double dy) {
+         rs.SetLineWidth(7);
+         rs.SetLineJoin(JOIN_MITER);
+         const double points[] = {dx, dy, dx + 12, dy + 1.5, dx, dy + 3, dx + 12, dy + 4.5};
+         rs.Polyline(points, 4, hit);
+       }},
+      {"square caps",
+       [](cRendererSurface& rs, cHitTest* hit, double dx, double dy) {
+         rs.SetLineWidth(9);
+         rs.SetLineCap(CAP_SQUARE);
+         rs.Line(hit, dx, dy, dx + 5, dy + 5);
+       }},
+      {"arrow heads at both ends",
+       [](cRendererSurface& rs, cHitTest* hit, double dx, double dy) {
+         rs.SetLineWidth(2);
+         rs.SetDefaultLineEnds();
+         rs.SetMarkerSize(16);
+         rs.Line(hit, dx, dy, dx + 4, dy + 3);
+         rs.ResetLineEnds();
+       }},
+      {"curve inside far control points",
+       [](cRendererSurface& rs, cHitTest* hit, double dx, double dy) {
+         cPath path;
+         path.Vertices().move_to(dx, dy);
+         path.Vertices().curve4(dx + 60, dy - 50, dx - 50, dy - 50, dx + 10, dy);
+         rs.SetLineWidth(2);
+         rs.DrawPathNoOffset(&path, hit);
+       }},
+      {"dashed ellipse",
+       [](cRendererSurface& rs, cHitTest* hit, double dx, double dy) {
+         rs.SetLineWidth(3);
+         rs.AddDash(5, 4);
+         rs.Ellipse(hit, dx, dy, 14, 6);
+         rs.ClearDashes(true);
+       }},
+      {"turned star",
+       [](cRendererSurface& rs, cHitTest* hit, double dx, double dy) {
+         rs.SetLineWidth(4);
+         rs.Translate(dx, dy);
+         rs.Rotate(33);
+         rs.Star(5, hit, 0, 0, 6, 15, 0);
+         rs.ResetTransformations(true);
+       }},
+  };
+  const double places[] = {-400, -31, -15, -4, 0, 5, 36, 44, 52, 75};
+  for (const rShape& shape : shapes) {
+    for (const bool enlarged : {false, true}) {
+      SCOPED_TRACE(testing::Message() << shape.name << (enlarged ? ", enlarged" : ""));
+      int drawn = 0;
+      for (double x : places) {
+        for (double y : places) {
+          rCanvas skipping(48, 40), all(48, 40);
+          cHitTest skipped_hit, all_hit;
+          for (auto* canvas : {&skipping, &all}) {
+            cRendererSurface& rs = canvas->rs;
+            rs.SetSkipInvisible(canvas == &skipping);
+            if (enlarged) rs.SetWorldMatrix({8, 0, 0, 8, -8 * 20, -8 * 18}, true);
+            const double u = enlarged ? 20 + x / 8 : x, v = enlarged ? 18 + y / 8 : y;
+            shape.draw(rs, canvas == &skipping ? &skipped_hit : &all_hit, u, v);
+          }
+          ASSERT_EQ(skipping.Pixels(), all.Pixels()) << "at " << x << ", " << y;
+          ASSERT_EQ(skipped_hit.IsEmpty(), all_hit.IsEmpty()) << "at " << x << ", " << y;
+          for (int32_t py = -2; py < 42; ++py)
+            for (int32_t px = -2; px < 50; ++px)
+              ASSERT_EQ(skipped_hit.HitAt(px, py), all_hit.HitAt(px, py)) << "at " << x << ", " << y;
+          drawn += all.ChangedPixels() > 0;
+        }
+      }
+      EXPECT_GT(drawn, 10);
+      EXPECT_LT(drawn, 100);
+    }
+  }
+}
+
 TEST(RendererShapes, RecordOnlyAddsAnItemAndPaintsNothing) {
   rCanvas canvas(50, 50);
   cRendererSurface& rs = canvas.rs;
