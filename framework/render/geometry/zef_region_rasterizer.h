@@ -205,6 +205,7 @@ class cRegionRasterizer : public agg::rasterizer_scanline_aa<agg::rasterizer_sl_
   // overlap measure is made from its own (exact) coordinates. The caller sees to it that the
   // path's box lies within this clip box and, moved, within that one, and that every
   // coordinate and the move lie within [0, 2^20) (then rounding to subpixels moves with them).
+  // Only a sweep into a scan line of covers (anti-aliased) gives them; rows null ends it.
   void share_moved(int dx, int dy, int width, int height, cMovedRows* rows) {
     Close();
     mMovedRows = rows;
@@ -264,7 +265,9 @@ class cRegionRasterizer : public agg::rasterizer_scanline_aa<agg::rasterizer_sl_
       }
       mRowLine.reset(min_x(), max_x());
       if (!tBase::sweep_scanline(mRowLine)) return Ended();
-      if (mMovedRows) MoveRow(mRowLine, moved);
+      if constexpr (tCoveredScanline<Scanline>) {
+        if (mMovedRows) MoveRow(mRowLine, moved);
+      }
       const int y = mRowLine.y();
       if (!mOwn.OverlapRow(y)) {
         Copy(mRowLine, sl);
