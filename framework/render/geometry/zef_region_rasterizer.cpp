@@ -4,20 +4,26 @@
 #include <cmath>
 #include <cstdlib>
 
-void cRegionRasterizer::Restart() {
+namespace {
+
+constexpr int cnMeasureScale = agg::rasterizer_scanline_aa<agg::rasterizer_sl_clip_dbl>::aa_scale;
+
+}  // namespace
+
+void cRegionMeasure::Restart() {
   mCrossings.clear();
   mNext = 0;
 }
 
-bool cRegionRasterizer::Crossings(double yc) {
+bool cRegionMeasure::Crossings(double yc) {
   size_t kept = 0;
   for (const rCrossing& c : mCrossings) {
     if (c.edge->y1 > yc) mCrossings[kept++] = c;
   }
   mCrossings.resize(kept);
   const size_t known = kept;
-  for (; mNext < mEdges.size() && mEdges[mNext].y0 <= yc; ++mNext) {
-    if (mEdges[mNext].y1 > yc) mCrossings.push_back({0, mEdges[mNext].dir, &mEdges[mNext]});
+  for (; mNext < edges.size() && edges[mNext].y0 <= yc; ++mNext) {
+    if (edges[mNext].y1 > yc) mCrossings.push_back({0, edges[mNext].dir, &edges[mNext]});
   }
   for (rCrossing& c : mCrossings) {
     const rEdge& e = *c.edge;
@@ -59,22 +65,42 @@ bool cRegionRasterizer::Crossings(double yc) {
   return !(positive && negative);
 }
 
-void cRegionRasterizer::Prepare() {
+void cRegionMeasure::Moved(const cRegionMeasure& from, int dx, int dy, double width, double height) {
+  edges.resize(from.edges.size());
+  const double mx = dx, my = dy;
+  for (size_t i = 0; i < edges.size(); ++i) {
+    rEdge e = from.edges[i];
+    e.x0 -= mx, e.x1 -= mx;
+    e.y0 -= my, e.y1 -= my;
+    edges[i] = e;
+  }
+  cells = from.cells;
+  outlines = from.outlines;
+  turns = from.turns;
+  wild = from.wild;
+  evenOdd = from.evenOdd;
+  clipping = true;
+  clipX1 = clipY1 = 0;
+  clipX2 = width;
+  clipY2 = height;
+}
+
+void cRegionMeasure::Prepare(int first_row, int last_row) {
   mOverlapRows.clear();
   // One outline that turns back in y only at its top and bottom (a convex shape, most
   // single shapes of curves) has one edge going down and one going up on every line: its
   // winding number stays in {0, s} unless the two sides cross, which leaves only the cells
   // of the crossing to AGG's sum. Nor can an outline of three edges or fewer overlap itself.
-  if (mWild || mEdges.size() <= 3 || (mOutlines == 1 && mTurns <= 2)) return;
-  mBudget = cnRegionWorkPerCell * mCells + cnRegionWorkBase;
+  if (CellsAlone()) return;
+  mBudget = cnRegionWorkPerCell * cells + cnRegionWorkBase;
   // The sort of the edges counts too: a path of very many tiny edges (a stroke of sub-pixel
   // dashes) is left to the cells before it.
-  mWork = double(mEdges.size()) * std::log2(double(mEdges.size()));
+  mWork = double(edges.size()) * std::log2(double(edges.size()));
   if (mWork > mBudget) return;
   double measure = 0;  // what measuring the rows found so far will take, about
-  std::sort(mEdges.begin(), mEdges.end(), [](const rEdge& a, const rEdge& b) { return a.y0 < b.y0; });
-  mFirstRow = min_y();
-  const int rows = max_y() - min_y() + 1;
+  std::sort(edges.begin(), edges.end(), [](const rEdge& a, const rEdge& b) { return a.y0 < b.y0; });
+  mFirstRow = first_row;
+  const int rows = last_row - first_row + 1;
   std::vector<uint8_t> flags(size_t(rows), 0);
   bool any = false;
   Restart();
@@ -107,7 +133,7 @@ void cRegionRasterizer::Prepare() {
   if (any) mOverlapRows = std::move(flags);
 }
 
-void cRegionRasterizer::Bands(int y, int rows, bool turns_only) {
+void cRegionMeasure::Bands(int y, int rows, bool turns_only) {
   const double top = double(y), bottom = double(y) + 1;
   mBands.clear();
   for (int k = 0; k <= rows; ++k) mBands.push_back(top + double(k) / rows);
@@ -118,25 +144,17 @@ void cRegionRasterizer::Bands(int y, int rows, bool turns_only) {
     ++mRowStops;
     if (c.edge->turn1 || !turns_only) mBands.push_back(c.edge->y1);
   }
-  for (size_t i = mNext; i < mEdges.size() && mEdges[i].y0 < bottom; ++i) {
+  for (size_t i = mNext; i < edges.size() && edges[i].y0 < bottom; ++i) {
     mWork += 1;
-    mRowStops += mEdges[i].y1 < bottom ? 2 : 1;
-    if (mEdges[i].turn0 || !turns_only) mBands.push_back(mEdges[i].y0);
-    if (mEdges[i].y1 < bottom && (mEdges[i].turn1 || !turns_only)) mBands.push_back(mEdges[i].y1);
+    mRowStops += edges[i].y1 < bottom ? 2 : 1;
+    if (edges[i].turn0 || !turns_only) mBands.push_back(edges[i].y0);
+    if (edges[i].y1 < bottom && (edges[i].turn1 || !turns_only)) mBands.push_back(edges[i].y1);
   }
   std::sort(mBands.begin(), mBands.end());
 }
 
-bool cRegionRasterizer::OverlapRow(int y) const {
-  const int at = y - mFirstRow;
-  return at >= 0 && at < int(mOverlapRows.size()) && mOverlapRows[size_t(at)] != 0;
-}
-
-void cRegionRasterizer::Measure(int y) {
-  mRowX = min_x();
-  const int width = max_x() - min_x() + 1;
+void cRegionMeasure::MeasureRow(int y, int width, const int* gamma) {
   const size_t n = size_t(width) + 1;
-  mCover.assign(size_t(width), 0);
   // Per pixel: the area inside, partly as steps over runs of whole pixels; and, as steps,
   // how often a winding of 2 or more, of +1 and of -1 touched it.
   mArea.assign(n, 0.0);
@@ -144,17 +162,8 @@ void cRegionRasterizer::Measure(int y) {
   mDeep.assign(n, 0);
   mPositive.assign(n, 0);
   mNegative.assign(n, 0);
-  {
-    auto span = mRowLine.begin();
-    for (unsigned count = mRowLine.num_spans(); count > 0; --count, ++span) {
-      for (int i = 0; i < span->len; ++i) {
-        const int at = span->x + i - mRowX;
-        if (at >= 0 && at < width) mCover[size_t(at)] = span->covers[i];
-      }
-    }
-  }
   double left = double(mRowX), right = double(mRowX + width);
-  if (mClipping) left = std::max(left, mClipX1), right = std::min(right, mClipX2);
+  if (clipping) left = std::max(left, clipX1), right = std::min(right, clipX2);
   auto step = [](std::vector<int>& steps, int first, int last) {
     ++steps[size_t(first)];
     --steps[size_t(last) + 1];
@@ -177,7 +186,7 @@ void cRegionRasterizer::Measure(int y) {
       if (last < first) continue;
       if (w >= 2 || w <= -2) step(mDeep, first, last);
       step(w > 0 ? mPositive : mNegative, first, last);
-      if (mEvenOdd ? (w & 1) == 0 : false) continue;
+      if (evenOdd ? (w & 1) == 0 : false) continue;
       const double a0 = double(first + mRowX);
       if (first == last) {
         mArea[size_t(first)] += (b - a) * share;
@@ -199,7 +208,7 @@ void cRegionRasterizer::Measure(int y) {
     positive += mPositive[size_t(px)];
     negative += mNegative[size_t(px)];
     if (deep == 0 && (positive == 0 || negative == 0)) continue;
-    const long cover = std::lround((mArea[size_t(px)] + run) * double(int(aa_scale)));
-    mCover[size_t(px)] = unsigned(apply_gamma(unsigned(std::clamp(cover, 0L, long(int(aa_mask))))));
+    const long cover = std::lround((mArea[size_t(px)] + run) * double(cnMeasureScale));
+    mCover[size_t(px)] = unsigned(gamma[std::clamp(cover, 0L, long(cnMeasureScale - 1))]);
   }
 }

@@ -12,6 +12,11 @@
 // each measured exactly along x, and the pixels where it did take the sampled coverage of
 // the fill rule's region.
 //
+// One sweep can also give the rows of the same path moved by whole pixels into another target
+// (share_moved: the hit mask a drawing records beside its paint): AGG's cells of the moved
+// path are the path's own moved, so they are swept once; the overlap measure is kept for each
+// place apart (cRegionMeasure), since its arithmetic in doubles is not exact under a move.
+//
 // It is a drop-in for agg::rasterizer_scanline_aa<agg::rasterizer_sl_clip_dbl> wherever
 // the caller holds this type (the add_path, sweep and clip calls are hidden, not virtual).
 //
@@ -39,114 +44,11 @@ inline constexpr double cnRegionLimit = 1e9;
 inline constexpr double cnRegionWorkPerCell = 4;
 inline constexpr double cnRegionWorkBase = 1 << 18;
 
-class cRegionRasterizer : public agg::rasterizer_scanline_aa<agg::rasterizer_sl_clip_dbl> {
-  using tBase = agg::rasterizer_scanline_aa<agg::rasterizer_sl_clip_dbl>;
-
+// The overlap measure of one path in one place: its edges, the rows where its winding number
+// leaves {0, s}, and the coverage of such a row. A rasteriser keeps one for the path it is given
+// and, while it shares its sweep, one more for the path moved by whole pixels.
+class cRegionMeasure {
  public:
-  void reset() {
-    tBase::reset();
-    mEdges.clear();
-    mFirstEdge = 0;
-    mOutlines = mTurns = 0;
-    mCells = 0;
-    mWild = false;
-    mHas = false;
-    mSwept = false;
-  }
-  void filling_rule(agg::filling_rule_e rule) {
-    tBase::filling_rule(rule);
-    mEvenOdd = rule == agg::fill_even_odd;
-  }
-  void clip_box(double x1, double y1, double x2, double y2) {
-    tBase::clip_box(x1, y1, x2, y2);
-    mClipX1 = x1 < x2 ? x1 : x2;
-    mClipX2 = x1 < x2 ? x2 : x1;
-    mClipY1 = y1 < y2 ? y1 : y2;
-    mClipY2 = y1 < y2 ? y2 : y1;
-    mClipping = true;
-  }
-  // Whether the box (x1 <= x2, y1 <= y2) lies within the clip box, where clipping changes
-  // none of its outlines.
-  bool clip_holds(double x1, double y1, double x2, double y2) const {
-    return !mClipping || (x1 >= mClipX1 && x2 <= mClipX2 && y1 >= mClipY1 && y2 <= mClipY2);
-  }
-  // Whether the path added so far is swept from AGG's cells alone, for reasons that hold
-  // wherever the path is moved by whole pixels: one outline that turns back in y at most
-  // twice, or three edges or fewer (Prepare measures nothing for them).
-  bool cells_alone() {
-    Close();
-    return !mWild && (mEdges.size() <= 3 || (mOutlines == 1 && mTurns <= 2));
-  }
-  void reset_clipping() {
-    tBase::reset_clipping();
-    mClipping = false;
-  }
-
-  template <class VertexSource>
-  void add_path(VertexSource& vs, unsigned path_id = 0) {
-    double x, y;
-    unsigned cmd;
-    vs.rewind(path_id);
-    if (mSwept) reset();
-    while (!agg::is_stop(cmd = vs.vertex(&x, &y))) add_vertex(x, y, cmd);
-  }
-  void add_vertex(double x, double y, unsigned cmd) {
-    if (agg::is_move_to(cmd)) {
-      Close();
-      if (!(std::fabs(x) < cnRegionLimit && std::fabs(y) < cnRegionLimit)) mWild = true;
-      mStartX = mLastX = x, mStartY = mLastY = y;
-      mHas = true;
-    } else if (agg::is_vertex(cmd)) {
-      Edge(x, y);
-    } else if (agg::is_close(cmd)) {
-      Close();
-    }
-    tBase::add_vertex(x, y, cmd);
-  }
-
-  bool rewind_scanlines() {
-    Close();
-    mSwept = true;
-    const bool any = tBase::rewind_scanlines();
-    if (any) Prepare();
-    return any;
-  }
-
-  template <class Scanline>
-  bool sweep_scanline(Scanline& sl) {
-    // Prepare's estimate of the measure missed by far (edges that change places on every
-    // line): the rows left are swept from the cells alone.
-    if (!mOverlapRows.empty() && mWork > 2 * mBudget) mOverlapRows.clear();
-    if (mOverlapRows.empty()) return tBase::sweep_scanline(sl);
-    mRowLine.reset(min_x(), max_x());
-    if (!tBase::sweep_scanline(mRowLine)) return false;
-    const int y = mRowLine.y();
-    if (!OverlapRow(y)) {
-      Copy(mRowLine, sl);
-      return true;
-    }
-    Measure(y);
-    sl.reset_spans();
-    const int count = int(mCover.size());
-    for (int i = 0; i < count;) {
-      const unsigned cover = mCover[size_t(i)];
-      int run = 1;
-      while (i + run < count && mCover[size_t(i + run)] == cover) ++run;
-      if (cover != 0) {
-        if (run == 1) {
-          sl.add_cell(mRowX + i, cover);
-        } else {
-          sl.add_span(mRowX + i, unsigned(run), cover);
-        }
-      }
-      i += run;
-    }
-    if (sl.num_spans() == 0) return sweep_scanline(sl);
-    sl.finalize(y);
-    return true;
-  }
-
- private:
   struct rEdge {
     double x0, y0, x1, y1;  // y0 < y1
     int dir;                // +1 downwards, -1 upwards
@@ -154,58 +56,75 @@ class cRegionRasterizer : public agg::rasterizer_scanline_aa<agg::rasterizer_sl_
     bool turn0 = true, turn1 = true;  // whether the outline turns back at y0, at y1
   };
 
-  void Edge(double x, double y) {
-    if (!mHas) return;
-    // A path with a coordinate that is not finite or out of all measure is left to AGG's
-    // cells alone (whose clipping holds it): sorting and measuring need ordered numbers.
-    if (!(std::fabs(x) < cnRegionLimit && std::fabs(y) < cnRegionLimit)) mWild = true;
-    if (!mWild) mCells += Reach(x, mLastX, mClipX1, mClipX2) + Reach(y, mLastY, mClipY1, mClipY2) + 1;
-    if (!mWild && y != mLastY) {
-      const double slope = (x - mLastX) / (y - mLastY);
-      mEdges.push_back(y > mLastY ? rEdge{mLastX, mLastY, x, y, 1, slope} : rEdge{x, y, mLastX, mLastY, -1, slope});
-      if (mEdges.size() > mFirstEdge + 1) Continue(mEdges[mEdges.size() - 2], mEdges.back());
+  // The path as it is added (the rasteriser fills these).
+  std::vector<rEdge> edges;
+  double cells = 0;               // AGG's cells, about: the pixels the edges pass
+  int outlines = 0, turns = 0;    // closed outlines, vertices where one turns back in y
+  bool wild = false;              // a coordinate not finite or out of all measure
+  bool evenOdd = false;
+  bool clipping = false;
+  double clipX1 = 0, clipX2 = 0, clipY1 = 0, clipY2 = 0;
+
+  void Clear() {
+    edges.clear();
+    outlines = turns = 0;
+    cells = 0;
+    wild = false;
+  }
+  // This measure as the same path's moved by (-dx, -dy) would be, with the clip box (0, 0,
+  // width, height): the coordinates, their differences and so every edge are exact as long
+  // as they and the move lie within [0, 2^20) and the box holds the moved path.
+  void Moved(const cRegionMeasure& from, int dx, int dy, double width, double height);
+  // Whether the path as added so far is swept from AGG's cells alone (Prepare measures nothing):
+  // one outline that turns back in y at most twice, or three edges or fewer.
+  bool CellsAlone() const { return !wild && (edges.size() <= 3 || (outlines == 1 && turns <= 2)); }
+
+  // Finds the rows from first_row to last_row whose winding number leaves {0, s} (none: AGG's
+  // sweep stays as it is).
+  void Prepare(int first_row, int last_row);
+  // Whether row y is measured; drops the rows when the measure outgrew its bound.
+  bool Measuring() {
+    // Prepare's estimate missed by far (edges that change places on every line): the rows
+    // left are swept from the cells alone.
+    if (!mOverlapRows.empty() && mWork > 2 * mBudget) mOverlapRows.clear();
+    return !mOverlapRows.empty();
+  }
+  bool OverlapRow(int y) const {
+    const int at = y - mFirstRow;
+    return at >= 0 && at < int(mOverlapRows.size()) && mOverlapRows[size_t(at)] != 0;
+  }
+  // The coverage of row y of width pixels from row_x: AGG's (line, its x at row_x) where the
+  // winding number stays in {0, s}, the sub-rows' elsewhere; Runs then passes it on.
+  template <class Line>
+  void Measure(int y, const Line& line, int line_x, int row_x, int width, const int* gamma) {
+    mRowX = row_x;
+    mCover.assign(size_t(width), 0);
+    auto span = line.begin();
+    for (unsigned count = line.num_spans(); count > 0; --count, ++span) {
+      const int len = span->len < 0 ? -span->len : span->len;
+      for (int i = 0; i < len; ++i) {
+        const int at = span->x - line_x + i;
+        if (at >= 0 && at < width) mCover[size_t(at)] = span->covers[span->len < 0 ? 0 : i];
+      }
     }
-    mLastX = x, mLastY = y;
+    MeasureRow(y, width, gamma);
   }
-  // How far a to b reaches within lo to hi (within the clip box when there is one).
-  double Reach(double a, double b, double lo, double hi) const {
-    if (mClipping) a = std::clamp(a, lo, hi), b = std::clamp(b, lo, hi);
-    return std::fabs(a - b);
-  }
-  void Close() {
-    if (!mHas) return;
-    Edge(mStartX, mStartY);
-    if (mEdges.size() > mFirstEdge + 1) Continue(mEdges.back(), mEdges[mFirstEdge]);
-    if (mEdges.size() > mFirstEdge) ++mOutlines;
-    mFirstEdge = mEdges.size();
-    mHas = false;
-  }
-  // Where the outline goes on in the same direction (flattened curves, mostly), the
-  // crossings keep their order and winding: no probe is needed at that vertex.
-  void Continue(rEdge& before, rEdge& after) {
-    if (before.dir != after.dir) {
-      ++mTurns;
-      return;
+  // The measured row as runs of one cover (none of 0): to(x, length, cover).
+  template <class To>
+  void Runs(To&& to) const {
+    const int count = int(mCover.size());
+    for (int i = 0; i < count;) {
+      const unsigned cover = mCover[size_t(i)];
+      int run = 1;
+      while (i + run < count && mCover[size_t(i + run)] == cover) ++run;
+      if (cover != 0) to(mRowX + i, run, cover);
+      i += run;
     }
-    (before.dir > 0 ? before.turn1 : before.turn0) = false;
-    (after.dir > 0 ? after.turn0 : after.turn1) = false;
-  }
-  template <class From, class To>
-  static void Copy(From& from, To& to) {
-    to.reset_spans();
-    auto span = from.begin();
-    for (unsigned n = from.num_spans(); n > 0; --n, ++span) {
-      to.add_cells(span->x, unsigned(span->len), span->covers);
-    }
-    to.finalize(from.y());
   }
 
-  // Finds the rows whose winding number leaves {0, s} (none: AGG's sweep stays as it is).
-  void Prepare();
-  bool OverlapRow(int y) const;
-  // The coverage of row y, from mRowLine (AGG's, where the winding number stays in
-  // {0, s}) and from the sub-rows elsewhere, into mCover from mRowX.
-  void Measure(int y);
+ private:
+  // The sub-rows' coverage of row y, through gamma, into mCover where they decide it.
+  void MeasureRow(int y, int width, const int* gamma);
   // The crossings of the edges with the line at yc, sorted by x; answers false when the
   // winding number along it leaves {0, s}. yc only grows between calls of Restart.
   // mSwapped tells whether two edges changed places since the line before.
@@ -221,13 +140,9 @@ class cRegionRasterizer : public agg::rasterizer_scanline_aa<agg::rasterizer_sl_
     int dir;
     const rEdge* edge;
   };
-  std::vector<rEdge> mEdges;
   std::vector<rCrossing> mCrossings;
   size_t mNext = 0, mRowStops = 0;
-  double mCells = 0;               // AGG's cells, about: the pixels the edges pass
   double mWork = 0, mBudget = 0;   // crossings visited, and how many the path may take
-  size_t mFirstEdge = 0;  // the current outline's first edge
-  int mOutlines = 0, mTurns = 0;  // closed outlines, vertices where one turns back in y
   std::vector<uint8_t> mOverlapRows;  // from mFirstRow
   int mFirstRow = 0;
   std::vector<unsigned> mCover;
@@ -235,8 +150,225 @@ class cRegionRasterizer : public agg::rasterizer_scanline_aa<agg::rasterizer_sl_
   std::vector<double> mBands;
   std::vector<int> mDeep, mPositive, mNegative;
   int mRowX = 0;
+  bool mSwapped = false;
+};
+
+// Scan lines that carry covers (not AGG's binary one).
+template <class Scanline>
+concept tCoveredScanline = requires(const Scanline& sl) { sl.begin()->covers; };
+
+class cRegionRasterizer : public agg::rasterizer_scanline_aa<agg::rasterizer_sl_clip_dbl> {
+  using tBase = agg::rasterizer_scanline_aa<agg::rasterizer_sl_clip_dbl>;
+
+ public:
+  // Takes the rows of a path moved by whole pixels, as its own sweep would give them: a span
+  // of len covers from (x, y), or of -len pixels of covers[0] when len < 0.
+  class cMovedRows {
+   public:
+    virtual void Span(int x, int y, int len, const agg::int8u* covers) = 0;
+
+   protected:
+    ~cMovedRows() = default;
+  };
+
+  void reset() {
+    tBase::reset();
+    mOwn.Clear();
+    mFirstEdge = 0;
+    mHas = false;
+    mSwept = false;
+    mMovedRows = nullptr;
+  }
+  void filling_rule(agg::filling_rule_e rule) {
+    tBase::filling_rule(rule);
+    mOwn.evenOdd = rule == agg::fill_even_odd;
+  }
+  void clip_box(double x1, double y1, double x2, double y2) {
+    tBase::clip_box(x1, y1, x2, y2);
+    mOwn.clipX1 = x1 < x2 ? x1 : x2;
+    mOwn.clipX2 = x1 < x2 ? x2 : x1;
+    mOwn.clipY1 = y1 < y2 ? y1 : y2;
+    mOwn.clipY2 = y1 < y2 ? y2 : y1;
+    mOwn.clipping = true;
+  }
+  // Whether the box (x1 <= x2, y1 <= y2) lies within the clip box, where clipping changes
+  // none of its outlines.
+  bool clip_holds(double x1, double y1, double x2, double y2) const {
+    return !mOwn.clipping || (x1 >= mOwn.clipX1 && x2 <= mOwn.clipX2 && y1 >= mOwn.clipY1 && y2 <= mOwn.clipY2);
+  }
+  void reset_clipping() {
+    tBase::reset_clipping();
+    mOwn.clipping = false;
+  }
+  // The next sweep also gives to rows the rows that a rasteriser given the path added here
+  // moved by (-dx, -dy), with the clip box (0, 0, width, height) and the same rule and gamma,
+  // would sweep, byte for byte: AGG's cells of the one are the other's moved, and each
+  // overlap measure is made from its own (exact) coordinates. The caller sees to it that the
+  // path's box lies within this clip box and, moved, within that one, and that every
+  // coordinate and the move lie within [0, 2^20) (then rounding to subpixels moves with them).
+  // Only a sweep into a scan line of covers (anti-aliased) gives them; rows null ends it.
+  void share_moved(int dx, int dy, int width, int height, cMovedRows* rows) {
+    Close();
+    mMovedRows = rows;
+    mMoveX = dx, mMoveY = dy;
+    mMoveWidth = width, mMoveHeight = height;
+  }
+
+  template <class VertexSource>
+  void add_path(VertexSource& vs, unsigned path_id = 0) {
+    double x, y;
+    unsigned cmd;
+    vs.rewind(path_id);
+    if (mSwept) reset();
+    while (!agg::is_stop(cmd = vs.vertex(&x, &y))) add_vertex(x, y, cmd);
+  }
+  void add_vertex(double x, double y, unsigned cmd) {
+    if (agg::is_move_to(cmd)) {
+      Close();
+      if (!(std::fabs(x) < cnRegionLimit && std::fabs(y) < cnRegionLimit)) mOwn.wild = true;
+      mStartX = mLastX = x, mStartY = mLastY = y;
+      mHas = true;
+    } else if (agg::is_vertex(cmd)) {
+      Edge(x, y);
+    } else if (agg::is_close(cmd)) {
+      Close();
+    }
+    tBase::add_vertex(x, y, cmd);
+  }
+
+  bool rewind_scanlines() {
+    Close();
+    mSwept = true;
+    const bool any = tBase::rewind_scanlines();
+    if (any && mMovedRows) {
+      // Copied before Prepare sorts the edges: the moved path's own sweep sorts them from
+      // the order they were added in.
+      mMoved.Moved(mOwn, mMoveX, mMoveY, mMoveWidth, mMoveHeight);
+      mMoved.Prepare(min_y() - mMoveY, max_y() - mMoveY);
+    }
+    if (any) mOwn.Prepare(min_y(), max_y());
+    if (mOwn.Measuring() || (mMovedRows && mMoved.Measuring())) {
+      for (unsigned i = 0; i < unsigned(aa_scale); ++i) mGamma[i] = int(apply_gamma(i));
+    }
+    return any;
+  }
+
+  template <class Scanline>
+  bool sweep_scanline(Scanline& sl) {
+    for (;;) {
+      const bool moved = mMovedRows && mMoved.Measuring();
+      if (!mOwn.Measuring()) {
+        if (!tBase::sweep_scanline(sl)) return Ended();
+        if constexpr (tCoveredScanline<Scanline>) {
+          if (mMovedRows) MoveRow(sl, moved);
+        }
+        return true;
+      }
+      mRowLine.reset(min_x(), max_x());
+      if (!tBase::sweep_scanline(mRowLine)) return Ended();
+      if constexpr (tCoveredScanline<Scanline>) {
+        if (mMovedRows) MoveRow(mRowLine, moved);
+      }
+      const int y = mRowLine.y();
+      if (!mOwn.OverlapRow(y)) {
+        Copy(mRowLine, sl);
+        return true;
+      }
+      mOwn.Measure(y, mRowLine, min_x(), min_x(), max_x() - min_x() + 1, mGamma);
+      sl.reset_spans();
+      mOwn.Runs([&](int x, int run, unsigned cover) {
+        if (run == 1) {
+          sl.add_cell(x, cover);
+        } else {
+          sl.add_span(x, unsigned(run), cover);
+        }
+      });
+      if (sl.num_spans() == 0) continue;
+      sl.finalize(y);
+      return true;
+    }
+  }
+
+ private:
+  void Edge(double x, double y) {
+    if (!mHas) return;
+    // A path with a coordinate that is not finite or out of all measure is left to AGG's
+    // cells alone (whose clipping holds it): sorting and measuring need ordered numbers.
+    if (!(std::fabs(x) < cnRegionLimit && std::fabs(y) < cnRegionLimit)) mOwn.wild = true;
+    if (!mOwn.wild) {
+      mOwn.cells += Reach(x, mLastX, mOwn.clipX1, mOwn.clipX2) + Reach(y, mLastY, mOwn.clipY1, mOwn.clipY2) + 1;
+    }
+    auto& edges = mOwn.edges;
+    if (!mOwn.wild && y != mLastY) {
+      const double slope = (x - mLastX) / (y - mLastY);
+      edges.push_back(y > mLastY ? cRegionMeasure::rEdge{mLastX, mLastY, x, y, 1, slope}
+                                 : cRegionMeasure::rEdge{x, y, mLastX, mLastY, -1, slope});
+      if (edges.size() > mFirstEdge + 1) Continue(edges[edges.size() - 2], edges.back());
+    }
+    mLastX = x, mLastY = y;
+  }
+  // How far a to b reaches within lo to hi (within the clip box when there is one).
+  double Reach(double a, double b, double lo, double hi) const {
+    if (mOwn.clipping) a = std::clamp(a, lo, hi), b = std::clamp(b, lo, hi);
+    return std::fabs(a - b);
+  }
+  void Close() {
+    if (!mHas) return;
+    Edge(mStartX, mStartY);
+    auto& edges = mOwn.edges;
+    if (edges.size() > mFirstEdge + 1) Continue(edges.back(), edges[mFirstEdge]);
+    if (edges.size() > mFirstEdge) ++mOwn.outlines;
+    mFirstEdge = edges.size();
+    mHas = false;
+  }
+  // Where the outline goes on in the same direction (flattened curves, mostly), the
+  // crossings keep their order and winding: no probe is needed at that vertex.
+  void Continue(cRegionMeasure::rEdge& before, cRegionMeasure::rEdge& after) {
+    if (before.dir != after.dir) {
+      ++mOwn.turns;
+      return;
+    }
+    (before.dir > 0 ? before.turn1 : before.turn0) = false;
+    (after.dir > 0 ? after.turn0 : after.turn1) = false;
+  }
+  template <class From, class To>
+  static void Copy(From& from, To& to) {
+    to.reset_spans();
+    auto span = from.begin();
+    for (unsigned n = from.num_spans(); n > 0; --n, ++span) {
+      to.add_cells(span->x, unsigned(span->len), span->covers);
+    }
+    to.finalize(from.y());
+  }
+  // The moved path's row of AGG's row line: measured where its own measure says so.
+  template <class Line>
+  void MoveRow(const Line& line, bool measuring) {
+    const int y = line.y() - mMoveY;
+    if (measuring && mMoved.OverlapRow(y)) {
+      const int x = min_x() - mMoveX;
+      mMoved.Measure(y, line, min_x(), x, max_x() - min_x() + 1, mGamma);
+      mMoved.Runs([&](int at, int run, unsigned cover) {
+        const agg::int8u c = agg::int8u(cover);
+        mMovedRows->Span(at, y, run == 1 ? 1 : -run, &c);
+      });
+      return;
+    }
+    auto span = line.begin();
+    for (unsigned n = line.num_spans(); n > 0; --n, ++span) {
+      mMovedRows->Span(span->x - mMoveX, y, span->len, span->covers);
+    }
+  }
+  bool Ended() {
+    mMovedRows = nullptr;
+    return false;
+  }
+
+  cRegionMeasure mOwn, mMoved;
+  int mGamma[aa_scale] = {};
+  size_t mFirstEdge = 0;  // the current outline's first edge
   agg::scanline_u8 mRowLine;
+  cMovedRows* mMovedRows = nullptr;
+  int mMoveX = 0, mMoveY = 0, mMoveWidth = 0, mMoveHeight = 0;
   double mStartX = 0, mStartY = 0, mLastX = 0, mLastY = 0;
-  double mClipX1 = 0, mClipX2 = 0, mClipY1 = 0, mClipY2 = 0;
-  bool mHas = false, mSwept = false, mSwapped = false, mWild = false, mEvenOdd = false, mClipping = false;
+  bool mHas = false, mSwept = false;
 };

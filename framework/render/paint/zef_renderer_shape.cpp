@@ -115,32 +115,18 @@ struct cRendererSurface::rHitShare {
 
 namespace {
 
-// Paints each scan line and puts the same covers into a hit test's grey mask, moved by the
-// mask's place: the calls of renderer_scanline_aa_solid, as the recording's own sweep of
-// the moved source makes them where its cells are the paint's moved by whole pixels.
-template <class Paint>
-struct tPaintAndMask {
-  Paint& paint;
+// Puts the rows of the recording's own sweep, as the paint's sweep gives them, into a hit
+// test's grey mask, as renderer_scanline_aa_solid does.
+struct rMaskRows final : cRegionRasterizer::cMovedRows {
   agg::renderer_base<agg::pixfmt_gray8>& mask;
   agg::gray8 grey;
-  int dx, dy;
 
-  void prepare() { paint.prepare(); }
-  template <class Scanline>
-  void render(const Scanline& sl) {
-    paint.render(sl);
-    const int y = sl.y() - dy;
-    unsigned spans = sl.num_spans();
-    auto span = sl.begin();
-    for (;;) {
-      const int x = span->x - dx;
-      if (span->len > 0) {
-        mask.blend_solid_hspan(x, y, unsigned(span->len), grey, span->covers);
-      } else {
-        mask.blend_hline(x, y, unsigned(x - span->len - 1), grey, *span->covers);
-      }
-      if (--spans == 0) break;
-      ++span;
+  rMaskRows(agg::renderer_base<agg::pixfmt_gray8>& to, agg::gray8 colour) : mask(to), grey(colour) {}
+  void Span(int x, int y, int len, const agg::int8u* covers) override {
+    if (len > 0) {
+      mask.blend_solid_hspan(x, y, unsigned(len), grey, covers);
+    } else {
+      mask.blend_hline(x, y, unsigned(x - len - 1), grey, *covers);
     }
   }
 };
@@ -214,22 +200,23 @@ void cRendererSurface::PaintSolid(rVertexSource& source, bool is_fill, unsigned 
     p.solid.color(c);
     // The recording rasterises the source moved by the mask's place (whole pixels) under
     // the mask's clip box. Its cells are the paint's moved, exactly, where neither clip box
-    // cuts the source, every coordinate is positive and moderate (their rounding to
-    // subpixels then moves with them), and AGG's cells alone make the coverage.
+    // cuts the source and every coordinate is positive and moderate (their rounding to
+    // subpixels then moves with them); the rasteriser measures the overlaps of each in its
+    // own coordinates.
     constexpr double cnModerate = 1 << 20;
-    const bool shared = share && !mEffectBitmap && share->box.x1 >= 0 && share->box.y1 >= 0 &&
+    const bool shared = share && !mEffectBitmap && share->maskX >= 0 && share->maskY >= 0 &&
                         share->box.x2 < cnModerate && share->box.y2 < cnModerate &&
-                        share->box.x1 >= share->maskX && share->box.y1 >= share->maskY &&
+                        share->box.x1 >= share->maskX && share->box.y1 >= share->maskY &&  // so >= 0
                         share->box.x2 <= double(share->maskX) + share->maskWidth &&
                         share->box.y2 <= double(share->maskY) + share->maskHeight &&
-                        p.rasterizer.clip_holds(share->box.x1, share->box.y1, share->box.x2, share->box.y2) &&
-                        p.rasterizer.cells_alone();
+                        p.rasterizer.clip_holds(share->box.x1, share->box.y1, share->box.x2, share->box.y2);
     if (shared) {
       rGray8Pixels pixels(share->hit->MaskPixels());
       agg::renderer_base<agg::pixfmt_gray8> mask(pixels.Format());
-      tPaintAndMask<decltype(p.solid)> both{p.solid, mask, agg::gray8(mState.masterAlpha, 255), share->maskX,
-                                            share->maskY};
-      agg::render_scanlines(p.rasterizer, p.scanlinePacked, both);
+      rMaskRows rows(mask, agg::gray8(mState.masterAlpha, 255));
+      p.rasterizer.share_moved(share->maskX, share->maskY, share->maskWidth, share->maskHeight, &rows);
+      agg::render_scanlines(p.rasterizer, p.scanlinePacked, p.solid);
+      p.rasterizer.share_moved(0, 0, 0, 0, nullptr);
       share->done = true;
     } else {
       agg::render_scanlines(p.rasterizer, p.scanlinePacked, p.solid);

@@ -5,13 +5,20 @@
 
 #include <gtest/gtest.h>
 
+#include <agg_bounding_rect.h>
+#include <agg_conv_stroke.h>
+#include <agg_conv_transform.h>
+#include <agg_ellipse.h>
 #include <agg_path_storage.h>
 #include <agg_pixfmt_gray.h>
 #include <agg_renderer_base.h>
 #include <agg_renderer_scanline.h>
 #include <agg_scanline_p.h>
 
+#include <cmath>
 #include <cstdint>
+#include <initializer_list>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -71,6 +78,132 @@ TEST(RegionRasterizer, MeasuresAFewOverlapsAndLeavesAPilePastTheBoundToTheCells)
     }
     EXPECT_GT(lighter, 0);
   }
+}
+
+constexpr int cnPaint = 100;
+
+// One pass of a path into two targets, as a rasteriser given the path moved by whole pixels
+// would sweep it; the target's own rows stay as they were.
+struct rMaskSink final : cRegionRasterizer::cMovedRows {
+  agg::renderer_base<agg::pixfmt_gray8>& mask;
+  explicit rMaskSink(agg::renderer_base<agg::pixfmt_gray8>& to) : mask(to) {}
+  void Span(int x, int y, int len, const agg::int8u* covers) override {
+    if (len > 0) {
+      mask.blend_solid_hspan(x, y, unsigned(len), agg::gray8(255), covers);
+    } else {
+      mask.blend_hline(x, y, unsigned(x - len - 1), agg::gray8(255), *covers);
+    }
+  }
+};
+
+struct rGrey {
+  std::vector<uint8_t> pixels;
+  agg::rendering_buffer buffer;
+  agg::pixfmt_gray8 format;
+  agg::renderer_base<agg::pixfmt_gray8> base;
+  rGrey(int width, int height)
+      : pixels(size_t(width * height), 0),
+        buffer(pixels.data(), unsigned(width), unsigned(height), width),
+        format(buffer),
+        base(format) {}
+};
+
+// The path swept into a surface of side x side (the paint) and, with share, moved by (-dx,
+// -dy) into a mask of width x height.
+template <class Source>
+void sweep_into(Source& path, rGrey& paint, rGrey* mask, int dx, int dy, bool even_odd) {
+  agg::renderer_scanline_aa_solid<agg::renderer_base<agg::pixfmt_gray8>> solid(paint.base);
+  solid.color(agg::gray8(255));
+  cRegionRasterizer rasterizer;
+  rasterizer.clip_box(0, 0, double(paint.base.width()), double(paint.base.height()));
+  if (even_odd) rasterizer.filling_rule(agg::fill_even_odd);
+  rasterizer.add_path(path);
+  std::optional<rMaskSink> sink;
+  if (mask) {
+    sink.emplace(mask->base);
+    rasterizer.share_moved(dx, dy, int(mask->base.width()), int(mask->base.height()), &*sink);
+  }
+  agg::scanline_p8 line;
+  agg::render_scanlines(rasterizer, line, solid);
+}
+
+// A stroke of the points (x, y pairs) of the given width.
+agg::path_storage stroked(std::initializer_list<double> points, double width, bool closed,
+                          agg::line_join_e join = agg::miter_join, agg::line_cap_e cap = agg::butt_cap) {
+  agg::path_storage centre;
+  auto p = points.begin();
+  centre.move_to(p[0], p[1]);
+  for (size_t i = 2; i + 1 < points.size(); i += 2) centre.line_to(p[i], p[i + 1]);
+  if (closed) centre.close_polygon();
+  agg::conv_stroke<agg::path_storage> stroke(centre);
+  stroke.width(width);
+  stroke.line_join(join);
+  stroke.line_cap(cap);
+  agg::path_storage out;
+  out.concat_path(stroke);
+  return out;
+}
+
+agg::path_storage ring(double cx, double cy, double r, double width) {
+  agg::ellipse e(cx, cy, r, r, 64);
+  agg::conv_stroke<agg::ellipse> stroke(e);
+  stroke.width(width);
+  agg::path_storage out;
+  out.concat_path(stroke);
+  return out;
+}
+
+// The moved rows are those of the moved path's own sweep byte for byte, whatever the overlap
+// measure finds in each (its arithmetic in doubles is not exact under a move), and the
+// paint's rows do not change: strokes whose two outlines overlap at fractional places, a
+// thick ring whose inner outline turns inside out, a zigzag's joins, piles of squares below
+// and past the measure's bound, an even-odd star, a mask that ends at the path's box.
+TEST(RegionRasterizer, SharedSweepGivesTheMovedPathsOwnRows) {
+  struct rCase {
+    const char* name;
+    agg::path_storage path;
+    bool evenOdd;
+  };
+  std::vector<rCase> cases;
+  cases.push_back({"closed stroke at fractions", stroked({10.3, 9.71, 50.5, 9.71, 50.5, 40.25, 10.3, 40.25}, 2.5, true), false});
+  cases.push_back({"thick ring", ring(32.37, 30.61, 6.2, 15.3), false});
+  cases.push_back({"zigzag, miter joins", stroked({4.5, 70.2, 14.7, 30.1, 24.9, 70.3, 35.05, 30.6, 45.2, 70.9, 55.8, 29.4}, 7.3, false), false});
+  cases.push_back({"zigzag, round joins and caps", stroked({4.5, 70.2, 14.7, 30.1, 24.9, 70.3, 35.05, 30.6, 45.2, 70.9}, 6.1, false, agg::round_join, agg::round_cap), false});
+  cases.push_back({"crossing line, bevel joins", stroked({5.25, 5.5, 55.75, 55.125, 55.5, 5.75, 5.125, 55.5, 30.3, 2.7}, 3.3, false, agg::bevel_join, agg::square_cap), false});
+  cases.push_back({"three squares", square_pile(3), false});
+  cases.push_back({"forty squares", square_pile(40), false});
+  cases.push_back({"a pile past the bound", square_pile(6000), false});
+  {
+    agg::path_storage star;
+    const double points[] = {32, 3, 39, 25, 62, 25, 44, 39, 51, 61, 32, 47, 13, 61, 20, 39, 2, 25, 25, 25};
+    star.move_to(points[0] + 0.37, points[1] + 0.21);
+    for (int i = 2; i < 20; i += 2) star.line_to(points[i] + 0.37, points[i + 1] + 0.21);
+    star.close_polygon();
+    cases.push_back({"star, even-odd", star, true});
+    cases.push_back({"star, non-zero", star, false});
+  }
+  int measured = 0;
+  for (rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    ASSERT_TRUE(agg::bounding_rect_single(c.path, 0, &x1, &y1, &x2, &y2));
+    ASSERT_TRUE(x1 >= 0 && y1 >= 0 && x2 <= cnPaint && y2 <= cnPaint) << x1 << ", " << y1 << " to " << x2 << ", " << y2;
+    // Moves to the mask's place from nothing up to the path's box itself.
+    for (const int move : {0, 1, 2}) {
+      const int dx = move == 0 ? 0 : int(std::floor(x1)) / move, dy = move == 0 ? 0 : int(std::floor(y1)) / (3 - move);
+      const int width = int(std::ceil(x2)) - dx, height = int(std::ceil(y2)) - dy;
+      rGrey paint(cnPaint, cnPaint), alone(cnPaint, cnPaint), mask(width, height), own(width, height);
+      sweep_into(c.path, paint, &mask, dx, dy, c.evenOdd);
+      sweep_into(c.path, alone, nullptr, 0, 0, c.evenOdd);
+      agg::trans_affine_translation shift(-dx, -dy);
+      agg::conv_transform<agg::path_storage> moved(c.path, shift);
+      sweep_into(moved, own, nullptr, 0, 0, c.evenOdd);
+      EXPECT_EQ(paint.pixels, alone.pixels) << dx << ", " << dy;
+      EXPECT_EQ(mask.pixels, own.pixels) << dx << ", " << dy;
+      measured += dx != 0 || dy != 0;
+    }
+  }
+  EXPECT_GT(measured, 0);
 }
 
 }  // namespace

@@ -561,8 +561,9 @@ TEST(RendererShapes, HitRecording) {
 // A fill or stroke that is painted and recorded may fill the hit test from the paint's own
 // sweep; the surface and the mask are then byte for byte those of painting and recording
 // apart: shapes on whole and fractional places, cut by the surface's edges, far off, under
-// a turn, with line ends, a clip, an even-odd star, no anti-aliasing, half alpha, and two
-// shapes into one hit test (the mask grows between them).
+// a turn, with line ends, a clip, an even-odd star, no anti-aliasing, half alpha, two
+// shapes into one hit test (the mask grows between them), and strokes whose outlines
+// overlap (dashes, joins, caps, a ring thicker than its hole).
 TEST(RendererShapes, SharedHitSweepsRecordAsTheirOwnPasses) {
   using tDraw = std::function<void(cRendererSurface&, cHitTest&)>;
   const double star[] = {60, 5, 72, 45, 115, 45, 80, 70, 95, 112, 60, 86, 25, 112, 40, 70, 5, 45, 48, 45};
@@ -608,6 +609,40 @@ TEST(RendererShapes, SharedHitSweepsRecordAsTheirOwnPasses) {
       {"two shapes into one hit test", [](cRendererSurface& rs, cHitTest& h) {
          rs.Rectangle(&h, 30.5, 30.5, 50, 45);
          rs.Ellipse(&h, 80.3, 20.7, 25, 15);
+       }},
+      // Strokes of two outlines, and outlines that overlap: the rasteriser measures their
+      // rows in the paint's and the mask's coordinates apart.
+      {"dashed ellipse", [](cRendererSurface& rs, cHitTest& h) {
+         rs.AddDash(5.5, 2.25);
+         rs.SetDashStart(1.5);
+         rs.Ellipse(&h, 60.4, 40.2, 45.3, 27.9);
+       }},
+      {"zigzag, round joins and caps", [](cRendererSurface& rs, cHitTest& h) {
+         rs.SetLineJoin(JOIN_ROUND);
+         rs.SetLineCap(CAP_ROUND);
+         const double zigzag[] = {10.5, 70.2, 24.7, 15.1, 38.9, 70.3, 53.05, 15.6, 67.2, 70.9, 81.8, 14.4};
+         rs.Polyline(zigzag, 6, &h);
+       }},
+      {"zigzag, miter and square caps", [](cRendererSurface& rs, cHitTest& h) {
+         rs.SetLineJoin(JOIN_MITER);
+         rs.SetLineCap(CAP_SQUARE);
+         const double zigzag[] = {10.5, 70.2, 24.7, 25.1, 38.9, 70.3, 53.05, 25.6, 67.2, 70.9};
+         rs.Polyline(zigzag, 5, &h);
+       }},
+      {"crossing polygon, bevel joins", [](cRendererSurface& rs, cHitTest& h) {
+         rs.SetLineJoin(JOIN_BEVEL);
+         const double crossing[] = {15.25, 15.5, 95.75, 75.125, 95.5, 15.75, 15.125, 75.5};
+         rs.Polygon(crossing, 4, &h);
+       }},
+      {"thick ring, its inner outline turned inside out", [](cRendererSurface& rs, cHitTest& h) {
+         rs.SetLineWidth(31.7);
+         rs.Ellipse(&h, 58.37, 44.61, 9.2, 7.9);
+       }},
+      {"stroke at negative places", [](cRendererSurface& rs, cHitTest& h) {
+         rs.Rectangle(&h, -20.3, -10.6, 40.2, 30.7);
+       }},
+      {"stroke larger than the surface", [](cRendererSurface& rs, cHitTest& h) {
+         rs.Ellipse(&h, 60.4, 40.2, 4000.3, 2700.9);
        }},
   };
   for (const rCase& c : cases) {
