@@ -47,24 +47,37 @@ bool dialog_enter_pressed(QWidget& window, QKeyEvent* event, QPushButton* defaul
 
 namespace {
 
-// The platform's style with a plain focus mark on tabs and tool buttons: its own is a faint
-// tint in the window's highlight colour, lost where a window made that a pale selection colour.
-// They get the frame the own controls show.
+// The platform controls whose focus mark is a faint tint in the window's highlight colour, lost
+// where a window made that a pale selection colour or on a page's own colours.
+bool marked_by_frame(const QWidget* widget) {
+  return qobject_cast<const QTabBar*>(widget) || qobject_cast<const QToolButton*>(widget) ||
+         qobject_cast<const QPushButton*>(widget);
+}
+
+// The platform's style with a plain focus mark on those controls: the frame the own controls
+// show.
 class cFocusMarkStyle : public QProxyStyle {
 public:
   void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget) const override {
-    if (element == PE_FrameFocusRect && widget != nullptr &&
-        (qobject_cast<const QTabBar*>(widget) || qobject_cast<const QToolButton*>(widget))) {
+    if (element == PE_FrameFocusRect && widget != nullptr && marked_by_frame(widget)) {
       if (option->state & State_KeyboardFocusChange) paint_focus_frame(*painter, widget, option->rect);
       return;
     }
     QProxyStyle::drawPrimitive(element, option, painter, widget);
   }
-  // The platform frames a focused tab from inside its label drawing, past this style: the
-  // label is drawn without the focus and framed here.
+  // The platform frames a focused tab from inside its label drawing and a focused push button
+  // from inside its panel, past this style: they are drawn without the focus and framed here.
   void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                    const QWidget* widget) const override {
+    const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
+    if (element == CE_PushButton && button != nullptr && (button->state & State_HasFocus)) {
+      QStyleOptionButton plain(*button);
+      plain.state &= ~State_HasFocus;
+      QProxyStyle::drawControl(element, &plain, painter, widget);
+      if (button->state & State_KeyboardFocusChange) paint_focus_frame(*painter, widget, button->rect);
+      return;
+    }
     const auto* tab = qstyleoption_cast<const QStyleOptionTab*>(option);
     if (element != CE_TabBarTabLabel || tab == nullptr || !(tab->state & State_HasFocus)) {
       QProxyStyle::drawControl(element, option, painter, widget);
@@ -95,7 +108,7 @@ void window_show_focus_marks(QWidget* window) {
   form->setAttribute(Qt::WA_KeyboardFocusChange, true);
   // Only controls in the application's style: one with a style of its own keeps it.
   for (QWidget* w : form->findChildren<QWidget*>())
-    if ((qobject_cast<QTabBar*>(w) || qobject_cast<QToolButton*>(w)) && w->style() == QApplication::style())
+    if (marked_by_frame(w) && w->style() == QApplication::style())
       w->setStyle(focus_mark_style());
 }
 

@@ -32,8 +32,9 @@ bool dialog_button_return(QWidget* focused, QKeyEvent* event);
 bool dialog_enter_pressed(QWidget& window, QKeyEvent* event, QPushButton* default_button);
 
 // A window's focus marks show from the start, as after a Tab: the style draws them only once
-// the keyboard moved the focus, and a window's first focus comes from the program. Its tabs
-// and tool buttons get the plain frame the own controls show for their faint platform tint.
+// the keyboard moved the focus, and a window's first focus comes from the program. Its tabs,
+// tool buttons and push buttons get the plain frame the own controls show for their faint
+// platform tint. Controls made later (a page put into a shown window) get it by another call.
 void window_show_focus_marks(QWidget* window);
 
 // ---- Tab order and the first focus ----

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <utility>
 
+#include "controls/dialogs/qln_dialog_keys.h"
 #include "controls/dialogs/qln_form_dlg.h"
 #include "elements/kinds/com_skins_animation.h"
 #include "elements/kinds/com_skins_svg.h"
@@ -595,6 +596,8 @@ void TEditObjBase::resizeEvent(QResizeEvent* event) {
 
 void TEditObjBase::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
+  // A page comes into a window that showed its focus marks before the page was made.
+  window_show_focus_marks(this);
   if (!mFillDue) return;
   mFillDue = false;
   FormShow();

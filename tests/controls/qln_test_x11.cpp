@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QMouseEvent>
 #include <QObject>
+#include <QPalette>
 #include <QPainter>
 #include <QPointer>
 #include <QCheckBox>
@@ -103,6 +104,24 @@ QTimer* own_tick(QWidget& widget) {
 }
 
 }  // namespace
+
+bool shows_focus_frame(const QImage& picture) {
+  const QRgb highlight = QApplication::palette().color(QPalette::Active, QPalette::Highlight).rgb() & RGB_MASK;
+  const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+  const auto is_mark = [&](int32_t x, int32_t y) { return (image.pixel(x, y) & RGB_MASK) == highlight; };
+  int32_t longest_row = 0, longest_column = 0;
+  for (int32_t y = 0; y < image.height(); ++y)
+    for (int32_t x = 0, run = 0; x < image.width(); ++x) {
+      run = is_mark(x, y) ? run + 1 : 0;
+      longest_row = std::max(longest_row, run);
+    }
+  for (int32_t x = 0; x < image.width(); ++x)
+    for (int32_t y = 0, run = 0; y < image.height(); ++y) {
+      run = is_mark(x, y) ? run + 1 : 0;
+      longest_column = std::max(longest_column, run);
+    }
+  return !image.isNull() && longest_row * 2 >= image.width() && longest_column * 2 >= image.height();
+}
 
 bool point_at(cX11Input& input, QWidget& target, QPoint global, int32_t ms) {
   cMotionWatch watch(target);

@@ -66,6 +66,15 @@ inline bool point_at(cX11Input& input, QWidget& target) {
 
 inline QImage grab_screen() { return QGuiApplication::primaryScreen()->grabWindow(0).toImage(); }
 
+// The control as the screen shows it now.
+inline QImage grab_widget_on_screen(const QWidget& widget) {
+  return grab_screen().copy(QRect(widget.mapToGlobal(QPoint(0, 0)), widget.size()));
+}
+// Whether a control's picture holds the focus frame the own controls show: lines of the
+// platform's highlight colour along at least half its width and half its height (the
+// platform's own focus tint is blended, never that colour itself).
+bool shows_focus_frame(const QImage& picture);
+
 // The window's frame on the screen (with a margin), saved under the name; answers the
 // picture of the whole screen it was cut from.
 inline QImage save_window_shot(const QWidget& window, const std::string& name) {

@@ -53,6 +53,7 @@
 #include "designer/pages/edit_obj_color.h"
 #include "designer/pages/edit_obj_dash.h"
 #include "designer/pages/edit_obj_dval.h"
+#include "designer/pages/edit_obj_embedd.h"
 #include "designer/pages/edit_obj_endp.h"
 #include "designer/pages/edit_obj_font.h"
 #include "designer/pages/edit_obj_gradient.h"
@@ -269,6 +270,32 @@ TEST_F(OnX11, TheCirclePageWithItsPartialPanel) {
   EXPECT_EQ(host.Calls(), "changed c; changed c; changed c");
   pump(200);
   save_window_shot(holder.pane->window, "designer_page_circle_partial.png");
+  EXPECT_EQ(tool->depth, 0);
+}
+
+// The push buttons of a page show the focus frame once Tab brings the focus to them, on the
+// page's own colours; a button without the focus shows none.
+TEST_F(OnX11, ThePushButtonsOfAPageShowTheFocusAfterTab) {
+  auto tool = page_test::tool_from("~{embedded <entry;name=me;filename=\"old.txt\";_discrd=no;_isencr=no>}");
+  ASSERT_TRUE(tool);
+  cPageWindowHolder holder;
+  auto& page = Dock<TEditObjEmbedd>(holder, *tool, "me", [](TEditObjEmbedd& page) -> QWidget* { return page.EmbName().Edit(); });
+  const auto look = [](const QWidget& button) {
+    pump(150);
+    return grab_widget_on_screen(button);
+  };
+  EXPECT_FALSE(shows_focus_frame(look(*page.BtnLoad())));
+  const QImage cipher_unfocused = look(*page.BtEncr());
+  EXPECT_FALSE(shows_focus_frame(cipher_unfocused));
+  ASSERT_TRUE(TabThrough({page.BtnLoad()}));
+  EXPECT_TRUE(shows_focus_frame(look(*page.BtnLoad())));
+  ASSERT_TRUE(TabThrough({page.DiscAfter(), page.EncPsw(), page.BtEncr()}));
+  EXPECT_FALSE(shows_focus_frame(look(*page.BtnLoad())));
+  const QImage cipher_focused = look(*page.BtEncr());
+  EXPECT_NE(cipher_focused, cipher_unfocused);
+  EXPECT_TRUE(shows_focus_frame(cipher_focused));
+  save_window_shot(holder.pane->window, "designer_page_embedded_cipher_focus.png");
+  EXPECT_EQ(host.Calls(), "");
   EXPECT_EQ(tool->depth, 0);
 }
 

@@ -1,6 +1,7 @@
 // The profile name form and the two previews on a real display, driven by the pointer and
-// the keys. The screenshots (tools_name_form_x11.png, tools_previews_x11.png in
-// ZEF_SCREENSHOT_DIR, else the temporary folder) are for a person to look at.
+// the keys. The screenshots (tools_name_form_x11.png, tools_name_form_save_focus_x11.png,
+// tools_previews_x11.png in ZEF_SCREENSHOT_DIR, else the temporary folder) are for a person
+// to look at.
 #include <QFrame>
 #include <QImage>
 #include <QLineEdit>
@@ -63,8 +64,21 @@ TEST(OnX11, ProfileNameFormByPointerAndKeys) {
   const QRect row = form.Grid()->visualItemRect(form.Grid()->item(2));
   const QPoint at = form.Grid()->viewport()->mapToGlobal(QPoint(row.right() - 4, row.center().y()));
   EXPECT_NE(shot.pixel(at) & 0xFFFFFF, 0xFFFFFFu);
-  input.Key("Tab");
-  pump(100);
+  // Tab on to "Save": the focused button shows the frame the own controls show, "Cancel" none.
+  const QImage save_unfocused = grab_widget_on_screen(*form.SaveButton());
+  for (int32_t i = 0; i < 6 && form.focusWidget() != form.SaveButton(); ++i) {
+    const QWidget* was = form.focusWidget();
+    input.Key("Tab");
+    pump_until([&] { return form.focusWidget() != was; }, 500);
+  }
+  ASSERT_EQ(form.focusWidget(), form.SaveButton());
+  pump(200);
+  const QImage save_focused = grab_widget_on_screen(*form.SaveButton());
+  EXPECT_NE(save_focused, save_unfocused);
+  EXPECT_TRUE(shows_focus_frame(save_focused));
+  EXPECT_FALSE(shows_focus_frame(save_unfocused));
+  EXPECT_FALSE(shows_focus_frame(grab_widget_on_screen(*form.CancelButton())));
+  save_window_shot(form, "tools_name_form_save_focus_x11.png");
   input.Key("Escape");
   ASSERT_TRUE(pump_until([&] { return !form.isVisible(); }));
   EXPECT_EQ(form.result(), 2);
