@@ -108,7 +108,28 @@ struct cEmbeddedPage {
   rJourneyRect IsEncrypted() const { return {origin.x + 8, origin.y + 132, 120, 20}; }
   // The caption inside the cipher button's border: "Encrypt" or "Decrypt".
   rJourneyRect CipherCaption() const { return {origin.x + 90, origin.y + 195, 84, 16}; }
+  // The cipher button with a margin of three pixels round it.
+  rJourneyRect CipherAround() const { return {origin.x + 81, origin.y + 187, 102, 32}; }
 };
+
+// Whether a button of width x height stands inside the picture (in the margin round it) with
+// the focus frame the own controls show: two pixels of one blue all round its edge.
+bool shows_focus_frame(const rJourneyImage& around, int32_t width, int32_t height) {
+  const auto framed_at = [&](int32_t left, int32_t top) {
+    const uint32_t mark = around.At(left, top + height / 2) & 0xFFFFFF;
+    if (blue(mark) < red(mark) + 60) return false;
+    const auto is_mark = [&](int32_t x, int32_t y) { return (around.At(left + x, top + y) & 0xFFFFFF) == mark; };
+    for (int32_t y = 2; y < height - 2; ++y)
+      if (!is_mark(0, y) || !is_mark(1, y) || !is_mark(width - 2, y) || !is_mark(width - 1, y)) return false;
+    for (int32_t x = 2; x < width - 2; ++x)
+      if (!is_mark(x, 0) || !is_mark(x, 1) || !is_mark(x, height - 2) || !is_mark(x, height - 1)) return false;
+    return true;
+  };
+  for (int32_t top = 0; top + height <= around.height; ++top)
+    for (int32_t left = 0; left + width <= around.width; ++left)
+      if (framed_at(left, top)) return true;
+  return false;
+}
 
 // True when a file cannot be opened for writing.
 bool not_writable(const std::string& path) {
@@ -242,9 +263,12 @@ TEST_F(Journey, DesignerEmbeddedFile) {
 
   // ---- a wrong pass phrase refused: "Can't Decrypt", and the element as it was ----
   ASSERT_TRUE(type_pass_phrase("Harbour Lights 8"));
-  // Tab to "Decrypt" and Return on it, as a keyboard user presses a button.
+  EXPECT_FALSE(shows_focus_frame(grab_rect(page.CipherAround()), 96, 26)) << "no focus on Decrypt yet";
+  // Tab to "Decrypt" (its focus frame seen on the page) and Return on it, as a keyboard user
+  // presses a button.
   input.Key("Tab");
   Settled("the focus on Decrypt", page.Whole(), 200);
+  EXPECT_TRUE(shows_focus_frame(grab_rect(page.CipherAround()), 96, 26)) << "the focus on Decrypt shows";
   save_screenshot("designer_embedded_wrong.png", page.Whole());
   input.Key("Return");
   tJourneyWindow refusal = 0;
