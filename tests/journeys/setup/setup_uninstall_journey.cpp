@@ -157,8 +157,11 @@ TEST_F(Journey, SetupUninstall) {
   EXPECT_EQ(client.width, 428);
   EXPECT_EQ(client.height, 234);
   Shot("uninstall_window.png", window);
-  // Tab goes from Uninstall (the first focus) to Cancel and back.
+  // Tab goes from Uninstall (the first focus) to Cancel and back; the shot once the focus
+  // mark moved.
+  const rJourneyImage first_focus = grab_rect(client);
   ASSERT_TRUE(input.Key("Tab"));
+  EXPECT_TRUE(wait_for("the focus mark on Cancel", [&] { return !same_pixels(grab_rect(client), first_focus); }));
   Shot("uninstall_window_cancel_focused.png", window);
   ASSERT_TRUE(input.Key("Tab"));
   input.Click({client.x + kUninstallButton.x, client.y + kUninstallButton.y});
