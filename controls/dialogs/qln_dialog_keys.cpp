@@ -106,8 +106,13 @@ void window_show_focus_marks(QWidget* window) {
   if (window == nullptr) return;
   QWidget* form = window->window();
   form->setAttribute(Qt::WA_KeyboardFocusChange, true);
+  controls_show_focus_marks(form);
+}
+
+void controls_show_focus_marks(QWidget* part) {
+  if (part == nullptr) return;
   // Only controls in the application's style: one with a style of its own keeps it.
-  for (QWidget* w : form->findChildren<QWidget*>())
+  for (QWidget* w : part->findChildren<QWidget*>())
     if (marked_by_frame(w) && w->style() == QApplication::style())
       w->setStyle(focus_mark_style());
 }

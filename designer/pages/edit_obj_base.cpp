@@ -597,7 +597,7 @@ void TEditObjBase::resizeEvent(QResizeEvent* event) {
 void TEditObjBase::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   // A page comes into a window that showed its focus marks before the page was made.
-  window_show_focus_marks(this);
+  controls_show_focus_marks(this);
   if (!mFillDue) return;
   mFillDue = false;
   FormShow();
