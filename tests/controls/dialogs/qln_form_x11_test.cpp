@@ -254,7 +254,8 @@ TEST(OnX11, WindowManagerANewWindowLeavesTheKeyboardToOneOpenedBeforeItsMapWasHa
     alone.setWindowTitle(QStringLiteral("Shown alone"));
     alone.setGeometry(100, 100, 300, 200);
     show_new_window_active(&alone);
-    EXPECT_TRUE(pump_until([&] { return alone.isActiveWindow(); }, 3000));
+    // The program's focus and the server's active window, which a busy machine may set apart.
+    EXPECT_TRUE(pump_until([&] { return alone.isActiveWindow() && x11_foreground_window() == tXWindow(alone.winId()); }, 6000));
     EXPECT_EQ(x11_foreground_window(), tXWindow(alone.winId()));
   }
   QWidget late;

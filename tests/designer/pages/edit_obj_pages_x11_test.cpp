@@ -867,6 +867,8 @@ void click_row(cX11Input& input, TPageEntryList& list, int32_t row, int32_t butt
   ASSERT_TRUE(point_at(input, *view->viewport(), middle));
   input.Click(zef_journey::rJourneyPoint{middle.x(), middle.y()}, button);
   input.Sync();
+  // A left click makes the row current; on a busy machine that can take longer than a pause.
+  if (button == 1) pump_until([&] { return list.FocusedRow() == row; }, 3000);
   pump(200);
 }
 
