@@ -406,11 +406,14 @@ private:
     mInterpolator.coordinates(&xh, &yh);
     yh -= cnScale / 2;
     const int yl = yh >> cnShift;
-    if (yl < 0 || yl >= mHeight - 1) return false;
-    if (!mTable.Prepare(mInterpolator, x, len, cnScale / 2, mWidth - 1)) return false;
     const unsigned fy = unsigned(yh) & cnMask;
+    // The last row on whole pixels too: its lower taps, outside, weigh nothing, so the row
+    // itself stands in for them.
+    const bool last = yl == mHeight - 1 && fy == 0;
+    if (yl < 0 || (yl >= mHeight - 1 && !last)) return false;
+    if (!mTable.Prepare(mInterpolator, x, len, cnScale / 2, mWidth - 1)) return false;
     const agg::int8u* row0 = mRows.row_ptr(yl);
-    const agg::int8u* row1 = row0 + mRows.stride();
+    const agg::int8u* row1 = last ? row0 : row0 + mRows.stride();
     const int32_t* columns = mTable.Columns();
     const uint64_t* fractions = mTable.Fractions();
     // Locals: the span's stores might otherwise alias the table's members.
