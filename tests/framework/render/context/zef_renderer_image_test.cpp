@@ -2,8 +2,14 @@
 // patterns, tints and the straight blit, probed pixel by pixel.
 #include <gtest/gtest.h>
 
+#include <agg_ellipse.h>
 #include <agg_image_accessors.h>
 #include <agg_pixfmt_rgba.h>
+#include <agg_rasterizer_scanline_aa.h>
+#include <agg_renderer_base.h>
+#include <agg_renderer_scanline.h>
+#include <agg_scanline_p.h>
+#include <agg_scanline_u.h>
 #include <agg_span_image_filter_rgba.h>
 
 #include <algorithm>
@@ -21,6 +27,7 @@
 #include "framework/raster/zef_colors.h"
 #include "framework/render/context/zef_composition.h"
 #include "framework/render/context/zef_hittest.h"
+#include "framework/render/context/zef_pixel_access.h"
 #include "framework/render/context/zef_renderer.h"
 #include "framework/render/context/zef_renderer_image.h"
 #include "framework/render/context/zef_surface.h"
@@ -979,6 +986,102 @@ TEST(ImageDrawing, NearestSpanAsAggs) { expect_spans_as_aggs<rSpanImageNearest, 
 TEST(ImageDrawing, BilinearSpanAsAggs) {
   expect_spans_as_aggs<rSpanImageBilinear, agg::span_image_filter_rgba_bilinear>();
   expect_spans_as_aggs<rSpanImageBilinear, agg::span_image_filter_rgba_bilinear, true>();
+}
+
+// A picture drawn on whole pixels is blended from its own rows (render_image_spans) to the
+// bytes AGG's span renderer gives with the generator's colours: opaque runs, translucent and
+// transparent pixels, source orders B, G, R, A and R, G, B, A on every 32-bit target order
+// and a 24-bit one, pre-multiplied and plain; outlines on whole pixels, at fractions (partial
+// covers) and round; scan lines with covers per pixel and solid ones; the target's clip box
+// cutting the spans; scaled and fractional mappings (no whole part) alongside.
+TEST(ImageDrawing, PictureRowsBlendAsTheirColours) {
+  using tInterpolator = agg::span_interpolator_linear<agg::trans_affine>;
+  using tBase = agg::renderer_base<cPixelAccess>;
+  constexpr int32_t cnWidth = 40, cnHeight = 24;
+  struct Case {
+    const char* name;
+    agg::trans_affine inverse;  // device to source
+    double x1, y1, x2, y2;      // the outline's box
+    bool round;
+  } cases[] = {
+      {"whole", agg::trans_affine_translation(-5, -3), 5, 3, 35, 20, false},
+      {"whole, cut by the surface", agg::trans_affine_translation(4, 2), -4, -2, 26, 16, false},
+      {"whole, outline at fractions", agg::trans_affine_translation(-5, -3), 5.3, 3.6, 34.4, 19.5, false},
+      {"whole, round outline", agg::trans_affine_translation(-6, -2), 6, 2, 36, 22, true},
+      {"fraction", agg::trans_affine_translation(-5.5, -3), 5, 3, 35, 20, false},
+      {"scaled", agg::trans_affine(0.5, 0, 0, 0.5, -2, -1), 4, 2, 39, 23, false},
+  };
+  const int32_t selectors[] = {bmf_32BGRA, bmf_32RGBA, bmf_32ARGB, bmf_32ABGR, bmf_24RGB};
+  const agg::rect_i clips[] = {{0, 0, cnWidth - 1, cnHeight - 1}, {9, 5, 27, 18}};
+  std::mt19937 random(11);
+  // Short runs of opaque pixels between translucent and transparent ones; every third row
+  // opaque throughout, so that long runs meet the outline's partial covers.
+  std::vector<agg::int8u> pixels(30 * 17 * 4);
+  for (size_t i = 0; i < pixels.size(); i += 4) {
+    const unsigned kind = i / (30 * 4) % 3 == 0 ? 7 : random() % 8;
+    const agg::int8u a = kind == 0 ? 0 : kind == 1 ? agg::int8u(random() % 255) : 255;
+    for (int c = 0; c < 3; ++c) pixels[i + size_t(c)] = agg::int8u(random() % (unsigned(a) + 1));
+    pixels[i + 3] = a;
+  }
+  agg::rendering_buffer rows(pixels.data(), 30, 17, 30 * 4);
+  for (const Case& c : cases) {
+    for (const bool bgra : {true, false}) {
+      for (const int32_t selector : selectors) {
+        for (const int access : {int(ACCESSOR_PRE), int(ACCESSOR_PLAIN)}) {
+          for (const agg::rect_i& clip : clips) {
+            for (const bool solid : {false, true}) {
+              SCOPED_TRACE(testing::Message() << c.name << (bgra ? " bgra" : " rgba") << " onto " << selector
+                                              << " accessor " << access << " clip " << clip.x1 << "," << clip.y1
+                                              << (solid ? " solid spans" : ""));
+              auto draw = [&](bool from_rows) {
+                BitmapPtr target = zef_test::bitmap_of(cnWidth, cnHeight, selector, [](int32_t x, int32_t y) {
+                  return color_rgba(uint8_t(7 * x), uint8_t(11 * y), uint8_t(x * y), uint8_t(128 + x + y));
+                });
+                cSurfaceBitmap surface;
+                surface.Bind(target.get(), true);
+                tBase base(*surface.Accessor(uint8_t(access)));
+                base.clip_box(clip.x1, clip.y1, clip.x2, clip.y2);
+                agg::rasterizer_scanline_aa<> rasterizer;
+                if (c.round) {
+                  agg::ellipse outline((c.x1 + c.x2) / 2, (c.y1 + c.y2) / 2, (c.x2 - c.x1) / 2, (c.y2 - c.y1) / 2);
+                  rasterizer.add_path(outline);
+                } else {
+                  rasterizer.move_to_d(c.x1, c.y1);
+                  rasterizer.line_to_d(c.x2, c.y1);
+                  rasterizer.line_to_d(c.x2, c.y2);
+                  rasterizer.line_to_d(c.x1, c.y2);
+                }
+                agg::trans_affine inverse = c.inverse;
+                tInterpolator interpolator(inverse);
+                rSpanImageBilinear<tInterpolator> generator(rows, interpolator, bgra);
+                agg::span_allocator<agg::rgba8> spans;
+                agg::scanline_u8 covered;
+                agg::scanline_p8 packed;
+                if (from_rows && solid) {
+                  render_image_spans(rasterizer, packed, base, spans, generator, bgra);
+                } else if (from_rows) {
+                  render_image_spans(rasterizer, covered, base, spans, generator, bgra);
+                } else if (solid) {
+                  agg::render_scanlines_aa(rasterizer, packed, base, spans, generator);
+                } else {
+                  agg::render_scanlines_aa(rasterizer, covered, base, spans, generator);
+                }
+                const int32_t bytes = selector == bmf_24RGB ? 3 : 4;
+                std::vector<uint8_t> out;
+                for (int32_t y = 0; y < cnHeight; ++y)
+                  out.insert(out.end(), target->ScanLine(y), target->ScanLine(y) + cnWidth * bytes);
+                return out;
+              };
+              const std::vector<uint8_t> mine = draw(true), theirs = draw(false);
+              ASSERT_EQ(mine.size(), theirs.size());
+              const auto at = std::mismatch(mine.begin(), mine.end(), theirs.begin());
+              ASSERT_TRUE(at.first == mine.end()) << "first difference at byte " << (at.first - mine.begin());
+            }
+          }
+        }
+      }
+    }
+  }
 }
 
 // The resampling filter shrinks through every kernel the renderer offers, to AGG's bytes:
