@@ -219,25 +219,47 @@ __attribute__((target("avx2,fma"))) void row_sums(const agg::int8u* const* rows,
 
 // The column pass: each device pixel of the span from the row sums of its columns (sums
 // holds the source columns c0 to c0 + n, then stride zero columns), two columns a step;
-// the quotient by both weight sums, AGG's clamps.
+// the quotient by both weight sums, AGG's clamps. Two pixels at a time where there are two,
+// by the same operations on each pixel's lanes as one at a time.
 __attribute__((target("avx2,fma"))) void column_pixels(agg::rgba8* out, const rSpanImageResample::rColumn* columns,
                                                        const float* weights, int stride, unsigned len,
                                                        const float* sums, int c0, int n, float inverse_y) {
   const __m256i spread = _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1);
-  const __m128 bias = _mm_set1_ps(cnTruncationBias);
-  for (unsigned k = 0; k < len; ++k, weights += stride) {
-    const rSpanImageResample::rColumn& column = columns[k];
+  // The pixel's two halves (even and odd taps) of its four channel sums.
+  const auto taps = [&](unsigned k) __attribute__((target("avx2,fma"))) {
     // A column that reads nothing inside has zero weights: any columns will do.
-    const float* at = sums + 4 * size_t(std::clamp(column.first - c0, 0, n));
+    const float* at = sums + 4 * size_t(std::clamp(columns[k].first - c0, 0, n));
+    const float* w = weights + size_t(k) * size_t(stride);
     __m256 acc = _mm256_setzero_ps();
     for (int i = 0; i < stride; i += 2) {
       double pair;
-      std::memcpy(&pair, weights + i, 8);
-      const __m256 w = _mm256_permutevar8x32_ps(_mm256_castps128_ps256(_mm_castpd_ps(_mm_set_sd(pair))), spread);
-      acc = _mm256_fmadd_ps(_mm256_loadu_ps(at + 4 * i), w, acc);
+      std::memcpy(&pair, w + i, 8);
+      const __m256 spread_pair = _mm256_permutevar8x32_ps(_mm256_castps128_ps256(_mm_castpd_ps(_mm_set_sd(pair))), spread);
+      acc = _mm256_fmadd_ps(_mm256_loadu_ps(at + 4 * i), spread_pair, acc);
     }
-    const __m128 sum = _mm_add_ps(_mm256_castps256_ps128(acc), _mm256_extractf128_ps(acc, 1));
-    const __m128 quotient = _mm_fmadd_ps(sum, _mm_set1_ps(column.inverse_total * inverse_y), bias);
+    return acc;
+  };
+  unsigned k = 0;
+  const __m256 bias2 = _mm256_set1_ps(cnTruncationBias);
+  const __m256i full = _mm256_set1_epi32(255);
+  for (; k + 2 <= len; k += 2) {
+    const __m256 a = taps(k), b = taps(k + 1);
+    const __m256 sum = _mm256_add_ps(_mm256_permute2f128_ps(a, b, 0x20), _mm256_permute2f128_ps(a, b, 0x31));
+    const __m256 scale = _mm256_setr_m128(_mm_set1_ps(columns[k].inverse_total * inverse_y),
+                                          _mm_set1_ps(columns[k + 1].inverse_total * inverse_y));
+    __m256i c = _mm256_max_epi32(_mm256_cvttps_epi32(_mm256_fmadd_ps(sum, scale, bias2)), _mm256_setzero_si256());
+    const __m256i alpha = _mm256_min_epi32(_mm256_shuffle_epi32(c, _MM_SHUFFLE(3, 3, 3, 3)), full);
+    c = _mm256_min_epi32(c, alpha);
+    c = _mm256_packus_epi16(_mm256_packs_epi32(c, c), _mm256_setzero_si256());
+    const uint32_t first = uint32_t(_mm256_extract_epi32(c, 0)), second = uint32_t(_mm256_extract_epi32(c, 4));
+    std::memcpy(static_cast<void*>(out + k), &first, 4);
+    std::memcpy(static_cast<void*>(out + k + 1), &second, 4);
+  }
+  if (k < len) {
+    const __m256 a = taps(k);
+    const __m128 sum = _mm_add_ps(_mm256_castps256_ps128(a), _mm256_extractf128_ps(a, 1));
+    const __m128 quotient =
+        _mm_fmadd_ps(sum, _mm_set1_ps(columns[k].inverse_total * inverse_y), _mm_set1_ps(cnTruncationBias));
     store_clamped(out + k, _mm_max_epi32(_mm_cvttps_epi32(quotient), _mm_setzero_si128()));
   }
 }
