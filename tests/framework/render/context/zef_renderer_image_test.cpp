@@ -17,12 +17,15 @@
 #include <cstring>
 #include <functional>
 #include <random>
+#include <sstream>
 #include <utility>
 #include <cstdint>
 #include <string>
+#include <tuple>
 #include <type_traits>
 #include <vector>
 
+#include "framework/core/zef_base_cpu.h"
 #include "framework/raster/zef_bitmaps.h"
 #include "framework/raster/zef_colors.h"
 #include "framework/render/context/zef_composition.h"
@@ -1084,6 +1087,59 @@ TEST(ImageDrawing, PictureRowsBlendAsTheirColours) {
   }
 }
 
+// Pre-multiplied, as the painter hands them (colours at most alpha): a third opaque, the
+// others half-transparent or clear.
+void random_premultiplied(agg::int8u* pixel, std::mt19937& random) {
+  const agg::int8u a = agg::int8u(random() % 3 == 0 ? 255 : random());
+  for (int k = 0; k < 3; ++k) pixel[k] = agg::int8u(a ? random() % (a + 1u) : 0);
+  pixel[3] = a;
+}
+
+// Our resampling generator and AGG's over the same pixels and mapping, prepared; AGG's reads
+// through the accessor that checks every step, as the painter gives it.
+class rResampleBesideAggs {
+public:
+  rResampleBesideAggs(std::vector<agg::int8u>& pixels, int width, int height, const agg::trans_affine& inverse,
+                      agg::image_filter_lut& lut, eResamplePath path)
+      : mRows(pixels.data(), unsigned(width), unsigned(height), width * 4),
+        mFormat(mRows),
+        mSource(mFormat, agg::rgba8(0, 0, 0, 0)),
+        mInverse(inverse),
+        mOursStep(mInverse),
+        mAggsStep(mInverse),
+        mOurs(mRows, mOursStep, lut, path),
+        mAggs(mSource, mAggsStep, lut) {
+    mOurs.prepare();
+    mAggs.prepare();
+  }
+  std::tuple<rSpanImageResample&, rSpanInterpolatorLinear&, agg::span_image_resample_rgba_affine<cImageSourceClip>&>
+  parts() {
+    return {mOurs, mOursStep, mAggs};
+  }
+
+private:
+  agg::rendering_buffer mRows;
+  cImageSourceClip::tPixels mFormat;
+  cImageSourceClip mSource;
+  agg::trans_affine mInverse;
+  rSpanImageResample::tInterpolator mOursStep;
+  agg::span_interpolator_linear<agg::trans_affine> mAggsStep;
+  rSpanImageResample mOurs;
+  agg::span_image_resample_rgba_affine<cImageSourceClip> mAggs;
+};
+
+// A span of the resampling filter made in two parts, cut at cut, each begun within the whole.
+std::vector<agg::rgba8> span_in_parts(rSpanImageResample& generator, rSpanInterpolatorLinear& step, int x, int y,
+                                      unsigned len, unsigned cut) {
+  std::vector<agg::rgba8> parts(len);
+  step.Within(0, len);
+  generator.generate(parts.data(), x, y, cut);
+  step.Within(cut, len);
+  generator.generate(parts.data() + cut, x + int(cut), y, len - cut);
+  step.Within(0, 0);
+  return parts;
+}
+
 // The resampling filter shrinks through every kernel the renderer offers, to AGG's bytes:
 // taps wholly inside (read straight), across the picture's edges and outside it, kernels
 // wider than the straight path takes, odd and even tap counts, mirrored, turned and
@@ -1093,7 +1149,6 @@ TEST(ImageDrawing, PictureRowsBlendAsTheirColours) {
 class ResampleSpan : public ::testing::TestWithParam<eResamplePath> {};
 
 TEST_P(ResampleSpan, AsAggs) {
-  using tInterpolator = agg::span_interpolator_linear<agg::trans_affine>;
   struct Case {
     int width, height;
     agg::trans_affine inverse;  // device to source
@@ -1120,22 +1175,9 @@ TEST_P(ResampleSpan, AsAggs) {
     image_filter_lut_compute(lut, filter);
     for (const Case& c : cases) {
       std::vector<agg::int8u> pixels(size_t(c.width) * c.height * 4);
-      for (size_t i = 0; i < pixels.size(); i += 4) {
-        // Pre-multiplied, as the painter hands them: colours at most alpha.
-        const agg::int8u a = agg::int8u(random() % 3 == 0 ? 255 : random());
-        for (int k = 0; k < 3; ++k) pixels[i + size_t(k)] = agg::int8u(a ? random() % (a + 1u) : 0);
-        pixels[i + 3] = a;
-      }
-      agg::rendering_buffer rows(pixels.data(), unsigned(c.width), unsigned(c.height), c.width * 4);
-      cImageSourceClip::tPixels format(rows);
-      cImageSourceClip source(format, agg::rgba8(0, 0, 0, 0));
-      agg::trans_affine inverse = c.inverse;
-      rSpanImageResample::tInterpolator ours_step(inverse);
-      tInterpolator aggs_step(inverse);
-      rSpanImageResample ours(rows, ours_step, lut, GetParam());
-      agg::span_image_resample_rgba_affine<cImageSourceClip> aggs(source, aggs_step, lut);
-      ours.prepare();
-      aggs.prepare();
+      for (size_t i = 0; i < pixels.size(); i += 4) random_premultiplied(&pixels[i], random);
+      rResampleBesideAggs pair(pixels, c.width, c.height, c.inverse, lut, GetParam());
+      auto [ours, ours_step, aggs] = pair.parts();
       for (int y = -3; y < c.height / 2 + 3; y += 2) {
         for (const auto& [x, len] : spans) {
           std::vector<agg::rgba8> mine(len, agg::rgba8(1, 2, 3, 4)), theirs(len);
@@ -1147,13 +1189,7 @@ TEST_P(ResampleSpan, AsAggs) {
               << y;
           // The span in parts, each begun within the whole: the whole span's pixels.
           for (unsigned cut = 1; cut < len; cut += 1 + len / 4) {
-            std::vector<agg::rgba8> parts(len);
-            ours_step.Within(0, len);
-            ours.generate(parts.data(), x, y, cut);
-            ours_step.Within(cut, len);
-            ours.generate(parts.data() + cut, x + int(cut), y, len - cut);
-            ours_step.Within(0, 0);
-            ASSERT_EQ(first_difference(parts, theirs), -1) << "filter " << int(filter) << " span " << x << "+" << len
+            ASSERT_EQ(first_difference(span_in_parts(ours, ours_step, x, y, len, cut), theirs), -1) << "filter " << int(filter) << " span " << x << "+" << len
                                                           << " cut at " << cut << " y " << y;
           }
         }
@@ -1162,9 +1198,112 @@ TEST_P(ResampleSpan, AsAggs) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(ImageDrawing, ResampleSpan, ::testing::Values(eResamplePath::best, eResamplePath::sse41),
+INSTANTIATE_TEST_SUITE_P(ImageDrawing, ResampleSpan, ::testing::Values(eResamplePath::exact, eResamplePath::sse41),
                          [](const ::testing::TestParamInfo<eResamplePath>& info) {
-                           return info.param == eResamplePath::best ? "Best" : "TwoTapsAStep";
+                           return info.param == eResamplePath::exact ? "Exact" : "TwoTapsAStep";
                          });
+
+// The best path filters an upright mapping in two passes, whose sums keep the products of
+// the column and row weights whole where AGG rounds each: against AGG's bytes, every
+// channel at most one level apart and most pixels equal, for scales of 0.3 to 0.99 (the
+// two axes apart), mirrored, moved by fractions of a pixel, spans begun inside the picture
+// and outside it, in parts begun within the whole span, pictures smaller than the kernel,
+// half-transparent and flat (a flat area as AGG's: its colour); a turned or sheared
+// mapping as AGG's exactly.
+TEST(ImageDrawing, ResampleTwoPassesWithinOneLevelOfAggs) {
+  enum eKind { NOISE, SMOOTH, FLAT };
+  struct Case {
+    int width, height;
+    eKind kind;
+    agg::trans_affine inverse;  // device to source
+    bool upright;
+  } cases[] = {
+      {64, 48, NOISE, agg::trans_affine(1 / 0.3, 0, 0, 1 / 0.3, 0.4, -0.7), true},
+      {64, 48, NOISE, agg::trans_affine(1 / 0.57, 0, 0, 1 / 0.57, -3.3, 1.7), true},
+      {64, 48, NOISE, agg::trans_affine(1 / 0.99, 0, 0, 1 / 0.45, 0.15, 0.85), true},
+      {64, 48, NOISE, agg::trans_affine(1 / 0.35, 0, 0, 1 / 0.8, -0.5, 0), true},
+      {64, 48, NOISE, agg::trans_affine(-1 / 0.6, 0, 0, 1 / 0.7, 63.6, 0.3), true},  // mirrored
+      {64, 48, NOISE, agg::trans_affine(1 / 0.5, 0, 0, -1 / 0.66, 0.5, 47.2), true},  // upside down
+      {150, 90, SMOOTH, agg::trans_affine(1 / 0.57, 0, 0, 1 / 0.57, 0.37, 0.61), true},
+      {150, 90, SMOOTH, agg::trans_affine(1 / 0.75, 0, 0, 1 / 0.4, -1.2, 2.5), true},
+      {40, 30, FLAT, agg::trans_affine(1 / 0.57, 0, 0, 1 / 0.62, 0.2, 0.3), true},
+      {3, 2, NOISE, agg::trans_affine(1 / 0.3, 0, 0, 1 / 0.3, -1, -1), true},  // smaller than the kernel
+      {1, 1, NOISE, agg::trans_affine(1 / 0.45, 0, 0, 1 / 0.45, -0.4, -0.4), true},
+      {64, 48, NOISE, agg::trans_affine(2.1, 0, 0.4, 1.9, -1, 0), false},  // sheared
+      {64, 48, NOISE, agg::trans_affine_rotation(0.4) * agg::trans_affine_scaling(2.3), false},
+  };
+  std::mt19937 random(23);
+  size_t pixels_seen = 0, pixels_equal = 0;
+  for (uint8_t filter = 0; filter < 17; ++filter) {
+    agg::image_filter_lut lut;
+    image_filter_lut_compute(lut, filter);
+    for (const Case& c : cases) {
+      std::vector<agg::int8u> pixels(size_t(c.width) * c.height * 4);
+      for (int y = 0; y < c.height; ++y) {
+        for (int x = 0; x < c.width; ++x) {
+          agg::int8u* p = &pixels[(size_t(y) * c.width + x) * 4];
+          if (c.kind == FLAT) {
+            const agg::int8u flat[4] = {90, 140, 200, 255};
+            std::copy(flat, flat + 4, p);
+          } else if (c.kind == SMOOTH) {
+            // A screenshot's gradients with a little noise, opaque.
+            const int noise = int(random() % 8);
+            p[0] = agg::int8u((x * 255 / c.width + noise) & 255);
+            p[1] = agg::int8u((y * 255 / c.height + noise) & 255);
+            p[2] = agg::int8u((x + 2 * y) & 255);
+            p[3] = 255;
+          } else {
+            random_premultiplied(p, random);
+          }
+        }
+      }
+      rResampleBesideAggs pair(pixels, c.width, c.height, c.inverse, lut, eResamplePath::best);
+      auto [ours, ours_step, aggs] = pair.parts();
+      ASSERT_EQ(ours.TwoPasses(), c.upright && cpu_has_avx2_fma()) << "filter " << int(filter);
+      // Whole rows from outside the picture to past it, and shorter spans.
+      const int across = int(std::ceil(c.width / std::fabs(c.inverse.sx))) + 8;
+      const std::pair<int, unsigned> spans[] = {{-4, unsigned(across)}, {0, 1}, {3, 7}, {-2, 12}, {20, 3}};
+      const int down = int(std::ceil(c.height / std::fabs(c.inverse.sy)));
+      for (int y = -3; y < down + 3; ++y) {
+        for (const auto& span : spans) {
+          const int x = span.first;
+          const unsigned len = span.second;
+          std::vector<agg::rgba8> mine(len, agg::rgba8(1, 2, 3, 4)), theirs(len);
+          ours.generate(mine.data(), x, y, len);
+          aggs.generate(theirs.data(), x, y, len);
+          const auto where = [&](unsigned i) {
+            std::ostringstream text;
+            text << "filter " << int(filter) << " " << c.width << "x" << c.height << " inverse " << c.inverse.sx
+                 << "," << c.inverse.shy << "," << c.inverse.shx << "," << c.inverse.sy << " span " << x << "+"
+                 << len << " y " << y << " pixel " << i;
+            return text.str();
+          };
+          for (unsigned i = 0; i < len; ++i) {
+            const agg::rgba8 a = mine[i], b = theirs[i];
+            const int most = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b),
+                                       std::abs(a.a - b.a)});
+            // Where AGG gives the flat colour itself (every tap inside), so do the passes.
+            const bool flat_colour = c.kind == FLAT && b.r == 90 && b.g == 140 && b.b == 200 && b.a == 255;
+            if (!c.upright || flat_colour) {
+              ASSERT_EQ(most, 0) << where(i);
+            } else {
+              ASSERT_LE(most, 1) << where(i);
+            }
+            if (c.upright) {
+              ++pixels_seen;
+              pixels_equal += most == 0;
+            }
+          }
+          // In parts begun within the whole span: the whole span's pixels, exactly.
+          for (unsigned cut = 1; cut < len; cut += 1 + len / 3) {
+            ASSERT_EQ(first_difference(span_in_parts(ours, ours_step, x, y, len, cut), mine), -1) << where(cut) << " cut";
+          }
+        }
+      }
+    }
+  }
+  // Nearly every pixel is AGG's to the byte (99.4 % of these).
+  EXPECT_GE(double(pixels_equal), 0.95 * double(pixels_seen)) << pixels_equal << " of " << pixels_seen;
+}
 
 }  // namespace
