@@ -258,6 +258,23 @@ __attribute__((target("avx2"))) unsigned copy_opaque_eights(uint8_t* p, const ag
 #endif
 
 #if defined(__SSE2__)
+// Byte masks that spread a byte of each of a half's first two pixels (low) or last two
+// (high) over that pixel's four 16-bit lanes, as the unpacks of blend_colors_eights lay the
+// pixels out: bytes 3 and 7, 11 and 15 of a half for the colours' alphas, bytes 0 and 1, 2
+// and 3 for the covers.
+struct rSpreadMasks {
+  char bytes[4][32];
+};
+constexpr rSpreadMasks spread_masks() {
+  rSpreadMasks masks{};
+  const int sources[4][2] = {{3, 7}, {11, 15}, {0, 1}, {2, 3}};
+  for (int m = 0; m < 4; ++m) {
+    for (int k = 0; k < 32; ++k) masks.bytes[m][k] = (k & 1) ? char(0x80) : char(sources[m][(k & 8) ? 1 : 0]);
+  }
+  return masks;
+}
+constexpr rSpreadMasks cnSpread = spread_masks();
+
 // Straight 32-bit blending of a span of colours eight pixels a step, as blend_straight blends
 // one colour (the same formula, so AGG's values): pixel i moves towards colour i, whose bytes
 // go to the pixel's lanes Source[k] as copy_opaque_eights places them, alpha's lane towards
@@ -274,17 +291,10 @@ __attribute__((target("avx2"))) unsigned blend_colors_eights(uint8_t* p, const a
                                          4 + S2, 4 + S3, 8 + S0, 8 + S1, 8 + S2, 8 + S3, 12 + S0, 12 + S1, 12 + S2,
                                          12 + S3);
   const __m256i alpha_lanes = _mm256_set1_epi32(int32_t(0xFFu << (8 * cnA)));
-  // A byte of each of a half's first two pixels (low) or last two (high) spread over that
-  // pixel's four 16-bit lanes, as the unpacks below lay the pixels out: byte 3, 7, 11, 15 of
-  // a half for the colours' alphas, byte 0 to 3 for the covers.
-  const auto spread = [](int first, int second) __attribute__((target("avx2"))) {
-    const char z = char(0x80);
-    const char f = char(first), t = char(second);
-    return _mm256_setr_epi8(f, z, f, z, f, z, f, z, t, z, t, z, t, z, t, z, f, z, f, z, f, z, f, z, t, z, t, z, t, z,
-                            t, z);
-  };
-  const __m256i alphas_low = spread(3, 7), alphas_high = spread(11, 15);
-  const __m256i covers_low = spread(0, 1), covers_high = spread(2, 3);
+  const __m256i alphas_low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cnSpread.bytes[0]));
+  const __m256i alphas_high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cnSpread.bytes[1]));
+  const __m256i covers_low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cnSpread.bytes[2]));
+  const __m256i covers_high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cnSpread.bytes[3]));
   const __m256i zero = _mm256_setzero_si256();
   const __m256i c128 = _mm256_set1_epi16(128);
   const __m256i c255 = _mm256_set1_epi16(255);
