@@ -281,7 +281,7 @@ constexpr rSpreadMasks cnSpread = spread_masks();
 // 255, by the colour's alpha (times cover i, AGG's multiply, where covers are given). An
 // opaque colour under a full cover then gives the colour and an alpha of 0 leaves the pixel,
 // as AGG's copy and skip do. Stops before eight that are all opaque under full covers, which
-// a copy does quicker; returns how many it blended (a multiple of eight).
+// a copy does quicker; returns how many it blended (a multiple of eight, or all).
 template <int S0, int S1, int S2, int S3>
 __attribute__((target("avx2"))) unsigned blend_colors_eights(uint8_t* p, const agg::rgba8* colors,
                                                              const uint8_t* covers, unsigned len) {
@@ -309,15 +309,31 @@ __attribute__((target("avx2"))) unsigned blend_colors_eights(uint8_t* p, const a
     return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
   };
   unsigned i = 0;
-  for (; i + 8 <= len; i += 8) {
-    const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(colors + i));
-    bool opaque = (unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(c, full))) & 0x88888888u) == 0x88888888u;
+  for (; i < len; i += 8) {
+    // The last one to seven: the lanes beyond them load a transparent colour, which leaves
+    // its pixel as it is, and are neither read from the pixels nor stored.
+    const unsigned n = len - i < 8 ? len - i : 8;
+    const __m256i lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32(int32_t(n)), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    uint8_t* at = p + 4 * size_t(i);
+    __m256i c, v;
     uint64_t eight = ~uint64_t(0);
-    if (covers) {
-      std::memcpy(&eight, covers + i, 8);
-      opaque = opaque && eight == ~uint64_t(0);
+    if (n == 8) {
+      c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(colors + i));
+      bool opaque = (unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(c, full))) & 0x88888888u) == 0x88888888u;
+      if (covers) {
+        std::memcpy(&eight, covers + i, 8);
+        opaque = opaque && eight == ~uint64_t(0);
+      }
+      if (opaque) break;
+      v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    } else {
+      c = _mm256_maskload_epi32(reinterpret_cast<const int*>(colors + i), lanes);
+      if (covers) {
+        eight = 0;
+        for (unsigned k = 0; k < n; ++k) eight |= uint64_t(covers[i + k]) << (8 * k);
+      }
+      v = _mm256_maskload_epi32(reinterpret_cast<const int*>(at), lanes);
     }
-    if (opaque) break;
     __m256i a_low = _mm256_shuffle_epi8(c, alphas_low), a_high = _mm256_shuffle_epi8(c, alphas_high);
     if (covers) {
       const __m256i cv = _mm256_setr_m128i(_mm_cvtsi32_si128(int32_t(uint32_t(eight))),
@@ -326,13 +342,16 @@ __attribute__((target("avx2"))) unsigned blend_colors_eights(uint8_t* p, const a
       a_high = by_cover(a_high, _mm256_shuffle_epi8(cv, covers_high));
     }
     const __m256i q = _mm256_or_si256(_mm256_shuffle_epi8(c, order), alpha_lanes);
-    uint8_t* at = p + 4 * size_t(i);
-    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
     const __m256i low = blend(_mm256_unpacklo_epi8(v, zero), _mm256_unpacklo_epi8(q, zero), a_low);
     const __m256i high = blend(_mm256_unpackhi_epi8(v, zero), _mm256_unpackhi_epi8(q, zero), a_high);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), _mm256_packus_epi16(low, high));
+    const __m256i blended = _mm256_packus_epi16(low, high);
+    if (n == 8) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), blended);
+    } else {
+      _mm256_maskstore_epi32(reinterpret_cast<int*>(at), lanes, blended);
+    }
   }
-  return i;
+  return i < len ? i : len;
 }
 #endif
 
@@ -345,12 +364,12 @@ constexpr int cnSource[4] = {Order::R == 0 ? 0 : Order::G == 0 ? 1 : Order::B ==
                              Order::R == 3 ? 0 : Order::G == 3 ? 1 : Order::B == 3 ? 2 : 3};
 
 // Blends colours from the start onto 32-bit straight pixels in Order eight at a time with
-// AVX2 (blend_colors_eights); returns how many, 0 without AVX2.
+// AVX2 (blend_colors_eights), spans of two or more; returns how many, 0 without AVX2.
 template <class Order>
 unsigned blend_colors_straight(uint8_t* p, const agg::rgba8* colors, const uint8_t* covers, unsigned len) {
 #if defined(__SSE2__)
   constexpr const int* source = cnSource<Order>;
-  if (len >= 8 && cpu_has_avx2()) {
+  if (len >= 2 && cpu_has_avx2()) {
     return blend_colors_eights<source[0], source[1], source[2], source[3]>(p, colors, covers, len);
   }
 #endif
