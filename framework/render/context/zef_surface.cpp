@@ -309,6 +309,125 @@ unsigned move_opaque_pixels(uint8_t* p, const uint8_t* pixels, const uint8_t* co
   return n;
 }
 
+#if defined(__SSE2__)
+// Byte masks that spread a byte of each of a half's first two pixels (low) or last two
+// (high) over that pixel's four 16-bit lanes, as the unpacks of blend_colors_eights lay the
+// pixels out: bytes 3 and 7, 11 and 15 of a half for the colours' alphas, bytes 0 and 1, 2
+// and 3 for the covers.
+struct rSpreadMasks {
+  char bytes[4][32];
+};
+constexpr rSpreadMasks spread_masks() {
+  rSpreadMasks masks{};
+  const int sources[4][2] = {{3, 7}, {11, 15}, {0, 1}, {2, 3}};
+  for (int m = 0; m < 4; ++m) {
+    for (int k = 0; k < 32; ++k) masks.bytes[m][k] = (k & 1) ? char(0x80) : char(sources[m][(k & 8) ? 1 : 0]);
+  }
+  return masks;
+}
+constexpr rSpreadMasks cnSpread = spread_masks();
+
+// Straight 32-bit blending of a span of colours eight pixels a step, as blend_straight blends
+// one colour (the same formula, so AGG's values): pixel i moves towards colour i, whose bytes
+// go to the pixel's lanes Source[k] as copy_opaque_eights places them, alpha's lane towards
+// 255, by the colour's alpha (times cover i, AGG's multiply, where covers are given). An
+// opaque colour under a full cover then gives the colour and an alpha of 0 leaves the pixel,
+// as AGG's copy and skip do. Stops before eight that are all opaque under full covers, which
+// a copy does quicker; returns how many it blended (a multiple of eight, or all).
+template <int S0, int S1, int S2, int S3>
+__attribute__((target("avx2"))) unsigned blend_colors_eights(uint8_t* p, const agg::rgba8* colors,
+                                                             const uint8_t* covers, unsigned len) {
+  constexpr int cnA = S0 == 3 ? 0 : S1 == 3 ? 1 : S2 == 3 ? 2 : 3;  // the pixel's alpha lane
+  const __m256i order = _mm256_setr_epi8(S0, S1, S2, S3, 4 + S0, 4 + S1, 4 + S2, 4 + S3, 8 + S0, 8 + S1, 8 + S2,
+                                         8 + S3, 12 + S0, 12 + S1, 12 + S2, 12 + S3, S0, S1, S2, S3, 4 + S0, 4 + S1,
+                                         4 + S2, 4 + S3, 8 + S0, 8 + S1, 8 + S2, 8 + S3, 12 + S0, 12 + S1, 12 + S2,
+                                         12 + S3);
+  const __m256i alpha_lanes = _mm256_set1_epi32(int32_t(0xFFu << (8 * cnA)));
+  const __m256i alphas_low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cnSpread.bytes[0]));
+  const __m256i alphas_high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cnSpread.bytes[1]));
+  const __m256i covers_low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cnSpread.bytes[2]));
+  const __m256i covers_high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cnSpread.bytes[3]));
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i c128 = _mm256_set1_epi16(128);
+  const __m256i c255 = _mm256_set1_epi16(255);
+  const __m256i full = _mm256_set1_epi8(-1);
+  const auto blend = [c128, c255](__m256i pixels, __m256i q, __m256i a) __attribute__((target("avx2"))) {
+    const __m256i x = _mm256_add_epi16(
+        _mm256_add_epi16(_mm256_mullo_epi16(pixels, _mm256_sub_epi16(c255, a)), _mm256_mullo_epi16(q, a)), c128);
+    return _mm256_srli_epi16(_mm256_add_epi16(x, _mm256_srli_epi16(x, 8)), 8);
+  };
+  const auto by_cover = [c128](__m256i a, __m256i cover) __attribute__((target("avx2"))) {
+    const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(a, cover), c128);
+    return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+  };
+  unsigned i = 0;
+  for (; i < len; i += 8) {
+    // The last one to seven: the lanes beyond them load a transparent colour, which leaves
+    // its pixel as it is, and are neither read from the pixels nor stored.
+    const unsigned n = len - i < 8 ? len - i : 8;
+    const __m256i lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32(int32_t(n)), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    uint8_t* at = p + 4 * size_t(i);
+    __m256i c, v;
+    uint64_t eight = ~uint64_t(0);
+    if (n == 8) {
+      c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(colors + i));
+      bool opaque = (unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(c, full))) & 0x88888888u) == 0x88888888u;
+      if (covers) {
+        std::memcpy(&eight, covers + i, 8);
+        opaque = opaque && eight == ~uint64_t(0);
+      }
+      if (opaque) break;
+      v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    } else {
+      c = _mm256_maskload_epi32(reinterpret_cast<const int*>(colors + i), lanes);
+      if (covers) {
+        eight = 0;
+        for (unsigned k = 0; k < n; ++k) eight |= uint64_t(covers[i + k]) << (8 * k);
+      }
+      v = _mm256_maskload_epi32(reinterpret_cast<const int*>(at), lanes);
+    }
+    __m256i a_low = _mm256_shuffle_epi8(c, alphas_low), a_high = _mm256_shuffle_epi8(c, alphas_high);
+    if (covers) {
+      const __m256i cv = _mm256_setr_m128i(_mm_cvtsi32_si128(int32_t(uint32_t(eight))),
+                                           _mm_cvtsi32_si128(int32_t(uint32_t(eight >> 32))));
+      a_low = by_cover(a_low, _mm256_shuffle_epi8(cv, covers_low));
+      a_high = by_cover(a_high, _mm256_shuffle_epi8(cv, covers_high));
+    }
+    const __m256i q = _mm256_or_si256(_mm256_shuffle_epi8(c, order), alpha_lanes);
+    const __m256i low = blend(_mm256_unpacklo_epi8(v, zero), _mm256_unpacklo_epi8(q, zero), a_low);
+    const __m256i high = blend(_mm256_unpackhi_epi8(v, zero), _mm256_unpackhi_epi8(q, zero), a_high);
+    const __m256i blended = _mm256_packus_epi16(low, high);
+    if (n == 8) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), blended);
+    } else {
+      _mm256_maskstore_epi32(reinterpret_cast<int*>(at), lanes, blended);
+    }
+  }
+  return i < len ? i : len;
+}
+#endif
+
+// Lane k of a 32-bit pixel in Order takes the colour's byte Source<Order>[k] (r, g, b, a =
+// 0 .. 3).
+template <class Order>
+constexpr int cnSource[4] = {Order::R == 0 ? 0 : Order::G == 0 ? 1 : Order::B == 0 ? 2 : 3,
+                             Order::R == 1 ? 0 : Order::G == 1 ? 1 : Order::B == 1 ? 2 : 3,
+                             Order::R == 2 ? 0 : Order::G == 2 ? 1 : Order::B == 2 ? 2 : 3,
+                             Order::R == 3 ? 0 : Order::G == 3 ? 1 : Order::B == 3 ? 2 : 3};
+
+// Blends colours from the start onto 32-bit straight pixels in Order eight at a time with
+// AVX2 (blend_colors_eights), spans of two or more; returns how many, 0 without AVX2.
+template <class Order>
+unsigned blend_colors_straight(uint8_t* p, const agg::rgba8* colors, const uint8_t* covers, unsigned len) {
+#if defined(__SSE2__)
+  constexpr const int* source = cnSource<Order>;
+  if (len >= 2 && cpu_has_avx2()) {
+    return blend_colors_eights<source[0], source[1], source[2], source[3]>(p, colors, covers, len);
+  }
+#endif
+  return 0;
+}
+
 // Copies the colours from the start that are opaque under a full cover, as pixels of Width
 // bytes in Order; returns how many.
 template <class Order, unsigned Width>
@@ -316,12 +435,8 @@ unsigned copy_opaque(uint8_t* p, const agg::rgba8* colors, const uint8_t* covers
   unsigned i = 0;
 #if defined(__SSE2__)
   if constexpr (Width == 4) {
-    // Four at a time, checked and stored in one pass. Lane k of a pixel takes the colour's
-    // byte source[k] (r, g, b, a = 0 .. 3).
-    constexpr int source[4] = {Order::R == 0 ? 0 : Order::G == 0 ? 1 : Order::B == 0 ? 2 : 3,
-                               Order::R == 1 ? 0 : Order::G == 1 ? 1 : Order::B == 1 ? 2 : 3,
-                               Order::R == 2 ? 0 : Order::G == 2 ? 1 : Order::B == 2 ? 2 : 3,
-                               Order::R == 3 ? 0 : Order::G == 3 ? 1 : Order::B == 3 ? 2 : 3};
+    // Four at a time, checked and stored in one pass.
+    constexpr const int* source = cnSource<Order>;
     constexpr int shuffle = source[0] | source[1] << 2 | source[2] << 4 | source[3] << 6;
     if (cpu_has_avx2()) i = copy_opaque_eights<source[0], source[1], source[2], source[3]>(p, colors, covers, len);
     const __m128i zero = _mm_setzero_si128();
@@ -488,7 +603,8 @@ private:
   }
 
   // AGG's copy-or-blend per pixel, with its own blender, except that an opaque pixel copies
-  // the whole opaque run from it; Covered false: every cover is full. Flattened so that the
+  // the whole opaque run from it and the straight formats blend eight pixels a step where
+  // they can; Covered false: every cover is full. Flattened so that the
   // blender is inlined into the loop as it is in AGG's own.
   template <bool Covered>
   [[gnu::flatten]] static void BlendColorRun(uint8_t* p, const color_type* colors, const agg::int8u* covers,
@@ -505,6 +621,16 @@ private:
         colors += n;
         if constexpr (Covered) covers += n;
         continue;
+      }
+      if constexpr (cBlendsStraight) {
+        const unsigned n =
+            blend_colors_straight<typename PixFmt::order_type>(p, colors, covers, unsigned(end - colors));
+        if (n) {
+          p += width * size_t(n);
+          colors += n;
+          if constexpr (Covered) covers += n;
+          continue;
+        }
       }
       if constexpr (Covered) {
         if (colors->a != 0) blender::blend_pix(p, colors->r, colors->g, colors->b, colors->a, pixel_cover);

@@ -696,7 +696,10 @@ unsigned gradient_axis_colors(const int* coordinates, unsigned n, int shift, int
 // AGG's span_gradient with the range given in subpixels (the caller truncates, through
 // gradient_subpixels) and its arithmetic in 64 bits: each pixel takes the colour at
 // (value - d1) x size / (d2 - d1), clamped to the table, with d2 - d1 at least 1. An empty
-// colour function paints transparent black.
+// colour function paints transparent black. Over an interpolator that says where its runs
+// start (rows_alike, run_position, run_step), a kind that reads one axis keeps the last row
+// it worked out and hands it again to the rows that start where it did: a linear gradient
+// without shear is worked out once per fill, not once per row.
 template <class Interpolator, class GradientF, class ColorF = rGradientColorFunction>
 class rGradientSpan {
 public:
@@ -736,8 +739,40 @@ public:
 private:
   // Run's colours where the interpolator can hand out its coordinates a run at a time and
   // (value - d1) x size fits 31 bits: no chain from one pixel to the next, the division by
-  // the range a multiply (the same quotients).
+  // the range a multiply (the same quotients). A kind that reads one axis needs less: where
+  // that axis does not move along the row, every pixel has the first one's colour; where the
+  // rows do not move it either, a row that starts at the same place as the one kept (the
+  // same bits, so the same sums follow) is the kept row's first len colours.
   void RunInChunks(color_type* span, unsigned len, int64_t dd, int64_t size) {
+    constexpr bool cnReadsX = gradient_reads_x<GradientF>(), cnReadsY = gradient_reads_y<GradientF>();
+    if constexpr (cnReadsX != cnReadsY && requires(const Interpolator& i) { i.rows_alike(true); }) {
+      const double step = mInterpolator->run_step(cnReadsX);
+      if (step == 0 && len > 1) {
+        ColorsInChunks(span, 1, dd, size);
+        std::fill(span + 1, span + len, span[0]);
+        return;
+      }
+      if (mInterpolator->rows_alike(cnReadsX)) {
+        const uint64_t start = std::bit_cast<uint64_t>(mInterpolator->run_position(cnReadsX));
+        if (mKeptLength >= len && start == mKeptStart) {
+          std::copy(mKept.get(), mKept.get() + len, span);
+          return;
+        }
+        ColorsInChunks(span, len, dd, size);
+        if (len > mKeptRoom) {
+          mKept.reset(new color_type[len]);
+          mKeptRoom = len;
+        }
+        std::copy(span, span + len, mKept.get());
+        mKeptLength = len;
+        mKeptStart = start;
+        return;
+      }
+    }
+    ColorsInChunks(span, len, dd, size);
+  }
+
+  void ColorsInChunks(color_type* span, unsigned len, int64_t dd, int64_t size) {
     constexpr unsigned cnChunk = 256;
     int xs[cnChunk], ys[cnChunk];
     const rExactDivider31 by_range{uint32_t(dd)};
@@ -788,6 +823,12 @@ private:
   const ColorF* mColors;
   int mD1;
   int mD2;
+  // The row kept for the rows after it: its colours and where its run started (a double's
+  // bits) on the axis the function reads.
+  std::unique_ptr<color_type[]> mKept;
+  unsigned mKeptRoom = 0;
+  unsigned mKeptLength = 0;
+  uint64_t mKeptStart = 0;
 };
 
 // ---- line patterns ----

@@ -55,6 +55,12 @@ public:
     if (ys) mY = Axis(mY, mMapping->affine.shy, ys, n);
     Place();
   }
+  // For spans that reuse a row: where the next run starts on one axis, the step along a row
+  // on it, and whether every row that begins at the same device x has the same positions on
+  // it (the mapping takes nothing of y into that axis). Meaningful where can_run() holds.
+  double run_position(bool x_axis) const { return x_axis ? mX : mY; }
+  double run_step(bool x_axis) const { return x_axis ? mMapping->affine.sx : mMapping->affine.shy; }
+  bool rows_alike(bool x_axis) const { return (x_axis ? mMapping->affine.shx : mMapping->affine.sy) == 0; }
 
 private:
   // n steps of one axis from v, rounded to subpixels into out; answers the position after them.

@@ -500,7 +500,8 @@ TEST(Surface, TranslucentRunsAndSpansBlendAsAggDoes) {
 // Spans of colours, which the blending accessors copy where colour and cover are full and
 // skip where either is zero: every pixel as AGG's formats give it, for each format, plain and
 // pre-multiplied, over a table of coverages (constant and mixed runs, or none with one cover)
-// and colours whose alpha is 0, 1 or 255 in runs of every length around the groups of four.
+// and colours whose alpha is 0, 1, 255 or between in runs of every length around the groups
+// of four and eight.
 TEST(Surface, ColourSpansCopyAndSkipAsAggDoes) {
   std::mt19937 random(31);
   const std::vector<std::vector<uint8_t>> cover_table = {
@@ -513,6 +514,8 @@ TEST(Surface, ColourSpansCopyAndSkipAsAggDoes) {
       {255}, {0}, {1},
       {255, 255, 255, 255, 255, 255, 255, 0, 0, 1, 255, 255, 255, 255, 255},
       {255, 1, 0, 255, 255, 0},
+      {128, 77, 200, 254, 2, 255, 0, 99, 255, 255, 255, 255, 255, 255, 255, 255, 60, 33},
+      {255, 255, 255, 255, 255, 255, 255, 255, 17, 255, 255, 255, 255, 255, 255, 255, 255, 255},
   };
   for (const rFormat& f : cnFormats) {
     for (const bool pre : {false, true}) {

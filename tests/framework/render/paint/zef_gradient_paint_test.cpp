@@ -10,6 +10,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "framework/raster/zef_bitmaps.h"
 #include "framework/render/context/zef_gradient.h"
@@ -40,6 +41,33 @@ std::unique_ptr<Gradient> grey_ramp(Args... args) {
   return gradient;
 }
 
+// Where the run tests place their gradients in gradient space.
+struct rPlacement {
+  const char* name;
+  double angle, scale, skew, dx, dy;
+};
+
+// A ramp of the linear x, linear y or radial kind with a translucent inner stop, placed and
+// patterned, without fit-to.
+std::unique_ptr<cGradientColorRamp> placed_ramp(uint8_t code, uint8_t pattern, const rPlacement& at) {
+  std::unique_ptr<cGradientColorRamp> gradient;
+  if (code == GRADIENT_LINEAR_X) {
+    gradient = grey_ramp<cGradientLinearX>(-20.0, 140.0);
+  } else if (code == GRADIENT_LINEAR_Y) {
+    gradient = grey_ramp<cGradientLinearY>(3.0, 47.0);
+  } else {
+    gradient = grey_ramp<cGradientRadial>(0.0, 90.0);
+  }
+  gradient->AddStopARGB(0.4, 0x80E53935u);
+  gradient->SetFitTo(false);
+  gradient->SetPattern(pattern);
+  gradient->Rotate(at.angle);
+  if (at.skew != 0) gradient->Skew(at.skew, at.skew / 2);
+  gradient->Scale(at.scale, at.scale);
+  gradient->Translate(at.dx, at.dy);
+  return gradient;
+}
+
 // A white surface with a rasteriser and a base, painting polygons through gradient_render.
 struct rGradientCanvas {
   rGradientCanvas(int32_t width, int32_t height)
@@ -50,11 +78,14 @@ struct rGradientCanvas {
   }
   void Fill(const rRectD& r, cGradient& gradient, const rGradientMapping& mapping,
             const rPeriodicDistortion* distortion = nullptr, bool by_runs = true) {
+    FillPolygon({r.x1, r.y1, r.x2, r.y1, r.x2, r.y2, r.x1, r.y2}, gradient, mapping, distortion, by_runs);
+  }
+  // A closed polygon of x, y pairs.
+  void FillPolygon(const std::vector<double>& points, cGradient& gradient, const rGradientMapping& mapping,
+                   const rPeriodicDistortion* distortion = nullptr, bool by_runs = true) {
     agg::path_storage path;
-    path.move_to(r.x1, r.y1);
-    path.line_to(r.x2, r.y1);
-    path.line_to(r.x2, r.y2);
-    path.line_to(r.x1, r.y2);
+    path.move_to(points[0], points[1]);
+    for (size_t i = 2; i + 1 < points.size(); i += 2) path.line_to(points[i], points[i + 1]);
     path.close_polygon();
     rasterizer.reset();
     rasterizer.add_path(path);
@@ -216,6 +247,57 @@ TEST(GradientPaint, RunsPaintAsOnePixelAtATime) {
         const size_t bytes = size_t(runs.bitmap->Stride()) * 40;
         EXPECT_EQ(0, std::memcmp(runs.bitmap->ScanLine(0), steps.bitmap->ScanLine(0), bytes))
             << "kind " << kind << " pattern " << int(pattern) << " angle " << at.angle << " scale " << at.scale;
+      }
+    }
+  }
+}
+
+// A kind that reads one axis reuses a row for the rows that start at the same place, and
+// fills a row whose axis does not move along it with one colour: both paint the bytes of the
+// pixel-by-pixel steps, over shapes whose rows repeat, shorten from one start, start
+// anywhere, are one pixel long or are cut by the clip box, for every pattern, turned,
+// sheared, scaled and moved far.
+TEST(GradientPaint, KeptAndOneColourRowsPaintAsOnePixelAtATime) {
+  struct rShape {
+    const char* name;
+    std::vector<double> points;
+    rRectD clip;
+  };
+  const rRectD whole = rect_d(0, 0, 300, 60);
+  const rShape shapes[] = {
+      {"rectangle", {2.25, 1.5, 287.75, 1.5, 287.75, 57, 2.25, 57}, whole},
+      {"shortening rows", {10, 2, 290, 2, 10, 58}, whole},
+      {"lengthening rows", {10.5, 2, 20, 2, 295, 58, 10.5, 58}, whole},
+      {"diamond", {150, 0.5, 298, 30, 150, 59.5, 2, 30}, whole},
+      {"one pixel wide", {100, 0, 101, 0, 101, 60, 100, 60}, whole},
+      {"half a pixel wide", {40.25, 3, 40.75, 3, 40.75, 50, 40.25, 50}, whole},
+      {"clipped", {-40, -10, 340, -10, 340, 70, -40, 70}, rect_d(13, 3, 251, 47)},
+  };
+  const rPlacement placements[] = {
+      {"plain", 0, 1, 0, 0, 0},         {"turned", 15, 1, 0, 0, 0},          {"quarter turn", 90, 0.37, 0, 3.25, -1.5},
+      {"sheared", 0, 1, 20, 0, 0},      {"far", 0, 7.5, 0, 1e6, -3e5},       {"small", 180, 1e-3, 0, -40.125, 12},
+  };
+  const uint8_t patterns[] = {GRADIENT_PAD, GRADIENT_REPEAT, GRADIENT_REFLECT};
+  const rRectD box = rect_d(0.25, 1.5, 281.75, 37);
+  double corners[8];
+  corners_of(box, corners);
+  for (uint8_t code : {GRADIENT_LINEAR_X, GRADIENT_LINEAR_Y, GRADIENT_RADIAL}) {
+    for (uint8_t pattern : patterns) {
+      for (const rPlacement& at : placements) {
+        auto gradient = placed_ramp(code, pattern, at);
+        rGradientMapping mapping;
+        ASSERT_TRUE(gradient_mapping(*gradient, code, box, corners, false, mapping));
+        for (const rShape& shape : shapes) {
+          rGradientCanvas runs(300, 60), steps(300, 60);
+          for (rGradientCanvas* canvas : {&runs, &steps}) {
+            canvas->rasterizer.clip_box(shape.clip.x1, shape.clip.y1, shape.clip.x2, shape.clip.y2);
+          }
+          runs.FillPolygon(shape.points, *gradient, mapping, nullptr, true);
+          steps.FillPolygon(shape.points, *gradient, mapping, nullptr, false);
+          const size_t bytes = size_t(runs.bitmap->Stride()) * 60;
+          EXPECT_EQ(0, std::memcmp(runs.bitmap->ScanLine(0), steps.bitmap->ScanLine(0), bytes))
+              << "kind " << int(code) << " pattern " << int(pattern) << " " << at.name << " " << shape.name;
+        }
       }
     }
   }
