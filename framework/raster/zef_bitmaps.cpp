@@ -262,6 +262,10 @@ bool same_format_pair(const cBitmap* source, const cBitmap* destination) {
 }
 
 // The blend of one channel: d = s + ((256 - opacity) * (d - s)) shr 8, kept to 8 bits.
+// Pixel buffers from this size on ask for huge pages (four of them at least: the part of a
+// block outside whole huge pages stays in small ones).
+constexpr int64_t cnHugeBitmapBytes = int64_t(8) << 20;
+
 inline uint8_t blend(int s, int d, int opacity) { return uint8_t(s + (((256 - opacity) * (d - s)) >> 8)); }
 
 // The alpha bytes of four pixels in the order given, as two words: four pixels are opaque
@@ -377,6 +381,9 @@ void cBitmap::CheckOpened() const {
 
 void cBitmap::AllocateBuffer() {
   if (mDataSize <= 0 || !mem_alloc(mData, mDataSize)) raise_error(errNEnoughMem, "{mem_alloc}");
+  // A large picture is written whole at once: in huge pages its first writes fault once
+  // every 2 MiB, not every 4 KiB (the faults were a third of adding a 4K picture).
+  if (mDataSize >= cnHugeBitmapBytes) mem_advise_huge(mData, mDataSize);
   static std::atomic<uint64_t> last_buffer_id{0};
   mBufferId = last_buffer_id.fetch_add(1, std::memory_order_relaxed) + 1;
   // The pixels are left as they come; the row padding of the 24-bit formats is cleared so
