@@ -262,9 +262,9 @@ bool same_format_pair(const cBitmap* source, const cBitmap* destination) {
 }
 
 // The blend of one channel: d = s + ((256 - opacity) * (d - s)) shr 8, kept to 8 bits.
-// Pixel buffers from this size on ask for huge pages (four of them at least: the part of a
-// block outside whole huge pages stays in small ones).
-constexpr int64_t cnHugeBitmapBytes = int64_t(8) << 20;
+// Pixel buffers from this size on ask for huge pages (a full HD picture's, one whole huge
+// page at least: the part of a block outside whole huge pages stays in small ones).
+constexpr int64_t cnHugeBitmapBytes = int64_t(4) << 20;
 
 inline uint8_t blend(int s, int d, int opacity) { return uint8_t(s + (((256 - opacity) * (d - s)) >> 8)); }
 
@@ -382,7 +382,8 @@ void cBitmap::CheckOpened() const {
 void cBitmap::AllocateBuffer() {
   if (mDataSize <= 0 || !mem_alloc(mData, mDataSize)) raise_error(errNEnoughMem, "{mem_alloc}");
   // A large picture is written whole at once: in huge pages its first writes fault once
-  // every 2 MiB, not every 4 KiB (the faults were a third of adding a 4K picture).
+  // every 2 MiB, not every 4 KiB (the faults were a third of adding a 4K picture, and a
+  // fifth of decoding a full HD JPEG).
   if (mDataSize >= cnHugeBitmapBytes) mem_advise_huge(mData, mDataSize);
   static std::atomic<uint64_t> last_buffer_id{0};
   mBufferId = last_buffer_id.fetch_add(1, std::memory_order_relaxed) + 1;
