@@ -281,7 +281,7 @@ struct rOpaqueWords {
 
 // Multiplies the colours of a row of 32-bit pixels by their alpha; answers whether every
 // pixel of the row was opaque.
-bool premultiply_row(uint8_t* p, int64_t width, const uint8_t* o, const rOpaqueWords& opaque) {
+bool multiply_row_by_alpha(uint8_t* p, int64_t width, const uint8_t* o, const rOpaqueWords& opaque) {
   bool all = true;
   for (int64_t x = 0; x < width;) {
     // (255 v + 255) >> 8 is v for every v: an opaque pixel stays as it is, and four
@@ -686,7 +686,7 @@ bool cBitmap::Premultiply(uint16_t flags) {
     CheckOpened();
     if (!Is32Bit()) raise_error(errInvariant, "{pixel_format<>px32}");
     const rOpaqueWords opaque(mOrder);
-    for (int64_t y = 0; y < mHeight; ++y) premultiply_row(mData + y * mStride, mWidth, mOrder, opaque);
+    for (int64_t y = 0; y < mHeight; ++y) multiply_row_by_alpha(mData + y * mStride, mWidth, mOrder, opaque);
     if (!(flags & bm_keep_serial)) ++mSerial;
     return true;
   });
@@ -1139,7 +1139,7 @@ bool bitmap_frame(const cBitmap* source, cBitmap* destination, int32_t x, int32_
     std::memset(d, 0, size_t(x) * 4);
     uint8_t* placed = d + int64_t(x) * 4;
     std::memcpy(placed, source->Data() + (j - y) * source->Stride(), size_t(sw) * 4);
-    if (premultiply) all = premultiply_row(placed, sw, o, opaque_words) && all;
+    if (premultiply) all = multiply_row_by_alpha(placed, sw, o, opaque_words) && all;
     std::memset(placed + sw * 4, 0, size_t(dw - x - sw) * 4);
   }
   if (opaque) *opaque = premultiply && all;
