@@ -45,9 +45,7 @@ void compose_fill_calls(rCaptureCalls& calls) {
       gComposer->BringToFront();
       return true;
     }
-    auto* window = new TFormCompose();
-    window->show();
-    window->BringToFront();
+    show_new_window_active(new TFormCompose());
     return true;
   };
   calls.release_composer = [] {

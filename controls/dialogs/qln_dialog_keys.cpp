@@ -51,7 +51,8 @@ namespace {
 // where a window made that a pale selection colour or on a page's own colours.
 bool marked_by_frame(const QWidget* widget) {
   return qobject_cast<const QTabBar*>(widget) || qobject_cast<const QToolButton*>(widget) ||
-         qobject_cast<const QPushButton*>(widget);
+         qobject_cast<const QPushButton*>(widget) || qobject_cast<const QCheckBox*>(widget) ||
+         qobject_cast<const QRadioButton*>(widget);
 }
 
 // The platform's style with a plain focus mark on those controls: the frame the own controls
@@ -78,6 +79,10 @@ public:
       if (button->state & State_KeyboardFocusChange) paint_focus_frame(*painter, widget, button->rect);
       return;
     }
+    if ((element == CE_CheckBox || element == CE_RadioButton) && button != nullptr && (button->state & State_HasFocus)) {
+      paint_switch(element, *button, painter, widget);
+      return;
+    }
     const auto* tab = qstyleoption_cast<const QStyleOptionTab*>(option);
     if (element != CE_TabBarTabLabel || tab == nullptr || !(tab->state & State_HasFocus)) {
       QProxyStyle::drawControl(element, option, painter, widget);
@@ -88,7 +93,26 @@ public:
     QProxyStyle::drawControl(element, &label, painter, widget);
     if (tab->state & State_KeyboardFocusChange) paint_focus_frame(*painter, widget, tab->rect.adjusted(2, 2, -2, -2));
   }
+
+private:
+  // A check box or radio button: its box and caption framed together, inside the control (the
+  // caption alone leaves the frame touching its first letter; the width a layout gives the
+  // control beyond them takes no click, so it is not marked either).
+  void paint_switch(ControlElement element, const QStyleOptionButton& button, QPainter* painter,
+                    const QWidget* widget) const;
 };
+
+void cFocusMarkStyle::paint_switch(ControlElement element, const QStyleOptionButton& button, QPainter* painter,
+                                   const QWidget* widget) const {
+  QStyleOptionButton plain(button);
+  plain.state &= ~State_HasFocus;
+  QProxyStyle::drawControl(element, &plain, painter, widget);
+  if (!(button.state & State_KeyboardFocusChange)) return;
+  const bool check = element == CE_CheckBox;
+  const QRect indicator = subElementRect(check ? SE_CheckBoxIndicator : SE_RadioButtonIndicator, &button, widget);
+  const QRect caption = subElementRect(check ? SE_CheckBoxFocusRect : SE_RadioButtonFocusRect, &button, widget);
+  paint_focus_frame(*painter, widget, (indicator | caption).adjusted(-2, -2, 2, 2) & button.rect);
+}
 
 QStyle* focus_mark_style() {
   // One style for every window, kept by the application.

@@ -33,8 +33,8 @@ bool dialog_enter_pressed(QWidget& window, QKeyEvent* event, QPushButton* defaul
 
 // A window's focus marks show from the start, as after a Tab: the style draws them only once
 // the keyboard moved the focus, and a window's first focus comes from the program. Its tabs,
-// tool buttons and push buttons get the plain frame the own controls show for their faint
-// platform tint.
+// tool buttons, push buttons, check boxes and radio buttons get the plain frame the own
+// controls show for their faint platform tint.
 void window_show_focus_marks(QWidget* window);
 // The same frame for the controls inside part made after their window's call (a page put into
 // a shown window); the window's marks are left as the focus last left them.

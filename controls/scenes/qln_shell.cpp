@@ -1,6 +1,8 @@
 #include "controls/scenes/qln_shell.h"
 
+#include <QEvent>
 #include <QGuiApplication>
+#include <QObject>
 #include <QPointer>
 #include <QWidget>
 #include <QWindow>
@@ -68,6 +70,57 @@ bool force_foreground_window(QWidget* window) {
   }
   window->activateWindow();
   return window->isActiveWindow();
+}
+
+namespace {
+
+// Whether the X window is one of the program's own top-level windows.
+bool own_x11_window(tXWindow window) {
+  for (QWindow* top : QGuiApplication::topLevelWindows())
+    if (top->handle() && tXWindow(top->winId()) == window) return true;
+  return false;
+}
+
+// Activates its window at the window's first exposure, unless another program's window has
+// become the active one since `before` was taken; goes after that exposure.
+class cActivateWhenMapped : public QObject {
+public:
+  cActivateWhenMapped(QWidget* widget, tXWindow before) : QObject(widget->windowHandle()), mWidget(widget), mBefore(before) {}
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Expose || !static_cast<QWindow*>(watched)->isExposed()) return false;
+    const tXWindow active = x11_foreground_window();
+    if (mWidget && (active == 0 || active == mBefore || own_x11_window(active))) {
+      mWidget->raise();
+      mWidget->activateWindow();
+    }
+    watched->removeEventFilter(this);
+    deleteLater();
+    return false;
+  }
+
+private:
+  QPointer<QWidget> mWidget;
+  tXWindow mBefore;
+};
+
+}  // namespace
+
+void show_new_window_active(QWidget* window) {
+  if (!window) return;
+  const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
+  const tXWindow before = x11 ? x11_foreground_window() : 0;
+  window->show();
+  QWindow* handle = window->windowHandle();
+  if (!x11 || !handle || handle->isExposed()) {
+    window->raise();
+    window->activateWindow();
+    return;
+  }
+  // Asked before the map, the platform would hold the activation until the map is handled,
+  // however late that is.
+  handle->installEventFilter(new cActivateWhenMapped(window, before));
 }
 
 bool focus_follow_server() {

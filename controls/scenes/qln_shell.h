@@ -96,6 +96,12 @@ QWidget* main_window();
 bool force_foreground_window(QWidget* window);
 // The same for a window of any program by its X window id.
 bool force_foreground_window(tXWindow window);
+// Shows a window made now and activates it once it is on the screen: at once when it is
+// there already, else when its map is handled, and then only while no other program's window
+// became the active one since the show. On a busy machine that map can be handled long
+// after the show; an activation then would take the keyboard from a window the user opened
+// meanwhile.
+void show_new_window_active(QWidget* window);
 // After a modal window ends: when Qt has no window with the focus while the server has the
 // keyboard focus on a shown window of the program, that window is told so again, and takes
 // keys. Qt hands a window's focus, when it comes while a modal window blocks it, on to the

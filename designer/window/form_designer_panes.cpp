@@ -246,8 +246,14 @@ void TFormDesigner::BuildPanes() {
     panels->addAction(item);
     connect(pane, &QDockWidget::visibilityChanged, this, [this, pane](bool shown) {
       // A pane whose tab is not chosen stays shown outside the window: its content hides,
-      // so that Tab does not reach it and the switch tells which pane shows.
-      if (pane->widget()) pane->widget()->setVisible(shown);
+      // so that Tab does not reach it and the switch tells which pane shows. The pane keeps
+      // its content's minimum width meanwhile: the dock lays the panes it shares out at the
+      // widest minimum of them, and without the hidden one's the Browse pane would come up at
+      // its own, narrower than the editor and its heading's tools over its caption.
+      if (QWidget* content = pane->widget()) {
+        pane->setMinimumWidth(shown ? 0 : content->minimumSizeHint().width());
+        content->setVisible(shown);
+      }
       UpdatePanelSwitch();
       OrderTabStops();
     });

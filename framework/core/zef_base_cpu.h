@@ -5,6 +5,7 @@
 struct rCpuFeatures {
   bool sse41 = false;
   bool avx2 = false;
+  bool fma = false;
 };
 
 // The features (none where the build is not for x86).
@@ -15,6 +16,7 @@ inline const rCpuFeatures& cpu_features() {
     __builtin_cpu_init();
     f.sse41 = __builtin_cpu_supports("sse4.1");
     f.avx2 = __builtin_cpu_supports("avx2");
+    f.fma = __builtin_cpu_supports("fma");
 #endif
     return f;
   }();
@@ -26,3 +28,6 @@ inline bool cpu_has_sse41() { return cpu_features().sse41; }
 
 // Whether AVX2 instructions may run.
 inline bool cpu_has_avx2() { return cpu_features().avx2; }
+
+// Whether AVX2 instructions and fused multiply-adds may run.
+inline bool cpu_has_avx2_fma() { return cpu_features().avx2 && cpu_features().fma; }

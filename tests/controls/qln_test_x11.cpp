@@ -123,6 +123,40 @@ bool shows_focus_frame(const QImage& picture) {
   return !image.isNull() && longest_row * 2 >= image.width() && longest_column * 2 >= image.height();
 }
 
+QRect focus_frame_box(const QImage& picture) {
+  const QRgb highlight = QApplication::palette().color(QPalette::Active, QPalette::Highlight).rgb() & RGB_MASK;
+  const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+  const auto is_mark = [&](int32_t x, int32_t y) { return (image.pixel(x, y) & RGB_MASK) == highlight; };
+  QRect box;
+  for (int32_t y = 0; y < image.height(); ++y)
+    for (int32_t x = 0; x < image.width(); ++x)
+      if (is_mark(x, y)) box |= QRect(x, y, 1, 1);
+  if (box.width() < 6 || box.height() < 6) return {};
+  for (int32_t x = box.left(); x <= box.right(); ++x)
+    for (int32_t d = 0; d < 2; ++d)
+      if (!is_mark(x, box.top() + d) || !is_mark(x, box.bottom() - d)) return {};
+  for (int32_t y = box.top(); y <= box.bottom(); ++y)
+    for (int32_t d = 0; d < 2; ++d)
+      if (!is_mark(box.left() + d, y) || !is_mark(box.right() - d, y)) return {};
+  return box;
+}
+
+::testing::AssertionResult frames_its_ink(const QImage& picture) {
+  const QRect box = focus_frame_box(picture);
+  if (box.isEmpty()) return ::testing::AssertionFailure() << "no closed focus frame";
+  const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+  for (int32_t y = 0; y < image.height(); ++y)
+    for (int32_t x = 0; x < image.width(); ++x)
+      if (qGray(image.pixel(x, y)) < 96 && !box.contains(x, y))
+        return ::testing::AssertionFailure() << "dark pixel at " << x << "," << y << " outside the frame";
+  return ::testing::AssertionSuccess();
+}
+
+QImage settled_look(const QWidget& control) {
+  zef_test::run_events(150);
+  return grab_widget_on_screen(control);
+}
+
 bool point_at(cX11Input& input, QWidget& target, QPoint global, int32_t ms) {
   cMotionWatch watch(target);
   // The server's pointer already there makes no motion to wait for: a step aside first, seen

@@ -10,10 +10,13 @@
 #include <QImage>
 #include <QPixmap>
 #include <QPoint>
+#include <QRect>
 #include <QPointer>
 #include <QScreen>
 #include <QString>
 #include <QWidget>
+
+#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -74,6 +77,16 @@ inline QImage grab_widget_on_screen(const QWidget& widget) {
 // platform's highlight colour along at least half its width and half its height (the
 // platform's own focus tint is blended, never that colour itself).
 bool shows_focus_frame(const QImage& picture);
+// The focus frame of a control that marks only a part of its picture (a check box's box and
+// caption): the rectangle that bounds the highlight-coloured pixels, when they make a closed
+// frame two pixels wide round it (a side cut off at the control's edge leaves none); else an
+// empty rectangle.
+QRect focus_frame_box(const QImage& picture);
+// Success when the picture holds such a frame with every dark pixel (the box, the caption)
+// inside it.
+::testing::AssertionResult frames_its_ink(const QImage& picture);
+// The control as the screen shows it once the paints pending after a key are done.
+QImage settled_look(const QWidget& control);
 
 // The window's frame on the screen (with a margin), saved under the name; answers the
 // picture of the whole screen it was cut from.

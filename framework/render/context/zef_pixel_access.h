@@ -63,6 +63,23 @@ public:
                                  agg::int8u cover) = 0;
   virtual void blend_color_vspan(int x, int y, unsigned len, const color_type* colors, const agg::int8u* covers,
                                  agg::int8u cover) = 0;
+  // As blend_color_hspan, the colours given as len pixels of 4 bytes each with alpha at
+  // byte 3 and red at byte 0 (bgra false) or 2 (bgra true): a picture's own rows, blended
+  // without a copy into colours first where the accessor can.
+  virtual void blend_pixel_hspan(int x, int y, unsigned len, const agg::int8u* pixels, bool bgra,
+                                 const agg::int8u* covers, agg::int8u cover) {
+    color_type colours[64];
+    while (len) {
+      const unsigned n = len < 64 ? len : 64;
+      for (unsigned i = 0; i < n; ++i, pixels += 4) {
+        colours[i] = color_type(pixels[bgra ? 2 : 0], pixels[1], pixels[bgra ? 0 : 2], pixels[3]);
+      }
+      blend_color_hspan(x, y, n, colours, covers, cover);
+      x += int(n);
+      len -= n;
+      if (covers) covers += n;
+    }
+  }
 
 protected:
   cPixelAccess() = default;

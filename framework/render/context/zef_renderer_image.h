@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <type_traits>
@@ -347,7 +348,20 @@ public:
         mHeight(int(rows.height())),
         mSwapRedBlue(swap_red_blue) {}
   void prepare() {}
+  // With raw set, the part of a span that falls on whole source pixels is not copied into
+  // the span: Raw() tells where it lies in the source rows instead.
+  void SetRaw(bool raw) { mRaw = raw; }
+  // The part [first, end) of the last span that was left to the source rows at pixels, in
+  // the source's order; false when none was.
+  bool Raw(unsigned& first, unsigned& end, const agg::int8u*& pixels) const {
+    if (mRawFirst >= mRawEnd) return false;
+    first = mRawFirst;
+    end = mRawEnd;
+    pixels = mRawPixels;
+    return true;
+  }
   void generate(agg::rgba8* span, int x, int y, unsigned len) {
+    mRawFirst = mRawEnd = 0;
     mInterpolator.begin(x + 0.5, y + 0.5, len);
     if constexpr (rImageColumns<Interpolator>::cnUsable) {
       if (rImageColumns<Interpolator>::OnOneRow(mInterpolator)) {
@@ -392,11 +406,14 @@ private:
     mInterpolator.coordinates(&xh, &yh);
     yh -= cnScale / 2;
     const int yl = yh >> cnShift;
-    if (yl < 0 || yl >= mHeight - 1) return false;
-    if (!mTable.Prepare(mInterpolator, x, len, cnScale / 2, mWidth - 1)) return false;
     const unsigned fy = unsigned(yh) & cnMask;
+    // The last row on whole pixels too: its lower taps, outside, weigh nothing, so the row
+    // itself stands in for them.
+    const bool last = yl == mHeight - 1 && fy == 0;
+    if (yl < 0 || (yl >= mHeight - 1 && !last)) return false;
+    if (!mTable.Prepare(mInterpolator, x, len, cnScale / 2, mWidth - 1)) return false;
     const agg::int8u* row0 = mRows.row_ptr(yl);
-    const agg::int8u* row1 = row0 + mRows.stride();
+    const agg::int8u* row1 = last ? row0 : row0 + mRows.stride();
     const int32_t* columns = mTable.Columns();
     const uint64_t* fractions = mTable.Fractions();
     // Locals: the span's stores might otherwise alias the table's members.
@@ -406,7 +423,13 @@ private:
     if (fy == 0 && end > first && mTable.Whole()) {
       // On whole source pixels (a picture drawn at its size on whole device pixels) AGG's
       // sum is the top left tap's alone: the pixels are copied.
-      CopyWhole<SwapRedBlue>(span + first, row0 + 4 * size_t(columns[first]), end - first);
+      if (mRaw) {
+        mRawFirst = first;
+        mRawEnd = end;
+        mRawPixels = row0 + 4 * size_t(columns[first]);
+      } else {
+        CopyWhole<SwapRedBlue>(span + first, row0 + 4 * size_t(columns[first]), end - first);
+      }
       i = end;
     }
 #if defined(__SSE2__)
@@ -648,7 +671,68 @@ private:
   bool mSwapRedBlue;
   rImageColumns<Interpolator> mTable;
   std::vector<int16_t> mMixed;  // MixedQuads' row mixes of the span's columns
+  bool mRaw = false;
+  unsigned mRawFirst = 0;
+  unsigned mRawEnd = 0;
+  const agg::int8u* mRawPixels = nullptr;
 };
+
+// AGG's render_scanlines_aa for the bilinear generator with nothing after it, the part of
+// each span on whole source pixels (a picture drawn at its size on whole device pixels)
+// blended from the source rows themselves: the same pixels without the copy into colours
+// and back into the target's order. bgra: the source's red is at byte 2.
+template <class Rasterizer, class Scanline, class Base, class Interpolator>
+void render_image_spans(Rasterizer& rasterizer, Scanline& scanline, Base& target,
+                        agg::span_allocator<agg::rgba8>& spans, rSpanImageBilinear<Interpolator>& generator,
+                        bool bgra) {
+  if (!rasterizer.rewind_scanlines()) return;
+  scanline.reset(rasterizer.min_x(), rasterizer.max_x());
+  generator.prepare();
+  generator.SetRaw(true);
+  // The clipping of renderer_base::blend_color_hspan, for the source's pixels.
+  const auto blend_raw = [&target, bgra](int x, int y, int len, const agg::int8u* pixels, const agg::int8u* covers,
+                                         agg::int8u cover) {
+    if (y > target.ymax() || y < target.ymin()) return;
+    if (x < target.xmin()) {
+      const int d = target.xmin() - x;
+      len -= d;
+      if (len <= 0) return;
+      if (covers) covers += d;
+      pixels += 4 * size_t(d);
+      x = target.xmin();
+    }
+    if (x + len > target.xmax()) {
+      len = target.xmax() - x + 1;
+      if (len <= 0) return;
+    }
+    target.ren().blend_pixel_hspan(x, y, unsigned(len), pixels, bgra, covers, cover);
+  };
+  while (rasterizer.sweep_scanline(scanline)) {
+    const int y = scanline.y();
+    unsigned count = scanline.num_spans();
+    for (auto span = scanline.begin(); count; --count, ++span) {
+      const int x = span->x;
+      const unsigned len = unsigned(std::abs(int(span->len)));
+      // A solid span (negative length) has one cover for all its pixels.
+      const agg::int8u* covers = span->len < 0 ? nullptr : span->covers;
+      agg::rgba8* colours = spans.allocate(len);
+      generator.generate(colours, x, y, len);
+      unsigned first = 0, end = 0;
+      const agg::int8u* raw = nullptr;
+      if (!generator.Raw(first, end, raw)) {
+        target.blend_color_hspan(x, y, int(len), colours, covers, *span->covers);
+        continue;
+      }
+      if (first > 0) target.blend_color_hspan(x, y, int(first), colours, covers, *span->covers);
+      blend_raw(x + int(first), y, int(end - first), raw, covers ? covers + first : nullptr, *span->covers);
+      if (end < len) {
+        target.blend_color_hspan(x + int(end), y, int(len - end), colours + end, covers ? covers + end : nullptr,
+                                 *span->covers);
+      }
+    }
+  }
+  generator.SetRaw(false);
+}
 
 struct rImageResources {
   // The RGBA copy of the bitmap drawn last (kept: an unchanged bitmap is not converted

@@ -257,6 +257,58 @@ __attribute__((target("avx2"))) unsigned copy_opaque_eights(uint8_t* p, const ag
 }
 #endif
 
+// How many pixels of 4 bytes (alpha at byte 3) from the start are opaque under a full cover.
+unsigned opaque_pixels(const uint8_t* pixels, const uint8_t* covers, unsigned len) {
+  unsigned i = 0;
+#if defined(__SSE2__)
+  const __m128i full = _mm_set1_epi8(-1);
+  for (; i + 4 <= len; i += 4) {
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + 4 * size_t(i)));
+    if ((_mm_movemask_epi8(_mm_cmpeq_epi8(c, full)) & 0x8888) != 0x8888) break;
+    if (covers) {
+      uint32_t four;
+      std::memcpy(&four, covers + i, 4);
+      if (four != 0xFFFFFFFFu) break;
+    }
+  }
+#endif
+  while (i < len && pixels[4 * size_t(i) + 3] == agg::cover_full && (!covers || covers[i] == agg::cover_full)) ++i;
+  return i;
+}
+
+#if defined(__SSE2__)
+// Eight pixels of 4 bytes a step from the start while all eight are opaque under a full
+// cover, checked and moved in one pass; returns how many were moved.
+__attribute__((target("avx2"))) unsigned move_opaque_eights(uint8_t* p, const uint8_t* pixels, const uint8_t* covers,
+                                                            unsigned len) {
+  const __m256i full = _mm256_set1_epi8(-1);
+  unsigned i = 0;
+  for (; i + 8 <= len; i += 8) {
+    const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + 4 * size_t(i)));
+    if ((unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(c, full))) & 0x88888888u) != 0x88888888u) break;
+    if (covers) {
+      uint64_t eight;
+      std::memcpy(&eight, covers + i, 8);
+      if (eight != ~uint64_t(0)) break;
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + 4 * size_t(i)), c);
+  }
+  return i;
+}
+#endif
+
+// Moves the pixels of 4 bytes from the start that are opaque under a full cover, as they
+// stand; returns how many.
+unsigned move_opaque_pixels(uint8_t* p, const uint8_t* pixels, const uint8_t* covers, unsigned len) {
+  unsigned i = 0;
+#if defined(__SSE2__)
+  if (cpu_has_avx2()) i = move_opaque_eights(p, pixels, covers, len);
+#endif
+  const unsigned n = i + opaque_pixels(pixels + 4 * size_t(i), covers ? covers + i : nullptr, len - i);
+  std::memcpy(p + 4 * size_t(i), pixels + 4 * size_t(i), 4 * size_t(n - i));
+  return n;
+}
+
 // Copies the colours from the start that are opaque under a full cover, as pixels of Width
 // bytes in Order; returns how many.
 template <class Order, unsigned Width>
@@ -385,6 +437,22 @@ public:
                          agg::int8u cover) override {
     mPixels.blend_color_vspan(x, y, len, colors, covers, cover);
   }
+  void blend_pixel_hspan(int x, int y, unsigned len, const agg::int8u* pixels, bool bgra, const agg::int8u* covers,
+                         agg::int8u cover) override {
+    if constexpr (cCopiesOpaque && PixFmt::pix_width == 4) {
+      if (len == 0 || (!covers && cover == 0)) return;
+      if (covers || cover == agg::cover_full) {
+        uint8_t* p = mPixels.pix_ptr(x, y);
+        if (covers) {
+          BlendPixelRun<true>(p, pixels, bgra, covers, len);
+        } else {
+          BlendPixelRun<false>(p, pixels, bgra, nullptr, len);
+        }
+        return;
+      }
+    }
+    cPixelAccess::blend_pixel_hspan(x, y, len, pixels, bgra, covers, cover);
+  }
 
 private:
   // AGG fills a run of 32-bit pixels a byte at a time; its blending formats (not the
@@ -446,6 +514,45 @@ private:
       }
       p += width;
       ++colors;
+    }
+  }
+
+  // BlendColorRun over a picture's own pixels (red at byte 0, or 2 with bgra): an opaque
+  // run under full covers moves as it stands when its order is the accessor's.
+  template <bool Covered>
+  [[gnu::flatten]] static void BlendPixelRun(uint8_t* p, const agg::int8u* pixels, bool bgra,
+                                             const agg::int8u* covers, unsigned len) {
+    using blender = typename PixFmt::blender_type;
+    using order = typename PixFmt::order_type;
+    const unsigned r = bgra ? 2 : 0, b = bgra ? 0 : 2;
+    const bool same = order::A == 3 && order::G == 1 && unsigned(order::R) == r && unsigned(order::B) == b;
+    unsigned i = 0;
+    while (i < len) {
+      const agg::int8u* s = pixels + 4 * size_t(i);
+      if (same && s[3] == agg::cover_full && (!Covered || covers[i] == agg::cover_full)) {
+        i += move_opaque_pixels(p + 4 * size_t(i), s, Covered ? covers + i : nullptr, len - i);
+        continue;
+      }
+      if (const unsigned n = same ? 0 : opaque_pixels(s, Covered ? covers + i : nullptr, len - i)) {
+        for (unsigned k = 0; k < n; ++k) {
+          uint8_t* d = p + 4 * size_t(i + k);
+          const agg::int8u* c = s + 4 * size_t(k);
+          d[order::R] = c[r];
+          d[order::G] = c[1];
+          d[order::B] = c[b];
+          d[order::A] = c[3];
+        }
+        i += n;
+        continue;
+      }
+      if (s[3] != 0) {
+        if constexpr (Covered) {
+          blender::blend_pix(p + 4 * size_t(i), s[r], s[1], s[b], s[3], covers[i]);
+        } else {
+          blender::blend_pix(p + 4 * size_t(i), s[r], s[1], s[b], s[3]);
+        }
+      }
+      ++i;
     }
   }
 

@@ -104,16 +104,35 @@ void cRegionMeasure::Prepare(int first_row, int last_row) {
   std::vector<uint8_t> flags(size_t(rows), 0);
   bool any = false;
   Restart();
+  bool last = true;  // what the last probe answered
   // Each row is probed in the middle of each band between the places where an edge starts
   // or ends; edges that cross between two probes change places in the crossings.
   for (int row = 0; row < rows; ++row) {
+    if (row > 0 && steadyRows && Steady(double(mFirstRow + row) + 1)) {
+      // Nothing starts or ends within the row and every edge crossing it is upright: both
+      // probes (the row's top and its one band) find the crossings of the probe above in
+      // the same places and order, and answer as it did, at the work of the two.
+      mWork += 2 * double(mCrossings.size());
+      mRowStops = 0;
+      if (!last) {
+        flags[size_t(row)] = 1;
+        any = true;
+        measure += double(cnRegionRows + 1) * double(mCrossings.size() + 1);
+      }
+      if (mWork + measure > mBudget) {
+        Restart();
+        return;
+      }
+      continue;
+    }
     Bands(mFirstRow + row, 1, true);
     bool simple = true, swapped = mSwapped;
     size_t active = mCrossings.size();
     for (size_t band = 0; band + 1 < mBands.size(); ++band) {
       const double height = mBands[band + 1] - mBands[band];
       if (!(height > 1e-9)) continue;
-      simple = Crossings(mBands[band] + height / 2) && simple;
+      last = Crossings(mBands[band] + height / 2);
+      simple = last && simple;
       swapped = swapped || mSwapped;
       active = std::max(active, mCrossings.size());
       if (mWork + measure > mBudget) break;
@@ -131,6 +150,14 @@ void cRegionMeasure::Prepare(int first_row, int last_row) {
   }
   Restart();
   if (any) mOverlapRows = std::move(flags);
+}
+
+bool cRegionMeasure::Steady(double bottom) const {
+  if (mNext < edges.size() && edges[mNext].y0 < bottom) return false;
+  for (const rCrossing& c : mCrossings) {
+    if (c.edge->y1 < bottom || c.edge->slope != 0) return false;
+  }
+  return true;
 }
 
 void cRegionMeasure::Bands(int y, int rows, bool turns_only) {

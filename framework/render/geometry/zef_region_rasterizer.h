@@ -63,6 +63,9 @@ class cRegionMeasure {
   bool wild = false;              // a coordinate not finite or out of all measure
   bool evenOdd = false;
   bool clipping = false;
+  // Whether Prepare takes a row where nothing starts or ends and every edge is upright (the
+  // sides of a box's border) as the probe above answered, without probing it again.
+  bool steadyRows = true;
   double clipX1 = 0, clipX2 = 0, clipY1 = 0, clipY2 = 0;
 
   void Clear() {
@@ -134,6 +137,9 @@ class cRegionMeasure {
   // where the outline turns back, with turns_only). mRowStops counts every start and end
   // within the row, turning or not.
   void Bands(int y, int rows, bool turns_only);
+  // Whether, after the probes so far, nothing starts or ends above bottom and every edge
+  // crossed is upright: the row ending at bottom then probes as the last probe did.
+  bool Steady(double bottom) const;
 
   struct rCrossing {
     double x;
@@ -200,6 +206,8 @@ class cRegionRasterizer : public agg::rasterizer_scanline_aa<agg::rasterizer_sl_
     tBase::reset_clipping();
     mOwn.clipping = false;
   }
+  // Whether the overlap probes take steady rows as the row above (cRegionMeasure::steadyRows).
+  void steady_rows(bool on) { mOwn.steadyRows = mMoved.steadyRows = on; }
   // The next sweep also gives to rows the rows that a rasteriser given the path added here
   // moved by (-dx, -dy), with the clip box (0, 0, width, height) and the same rule and gamma,
   // would sweep, byte for byte: AGG's cells of the one are the other's moved, and each

@@ -173,6 +173,96 @@ __attribute__((target("avx2"))) void straight_wide(agg::rgba8* out, const agg::r
   }
   finish_quotients(out, _mm_add_epi32(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1)), divider);
 }
+
+// The two passes. Added to each quotient before it is cut to an integer: a flat area's
+// quotient is its colour exactly but for the floats' rounding (well below this), and AGG
+// gives the colour itself there.
+constexpr float cnTruncationBias = 1.0f / 1024;
+
+// The row pass: for the source columns [c0, c1), each column's pixels in the given rows
+// times the rows' weights, summed, as 4 floats a column (its channels in their order).
+// The sums are whole numbers (at most 64 rows of 255 times a 16-bit weight), each the
+// same whichever step makes it. Rows go two at a time: their channels interleaved as
+// 16-bit pairs and multiplied with the rows' pair of weights by one pmaddwd; weights holds
+// the pairs, (count + 1) / 2 of them, rows as many (the last pair's second row may repeat
+// its first, weighted 0).
+__attribute__((target("avx2,fma"))) void row_sums(const agg::int8u* const* rows, const int32_t* weights, int pairs,
+                                                  int c0, int c1, float* out) {
+  int c = c0;
+  for (; c + 4 <= c1; c += 4) {
+    // Pixels 0 and 2 (a half each), 1 and 3.
+    __m256i even = _mm256_setzero_si256(), odd = _mm256_setzero_si256();
+    for (int j = 0; j < pairs; ++j) {
+      const __m256i a = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[2 * j] + 4 * size_t(c))));
+      const __m256i b =
+          _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[2 * j + 1] + 4 * size_t(c))));
+      const __m256i w = _mm256_set1_epi32(weights[j]);
+      even = _mm256_add_epi32(even, _mm256_madd_epi16(_mm256_unpacklo_epi16(a, b), w));
+      odd = _mm256_add_epi32(odd, _mm256_madd_epi16(_mm256_unpackhi_epi16(a, b), w));
+    }
+    const __m256 e = _mm256_cvtepi32_ps(even), o = _mm256_cvtepi32_ps(odd);
+    float* at = out + 4 * size_t(c - c0);
+    _mm256_storeu_ps(at, _mm256_permute2f128_ps(e, o, 0x20));
+    _mm256_storeu_ps(at + 8, _mm256_permute2f128_ps(e, o, 0x31));
+  }
+  for (; c < c1; ++c) {
+    int32_t sums[4] = {0, 0, 0, 0};
+    for (int j = 0; j < pairs; ++j) {
+      const agg::int8u* a = rows[2 * j] + 4 * size_t(c);
+      const agg::int8u* b = rows[2 * j + 1] + 4 * size_t(c);
+      const int32_t wa = int16_t(weights[j] & 0xFFFF), wb = weights[j] >> 16;
+      for (int k = 0; k < 4; ++k) sums[k] += a[k] * wa + b[k] * wb;
+    }
+    for (int k = 0; k < 4; ++k) out[4 * size_t(c - c0) + size_t(k)] = float(sums[k]);
+  }
+}
+
+// The column pass: each device pixel of the span from the row sums of its columns (sums
+// holds the source columns c0 to c0 + n, then stride zero columns), two columns a step;
+// the quotient by both weight sums, AGG's clamps. Two pixels at a time where there are two,
+// by the same operations on each pixel's lanes as one at a time.
+__attribute__((target("avx2,fma"))) void column_pixels(agg::rgba8* out, const rSpanImageResample::rColumn* columns,
+                                                       const float* weights, int stride, unsigned len,
+                                                       const float* sums, int c0, int n, float inverse_y) {
+  const __m256i spread = _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1);
+  // The pixel's two halves (even and odd taps) of its four channel sums.
+  const auto taps = [&](unsigned k) __attribute__((target("avx2,fma"))) {
+    // A column that reads nothing inside has zero weights: any columns will do.
+    const float* at = sums + 4 * size_t(std::clamp(columns[k].first - c0, 0, n));
+    const float* w = weights + size_t(k) * size_t(stride);
+    __m256 acc = _mm256_setzero_ps();
+    for (int i = 0; i < stride; i += 2) {
+      double pair;
+      std::memcpy(&pair, w + i, 8);
+      const __m256 spread_pair = _mm256_permutevar8x32_ps(_mm256_castps128_ps256(_mm_castpd_ps(_mm_set_sd(pair))), spread);
+      acc = _mm256_fmadd_ps(_mm256_loadu_ps(at + 4 * i), spread_pair, acc);
+    }
+    return acc;
+  };
+  unsigned k = 0;
+  const __m256 bias2 = _mm256_set1_ps(cnTruncationBias);
+  const __m256i full = _mm256_set1_epi32(255);
+  for (; k + 2 <= len; k += 2) {
+    const __m256 a = taps(k), b = taps(k + 1);
+    const __m256 sum = _mm256_add_ps(_mm256_permute2f128_ps(a, b, 0x20), _mm256_permute2f128_ps(a, b, 0x31));
+    const __m256 scale = _mm256_setr_m128(_mm_set1_ps(columns[k].inverse_total * inverse_y),
+                                          _mm_set1_ps(columns[k + 1].inverse_total * inverse_y));
+    __m256i c = _mm256_max_epi32(_mm256_cvttps_epi32(_mm256_fmadd_ps(sum, scale, bias2)), _mm256_setzero_si256());
+    const __m256i alpha = _mm256_min_epi32(_mm256_shuffle_epi32(c, _MM_SHUFFLE(3, 3, 3, 3)), full);
+    c = _mm256_min_epi32(c, alpha);
+    c = _mm256_packus_epi16(_mm256_packs_epi32(c, c), _mm256_setzero_si256());
+    const uint32_t first = uint32_t(_mm256_extract_epi32(c, 0)), second = uint32_t(_mm256_extract_epi32(c, 4));
+    std::memcpy(static_cast<void*>(out + k), &first, 4);
+    std::memcpy(static_cast<void*>(out + k + 1), &second, 4);
+  }
+  if (k < len) {
+    const __m256 a = taps(k);
+    const __m128 sum = _mm_add_ps(_mm256_castps256_ps128(a), _mm256_extractf128_ps(a, 1));
+    const __m128 quotient =
+        _mm_fmadd_ps(sum, _mm_set1_ps(columns[k].inverse_total * inverse_y), _mm_set1_ps(cnTruncationBias));
+    store_clamped(out + k, _mm_max_epi32(_mm_cvttps_epi32(quotient), _mm_setzero_si128()));
+  }
+}
 #endif
 
 }  // namespace
@@ -210,10 +300,123 @@ void rSpanImageResample::prepare() {
     for (int h = 0; h < cnScale; ++h) mSlots[h].x_hr = -1;
   }
   // Beyond cnMaxTaps the count is not needed: such kernels go tap by tap.
+  int most_x = 0, most_y = 0;
   for (int h = 0; h < cnScale; ++h) {
     mTapsX[h] = uint8_t(std::min((count - h + mRxInv - 1) / mRxInv, cnMaxTaps + 1));
     mTapsY[h] = uint8_t(std::min((count - h + mRyInv - 1) / mRyInv, cnMaxTaps + 1));
+    most_x = std::max(most_x, int(mTapsX[h]));
+    most_y = std::max(most_y, int(mTapsY[h]));
   }
+  // Upright: a device row maps onto a source row and its x steps do not depend on the row.
+  const agg::trans_affine& mapping = mInterpolator.transformer();
+#if defined(__SSE2__)
+  mSeparable = mPath == eResamplePath::best && cpu_has_avx2_fma() && mapping.shx == 0 && mapping.shy == 0 &&
+               most_x <= cnMaxTaps && most_y <= cnMaxTaps;
+#else
+  (void)mapping;
+  mSeparable = false;
+#endif
+  mStride = (most_x + 1) & ~1;
+  mColumnsMade = false;
+}
+
+bool rSpanImageResample::MakeColumns() {
+  const unsigned whole = mInterpolator.Key().len;
+  const int radius_x = (int(mFilter.diameter()) * mRx) >> 1;
+  const agg::int16* weights = mFilter.weight_array();
+  mColumns.resize(whole);
+  mColumnWeights.assign(size_t(whole) * size_t(mStride), 0.0f);
+  for (unsigned k = 0; k < whole; ++k, ++mInterpolator) {
+    int sx = 0, sy = 0;
+    mInterpolator.coordinates(&sx, &sy);
+    sx += cnScale / 2 - radius_x;
+    const int x_lr = sx >> cnShift;
+    const int x_hr = ((cnMask - (sx & cnMask)) * mRxInv) >> cnShift;
+    const int nx = mTapsX[x_hr];
+    const int first = std::clamp(x_lr, 0, mWidth), end = std::clamp(x_lr + nx, 0, mWidth);
+    float* w = mColumnWeights.data() + size_t(k) * size_t(mStride);
+    int64_t total = 0;
+    for (int i = 0; i < nx; ++i) {
+      const int weight = weights[x_hr + i * mRxInv];
+      total += weight;
+      if (x_lr + i >= first && x_lr + i < end) w[x_lr + i - first] = float(weight);
+    }
+    if (total <= 0) return false;
+    mColumns[k] = {first, std::max(end - first, 0), float(1.0 / double(total))};
+  }
+  return true;
+}
+
+bool rSpanImageResample::Separable(agg::rgba8* span, unsigned skip, unsigned len) {
+#if defined(__SSE2__)
+  // The interpolator stands at the whole span's start; y is the same along it.
+  int sx = 0, sy = 0;
+  mInterpolator.coordinates(&sx, &sy);
+  if (!mColumnsMade || !(mColumnsKey == mInterpolator.Key())) {
+    mColumnsKey = mInterpolator.Key();
+    mColumnsMade = true;
+    mColumnsUsable = MakeColumns();
+  }
+  if (!mColumnsUsable) return false;
+
+  // The source rows of the device row, and their weights.
+  const int radius_y = (int(mFilter.diameter()) * mRy) >> 1;
+  sy += cnScale / 2 - radius_y;
+  const int y_lr = sy >> cnShift;
+  const int y_hr = ((cnMask - (sy & cnMask)) * mRyInv) >> cnShift;
+  const int ny = mTapsY[y_hr];
+  const agg::int16* weights = mFilter.weight_array();
+  const agg::int8u* rows[cnMaxTaps + 1];
+  int32_t wy[(cnMaxTaps + 1) / 2] = {};
+  int inside = 0;
+  int64_t total_y = 0;
+  for (int j = 0; j < ny; ++j) {
+    const int weight = weights[y_hr + j * mRyInv];
+    total_y += weight;
+    if (y_lr + j >= 0 && y_lr + j < mHeight) {
+      rows[inside] = mRows.row_ptr(y_lr + j);
+      wy[inside / 2] |= int32_t(uint32_t(uint16_t(weight)) << (16 * (inside % 2)));
+      ++inside;
+    }
+  }
+  if (total_y <= 0) return false;
+  if (inside % 2) rows[inside] = rows[inside - 1];
+
+  // The source columns the part reads.
+  const rColumn* columns = mColumns.data() + skip;
+  int c0 = mWidth, c1 = 0;
+  for (unsigned k = 0; k < len; ++k) {
+    if (columns[k].count == 0) continue;
+    c0 = std::min(c0, int(columns[k].first));
+    c1 = std::max(c1, int(columns[k].first + columns[k].count));
+  }
+  if (c0 >= c1 || inside == 0) {
+    // Every tap outside the picture: AGG's sums are 0.
+    std::fill(span, span + len, agg::rgba8(0, 0, 0, 0));
+    return true;
+  }
+  const size_t n = size_t(c1 - c0);
+  mSums.resize(4 * (n + size_t(mStride)));
+  std::fill(mSums.begin() + ptrdiff_t(4 * n), mSums.end(), 0.0f);
+  // The next device row reads the source rows past these (spans come row after row): asked
+  // of the memory now, so that they are in the cache by then. Narrow strips of pictures
+  // stacked on a canvas otherwise wait for every line of every new row.
+  const int ahead = mRyInv > 0 ? (cnScale * 2 + mRyInv - 1) / mRyInv : 0;
+  const int step = mInterpolator.transformer().sy >= 0 ? 1 : -1;
+  for (int k = 0, r = step > 0 ? y_lr + ny : y_lr - 1; k < ahead; ++k, r += step) {
+    if (r < 0 || r >= mHeight) break;
+    const agg::int8u* row = mRows.row_ptr(r);
+    for (size_t at = 4 * size_t(c0); at < 4 * size_t(c1); at += 64) __builtin_prefetch(row + at);
+    __builtin_prefetch(row + 4 * size_t(c1) - 1);
+  }
+  row_sums(rows, wy, (inside + 1) / 2, c0, c1, mSums.data());
+  column_pixels(span, columns, mColumnWeights.data() + size_t(skip) * size_t(mStride), mStride, len, mSums.data(), c0,
+                int(n), float(1.0 / double(total_y)));
+  return true;
+#else
+  (void)span, (void)skip, (void)len;
+  return false;
+#endif
 }
 
 void rSpanImageResample::Checked(agg::rgba8* out, int x_lr, int y_lr, int x_hr, int y_hr) const {
@@ -241,6 +444,7 @@ void rSpanImageResample::Checked(agg::rgba8* out, int x_lr, int y_lr, int x_hr, 
 }
 
 void rSpanImageResample::generate(agg::rgba8* span, int x, int y, unsigned len) {
+  if (mSeparable && len > 0 && Separable(span, mInterpolator.BeginWhole(x + 0.5, y + 0.5, len), len)) return;
   mInterpolator.begin(x + 0.5, y + 0.5, len);
   const int diameter = int(mFilter.diameter());
   const int radius_x = (diameter * mRx) >> 1;
@@ -248,7 +452,7 @@ void rSpanImageResample::generate(agg::rgba8* span, int x, int y, unsigned len) 
   const agg::int16* weights = mFilter.weight_array();
 #if defined(__SSE2__)
   const bool fast = mNarrowWeights && cpu_has_sse41();
-  const bool wide = fast && mPath == eResamplePath::best && cpu_has_avx2();
+  const bool wide = fast && mPath != eResamplePath::sse41 && cpu_has_avx2();
 #endif
   for (; len; --len, ++span, ++mInterpolator) {
     int sx = 0, sy = 0;

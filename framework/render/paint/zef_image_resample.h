@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 // The source as the image filters read it, transparent outside the picture. AGG's clipping
 // accessor checks a run only where it starts, and its resampling filter can step a pixel
@@ -90,6 +91,24 @@ public:
     Advance(mX, mSkip, mWhole);
     Advance(mY, mSkip, mWhole);
   }
+  // As begin, but stays at the start of the whole span (the part's own span without
+  // Within) and answers how far into it the part begins.
+  unsigned BeginWhole(double x, double y, unsigned len) {
+    if (mWhole == 0) {
+      Begin(x, y, len);
+      return 0;
+    }
+    Begin(x - mSkip, y, mWhole);
+    return mSkip;
+  }
+  // What the x steps of the span last begun follow from: spans with the same key step
+  // through the same x coordinates.
+  struct rKey {
+    int x1 = 0, x2 = 0;
+    unsigned len = 0;
+    bool operator==(const rKey&) const = default;
+  };
+  const rKey& Key() const { return mKey; }
   void operator++() {
     ++mX;
     ++mY;
@@ -107,6 +126,7 @@ private:
     tx = x + len, ty = y;
     mTrans->transform(&tx, &ty);
     const int x2 = agg::iround(tx * subpixel_scale), y2 = agg::iround(ty * subpixel_scale);
+    mKey = {x1, x2, len};
     mX = agg::dda2_line_interpolator(x1, x2, int(len));
     mY = agg::dda2_line_interpolator(y1, y2, int(len));
   }
@@ -124,6 +144,7 @@ private:
   const agg::trans_affine* mTrans;
   agg::dda2_line_interpolator mX, mY;
   unsigned mSkip = 0, mWhole = 0;
+  rKey mKey;
 };
 
 // AGG's span_image_resample_rgba_affine over a cImageSourceClip with a transparent
@@ -134,9 +155,21 @@ private:
 // pixels at the picture's edges, and kernels wider than the fast path takes, go tap by tap.
 // Channels are filtered alone, so a B, G, R, A source gives B, G, R, A.
 //
-// The straight rows go four taps a step with AVX2 where the processor has it; sse41 keeps
-// them at two a step, so that tests reach both.
-enum class eResamplePath : uint8_t { best, sse41 };
+// The paths (tests run each):
+// - best: an upright mapping (scaled, moved or mirrored, neither turned nor sheared: every
+//   device row reads the same source rows, every device column of a span the same source
+//   columns) is filtered in two passes, where AVX2 and FMA run: each source column's rows
+//   weighted and summed once for the device row (whole numbers), then each device pixel's
+//   columns of those sums in floats (a pixel's 16 taps cost about 11 multiply-adds, and the
+//   weights of a column are made once for all rows of the span). AGG rounds the product of a column's and a row's
+//   weight to an integer for each tap; the two passes keep the products whole, so a channel
+//   may be one level (of 255) apart from AGG's, never more; a flat area gives its colour
+//   exactly, as AGG's does. Every pixel is the same whichever part of a span it is made in.
+//   Other mappings, and kernels wider than cnMaxTaps, go as exact.
+// - exact: AGG's bytes, the straight rows four taps a step with AVX2 where the processor
+//   has it.
+// - sse41: AGG's bytes, the straight rows two taps a step.
+enum class eResamplePath : uint8_t { best, exact, sse41 };
 
 class rSpanImageResample {
 public:
@@ -147,6 +180,8 @@ public:
                      const agg::image_filter_lut& filter, eResamplePath path = eResamplePath::best);
   void prepare();
   void generate(agg::rgba8* span, int x, int y, unsigned len);
+  // Whether prepare chose the two passes.
+  bool TwoPasses() const { return mSeparable; }
 
   // The most taps a side the straight path takes.
   static constexpr int cnMaxTaps = 64;
@@ -159,8 +194,18 @@ public:
     int32_t shift = 0;
   };
 
+  // One device column of the span the column table was made for: the source columns its
+  // kernel reads inside the picture (count 0: none), and 1 / the sum of all its weights
+  // (taps outside the picture count, as AGG counts them).
+  struct rColumn {
+    int32_t first = 0, count = 0;
+    float inverse_total = 0;
+  };
+
 private:
   void Checked(agg::rgba8* out, int x_lr, int y_lr, int x_hr, int y_hr) const;
+  bool Separable(agg::rgba8* span, unsigned skip, unsigned len);
+  bool MakeColumns();
 
   const agg::rendering_buffer& mRows;
   tInterpolator& mInterpolator;
@@ -184,4 +229,16 @@ private:
   std::unique_ptr<rWeightSlot[]> mSlots;
   // The taps a side for each fraction.
   uint8_t mTapsX[256] = {}, mTapsY[256] = {};
+
+  // The two passes (best path, upright mapping): whether prepare chose them, the column
+  // table of the whole span last begun (for the key; unusable when a column's weights do
+  // not sum to more than 0), each column's weights at a stride of mStride (zero past its
+  // taps), and the row pass's sums, 4 floats a source column.
+  bool mSeparable = false;
+  bool mColumnsMade = false, mColumnsUsable = false;
+  rSpanInterpolatorLinear::rKey mColumnsKey;
+  int mStride = 0;
+  std::vector<rColumn> mColumns;
+  std::vector<float> mColumnWeights;
+  std::vector<float> mSums;
 };

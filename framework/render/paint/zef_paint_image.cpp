@@ -417,7 +417,11 @@ void cRendererSurface::PaintImage(cBitmap* bitmap, int32_t sx1, int32_t sy1, int
         // The generator puts red and blue back itself.
         rSpanImageBilinear<tAffine> generator(rows, interpolator, pixels.swapRedBlue);
         rImageSpanFinish in_order(tint, straight_target);
-        render_spans(p, *target, spans, generator, in_order);
+        if (in_order.Idle()) {
+          render_image_spans(p.rasterizer, p.scanline, *target, spans, generator, pixels.swapRedBlue);
+        } else {
+          render_spans(p, *target, spans, generator, in_order);
+        }
         break;
       }
       case IMAGE_SAMPLER_RESAMPLE: {

@@ -103,6 +103,36 @@ TEST(OnX11, AfterCaptureSettingsWindow) {
   EXPECT_TRUE(c.as_savebm);
 }
 
+// The window's radio buttons and check boxes show the frame the own controls show round their
+// box and caption where the keyboard put the focus (the first from the start), nothing cut
+// off; those without the focus show none.
+TEST(OnX11, TheAfterCaptureSwitchesShowTheFocusFrame) {
+  if (!on_x11()) GTEST_SKIP() << "needs an X display";
+  cX11Input input;
+  if (!input.Usable()) GTEST_SKIP() << "no XTest";
+  OnCaptureX11 env;
+  rCaptureCommons& c = *gCaptureCommons;
+  c.aft_captr = AFTER_CAPTURE_OUTPUT;
+  c.as_savess = true;
+
+  TFormOnCapture form(nullptr, QPoint(-1, -1), {});
+  ASSERT_TRUE(show_for_input(input, form, *form.SaveAsImage()));
+  ASSERT_TRUE(pump_until([&] { return form.focusWidget() == form.SaveAsImage(); }));
+  EXPECT_TRUE(frames_its_ink(settled_look(*form.SaveAsImage()))) << "the focused mode";
+  EXPECT_TRUE(focus_frame_box(settled_look(*form.SaveAsSS())).isNull());
+  for (int32_t i = 0; i < 6 && form.focusWidget() != form.SaveAsSS(); ++i) {
+    const QWidget* was = form.focusWidget();
+    input.Key("Tab");
+    pump_until([&] { return form.focusWidget() != was; }, 500);
+  }
+  ASSERT_EQ(form.focusWidget(), form.SaveAsSS());
+  EXPECT_TRUE(frames_its_ink(settled_look(*form.SaveAsSS()))) << "the check box after Tab";
+  EXPECT_TRUE(focus_frame_box(settled_look(*form.SaveAsImage())).isNull());
+  shot(form, "oncapture_check_focus_x11.png");
+  input.Key("Escape");
+  EXPECT_TRUE(pump_until([&] { return !form.isVisible(); }));
+}
+
 TEST(OnX11, OutputFileNameWindow) {
   if (!on_x11()) GTEST_SKIP() << "needs an X display";
   cX11Input input;

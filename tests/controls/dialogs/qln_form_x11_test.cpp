@@ -30,6 +30,7 @@
 #include "controls/dialogs/qln_form_wait.h"
 #include "controls/jobs/qln_worker.h"
 #include "controls/scenes/qln_commons.h"
+#include "controls/scenes/qln_shell.h"
 #include "controls/widgets/qln_heading.h"
 #include "platform/zef_platform_x11.h"
 #include "tests/controls/qln_test_scenes.h"
@@ -37,6 +38,7 @@
 #include "tests/controls/qln_test_x11.h"
 #include "tests/journeys/support/zef_journey_desktop.h"
 #include "tests/journeys/support/zef_journey_screen.h"
+#include "tests/journeys/support/zef_journey_window.h"
 
 using namespace qln_test;
 
@@ -218,6 +220,59 @@ TEST(OnX11, WindowManagerHeldTheWindowBelowAQuickJobsBoxTakesKeysAgain) {
   const cHeldProcess held(below.openbox.Pid());
   below.QuickJobBox();
   below.ExpectTakesCommandKeys(input);
+}
+
+// A window the program makes and shows (the composer opened from the tray) becomes the
+// active one. When the program is busy and handles its map only after the user has opened
+// another program's window, that window keeps the keyboard.
+TEST(OnX11, WindowManagerANewWindowLeavesTheKeyboardToOneOpenedBeforeItsMapWasHandled) {
+  if (!on_x11()) GTEST_SKIP() << "needs an X display";
+  zef_journey::cJourneyProcess openbox("openbox", {"--sm-disable"});
+  ASSERT_TRUE(openbox.Started() && pump_until([] { return zef_journey::window_manager_up(); }))
+      << "openbox did not start (scripts/install-deps installs it)";
+  {
+    // A window mapped while the window manager is still starting may never be shown: one is
+    // shown again until the manager has shown it.
+    QWidget first;
+    first.setGeometry(100, 100, 300, 200);
+    bool shown = false;
+    for (int32_t attempt = 0; attempt < 3 && !shown; ++attempt) {
+      first.hide();
+      first.show();
+      shown = pump_until([&] { return first.windowHandle()->isExposed(); }, 2000);
+    }
+    ASSERT_TRUE(shown) << "the window manager never showed a window";
+  }
+  // The server's active window, asked without handling the program's events.
+  const auto active_becomes = [](tXWindow window) {
+    for (int32_t waited = 0; x11_foreground_window() != window && waited < 3000; waited += 10)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return x11_foreground_window() == window;
+  };
+  {
+    QWidget alone;
+    alone.setWindowTitle(QStringLiteral("Shown alone"));
+    alone.setGeometry(100, 100, 300, 200);
+    show_new_window_active(&alone);
+    // The program's focus and the server's active window, which a busy machine may set apart.
+    EXPECT_TRUE(pump_until([&] { return alone.isActiveWindow() && x11_foreground_window() == tXWindow(alone.winId()); }, 6000));
+    EXPECT_EQ(x11_foreground_window(), tXWindow(alone.winId()));
+  }
+  QWidget late;
+  late.setWindowTitle(QStringLiteral("Mapped late"));
+  late.setGeometry(100, 100, 300, 200);
+  show_new_window_active(&late);
+  QGuiApplication::sync();
+  // Busy: before the program handles another event, the user opens another program's window.
+  zef_journey::rJourneyImage picture{.width = 200, .height = 120, .pixels = std::vector<uint32_t>(200 * 120, 0xFF3060C0u)};
+  zef_journey::cJourneyWindow other(picture, {600, 300}, "Opened meanwhile");
+  ASSERT_TRUE(other.Ready());
+  zef_journey::activate_window(other.Id());
+  ASSERT_TRUE(active_becomes(tXWindow(other.Id())));
+  // The program catches up: the map is handled, and the other window keeps the keyboard.
+  ASSERT_TRUE(pump_until([&] { return late.windowHandle() && late.windowHandle()->isExposed(); }, 3000));
+  EXPECT_FALSE(pump_until([&] { return x11_foreground_window() != tXWindow(other.Id()); }, 600))
+      << "the late window took the keyboard";
 }
 
 TEST(OnX11, TheWaitWindowIsCentredAndStaysAboveAnotherWindow) {

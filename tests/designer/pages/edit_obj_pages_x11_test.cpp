@@ -299,6 +299,29 @@ TEST_F(OnX11, ThePushButtonsOfAPageShowTheFocusAfterTab) {
   EXPECT_EQ(tool->depth, 0);
 }
 
+// A page's check boxes and radio buttons show the same frame round their box and caption
+// once Tab brings the focus to them, whole inside the control; one without the focus shows
+// none.
+TEST_F(OnX11, TheSwitchesOfAPageShowTheFocusAfterTab) {
+  auto tool = page_test::tool_from("~<#w=40>~{draw_circle <entry;name=c;x=125;y=100;r=40>}");
+  ASSERT_TRUE(tool);
+  cPageWindowHolder holder;
+  auto& page = Dock<TEditObjCircle>(holder, *tool, "c", first_field);
+  EXPECT_TRUE(focus_frame_box(settled_look(*page.IsEll())).isNull());
+  ASSERT_TRUE(TabThrough({page.ValueField("valY")->Edit(), page.ValueField("valCR")->Edit(),
+                          page.ValueField("valR")->Edit(), page.IsEll()}));
+  EXPECT_TRUE(frames_its_ink(settled_look(*page.IsEll()))) << "the ellipse switch";
+  ASSERT_TRUE(tab_to(input, page.UsePartial(), 8));
+  EXPECT_TRUE(focus_frame_box(settled_look(*page.IsEll())).isNull());
+  Press("space");
+  ASSERT_FALSE(page.PartPanel()->isHidden());
+  EXPECT_TRUE(focus_frame_box(settled_look(*page.PartOption(0))).isNull());
+  ASSERT_TRUE(TabThrough({page.PartOption(0)}));
+  EXPECT_TRUE(frames_its_ink(settled_look(*page.PartOption(0)))) << "the first option";
+  save_window_shot(holder.pane->window, "designer_page_circle_option_focus.png");
+  EXPECT_EQ(tool->depth, 0);
+}
+
 TEST_F(OnX11, TheRectanglePageWithIndividualCorners) {
   auto tool = page_test::tool_from("~{draw_rectangle <entry;name=r;x=10;y=20;dx=80;dy=40;cr=5>}");
   ASSERT_TRUE(tool);
@@ -844,6 +867,8 @@ void click_row(cX11Input& input, TPageEntryList& list, int32_t row, int32_t butt
   ASSERT_TRUE(point_at(input, *view->viewport(), middle));
   input.Click(zef_journey::rJourneyPoint{middle.x(), middle.y()}, button);
   input.Sync();
+  // A left click makes the row current; on a busy machine that can take longer than a pause.
+  if (button == 1) pump_until([&] { return list.FocusedRow() == row; }, 3000);
   pump(200);
 }
 

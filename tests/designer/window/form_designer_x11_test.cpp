@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCursor>
+#include <QDockWidget>
 #include <QFileDialog>
 #include <QImage>
 #include <QMenu>
@@ -917,4 +918,43 @@ TEST_F(OnX11, SavingUnderTheProgressBoxTheFailureAndTheWebQuestion) {
   form.HideElementTree();
   form.Document().Replace(nullptr);
   form.close();
+}
+
+// The Browse pane shown again after a tool was opened (the Tools Editor chosen meanwhile)
+// comes up as wide as before, once the dock has laid it out, its heading's caption clear of
+// its tools; so does the editor after it.
+TEST_F(OnX11, TheBrowsePaneKeepsItsWidthAfterAToolWasOpened) {
+  cDesignerUnits units;
+  TMenuDesigner form;
+  ASSERT_TRUE(show_large_designer(form));
+  QDockWidget* browse = form.PanelBrowse();
+  QDockWidget* editor = form.PanelEditor();
+  // Layouts run from posted requests, the switch's second width from a zero timer: both done.
+  const auto laid_out = [] {
+    for (int32_t i = 0; i < 4; ++i) {
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+      QCoreApplication::processEvents();
+    }
+  };
+  laid_out();
+  const int32_t width = browse->width();
+  ASSERT_GE(width, 290);
+  open_document(form, builtin_callout());
+  form.ShowEditorTab(1);
+  laid_out();
+  ASSERT_TRUE(pump_until([&] { return editor->widget()->isVisible(); }));
+  EXPECT_EQ(editor->width(), width);
+  form.SelectBrowseClick();
+  ASSERT_TRUE(pump_until([&] { return browse->widget()->isVisible() && !editor->widget()->isVisible(); }));
+  laid_out();
+  EXPECT_EQ(browse->width(), width);
+  TQLNHeading* heading = form.Heading("headBrowse");
+  ASSERT_NE(heading, nullptr);
+  EXPECT_GE(heading->width(), width - 8);
+  pump(150);
+  save_window_shot(form, "designer_window_browse_after_open.png");
+  form.SelectEditorClick();
+  ASSERT_TRUE(pump_until([&] { return editor->widget()->isVisible(); }));
+  laid_out();
+  EXPECT_EQ(editor->width(), width);
 }

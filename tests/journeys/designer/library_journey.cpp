@@ -21,12 +21,20 @@ namespace fs = std::filesystem;
 
 // The Browse pane's heading over its thumbnails, and its tools from the right: "Remove
 // File(s)", "Rename File", "Set Size of Thumbnails", "Reload Current Folder", "Tools Type
-// Filter", "Open Current File" (the window keeps its size; the pane its designed width).
+// Filter", "Open Current File" (the window keeps its size; the pane its designed width, as
+// wide as the Tools Editor).
 struct rBrowseHeading {
   int32_t y, remove, rename, filter;
 };
 rBrowseHeading browse_heading(const rJourneyRect& client) {
-  return {client.y + client.height - 240, client.x + 175, client.x + 148, client.x + 71};
+  return {client.y + client.height - 240, client.x + 279, client.x + 252, client.x + 175};
+}
+// Whether the heading shows its red "Remove File(s)" cross where it stands at that width
+// (without a document, and so without the panes' tabs under it, the heading stands lower).
+bool remove_tool_shown(const rBrowseHeading& heading) {
+  return !grab_rect({heading.remove - 10, heading.y - 10, 20, 50})
+              .InkBox([](uint32_t c) { return red(c) > 180 && green(c) < 110 && blue(c) < 110; })
+              .Empty();
 }
 // The pane's thumbnails, under the heading.
 rJourneyRect browse_files(const rJourneyRect& client) {
@@ -55,6 +63,8 @@ TEST_F(Journey, DesignerLibrary) {
   ASSERT_TRUE(Start());
   const rJourneyRect client = Client();
   const rJourneyRect design = design_view(client);
+  const rBrowseHeading heading = browse_heading(client);
+  ASSERT_TRUE(wait_for("the Browse pane at its width", [&] { return remove_tool_shown(heading); }));
   ASSERT_TRUE(OpenByFileMenu(callout, Settled("the start page", design)));
 
   // ---- "Add to the Library", left of the heading's move tools; "Elements" by keyboard ----
@@ -75,21 +85,17 @@ TEST_F(Journey, DesignerLibrary) {
       << "no temporary file left";
 
   // ---- the Browse pane, its type filter set to "Magnifiers" with the mouse ----
-  const rBrowseHeading heading = browse_heading(client);
   const rJourneyRect files = browse_files(client);
   // The switch "Browse Tools" above the canvas, clicked again when the pane did not come
-  // (a click as the window takes the keyboard back from the dialog may go unseen): the pane's
-  // heading shows its red "Remove File(s)" cross.
-  const auto browse_shown = [&] {
-    return !grab_rect({heading.remove - 10, heading.y - 10, 20, 20})
-                .InkBox([](uint32_t c) { return red(c) > 180 && green(c) < 110 && blue(c) < 110; })
-                .Empty();
-  };
+  // (a click as the window takes the keyboard back from the dialog may go unseen): the pane
+  // comes back as wide as it started, its heading's red "Remove File(s)" cross in its place.
+  const auto browse_shown = [&] { return remove_tool_shown(heading); };
   for (int32_t attempt = 0; attempt < 3 && !browse_shown(); ++attempt) {
     input.Click({client.x + 357, client.y + 102});
     holds_within(browse_shown, 1500);
   }
-  ASSERT_TRUE(wait_for("the Browse pane", browse_shown));
+  ASSERT_TRUE(wait_for("the Browse pane at its width", browse_shown));
+  save_screenshot("designer_library_browse_after_open.png");
   const rJourneyImage all_tools = Settled("the Browse pane", files, 300);
   ASSERT_TRUE(ClickForMenu({heading.filter, heading.y}, "the filter menu"));
   const rJourneyRect menu = window_client(popup_windows(cnProgram).back());

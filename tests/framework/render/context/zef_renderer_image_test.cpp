@@ -2,8 +2,14 @@
 // patterns, tints and the straight blit, probed pixel by pixel.
 #include <gtest/gtest.h>
 
+#include <agg_ellipse.h>
 #include <agg_image_accessors.h>
 #include <agg_pixfmt_rgba.h>
+#include <agg_rasterizer_scanline_aa.h>
+#include <agg_renderer_base.h>
+#include <agg_renderer_scanline.h>
+#include <agg_scanline_p.h>
+#include <agg_scanline_u.h>
 #include <agg_span_image_filter_rgba.h>
 
 #include <algorithm>
@@ -11,16 +17,20 @@
 #include <cstring>
 #include <functional>
 #include <random>
+#include <sstream>
 #include <utility>
 #include <cstdint>
 #include <string>
+#include <tuple>
 #include <type_traits>
 #include <vector>
 
+#include "framework/core/zef_base_cpu.h"
 #include "framework/raster/zef_bitmaps.h"
 #include "framework/raster/zef_colors.h"
 #include "framework/render/context/zef_composition.h"
 #include "framework/render/context/zef_hittest.h"
+#include "framework/render/context/zef_pixel_access.h"
 #include "framework/render/context/zef_renderer.h"
 #include "framework/render/context/zef_renderer_image.h"
 #include "framework/render/context/zef_surface.h"
@@ -981,6 +991,155 @@ TEST(ImageDrawing, BilinearSpanAsAggs) {
   expect_spans_as_aggs<rSpanImageBilinear, agg::span_image_filter_rgba_bilinear, true>();
 }
 
+// A picture drawn on whole pixels is blended from its own rows (render_image_spans) to the
+// bytes AGG's span renderer gives with the generator's colours: opaque runs, translucent and
+// transparent pixels, source orders B, G, R, A and R, G, B, A on every 32-bit target order
+// and a 24-bit one, pre-multiplied and plain; outlines on whole pixels, at fractions (partial
+// covers) and round; scan lines with covers per pixel and solid ones; the target's clip box
+// cutting the spans; scaled and fractional mappings (no whole part) alongside.
+TEST(ImageDrawing, PictureRowsBlendAsTheirColours) {
+  using tInterpolator = agg::span_interpolator_linear<agg::trans_affine>;
+  using tBase = agg::renderer_base<cPixelAccess>;
+  constexpr int32_t cnWidth = 40, cnHeight = 24;
+  struct Case {
+    const char* name;
+    agg::trans_affine inverse;  // device to source
+    double x1, y1, x2, y2;      // the outline's box
+    bool round;
+  } cases[] = {
+      {"whole", agg::trans_affine_translation(-5, -3), 5, 3, 35, 20, false},
+      {"whole, cut by the surface", agg::trans_affine_translation(4, 2), -4, -2, 26, 16, false},
+      {"whole, outline at fractions", agg::trans_affine_translation(-5, -3), 5.3, 3.6, 34.4, 19.5, false},
+      {"whole, round outline", agg::trans_affine_translation(-6, -2), 6, 2, 36, 22, true},
+      {"fraction", agg::trans_affine_translation(-5.5, -3), 5, 3, 35, 20, false},
+      {"scaled", agg::trans_affine(0.5, 0, 0, 0.5, -2, -1), 4, 2, 39, 23, false},
+  };
+  const int32_t selectors[] = {bmf_32BGRA, bmf_32RGBA, bmf_32ARGB, bmf_32ABGR, bmf_24RGB};
+  const agg::rect_i clips[] = {{0, 0, cnWidth - 1, cnHeight - 1}, {9, 5, 27, 18}};
+  std::mt19937 random(11);
+  // Short runs of opaque pixels between translucent and transparent ones; every third row
+  // opaque throughout, so that long runs meet the outline's partial covers.
+  std::vector<agg::int8u> pixels(30 * 17 * 4);
+  for (size_t i = 0; i < pixels.size(); i += 4) {
+    const unsigned kind = i / (30 * 4) % 3 == 0 ? 7 : random() % 8;
+    const agg::int8u a = kind == 0 ? 0 : kind == 1 ? agg::int8u(random() % 255) : 255;
+    for (int c = 0; c < 3; ++c) pixels[i + size_t(c)] = agg::int8u(random() % (unsigned(a) + 1));
+    pixels[i + 3] = a;
+  }
+  agg::rendering_buffer rows(pixels.data(), 30, 17, 30 * 4);
+  for (const Case& c : cases) {
+    for (const bool bgra : {true, false}) {
+      for (const int32_t selector : selectors) {
+        for (const int access : {int(ACCESSOR_PRE), int(ACCESSOR_PLAIN)}) {
+          for (const agg::rect_i& clip : clips) {
+            for (const bool solid : {false, true}) {
+              SCOPED_TRACE(testing::Message() << c.name << (bgra ? " bgra" : " rgba") << " onto " << selector
+                                              << " accessor " << access << " clip " << clip.x1 << "," << clip.y1
+                                              << (solid ? " solid spans" : ""));
+              auto draw = [&](bool from_rows) {
+                BitmapPtr target = zef_test::bitmap_of(cnWidth, cnHeight, selector, [](int32_t x, int32_t y) {
+                  return color_rgba(uint8_t(7 * x), uint8_t(11 * y), uint8_t(x * y), uint8_t(128 + x + y));
+                });
+                cSurfaceBitmap surface;
+                surface.Bind(target.get(), true);
+                tBase base(*surface.Accessor(uint8_t(access)));
+                base.clip_box(clip.x1, clip.y1, clip.x2, clip.y2);
+                agg::rasterizer_scanline_aa<> rasterizer;
+                if (c.round) {
+                  agg::ellipse outline((c.x1 + c.x2) / 2, (c.y1 + c.y2) / 2, (c.x2 - c.x1) / 2, (c.y2 - c.y1) / 2);
+                  rasterizer.add_path(outline);
+                } else {
+                  rasterizer.move_to_d(c.x1, c.y1);
+                  rasterizer.line_to_d(c.x2, c.y1);
+                  rasterizer.line_to_d(c.x2, c.y2);
+                  rasterizer.line_to_d(c.x1, c.y2);
+                }
+                agg::trans_affine inverse = c.inverse;
+                tInterpolator interpolator(inverse);
+                rSpanImageBilinear<tInterpolator> generator(rows, interpolator, bgra);
+                agg::span_allocator<agg::rgba8> spans;
+                agg::scanline_u8 covered;
+                agg::scanline_p8 packed;
+                if (from_rows && solid) {
+                  render_image_spans(rasterizer, packed, base, spans, generator, bgra);
+                } else if (from_rows) {
+                  render_image_spans(rasterizer, covered, base, spans, generator, bgra);
+                } else if (solid) {
+                  agg::render_scanlines_aa(rasterizer, packed, base, spans, generator);
+                } else {
+                  agg::render_scanlines_aa(rasterizer, covered, base, spans, generator);
+                }
+                const int32_t bytes = selector == bmf_24RGB ? 3 : 4;
+                std::vector<uint8_t> out;
+                for (int32_t y = 0; y < cnHeight; ++y)
+                  out.insert(out.end(), target->ScanLine(y), target->ScanLine(y) + cnWidth * bytes);
+                return out;
+              };
+              const std::vector<uint8_t> mine = draw(true), theirs = draw(false);
+              ASSERT_EQ(mine.size(), theirs.size());
+              const auto at = std::mismatch(mine.begin(), mine.end(), theirs.begin());
+              ASSERT_TRUE(at.first == mine.end()) << "first difference at byte " << (at.first - mine.begin());
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+// Pre-multiplied, as the painter hands them (colours at most alpha): a third opaque, the
+// others half-transparent or clear.
+void random_premultiplied(agg::int8u* pixel, std::mt19937& random) {
+  const agg::int8u a = agg::int8u(random() % 3 == 0 ? 255 : random());
+  for (int k = 0; k < 3; ++k) pixel[k] = agg::int8u(a ? random() % (a + 1u) : 0);
+  pixel[3] = a;
+}
+
+// Our resampling generator and AGG's over the same pixels and mapping, prepared; AGG's reads
+// through the accessor that checks every step, as the painter gives it.
+class rResampleBesideAggs {
+public:
+  rResampleBesideAggs(std::vector<agg::int8u>& pixels, int width, int height, const agg::trans_affine& inverse,
+                      agg::image_filter_lut& lut, eResamplePath path)
+      : mRows(pixels.data(), unsigned(width), unsigned(height), width * 4),
+        mFormat(mRows),
+        mSource(mFormat, agg::rgba8(0, 0, 0, 0)),
+        mInverse(inverse),
+        mOursStep(mInverse),
+        mAggsStep(mInverse),
+        mOurs(mRows, mOursStep, lut, path),
+        mAggs(mSource, mAggsStep, lut) {
+    mOurs.prepare();
+    mAggs.prepare();
+  }
+  std::tuple<rSpanImageResample&, rSpanInterpolatorLinear&, agg::span_image_resample_rgba_affine<cImageSourceClip>&>
+  parts() {
+    return {mOurs, mOursStep, mAggs};
+  }
+
+private:
+  agg::rendering_buffer mRows;
+  cImageSourceClip::tPixels mFormat;
+  cImageSourceClip mSource;
+  agg::trans_affine mInverse;
+  rSpanImageResample::tInterpolator mOursStep;
+  agg::span_interpolator_linear<agg::trans_affine> mAggsStep;
+  rSpanImageResample mOurs;
+  agg::span_image_resample_rgba_affine<cImageSourceClip> mAggs;
+};
+
+// A span of the resampling filter made in two parts, cut at cut, each begun within the whole.
+std::vector<agg::rgba8> span_in_parts(rSpanImageResample& generator, rSpanInterpolatorLinear& step, int x, int y,
+                                      unsigned len, unsigned cut) {
+  std::vector<agg::rgba8> parts(len);
+  step.Within(0, len);
+  generator.generate(parts.data(), x, y, cut);
+  step.Within(cut, len);
+  generator.generate(parts.data() + cut, x + int(cut), y, len - cut);
+  step.Within(0, 0);
+  return parts;
+}
+
 // The resampling filter shrinks through every kernel the renderer offers, to AGG's bytes:
 // taps wholly inside (read straight), across the picture's edges and outside it, kernels
 // wider than the straight path takes, odd and even tap counts, mirrored, turned and
@@ -990,7 +1149,6 @@ TEST(ImageDrawing, BilinearSpanAsAggs) {
 class ResampleSpan : public ::testing::TestWithParam<eResamplePath> {};
 
 TEST_P(ResampleSpan, AsAggs) {
-  using tInterpolator = agg::span_interpolator_linear<agg::trans_affine>;
   struct Case {
     int width, height;
     agg::trans_affine inverse;  // device to source
@@ -1017,22 +1175,9 @@ TEST_P(ResampleSpan, AsAggs) {
     image_filter_lut_compute(lut, filter);
     for (const Case& c : cases) {
       std::vector<agg::int8u> pixels(size_t(c.width) * c.height * 4);
-      for (size_t i = 0; i < pixels.size(); i += 4) {
-        // Pre-multiplied, as the painter hands them: colours at most alpha.
-        const agg::int8u a = agg::int8u(random() % 3 == 0 ? 255 : random());
-        for (int k = 0; k < 3; ++k) pixels[i + size_t(k)] = agg::int8u(a ? random() % (a + 1u) : 0);
-        pixels[i + 3] = a;
-      }
-      agg::rendering_buffer rows(pixels.data(), unsigned(c.width), unsigned(c.height), c.width * 4);
-      cImageSourceClip::tPixels format(rows);
-      cImageSourceClip source(format, agg::rgba8(0, 0, 0, 0));
-      agg::trans_affine inverse = c.inverse;
-      rSpanImageResample::tInterpolator ours_step(inverse);
-      tInterpolator aggs_step(inverse);
-      rSpanImageResample ours(rows, ours_step, lut, GetParam());
-      agg::span_image_resample_rgba_affine<cImageSourceClip> aggs(source, aggs_step, lut);
-      ours.prepare();
-      aggs.prepare();
+      for (size_t i = 0; i < pixels.size(); i += 4) random_premultiplied(&pixels[i], random);
+      rResampleBesideAggs pair(pixels, c.width, c.height, c.inverse, lut, GetParam());
+      auto [ours, ours_step, aggs] = pair.parts();
       for (int y = -3; y < c.height / 2 + 3; y += 2) {
         for (const auto& [x, len] : spans) {
           std::vector<agg::rgba8> mine(len, agg::rgba8(1, 2, 3, 4)), theirs(len);
@@ -1044,13 +1189,7 @@ TEST_P(ResampleSpan, AsAggs) {
               << y;
           // The span in parts, each begun within the whole: the whole span's pixels.
           for (unsigned cut = 1; cut < len; cut += 1 + len / 4) {
-            std::vector<agg::rgba8> parts(len);
-            ours_step.Within(0, len);
-            ours.generate(parts.data(), x, y, cut);
-            ours_step.Within(cut, len);
-            ours.generate(parts.data() + cut, x + int(cut), y, len - cut);
-            ours_step.Within(0, 0);
-            ASSERT_EQ(first_difference(parts, theirs), -1) << "filter " << int(filter) << " span " << x << "+" << len
+            ASSERT_EQ(first_difference(span_in_parts(ours, ours_step, x, y, len, cut), theirs), -1) << "filter " << int(filter) << " span " << x << "+" << len
                                                           << " cut at " << cut << " y " << y;
           }
         }
@@ -1059,9 +1198,112 @@ TEST_P(ResampleSpan, AsAggs) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(ImageDrawing, ResampleSpan, ::testing::Values(eResamplePath::best, eResamplePath::sse41),
+INSTANTIATE_TEST_SUITE_P(ImageDrawing, ResampleSpan, ::testing::Values(eResamplePath::exact, eResamplePath::sse41),
                          [](const ::testing::TestParamInfo<eResamplePath>& info) {
-                           return info.param == eResamplePath::best ? "Best" : "TwoTapsAStep";
+                           return info.param == eResamplePath::exact ? "Exact" : "TwoTapsAStep";
                          });
+
+// The best path filters an upright mapping in two passes, whose sums keep the products of
+// the column and row weights whole where AGG rounds each: against AGG's bytes, every
+// channel at most one level apart and most pixels equal, for scales of 0.3 to 0.99 (the
+// two axes apart), mirrored, moved by fractions of a pixel, spans begun inside the picture
+// and outside it, in parts begun within the whole span, pictures smaller than the kernel,
+// half-transparent and flat (a flat area as AGG's: its colour); a turned or sheared
+// mapping as AGG's exactly.
+TEST(ImageDrawing, ResampleTwoPassesWithinOneLevelOfAggs) {
+  enum eKind { NOISE, SMOOTH, FLAT };
+  struct Case {
+    int width, height;
+    eKind kind;
+    agg::trans_affine inverse;  // device to source
+    bool upright;
+  } cases[] = {
+      {64, 48, NOISE, agg::trans_affine(1 / 0.3, 0, 0, 1 / 0.3, 0.4, -0.7), true},
+      {64, 48, NOISE, agg::trans_affine(1 / 0.57, 0, 0, 1 / 0.57, -3.3, 1.7), true},
+      {64, 48, NOISE, agg::trans_affine(1 / 0.99, 0, 0, 1 / 0.45, 0.15, 0.85), true},
+      {64, 48, NOISE, agg::trans_affine(1 / 0.35, 0, 0, 1 / 0.8, -0.5, 0), true},
+      {64, 48, NOISE, agg::trans_affine(-1 / 0.6, 0, 0, 1 / 0.7, 63.6, 0.3), true},  // mirrored
+      {64, 48, NOISE, agg::trans_affine(1 / 0.5, 0, 0, -1 / 0.66, 0.5, 47.2), true},  // upside down
+      {150, 90, SMOOTH, agg::trans_affine(1 / 0.57, 0, 0, 1 / 0.57, 0.37, 0.61), true},
+      {150, 90, SMOOTH, agg::trans_affine(1 / 0.75, 0, 0, 1 / 0.4, -1.2, 2.5), true},
+      {40, 30, FLAT, agg::trans_affine(1 / 0.57, 0, 0, 1 / 0.62, 0.2, 0.3), true},
+      {3, 2, NOISE, agg::trans_affine(1 / 0.3, 0, 0, 1 / 0.3, -1, -1), true},  // smaller than the kernel
+      {1, 1, NOISE, agg::trans_affine(1 / 0.45, 0, 0, 1 / 0.45, -0.4, -0.4), true},
+      {64, 48, NOISE, agg::trans_affine(2.1, 0, 0.4, 1.9, -1, 0), false},  // sheared
+      {64, 48, NOISE, agg::trans_affine_rotation(0.4) * agg::trans_affine_scaling(2.3), false},
+  };
+  std::mt19937 random(23);
+  size_t pixels_seen = 0, pixels_equal = 0;
+  for (uint8_t filter = 0; filter < 17; ++filter) {
+    agg::image_filter_lut lut;
+    image_filter_lut_compute(lut, filter);
+    for (const Case& c : cases) {
+      std::vector<agg::int8u> pixels(size_t(c.width) * c.height * 4);
+      for (int y = 0; y < c.height; ++y) {
+        for (int x = 0; x < c.width; ++x) {
+          agg::int8u* p = &pixels[(size_t(y) * c.width + x) * 4];
+          if (c.kind == FLAT) {
+            const agg::int8u flat[4] = {90, 140, 200, 255};
+            std::copy(flat, flat + 4, p);
+          } else if (c.kind == SMOOTH) {
+            // A screenshot's gradients with a little noise, opaque.
+            const int noise = int(random() % 8);
+            p[0] = agg::int8u((x * 255 / c.width + noise) & 255);
+            p[1] = agg::int8u((y * 255 / c.height + noise) & 255);
+            p[2] = agg::int8u((x + 2 * y) & 255);
+            p[3] = 255;
+          } else {
+            random_premultiplied(p, random);
+          }
+        }
+      }
+      rResampleBesideAggs pair(pixels, c.width, c.height, c.inverse, lut, eResamplePath::best);
+      auto [ours, ours_step, aggs] = pair.parts();
+      ASSERT_EQ(ours.TwoPasses(), c.upright && cpu_has_avx2_fma()) << "filter " << int(filter);
+      // Whole rows from outside the picture to past it, and shorter spans.
+      const int across = int(std::ceil(c.width / std::fabs(c.inverse.sx))) + 8;
+      const std::pair<int, unsigned> spans[] = {{-4, unsigned(across)}, {0, 1}, {3, 7}, {-2, 12}, {20, 3}};
+      const int down = int(std::ceil(c.height / std::fabs(c.inverse.sy)));
+      for (int y = -3; y < down + 3; ++y) {
+        for (const auto& span : spans) {
+          const int x = span.first;
+          const unsigned len = span.second;
+          std::vector<agg::rgba8> mine(len, agg::rgba8(1, 2, 3, 4)), theirs(len);
+          ours.generate(mine.data(), x, y, len);
+          aggs.generate(theirs.data(), x, y, len);
+          const auto where = [&](unsigned i) {
+            std::ostringstream text;
+            text << "filter " << int(filter) << " " << c.width << "x" << c.height << " inverse " << c.inverse.sx
+                 << "," << c.inverse.shy << "," << c.inverse.shx << "," << c.inverse.sy << " span " << x << "+"
+                 << len << " y " << y << " pixel " << i;
+            return text.str();
+          };
+          for (unsigned i = 0; i < len; ++i) {
+            const agg::rgba8 a = mine[i], b = theirs[i];
+            const int most = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b),
+                                       std::abs(a.a - b.a)});
+            // Where AGG gives the flat colour itself (every tap inside), so do the passes.
+            const bool flat_colour = c.kind == FLAT && b.r == 90 && b.g == 140 && b.b == 200 && b.a == 255;
+            if (!c.upright || flat_colour) {
+              ASSERT_EQ(most, 0) << where(i);
+            } else {
+              ASSERT_LE(most, 1) << where(i);
+            }
+            if (c.upright) {
+              ++pixels_seen;
+              pixels_equal += most == 0;
+            }
+          }
+          // In parts begun within the whole span: the whole span's pixels, exactly.
+          for (unsigned cut = 1; cut < len; cut += 1 + len / 3) {
+            ASSERT_EQ(first_difference(span_in_parts(ours, ours_step, x, y, len, cut), mine), -1) << where(cut) << " cut";
+          }
+        }
+      }
+    }
+  }
+  // Nearly every pixel is AGG's to the byte (99.4 % of these).
+  EXPECT_GE(double(pixels_equal), 0.95 * double(pixels_seen)) << pixels_equal << " of " << pixels_seen;
+}
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <agg_conv_transform.h>
 #include <agg_ellipse.h>
 #include <agg_path_storage.h>
+#include <agg_rounded_rect.h>
 #include <agg_pixfmt_gray.h>
 #include <agg_renderer_base.h>
 #include <agg_renderer_scanline.h>
@@ -111,10 +112,11 @@ struct rGrey {
 // The path swept into a surface of side x side (the paint) and, with share, moved by (-dx,
 // -dy) into a mask of width x height.
 template <class Source>
-void sweep_into(Source& path, rGrey& paint, rGrey* mask, int dx, int dy, bool even_odd) {
+void sweep_into(Source& path, rGrey& paint, rGrey* mask, int dx, int dy, bool even_odd, bool steady = true) {
   agg::renderer_scanline_aa_solid<agg::renderer_base<agg::pixfmt_gray8>> solid(paint.base);
   solid.color(agg::gray8(255));
   cRegionRasterizer rasterizer;
+  rasterizer.steady_rows(steady);
   rasterizer.clip_box(0, 0, double(paint.base.width()), double(paint.base.height()));
   if (even_odd) rasterizer.filling_rule(agg::fill_even_odd);
   rasterizer.add_path(path);
@@ -204,6 +206,86 @@ TEST(RegionRasterizer, SharedSweepGivesTheMovedPathsOwnRows) {
     }
   }
   EXPECT_GT(measured, 0);
+}
+
+// Rows where nothing starts or ends and every edge is upright take the probe of the row
+// above: the same rows are measured, so the paint and the moved mask come out as when every
+// row is probed. Box borders on whole pixels and at fractions, thinner than a pixel, with
+// round joins, a rounded box, boxes overlapping (measured rows), a thin bar over a box's
+// edge, nested the same way round, long strokes crossing between their ends,
+// side by side on one column (edges at one x going opposite ways), upright walls under a
+// slanted roof, and a pile of bars past the measure's bound.
+TEST(RegionRasterizer, SteadyRowsProbeAsEveryRowProbed) {
+  auto boxes = [](std::initializer_list<double> corners, bool reversed_second = false) {
+    agg::path_storage path;
+    const double* p = corners.begin();
+    for (size_t i = 0, n = 0; i + 3 < corners.size(); i += 4, ++n) {
+      const double x1 = p[i], y1 = p[i + 1], x2 = p[i + 2], y2 = p[i + 3];
+      path.move_to(x1, y1);
+      if (reversed_second && n == 1) {
+        path.line_to(x1, y2);
+        path.line_to(x2, y2);
+        path.line_to(x2, y1);
+      } else {
+        path.line_to(x2, y1);
+        path.line_to(x2, y2);
+        path.line_to(x1, y2);
+      }
+      path.close_polygon();
+    }
+    return path;
+  };
+  struct rCase {
+    const char* name;
+    agg::path_storage path;
+    bool evenOdd;
+  };
+  std::vector<rCase> cases;
+  cases.push_back({"border at fractions", stroked({10.3, 9.71, 50.5, 9.71, 50.5, 40.25, 10.3, 40.25}, 2.5, true), false});
+  cases.push_back({"border on whole pixels", stroked({10, 10, 50, 10, 50, 40, 10, 40}, 2, true), false});
+  cases.push_back({"thin border", stroked({10.3, 9.71, 50.5, 9.71, 50.5, 40.25, 10.3, 40.25}, 0.4, true), false});
+  cases.push_back({"border, round joins", stroked({8.6, 6.2, 52.1, 6.2, 52.1, 58.9, 8.6, 58.9}, 5.5, true, agg::round_join), false});
+  {
+    agg::rounded_rect body(9.4, 7.7, 55.2, 48.3, 6.5);
+    body.normalize_radius();
+    agg::conv_stroke<agg::rounded_rect> stroke(body);
+    stroke.width(2.2);
+    agg::path_storage path;
+    path.concat_path(stroke);
+    cases.push_back({"rounded box border", path, false});
+  }
+  cases.push_back({"boxes overlapping", boxes({5.5, 5.25, 40.5, 50.75, 20.25, 12.5, 60.75, 40.5}), false});
+  cases.push_back({"boxes overlapping, even-odd", boxes({5.5, 5.25, 40.5, 50.75, 20.25, 12.5, 60.75, 40.5}), true});
+  // Within one pixel column: AGG would add the two partial covers.
+  cases.push_back({"a thin bar over a box's edge", boxes({5.5, 5.25, 40.5, 50.75, 40.25, 3.5, 40.75, 58.5}), false});
+  cases.push_back({"boxes nested", boxes({5, 5, 60, 60, 15.5, 20.5, 40.5, 45.5}), false});
+  cases.push_back({"boxes side by side", boxes({5, 5.5, 30, 50.5, 30, 10.25, 55, 40.75}), false});
+  cases.push_back({"boxes side by side, one reversed", boxes({5, 5.5, 30, 50.5, 30, 10.25, 55, 40.75}, true), false});
+  cases.push_back({"long strokes crossing", stroked({5.25, 5.5, 55.75, 75.125, 55.5, 5.75, 5.125, 75.5}, 1.3, false), false});
+  cases.push_back({"walls under a roof", stroked({10.5, 60.5, 10.5, 25.5, 32.25, 4.75, 54.5, 25.5, 54.5, 60.5}, 3, true), false});
+  {
+    agg::path_storage bars;
+    for (int i = 0; i < 3000; ++i) {
+      const double x = 4.3 + (i % 97) * 0.57;
+      bars.move_to(x, 5.5);
+      bars.line_to(x + 3, 5.5);
+      bars.line_to(x + 3, 60.5);
+      bars.line_to(x, 60.5);
+      bars.close_polygon();
+    }
+    cases.push_back({"a pile of bars past the bound", bars, false});
+  }
+  for (rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const int move : {0, 3}) {
+      const int width = cnPaint - move, height = cnPaint - move;
+      rGrey paint(cnPaint, cnPaint), every(cnPaint, cnPaint), mask(width, height), every_mask(width, height);
+      sweep_into(c.path, paint, &mask, move, move, c.evenOdd);
+      sweep_into(c.path, every, &every_mask, move, move, c.evenOdd, false);
+      EXPECT_EQ(paint.pixels, every.pixels) << move;
+      EXPECT_EQ(mask.pixels, every_mask.pixels) << move;
+    }
+  }
 }
 
 }  // namespace
