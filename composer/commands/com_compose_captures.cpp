@@ -57,15 +57,26 @@ void apply_after_capture_profile() {
 }
 
 // One framed copy: the source drawn at (2, 2) into a cleared (width + 4) x (height + 4)
-// bitmap, from the source rectangle given (the whole source by default).
+// bitmap, from the source rectangle given (the whole source by default). A whole source
+// in the framed copy's own format is framed in one pass over its rows; when that finds it
+// opaque, the renderer is told, so that the reduced copy drawn next reads it as it lies
+// without a pass of its own.
 tCapBitmap framed_copy(cSurfaceBitmap& surface, cRendererSurface& rs, const cBitmap& source, int32_t width,
                        int32_t height, bool premultiplied, int32_t sx, int32_t sy, int32_t sw, int32_t sh,
                        bool scaled) {
   if (width < 1 || height < 1) return nullptr;
+  const bool whole = !scaled && sx == 0 && sy == 0 && sw == width && sh == height;
+  if (whole && source.PixelGeometry()->pixel_format == px32BGRA) {
+    tCapBitmap framed = scene_bitmap(width + 4, height + 4, eScenePixels::unfilled);
+    if (!framed) return nullptr;
+    bool opaque = false;
+    if (!bitmap_frame(&source, framed.get(), 2, 2, !premultiplied, &opaque)) return nullptr;
+    if (opaque) rs.NoteOpaqueBitmap(&source);
+    return framed;
+  }
   tCapBitmap framed = scene_bitmap(width + 4, height + 4, eScenePixels::transparent);
   if (!framed) return nullptr;
   cBitmap* from = const_cast<cBitmap*>(&source);
-  const bool whole = !scaled && sx == 0 && sy == 0 && sw == width && sh == height;
   {
     cAttached drawing(surface, rs, framed.get());
     if (!drawing) return nullptr;

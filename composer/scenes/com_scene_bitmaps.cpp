@@ -18,7 +18,8 @@ std::unique_ptr<cBitmap, rBitmapRelease> scene_bitmap(int32_t width, int32_t hei
   // bitmap keeps its usual background afterwards.
   const uint32_t background = made->Background();
   if (pixels == eScenePixels::transparent) made->SetBackground(0);
-  const bool allocated = made->Allocate(width, height);
+  const bool allocated =
+      pixels == eScenePixels::unfilled ? made->AllocateUnfilled(width, height) : made->Allocate(width, height);
   made->SetBackground(background);
   if (!allocated || !made->IsOpened()) return nullptr;
   made->SetSerial(next_bitmap_serial());

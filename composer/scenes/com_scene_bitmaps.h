@@ -26,8 +26,9 @@ bool bitmap_allowed(int64_t width, int64_t height);
 // What the pixels of a new scene bitmap hold: the bitmap's background (opaque black), or
 // transparent (every byte zero) for a picture that is drawn from nothing. The second saves
 // the renderer's Clear(0) after the allocation, a second pass over the whole picture.
-enum class eScenePixels { background, transparent };
-// A new cleared 32-bit bitmap with the next serial, or null when it cannot be had.
+// Unfilled leaves them as they come, for a caller that writes every byte at once.
+enum class eScenePixels { background, transparent, unfilled };
+// A new 32-bit bitmap with the next serial, or null when it cannot be had.
 std::unique_ptr<cBitmap, rBitmapRelease> scene_bitmap(int32_t width, int32_t height,
                                                       eScenePixels pixels = eScenePixels::background);
 

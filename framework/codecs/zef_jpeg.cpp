@@ -597,12 +597,26 @@ bool cImageJPEG::Open(cFlow* flow) {
     if (int64_t(width) * height > mMaxPixels) raise_error(errNEnoughMem, "{width*height>MaxPixels}");
     std::unique_ptr<cBitmap, rBitmapRelease> bitmap(new cBitmap(width, height, bmf_default));
     bitmap->SetBackground(Background());
-    if (!bitmap->Allocate(0, 0) || !AdoptBitmap(bitmap.get())) {
-      raise_error(errZEFCall, "{mCommonImageSpace.Create}");
-    }
+    // Every byte of a three-byte pixel is written by the decode, so such a bitmap is not
+    // cleared first (a pass over all of its memory): the rows a failure leaves undecoded,
+    // from the one being read on, are cleared after it. The library writes a row whole
+    // once its data is decoded, and the progress report and the errors come before that,
+    // so a damaged file shows what a cleared bitmap would, never stale memory.
+    const bool written_whole = bitmap->PixelGeometry()->bytes_per_unit == 3;
+    const bool allocated = written_whole ? bitmap->AllocateUnfilled(0, 0) : bitmap->Allocate(0, 0);
+    if (!allocated || !AdoptBitmap(bitmap.get())) raise_error(errZEFCall, "{mCommonImageSpace.Create}");
     cBitmap& target = *bitmap.release();
 
-    reader.Decode(target, nullptr, nullptr);
+    int64_t reading = 0;
+    try {
+      reader.Decode(target, nullptr, [&](int64_t y, int64_t) { reading = y; });
+    } catch (...) {
+      if (written_whole && reading < target.Height()) {
+        const rRectI rows{.y1 = int32_t(reading), .x1 = 0, .x2 = target.Width(), .y2 = target.Height()};
+        target.Clear(target.Background(), -255, &rows, 0);
+      }
+      throw;
+    }
     reader.FinalReport();
     return true;
   });

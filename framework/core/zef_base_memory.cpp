@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <mutex>
@@ -29,6 +30,18 @@ bool mem_free(void*& pointer) {
   std::free(pointer);
   pointer = nullptr;
   return true;
+}
+
+void mem_advise_huge(void* pointer, int64_t size) {
+#ifdef MADV_HUGEPAGE
+  if (!pointer || size <= 0) return;
+  const uintptr_t begin = reinterpret_cast<uintptr_t>(pointer);
+  const uintptr_t first = (begin + cnHugePage - 1) / cnHugePage * cnHugePage;
+  const uintptr_t last = (begin + static_cast<uint64_t>(size)) / cnHugePage * cnHugePage;
+  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+  (void)pointer, (void)size;
+#endif
 }
 
 // ---- large blocks ----
@@ -78,9 +91,7 @@ bool mem_alloc_large(void*& pointer, int64_t size) {
     } else {
       const size_t rounded = (bytes + cnHugePage - 1) / cnHugePage * cnHugePage;
       memory = std::aligned_alloc(cnHugePage, rounded);
-#ifdef MADV_HUGEPAGE
-      if (memory) madvise(memory, rounded, MADV_HUGEPAGE);
-#endif
+      mem_advise_huge(memory, static_cast<int64_t>(rounded));
       granted = rounded - sizeof(rLargeHeader);
     }
     if (!memory) return false;

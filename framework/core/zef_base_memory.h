@@ -32,6 +32,12 @@ bool mem_free_large(void*& pointer);
 // last huge page, and a kept one may be larger than the request it serves.
 int64_t mem_large_size(const void* pointer);
 
+// Asks for huge pages over the whole huge pages inside a block of size bytes (of mem_alloc),
+// where the system offers them: a large block that lives long and is written whole (a
+// picture's pixels) then costs a page fault for every 2 MiB instead of every 4 KiB, and
+// keeps no more memory than its own pages. Nothing for a block smaller than a huge page.
+void mem_advise_huge(void* pointer, int64_t size);
+
 // Typed forms, so callers need no casts.
 template <class T>
 bool mem_alloc(T*& pointer, int64_t size) {

@@ -262,7 +262,47 @@ bool same_format_pair(const cBitmap* source, const cBitmap* destination) {
 }
 
 // The blend of one channel: d = s + ((256 - opacity) * (d - s)) shr 8, kept to 8 bits.
+// Pixel buffers from this size on ask for huge pages (a full HD picture's, one whole huge
+// page at least: the part of a block outside whole huge pages stays in small ones).
+constexpr int64_t cnHugeBitmapBytes = int64_t(4) << 20;
+
 inline uint8_t blend(int s, int d, int opacity) { return uint8_t(s + (((256 - opacity) * (d - s)) >> 8)); }
+
+// The alpha bytes of four pixels in the order given, as two words: four pixels are opaque
+// when both words keep all of these bits.
+struct rOpaqueWords {
+  uint64_t words[2];
+  explicit rOpaqueWords(const uint8_t* order) {
+    uint8_t alpha_bytes[16] = {};
+    for (int k = 0; k < 4; ++k) alpha_bytes[4 * k + order[3]] = 0xFF;
+    std::memcpy(words, alpha_bytes, 16);
+  }
+};
+
+// Multiplies the colours of a row of 32-bit pixels by their alpha; answers whether every
+// pixel of the row was opaque.
+bool multiply_row_by_alpha(uint8_t* p, int64_t width, const uint8_t* o, const rOpaqueWords& opaque) {
+  bool all = true;
+  for (int64_t x = 0; x < width;) {
+    // (255 v + 255) >> 8 is v for every v: an opaque pixel stays as it is, and four
+    // opaque ones are passed at once.
+    if (x + 4 <= width) {
+      uint64_t four[2];
+      std::memcpy(four, p, 16);
+      if ((four[0] & opaque.words[0]) == opaque.words[0] && (four[1] & opaque.words[1]) == opaque.words[1]) {
+        x += 4, p += 16;
+        continue;
+      }
+    }
+    const int a = p[o[3]];
+    if (a != 255) {
+      all = false;
+      for (int c = 0; c < 3; ++c) p[o[c]] = a > 0 ? uint8_t((a * p[o[c]] + 255) >> 8) : 0;
+    }
+    ++x, p += 4;
+  }
+  return all;
+}
 
 }  // namespace
 
@@ -341,6 +381,10 @@ void cBitmap::CheckOpened() const {
 
 void cBitmap::AllocateBuffer() {
   if (mDataSize <= 0 || !mem_alloc(mData, mDataSize)) raise_error(errNEnoughMem, "{mem_alloc}");
+  // A large picture is written whole at once: in huge pages its first writes fault once
+  // every 2 MiB, not every 4 KiB (the faults were a third of adding a 4K picture, and a
+  // fifth of decoding a full HD JPEG).
+  if (mDataSize >= cnHugeBitmapBytes) mem_advise_huge(mData, mDataSize);
   static std::atomic<uint64_t> last_buffer_id{0};
   mBufferId = last_buffer_id.fetch_add(1, std::memory_order_relaxed) + 1;
   // The pixels are left as they come; the row padding of the 24-bit formats is cleared so
@@ -363,7 +407,11 @@ void cBitmap::SetPalette(cPalette* palette) {
   mPalette = palette;
 }
 
-bool cBitmap::Allocate(int32_t width, int32_t height) {
+bool cBitmap::Allocate(int32_t width, int32_t height) { return AllocatePixels(width, height, true); }
+
+bool cBitmap::AllocateUnfilled(int32_t width, int32_t height) { return AllocatePixels(width, height, false); }
+
+bool cBitmap::AllocatePixels(int32_t width, int32_t height, bool clear) {
   return zef_guarded(this, false, [&] {
     if (mData) raise_error(errInvariant, "{IsOpened}");
     if (width != 0) mWidth = std::max(width, 1);
@@ -371,7 +419,7 @@ bool cBitmap::Allocate(int32_t width, int32_t height) {
     SelectFormat(bmf_default, true);
     SetPalette(nullptr);
     AllocateBuffer();
-    ClearBody(mBackground, -255, nullptr, 0);
+    if (clear) ClearBody(mBackground, -255, nullptr, 0);
     mSerial = 0;
     mSizeSerial = 0;
     return true;
@@ -637,32 +685,8 @@ bool cBitmap::Premultiply(uint16_t flags) {
   return zef_guarded(this, false, [&] {
     CheckOpened();
     if (!Is32Bit()) raise_error(errInvariant, "{pixel_format<>px32}");
-    const uint8_t* o = mOrder;
-    // The alpha byte of a pixel read as a word, and of four.
-    uint8_t alpha_bytes[16] = {};
-    for (int k = 0; k < 4; ++k) alpha_bytes[4 * k + o[3]] = 0xFF;
-    uint64_t opaque[2];
-    std::memcpy(opaque, alpha_bytes, 16);
-    for (int64_t y = 0; y < mHeight; ++y) {
-      uint8_t* p = mData + y * mStride;
-      for (int64_t x = 0; x < mWidth;) {
-        // (255 v + 255) >> 8 is v for every v: an opaque pixel stays as it is, and four
-        // opaque ones are passed at once.
-        if (x + 4 <= mWidth) {
-          uint64_t four[2];
-          std::memcpy(four, p, 16);
-          if ((four[0] & opaque[0]) == opaque[0] && (four[1] & opaque[1]) == opaque[1]) {
-            x += 4, p += 16;
-            continue;
-          }
-        }
-        const int a = p[o[3]];
-        if (a != 255) {
-          for (int c = 0; c < 3; ++c) p[o[c]] = a > 0 ? uint8_t((a * p[o[c]] + 255) >> 8) : 0;
-        }
-        ++x, p += 4;
-      }
-    }
+    const rOpaqueWords opaque(mOrder);
+    for (int64_t y = 0; y < mHeight; ++y) multiply_row_by_alpha(mData + y * mStride, mWidth, mOrder, opaque);
     if (!(flags & bm_keep_serial)) ++mSerial;
     return true;
   });
@@ -1091,6 +1115,34 @@ bool bitmap_crop(const cBitmap* source, cBitmap* destination, int32_t x, int32_t
     std::memcpy(d + dx * bytes, source->Data() + (sy + j - dy) * source->Stride() + sx * bytes, size_t(cw * bytes));
     fill_run(d + (dx + cw) * bytes, dw - dx - cw);
   }
+  return true;
+}
+
+bool bitmap_frame(const cBitmap* source, cBitmap* destination, int32_t x, int32_t y, bool premultiply,
+                  bool* opaque) {
+  if (!same_format_pair(source, destination) || !source->Is32Bit()) return false;
+  const int64_t sw = source->Width(), sh = source->Height();
+  const int64_t dw = destination->Width(), dh = destination->Height();
+  if (x < 0 || y < 0 || x + sw > dw || y + sh > dh) return false;
+  if (source->Stride() < sw * 4 || destination->Stride() < dw * 4) return false;
+  const uint8_t* o = destination->Order();
+  const rOpaqueWords opaque_words(o);
+  bool all = true;
+  // Each row is written once, left to right: the frame's bytes beside the copied ones, and
+  // the colours multiplied while the row is still in the cache.
+  for (int64_t j = 0; j < dh; ++j) {
+    uint8_t* d = destination->Data() + j * destination->Stride();
+    if (j < y || j >= y + sh) {
+      std::memset(d, 0, size_t(dw) * 4);
+      continue;
+    }
+    std::memset(d, 0, size_t(x) * 4);
+    uint8_t* placed = d + int64_t(x) * 4;
+    std::memcpy(placed, source->Data() + (j - y) * source->Stride(), size_t(sw) * 4);
+    if (premultiply) all = multiply_row_by_alpha(placed, sw, o, opaque_words) && all;
+    std::memset(placed + sw * 4, 0, size_t(dw - x - sw) * 4);
+  }
+  if (opaque) *opaque = premultiply && all;
   return true;
 }
 

@@ -160,6 +160,10 @@ public:
                    int64_t work_buffer_size);
   // Pixels cleared to the background; a width or height of 0 keeps the stored one.
   virtual bool Allocate(int32_t width, int32_t height);
+  // As Allocate, but the pixels are left as they come (a large buffer's pages are touched
+  // first by the caller's own writes): only for a caller that writes every byte before
+  // the bitmap is read.
+  bool AllocateUnfilled(int32_t width, int32_t height);
   virtual bool Close();
   virtual bool IsOpened() const { return mData != nullptr; }
   // Distinct red-green-blue values; -1 on failure.
@@ -239,6 +243,8 @@ private:
   void CheckOpened() const;
   // Takes a buffer of mDataSize bytes, not cleared.
   void AllocateBuffer();
+  // Allocate and AllocateUnfilled.
+  bool AllocatePixels(int32_t width, int32_t height, bool clear);
   void ClearBody(uint32_t clr, int32_t opacity, const rRectI* rect, uint16_t flags);
   eOperation Choose(uint16_t flags, int32_t& width, int32_t& height) const;
   // The operation of the first flag set among nearest, bilinear, crop, tile and blank;
@@ -292,6 +298,13 @@ bool bitmap_crop(const cBitmap* source, cBitmap* destination, int32_t x, int32_t
                  int32_t crop_height, uint16_t horizontal, uint16_t vertical, bool transparent);
 // Repeats the source from its pixel (x, y) on.
 bool bitmap_tile(const cBitmap* source, cBitmap* destination, int32_t x, int32_t y);
+// Frames a 32-bit source: writes every byte of the destination (of the same format), the
+// source's pixels at (x, y), every other byte 0, in one pass over the rows. With
+// premultiply the placed colours are multiplied by their alpha as Premultiply does, and
+// opaque (when given) tells whether every placed pixel has alpha 255. False, writing
+// nothing, when the formats differ, either is not 32-bit or the source does not fit.
+bool bitmap_frame(const cBitmap* source, cBitmap* destination, int32_t x, int32_t y, bool premultiply,
+                  bool* opaque);
 
 // Fades the target by one column of the mask: when both are opened 32-bit bitmaps of the
 // same height and the column lies inside the mask, the alpha of every target pixel becomes

@@ -767,6 +767,11 @@ public:
   // becomes (255 - a) x destination shr 8 + source and alpha 255 - (255 - destination
   // alpha) x (255 - a) shr 8, 0 when that is 0 or 1. Nothing while detached.
   void BlitBitmap(cBitmap* bitmap, int32_t x, int32_t y, int32_t width, int32_t height, bool blend);
+  // Tells the renderer that the straight-alpha bitmap, as it now stands (its buffer and
+  // serials), has alpha 255 throughout, as a caller that has just read every pixel knows:
+  // the next drawing of it reads it in place without a pass of its own over its alpha.
+  // Only for a bitmap the caller has checked whole.
+  void NoteOpaqueBitmap(const cBitmap* bitmap);
 
   // The image painter: the source rectangle of the bitmap (null: the pattern canvas)
   // mapped onto the parallelogram (the user-space images of the rectangle's top-left,

@@ -213,6 +213,15 @@ bool straight_opaque(rImageResources& image, const cBitmap* bitmap) {
 
 }  // namespace
 
+void cRendererSurface::NoteOpaqueBitmap(const cBitmap* bitmap) {
+  if (!bitmap || bitmap->BufferId() == 0) return;
+  rImageResources& image = ImageResources();
+  image.opaque = true;
+  image.opaqueId = bitmap->BufferId();
+  image.opaqueSerial = bitmap->Serial();
+  image.opaqueStamp = bitmap->SizeSerial();
+}
+
 rImageResources& cRendererSurface::ImageResources() {
   if (!mImage) mImage = std::make_unique<rImageResources>();
   rImageResources& image = *mImage;

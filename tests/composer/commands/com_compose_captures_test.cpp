@@ -558,6 +558,69 @@ TEST(ComposeFramedImage, UnscaledCopyMatchesTheSourceDrawnAtTheFrame) {
   }
 }
 
+// The framed copy made in one pass and the reduced copy drawn after it (reading an opaque
+// source as it lies, told so by the framing) hold the bytes the drawing gave: the source
+// blitted into a cleared bitmap and pre-multiplied, and shrunk by a renderer of its own.
+TEST(ComposeFramedImage, OnePassCopiesHoldTheDrawnBytes) {
+  struct Case {
+    const char* name;
+    int32_t selector;
+    int32_t width, height;
+    int translucent_every;  // 0: opaque; n: every n-th pixel of a row at alpha 100 to 227
+    bool premultiplied;
+  };
+  const Case cases[] = {
+      {"opaque, wide", bmf_32BGRA, 1203, 301, 0, false},
+      {"opaque, tall, already pre-multiplied", bmf_32BGRA, 301, 1102, 0, true},
+      {"one translucent pixel in a row of seven", bmf_32BGRA, 1101, 203, 7, false},
+      {"translucent throughout", bmf_32BGRA, 1002, 150, 1, false},
+      {"opaque in another order", bmf_32RGBA, 1010, 99, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BitmapPtr source = zef_test::bitmap_of(c.width, c.height, c.selector, [&](int32_t x, int32_t y) {
+      const bool clear = c.translucent_every != 0 && (x + 3 * y) % c.translucent_every == 0;
+      const uint32_t alpha = clear ? uint32_t(100 + (x * 13 + y) % 128) : 255u;
+      return alpha << 24 | uint32_t((x * 7 + y) & 255) << 16 | uint32_t((x ^ y) & 255) << 8 | uint32_t(y * 3 & 255);
+    });
+    if (c.premultiplied) ASSERT_TRUE(source->Premultiply(0));
+    tCapBitmap framed, reduced;
+    ASSERT_TRUE(MakeFramedImage(source.get(), framed, reduced, c.premultiplied, 0, 0, false));
+    ASSERT_TRUE(framed && reduced);
+
+    const int32_t sw = c.width, sh = c.height;
+    const int32_t rw = sw > sh ? 1000 : int32_t(double(sw) / sh * 1000);
+    const int32_t rh = sw > sh ? int32_t(double(sh) / sw * 1000) : 1000;
+    cBitmap drawn(sw + 4, sh + 4, bmf_32BGRA), shrunk(rw + 4, rh + 4, bmf_32BGRA);
+    drawn.SetBackground(0), shrunk.SetBackground(0);
+    ASSERT_TRUE(drawn.Allocate(0, 0) && shrunk.Allocate(0, 0));
+    {
+      cSurfaceBitmap surface;
+      cRendererSurface rs;
+      ASSERT_TRUE(surface.Bind(&drawn, true) && rs.Attach(&surface));
+      rs.BlitBitmap(source.get(), 2, 2, sw, sh, false);
+      rs.Detach();
+    }
+    if (!c.premultiplied) ASSERT_TRUE(drawn.Premultiply(0));
+    {
+      cSurfaceBitmap surface;
+      cRendererSurface rs;
+      ASSERT_TRUE(surface.Bind(&shrunk, true) && rs.Attach(&surface));
+      rs.SetImageFilter(1);
+      rs.DrawBitmapPart(source.get(), 0, 0, sw, sh, 2, 2, rw, rh, c.premultiplied, nullptr);
+      rs.Detach();
+    }
+    ASSERT_EQ(framed->Width(), drawn.Width());
+    ASSERT_EQ(reduced->Width(), shrunk.Width());
+    ASSERT_EQ(reduced->Height(), shrunk.Height());
+    for (int32_t y = 0; y < drawn.Height(); ++y)
+      ASSERT_EQ(std::memcmp(framed->ScanLine(y), drawn.ScanLine(y), size_t(drawn.Width()) * 4), 0) << "framed row " << y;
+    for (int32_t y = 0; y < shrunk.Height(); ++y)
+      ASSERT_EQ(std::memcmp(reduced->ScanLine(y), shrunk.ScanLine(y), size_t(shrunk.Width()) * 4), 0)
+          << "reduced row " << y;
+  }
+}
+
 TEST(ComposeFramedImage, ScaledTileTakesTheInnerPartOrTheWhole) {
   // A framed source: a 2-pixel red frame around green.
   BitmapPtr source = zef_test::bitmap_of(24, 14, bmf_32BGRA, [](int32_t x, int32_t y) {

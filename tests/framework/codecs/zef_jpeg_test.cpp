@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 
 #include "framework/core/zef_base_error.h"
 #include "framework/core/zef_base_flow.h"
+#include "framework/core/zef_base_memory.h"
 #include "framework/raster/zef_colors.h"
 #include "framework/system/zef_platform_file_flow.h"
 #include "support/zef_test.h"
@@ -417,6 +419,60 @@ TEST(Jpeg, CancelStopsTheCodecWith297) {
   ASSERT_TRUE(target.Open());
   EXPECT_FALSE(failing.SaveFrom(&target, small.get()));
   EXPECT_EQ(last_message(failing), "{callback}");
+}
+
+// A decode stopped or failed part way leaves each row either as the whole decode gives it or
+// as the background (black), the undecoded ones below the decoded: never the memory the
+// bitmap came in, however it was used before.
+TEST(Jpeg, RowsADecodeDidNotReachAreTheBackground) {
+  auto large = image_of(256, 256, bmf_24BGR, noisy);
+  const Bytes file = save(*large, 95);
+  cImageJPEG whole;
+  ASSERT_TRUE(open_bytes(whole, file));
+  cBitmap& full = *whole.Bitmap(0);
+  const size_t row_bytes = size_t(full.Width()) * 3;
+
+  struct Case {
+    const char* name;
+    double stop_at;  // the first percentage the progress answers with false
+    bool raise;      // the progress raises an error instead
+    bool some_rows;  // rows decoded before the stop
+  };
+  const Case cases[] = {
+      {"stopped before the first row", 0.0, false, false},
+      {"stopped half way", 50.0, false, true},
+      {"an error raised a third of the way", 30.0, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Memory of the bitmap's size, used and freed just before: what a fresh one may get.
+    for (int i = 0; i < 4; ++i) {
+      uint8_t* used = nullptr;
+      ASSERT_TRUE(mem_alloc(used, full.DataSize()));
+      std::memset(used, 0xA5, size_t(full.DataSize()));
+      mem_free(used);
+    }
+    cImageJPEG reader(0, 85, [&](cImage*, double percent) -> bool {
+      if (c.raise && percent >= c.stop_at) raise_error(errCallbackCall, "{callback}");
+      return percent < c.stop_at;
+    });
+    EXPECT_FALSE(open_bytes(reader, file));
+    ASSERT_TRUE(reader.IsOpened());
+    cBitmap& part = *reader.Bitmap(0);
+    const std::vector<uint8_t> black(row_bytes, 0);
+    int32_t decoded = 0;
+    for (int32_t y = 0; y < part.Height(); ++y) {
+      const bool as_whole = std::memcmp(part.ScanLine(y), full.ScanLine(y), row_bytes) == 0;
+      const bool background = std::memcmp(part.ScanLine(y), black.data(), row_bytes) == 0;
+      ASSERT_TRUE(as_whole || background) << "row " << y;
+      if (as_whole && !background) {
+        ASSERT_EQ(decoded, y) << "a decoded row below an undecoded one";
+        decoded = y + 1;
+      }
+    }
+    EXPECT_EQ(decoded > 0, c.some_rows);
+    EXPECT_LT(decoded, part.Height());
+  }
 }
 
 // ---- flows ----

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+
 #include <cstdint>
+#include <fstream>
 #include <limits>
+#include <sstream>
+#include <string>
 
 namespace {
 
@@ -103,6 +108,77 @@ TEST(Memory, LargeBlocksHoldTheirSizeAndAreKeptForTheNextRequest) {
   EXPECT_NE(other, first);
   EXPECT_TRUE(mem_free_large(other));
   EXPECT_TRUE(mem_free_large(again));
+}
+
+// The mapping of this process that holds the address: its first and end address and whether
+// it carries the huge-page advice ("hg" among its VmFlags).
+struct rMapping {
+  uintptr_t begin = 0, end = 0;
+  bool huge = false;
+};
+rMapping mapping_at(const void* address) {
+  const uintptr_t at = reinterpret_cast<uintptr_t>(address);
+  std::ifstream smaps("/proc/self/smaps");
+  rMapping found;
+  bool inside = false;
+  for (std::string line; std::getline(smaps, line);) {
+    uintptr_t begin = 0, end = 0;
+    char dash = 0;
+    std::istringstream head(line);
+    if (line.find(':') > line.find(' ') && (head >> std::hex >> begin >> dash >> end) && dash == '-') {
+      inside = at >= begin && at < end;
+      if (inside) found = {begin, end, false};
+    } else if (inside && line.rfind("VmFlags:", 0) == 0) {
+      found.huge = line.find(" hg") != std::string::npos;
+    }
+  }
+  return found;
+}
+
+// The advice covers exactly the whole huge pages inside the block: never a byte outside it,
+// and nothing for a block holding no whole huge page.
+TEST(Memory, HugePageAdviceStaysInsideTheBlock) {
+  constexpr size_t cnRegion = 16 * cnHugePage;
+  void* raw = mmap(nullptr, cnRegion, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(raw, MAP_FAILED);
+  const uintptr_t region = reinterpret_cast<uintptr_t>(raw);
+  const uintptr_t aligned = (region + cnHugePage - 1) / cnHugePage * cnHugePage;
+  // Advice on a whole aligned page first: where the system has no huge pages, nothing to see.
+  mem_advise_huge(reinterpret_cast<void*>(aligned + 12 * cnHugePage), int64_t(cnHugePage));
+  if (!mapping_at(reinterpret_cast<void*>(aligned + 12 * cnHugePage)).huge) {
+    munmap(raw, cnRegion);
+    GTEST_SKIP() << "no huge-page advice on this system";
+  }
+  struct Case {
+    const char* name;
+    uintptr_t offset;  // from the first aligned address
+    int64_t size;
+    uintptr_t huge_begin, huge_end;  // offsets; equal: no advice
+  };
+  const Case cases[] = {
+      {"aligned both ends", 0, int64_t(2 * cnHugePage), 0, 2 * cnHugePage},
+      {"a page in, ends short", 4096 + 4 * cnHugePage, int64_t(3 * cnHugePage), 5 * cnHugePage, 7 * cnHugePage},
+      {"less than one whole page", 100 + 9 * cnHugePage, int64_t(cnHugePage), 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    uint8_t* block = reinterpret_cast<uint8_t*>(aligned + c.offset);
+    mem_advise_huge(block, c.size);
+    const rMapping first = mapping_at(block), last = mapping_at(block + c.size - 1);
+    if (c.huge_begin == c.huge_end) {
+      EXPECT_FALSE(first.huge);
+      EXPECT_FALSE(last.huge);
+      continue;
+    }
+    const rMapping advised = mapping_at(reinterpret_cast<void*>(aligned + c.huge_begin));
+    EXPECT_TRUE(advised.huge);
+    EXPECT_EQ(advised.begin, aligned + c.huge_begin);
+    EXPECT_EQ(advised.end, aligned + c.huge_end);
+    if (c.offset < c.huge_begin) EXPECT_FALSE(first.huge) << "before the first whole page";
+    if (c.offset + uintptr_t(c.size) > c.huge_end) EXPECT_FALSE(last.huge) << "after the last whole page";
+  }
+  mem_advise_huge(nullptr, int64_t(cnHugePage));
+  munmap(raw, cnRegion);
 }
 
 }  // namespace

@@ -167,7 +167,21 @@ TEST(Bitmaps, CreateAllocateAndSizesThatCannotBeHad) {
     EXPECT_EQ(big.LastErrorCode(), errNEnoughMem);
     EXPECT_EQ(last_message(big), "{mem_alloc}");
     EXPECT_FALSE(big.IsOpened());
+    EXPECT_FALSE(big.AllocateUnfilled(0, 0)) << row.width << " x " << row.height;
+    EXPECT_FALSE(big.IsOpened());
   }
+
+  // Unfilled: the size and format as Allocate takes them, fresh serials, and only once.
+  cBitmap unfilled(3, 2, bmf_32BGRA);
+  unfilled.SetSerial(9);
+  ASSERT_TRUE(unfilled.AllocateUnfilled(5, 0));
+  EXPECT_EQ(unfilled.Width(), 5);
+  EXPECT_EQ(unfilled.Height(), 2);
+  EXPECT_EQ(unfilled.Stride(), 20);
+  EXPECT_EQ(unfilled.Serial(), 0);
+  EXPECT_NE(unfilled.BufferId(), 0u);
+  EXPECT_FALSE(unfilled.AllocateUnfilled(1, 1));
+  EXPECT_EQ(last_message(unfilled), "{IsOpened}");
 }
 
 TEST(Bitmaps, PixelAccessAndItsChecks) {
@@ -619,6 +633,65 @@ TEST(Bitmaps, PremultiplyOpaqueRunsInEveryOrder) {
       }
     }
   }
+}
+
+// A frame made in one pass gives the bytes of the slow way (a cleared destination, the rows
+// copied in, the whole pre-multiplied) for every byte of the destination, over a
+// destination full of other bytes before; and it tells opacity only of what it placed.
+TEST(Bitmaps, FrameInOnePassIsClearCopyAndPremultiply) {
+  enum eAlpha { opaque, translucent, one_clear_pixel };
+  struct Case {
+    const char* name;
+    int32_t selector;
+    int32_t sw, sh, dw, dh, x, y;
+    eAlpha alpha;
+    bool premultiply;
+  };
+  const Case cases[] = {
+      {"opaque, a frame of 2", bmf_32BGRA, 13, 5, 17, 9, 2, 2, opaque, true},
+      {"every alpha, pre-multiplied", bmf_32BGRA, 23, 4, 27, 8, 2, 2, translucent, true},
+      {"every alpha, kept straight", bmf_32BGRA, 23, 4, 27, 8, 2, 2, translucent, false},
+      {"one clear pixel in an opaque run", bmf_32BGRA, 9, 3, 13, 7, 2, 2, one_clear_pixel, true},
+      {"RGBA order, off centre", bmf_32RGBA, 7, 6, 12, 9, 4, 1, translucent, true},
+      {"ARGB order, in a corner", bmf_32ARGB, 5, 5, 8, 6, 0, 0, opaque, true},
+      {"one pixel", bmf_32BGRA, 1, 1, 5, 5, 2, 2, translucent, true},
+      {"no frame at all", bmf_32ABGR, 6, 3, 6, 3, 0, 0, translucent, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BitmapPtr source = bitmap_of(c.sw, c.sh, c.selector, [&](int32_t x, int32_t y) {
+      const uint8_t a = c.alpha == opaque                             ? 255
+                        : c.alpha == one_clear_pixel                  ? (x == 5 && y == 1 ? 0 : 255)
+                                                                      : uint8_t((x * 37 + y * 11) & 255);
+      return color_rgba(uint8_t(x * 9 + y), uint8_t(200 - x), uint8_t(x ^ (y * 5)), a);
+    });
+    BitmapPtr expected = bitmap_of(c.dw, c.dh, c.selector, [](int32_t, int32_t) { return 0u; });
+    std::memset(expected->Data(), 0, size_t(expected->DataSize()));
+    for (int32_t y = 0; y < c.sh; ++y)
+      std::memcpy(expected->ScanLine(c.y + y) + 4 * c.x, source->ScanLine(y), size_t(c.sw) * 4);
+    if (c.premultiply) ASSERT_TRUE(expected->Premultiply(0));
+
+    BitmapPtr framed = bitmap_of(c.dw, c.dh, c.selector, [](int32_t, int32_t) { return 0u; });
+    std::memset(framed->Data(), 0xA5, size_t(framed->DataSize()));
+    bool was_opaque = !(c.alpha == opaque && c.premultiply);
+    ASSERT_TRUE(bitmap_frame(source.get(), framed.get(), c.x, c.y, c.premultiply, &was_opaque));
+    EXPECT_EQ(was_opaque, c.alpha == opaque && c.premultiply);
+    for (int32_t y = 0; y < c.dh; ++y)
+      ASSERT_EQ(std::memcmp(framed->ScanLine(y), expected->ScanLine(y), size_t(c.dw) * 4), 0) << "row " << y;
+  }
+
+  // Nothing written where the frame cannot be made.
+  BitmapPtr source = bitmap_of(4, 4, bmf_32BGRA, coded_rgb);
+  BitmapPtr other = bitmap_of(8, 8, bmf_32RGBA, coded_rgb);
+  BitmapPtr rgb = bitmap_of(8, 8, bmf_24RGB, coded_rgb);
+  BitmapPtr target = bitmap_of(8, 8, bmf_32BGRA, coded_rgb);
+  const std::vector<uint8_t> before(target->Data(), target->Data() + target->DataSize());
+  EXPECT_FALSE(bitmap_frame(source.get(), other.get(), 2, 2, true, nullptr)) << "another order";
+  EXPECT_FALSE(bitmap_frame(rgb.get(), rgb.get(), 0, 0, true, nullptr)) << "24-bit";
+  EXPECT_FALSE(bitmap_frame(source.get(), target.get(), 5, 2, true, nullptr)) << "past the right";
+  EXPECT_FALSE(bitmap_frame(source.get(), target.get(), 2, -1, true, nullptr)) << "above the top";
+  EXPECT_FALSE(bitmap_frame(nullptr, target.get(), 0, 0, true, nullptr));
+  EXPECT_EQ(std::vector<uint8_t>(target->Data(), target->Data() + target->DataSize()), before);
 }
 
 TEST(Bitmaps, PremultiplyConvertAndTransparency) {
