@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <thread>
 
 #include "framework/core/zef_base_bytes.h"
@@ -167,7 +168,15 @@ bool cInstanceMessages::Listen(std::string_view folder, std::string_view name, t
   mOnMessage = std::move(on_message);
   mState->listen_fd = fd;
   mState->owner = new QObject();
-  mState->thread = std::thread([this, state = mState.get()] { Serve(state); });
+  // Listen answers once the thread waits in poll: a thread still starting holds the
+  // allocator's locks, and a process forked in that moment (a test's peer) would inherit them.
+  std::promise<void> started;
+  std::future<void> waiting = started.get_future();
+  mState->thread = std::thread([this, state = mState.get(), &started] {
+    started.set_value();
+    Serve(state);
+  });
+  waiting.wait();
   return true;
 }
 
