@@ -1,8 +1,7 @@
 #include "platform/zef_platform_instance.h"
 
+#include <QMetaObject>
 #include <QObject>
-#include <QSocketNotifier>
-#include <QTimer>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -16,7 +15,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <list>
+#include <future>
+#include <thread>
 
 #include "framework/core/zef_base_bytes.h"
 
@@ -103,37 +103,43 @@ bool instance_running(std::string_view folder, std::string_view name) {
 
 // ---- the listening side ----
 
+namespace {
+
+// Reads one message from a peer of ours within the time limit; false for a peer that stays
+// silent, closes early or sends something else (or when the listener closes meanwhile).
+bool read_message(int fd, int wake_fd, uint32_t& message) {
+  uint8_t bytes[cnInstanceMessageBytes] = {};
+  int32_t got = 0;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(cnInstanceReadLimitMs);
+  while (got < cnInstanceMessageBytes) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd waits[2] = {{fd, POLLIN, 0}, {wake_fd, POLLIN, 0}};
+    const int ready = ::poll(waits, 2, int(left.count()));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0 || waits[1].revents != 0) return false;
+    const ssize_t read = ::recv(fd, bytes + got, size_t(cnInstanceMessageBytes - got), 0);
+    if (read < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+    if (read <= 0) return false;
+    got += int32_t(read);
+  }
+  if (std::memcmp(bytes, cnMessageMark, sizeof(cnMessageMark)) != 0) return false;
+  message = get_le32(bytes + 4);
+  return true;
+}
+
+}  // namespace
+
+// The socket is served on a thread of its own: a peer gets its receipt as soon as its message
+// is read, also while the owner's thread is busy (a window being made); the message itself
+// reaches the handler through the owner's event loop.
 struct cInstanceMessages::rState {
-  struct rPeer {
-    int fd = -1;
-    QSocketNotifier* notifier = nullptr;
-    QTimer* deadline = nullptr;
-    uint8_t bytes[cnInstanceMessageBytes] = {};
-    int32_t got = 0;
-  };
-
   int listen_fd = -1;
-  QSocketNotifier* listener = nullptr;
-  std::list<rPeer> peers;
-
-  void Drop(std::list<rPeer>::iterator peer) {
-    // Called from the peer's own notifier or timer: Qt frees them once back in the loop.
-    peer->notifier->setEnabled(false);
-    peer->notifier->deleteLater();
-    peer->deadline->stop();
-    peer->deadline->deleteLater();
-    close_fd(peer->fd);
-    peers.erase(peer);
-  }
-  void DropAll() {
-    while (!peers.empty()) {
-      rPeer& peer = peers.front();
-      delete peer.notifier;
-      delete peer.deadline;
-      close_fd(peer.fd);
-      peers.pop_front();
-    }
-  }
+  // Written once to end the thread.
+  int wake[2] = {-1, -1};
+  std::thread thread;
+  // Lives on the thread that listens; the handler's calls are queued to it.
+  QObject* owner = nullptr;
 };
 
 cInstanceMessages::cInstanceMessages() : mState(std::make_unique<rState>()) {}
@@ -153,22 +159,38 @@ bool cInstanceMessages::Listen(std::string_view folder, std::string_view name, t
   const mode_t before = ::umask(077);
   const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
   ::umask(before);
-  if (!bound || ::listen(fd, 8) != 0) {
+  if (!bound || ::listen(fd, 8) != 0 || ::pipe2(mState->wake, O_CLOEXEC) != 0) {
     ::close(fd);
+    if (bound) ::unlink(file.c_str());
     return false;
   }
   mSocketFile = file;
   mOnMessage = std::move(on_message);
   mState->listen_fd = fd;
-  mState->listener = new QSocketNotifier(fd, QSocketNotifier::Read);
-  QObject::connect(mState->listener, &QSocketNotifier::activated, [this] { OnConnection(); });
+  mState->owner = new QObject();
+  // Listen answers once the thread waits in poll: a thread still starting holds the
+  // allocator's locks, and a process forked in that moment (a test's peer) would inherit them.
+  std::promise<void> started;
+  std::future<void> waiting = started.get_future();
+  mState->thread = std::thread([this, state = mState.get(), &started] {
+    started.set_value();
+    Serve(state);
+  });
+  waiting.wait();
   return true;
 }
 
 void cInstanceMessages::Close() {
-  mState->DropAll();
-  delete mState->listener;
-  mState->listener = nullptr;
+  if (mState->thread.joinable()) {
+    const char stop = 1;
+    [[maybe_unused]] const ssize_t written = ::write(mState->wake[1], &stop, 1);
+    mState->thread.join();
+  }
+  close_fd(mState->wake[0]);
+  close_fd(mState->wake[1]);
+  // Messages still queued to the owner go with it.
+  delete mState->owner;
+  mState->owner = nullptr;
   if (mState->listen_fd >= 0) {
     close_fd(mState->listen_fd);
     ::unlink(mSocketFile.c_str());
@@ -176,52 +198,36 @@ void cInstanceMessages::Close() {
   mSocketFile.clear();
 }
 
-void cInstanceMessages::OnConnection() {
+void cInstanceMessages::Serve(rState* state) {
   for (;;) {
-    const int fd = ::accept4(mState->listen_fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-    if (fd < 0) return;
-    ucred peer_credentials{};
-    socklen_t length = sizeof(peer_credentials);
-    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer_credentials, &length) != 0 ||
-        peer_credentials.uid != getuid()) {
-      // Only a program of our own user may end us (and lose that user's unsaved work).
-      ::close(fd);
-      ++mRefused;
-      continue;
+    pollfd waits[2] = {{state->listen_fd, POLLIN, 0}, {state->wake[0], POLLIN, 0}};
+    const int ready = ::poll(waits, 2, -1);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready < 0 || waits[1].revents != 0) return;
+    for (;;) {
+      int fd = ::accept4(state->listen_fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+      if (fd < 0) break;
+      ucred peer_credentials{};
+      socklen_t length = sizeof(peer_credentials);
+      if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer_credentials, &length) != 0 ||
+          peer_credentials.uid != getuid()) {
+        // Only a program of our own user may end us (and lose that user's unsaved work).
+        close_fd(fd);
+        ++mRefused;
+        continue;
+      }
+      uint32_t message = 0;
+      if (!read_message(fd, state->wake[0], message)) {
+        close_fd(fd);
+        ++mDropped;
+        continue;
+      }
+      // The receipt says the request was taken; the handler runs on the owner's thread.
+      [[maybe_unused]] const ssize_t sent = ::send(fd, &cnReceipt, 1, MSG_NOSIGNAL);
+      close_fd(fd);
+      QMetaObject::invokeMethod(
+          state->owner, [this, message] { if (mOnMessage) mOnMessage(message); }, Qt::QueuedConnection);
     }
-    mState->peers.push_back({});
-    auto peer = std::prev(mState->peers.end());
-    peer->fd = fd;
-    peer->notifier = new QSocketNotifier(fd, QSocketNotifier::Read);
-    peer->deadline = new QTimer();
-    peer->deadline->setSingleShot(true);
-    QObject::connect(peer->deadline, &QTimer::timeout, [this, peer] {
-      ++mDropped;
-      mState->Drop(peer);
-    });
-    QObject::connect(peer->notifier, &QSocketNotifier::activated, [this, peer] {
-      const ssize_t got = ::recv(peer->fd, peer->bytes + peer->got, size_t(cnInstanceMessageBytes - peer->got), 0);
-      if (got < 0 && (errno == EAGAIN || errno == EINTR)) return;
-      if (got <= 0) {
-        ++mDropped;
-        mState->Drop(peer);
-        return;
-      }
-      peer->got += int32_t(got);
-      if (peer->got < cnInstanceMessageBytes) return;
-      if (std::memcmp(peer->bytes, cnMessageMark, sizeof(cnMessageMark)) != 0) {
-        ++mDropped;
-        mState->Drop(peer);
-        return;
-      }
-      const uint32_t message = get_le32(peer->bytes + 4);
-      // The receipt goes out before the handler runs: a handler that ends the program must
-      // not leave the sender waiting.
-      [[maybe_unused]] const ssize_t sent = ::send(peer->fd, &cnReceipt, 1, MSG_NOSIGNAL);
-      mState->Drop(peer);
-      if (mOnMessage) mOnMessage(message);
-    });
-    peer->deadline->start(cnInstanceReadLimitMs);
   }
 }
 

@@ -16,6 +16,7 @@
 // that stays silent or sends something else never holds the program up.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -54,8 +55,10 @@ private:
 // Whether a copy holds the lock "<name>.lock" in the folder (the setup's question).
 bool instance_running(std::string_view folder, std::string_view name);
 
-// The listening side: the lock holder's socket. Runs on the UI thread's event loop (Qt's
-// socket notifiers), so a handler runs there too.
+// The listening side: the lock holder's socket. A thread of its own accepts, checks and
+// reads each peer (one at a time, each within cnInstanceReadLimitMs) and sends the receipt at
+// once, so a sender is not kept waiting by a busy UI thread; the handler runs on the thread
+// that called Listen, through its event loop. Listen and Close on that thread.
 class cInstanceMessages {
 public:
   using tOnMessage = std::function<void(uint32_t message)>;
@@ -71,18 +74,18 @@ public:
   void Close();
   const std::string& SocketFile() const { return mSocketFile; }
   // Peers refused for their user id, and connections dropped for a late or garbled message.
-  int32_t Refused() const { return mRefused; }
-  int32_t Dropped() const { return mDropped; }
+  int32_t Refused() const { return mRefused.load(); }
+  int32_t Dropped() const { return mDropped.load(); }
 
 private:
   struct rState;
-  void OnConnection();
+  void Serve(rState* state);
 
   std::unique_ptr<rState> mState;
   std::string mSocketFile;
   tOnMessage mOnMessage;
-  int32_t mRefused = 0;
-  int32_t mDropped = 0;
+  std::atomic<int32_t> mRefused{0};
+  std::atomic<int32_t> mDropped{0};
 };
 
 // Sends the message to the copy listening in the folder and waits up to timeout_ms for its

@@ -4,6 +4,8 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFile>
+#include <QFileIconProvider>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -19,6 +21,24 @@
 #include "framework/core/zef_base_lists.h"
 #include "framework/core/zef_base_text.h"
 
+namespace {
+
+// Pictures and types by kind alone: the platform's provider tells a file's type by its
+// contents, which the model asks for every entry it reads, on the UI thread.
+class cFolderIconProvider : public QFileIconProvider {
+public:
+  using QFileIconProvider::icon;
+  QIcon icon(const QFileInfo& info) const override {
+    if (info.isRoot()) return QFileIconProvider::icon(Drive);
+    return QFileIconProvider::icon(info.isDir() ? Folder : File);
+  }
+  QString type(const QFileInfo& info) const override {
+    return QString::fromLatin1(info.isDir() ? "Folder" : "File");
+  }
+};
+
+}  // namespace
+
 QString folder_qpath(const std::string& folder) { return QFile::decodeName(QByteArray::fromStdString(folder)); }
 
 std::string folder_path_text(const QString& path) { return QFile::encodeName(path).toStdString(); }
@@ -29,7 +49,7 @@ std::string folder_shown(std::string_view folder) {
   return text;
 }
 
-TFolderTree::TFolderTree(QWidget* parent) : QTreeView(parent) {
+TFolderTree::TFolderTree(QWidget* parent) : QTreeView(parent), mIcons(std::make_unique<cFolderIconProvider>()) {
   setObjectName("shellTree");
   setHeaderHidden(true);
   setUniformRowHeights(true);
@@ -42,8 +62,16 @@ TFolderTree::TFolderTree(QWidget* parent) : QTreeView(parent) {
   MakeModel(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Hidden);
 }
 
+TFolderTree::~TFolderTree() {
+  // The model goes before the provider it refers to.
+  setModel(nullptr);
+  delete mModel;
+  mModel = nullptr;
+}
+
 void TFolderTree::MakeModel(QDir::Filters filter) {
   mModel = new QFileSystemModel(this);
+  mModel->setIconProvider(mIcons.get());
   mModel->setOptions(QFileSystemModel::DontWatchForChanges);
   mModel->setFilter(filter);
   mModel->setRootPath(QString::fromLatin1("/"));

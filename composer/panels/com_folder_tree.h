@@ -4,6 +4,11 @@
 // program opens the folders above it and stays in view as their rows arrive, until the user
 // takes the tree in hand (a press, the wheel, a key).
 //
+// The rows' pictures and types come from what each entry is (a folder, the root, a file),
+// never from its contents: the model gives every entry of a folder it reads, files too, and
+// telling their types by content read each one on the UI thread, seconds for a temporary
+// folder of a thousand files on a busy machine, while no request was served.
+//
 //   auto* tree = new TFolderTree(parent);
 //   tree->OnChanged = [&](const std::string& folder) { list(folder); };   // the user's choice too
 //   tree->SetPath("/home/u/Documents");
@@ -23,6 +28,7 @@
 #include <vector>
 
 class QFileSystemModel;
+class QAbstractFileIconProvider;
 
 // File names between the settings (bytes) and Qt.
 QString folder_qpath(const std::string& folder);
@@ -34,6 +40,7 @@ std::string folder_shown(std::string_view folder);
 class TFolderTree : public QTreeView {
 public:
   explicit TFolderTree(QWidget* parent);
+  ~TFolderTree() override;
 
   // The tree's current folder; "" when none is current.
   std::string Path() const;
@@ -62,6 +69,8 @@ private:
   void KeepScroll();
   void FollowCurrent();
 
+  // The model's pictures and types; it outlives every model (the model only refers to it).
+  std::unique_ptr<QAbstractFileIconProvider> mIcons;
   QFileSystemModel* mModel = nullptr;
   bool mRebuilding = false;
   // The refresh: the folders still to be read and the scroll position to keep.

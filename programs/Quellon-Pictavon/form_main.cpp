@@ -449,6 +449,7 @@ void TForm1::CloseRequest() {
 void TForm1::CloseQuery() {
   mClosed = true;
   gAppClosing = true;
+  mTick.Close();
   rCaptureCommons* commons = gCaptureCommons;
   if (commons) save_capture_config(commons->MRU.get(), commons->TLF.get(), gLastImageFile);
   if (mCalls.save_profiles) mCalls.save_profiles();

@@ -80,12 +80,14 @@ void cRequestTick::CaptureActive(uint8_t code) {
 }
 
 bool cRequestTick::Pending() const {
+  if (mClosed) return false;
   return gFirstTick || gCaptureRequest != CAPTURE_REQUEST_NONE || gOpenComposerRequest || gStartupPending ||
          gUpdateAvailable || gHelpUpdatesAvailable || gHelpMergeRequest;
 }
 
 void cRequestTick::Tick() {
   ++ticks;
+  if (mClosed) return;
   if (gFirstTick) {
     // The machine begins in state 3: the initial state 2 has nothing to do.
     gFirstTick = false;
@@ -201,7 +203,9 @@ void cRequestTick::OpenComposer() {
     wait = wait_window_show(cnOpeningMessage, nullptr);
   }
   // The wait window goes whether or not the composer could be made; the request is gone.
-  const bool opened = mCalls.open_composer && mCalls.open_composer();
+  // A close request taken while the wait window came up leaves it unmade: making it only to
+  // take it down again held the program's end up by seconds on a busy machine.
+  const bool opened = !mClosed && mCalls.open_composer && mCalls.open_composer();
   if (mSeams.opening_wait) mSeams.opening_wait(false);
   wait.reset();
   (void)opened;
@@ -266,7 +270,7 @@ void cRequestTick::AskUpdateConsent() {
 
 void cRequestTick::RunDelayTimer() {
   mRunDelayRunning = false;
-  if (!mCalls.check_for_update) return;
+  if (mClosed || !mCalls.check_for_update) return;
   if (mCalls.check_for_update(update_information_address(), !ComposerOpen(), cnProgramVersion) &&
       mSeams.close_main_window) {
     // The setup program replaces us now.
@@ -275,7 +279,7 @@ void cRequestTick::RunDelayTimer() {
 }
 
 void cRequestTick::HotKey(int32_t id) {
-  if (id != cnCaptureHotkeyId || gMenuPopupActive > 0 || !gCaptureCommons) return;
+  if (mClosed || id != cnCaptureHotkeyId || gMenuPopupActive > 0 || !gCaptureCommons) return;
   const rCaptureCommons& commons = *gCaptureCommons;
   const uint8_t what = commons.cap_what;
   if (what >= CAPTURE_REQUEST_AWINDOW && what <= CAPTURE_REQUEST_ATRANSP) {

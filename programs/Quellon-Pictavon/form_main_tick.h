@@ -54,6 +54,12 @@ public:
   void RunDelayTimer();
   bool RunDelayRunning() const { return mRunDelayRunning; }
 
+  // The program closes: from now on no request is served, no key captures and no composer
+  // opens, also when the close request was taken inside a wait or a question of this tick
+  // (their event loops serve the socket) and the tick goes on once they return.
+  void Close() { mClosed = true; }
+  bool Closed() const { return mClosed; }
+
   // Ticks served so far (for the start-up machine's tests).
   int32_t ticks = 0;
 
@@ -72,4 +78,5 @@ private:
   rTraySeams& mSeams;
   QWidget* mOwner;
   bool mRunDelayRunning = false;
+  bool mClosed = false;
 };

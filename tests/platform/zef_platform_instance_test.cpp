@@ -142,6 +142,33 @@ TEST_F(InstanceFolder, AMessageReachesTheListenerAndIsReceipted) {
   close(result[1]);
 }
 
+// The receipt does not wait for the listening thread's event loop: a sender gets it while that
+// thread is busy (a window being made), and the handler runs once the loop turns again.
+TEST_F(InstanceFolder, TheReceiptComesWhileTheOwnerIsBusy) {
+  cInstanceMessages messages;
+  std::vector<uint32_t> got;
+  ASSERT_TRUE(messages.Listen(folder, cnName, [&](uint32_t message) { got.push_back(message); }));
+  int result[2];
+  ASSERT_EQ(pipe(result), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const char sent = instance_send_message(folder, cnName, cnClose, 2000) ? 1 : 0;
+    [[maybe_unused]] auto written = write(result[1], &sent, 1);
+    _exit(0);
+  }
+  // This thread runs no events until the sender is done.
+  char sent = 0;
+  ASSERT_EQ(read(result[0], &sent, 1), 1);
+  waitpid(child, nullptr, 0);
+  EXPECT_EQ(sent, 1) << "no receipt while the owner was busy";
+  EXPECT_TRUE(got.empty()) << "the handler runs on the owner's thread only";
+  EXPECT_TRUE(zef_test::run_events_until([&] { return !got.empty(); }, 5000));
+  EXPECT_EQ(got, std::vector<uint32_t>{cnClose});
+  close(result[0]);
+  close(result[1]);
+}
+
 TEST_F(InstanceFolder, NoListenerNoReceipt) {
   EXPECT_FALSE(instance_send_message(folder, cnName, cnClose, 200));
   EXPECT_FALSE(instance_send_message("", cnName, cnClose, 200));

@@ -484,6 +484,7 @@ TEST_F(TrayWindow, CloseRequestWritesTheSettingsWithoutAsking) {
   commons->cap_what = 7;
   form->CloseRequest();
   EXPECT_TRUE(form->Closed());
+  EXPECT_TRUE(form->Tick().Closed()) << "its tick serves nothing more";
   EXPECT_EQ(profiles_saved, 1);
   rCaptureCommons stored;
   ASSERT_TRUE(capture_config_read(stored, zef_test::read_file(data_folder() + std::string(cnCaptureConfigName)),

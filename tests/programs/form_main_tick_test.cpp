@@ -338,6 +338,33 @@ TEST_F(RequestTick, RunDelayStartsOnceAndClosesAfterAStartedUpdate) {
   EXPECT_EQ(log.events, (std::vector<std::string>{"delay 3000", "check", "close"}));
 }
 
+// The close request is served by the event loop of whatever waits or asks at the time; once
+// it was taken the tick goes on from there, and must start nothing more.
+TEST_F(RequestTick, NothingStartsOnceTheProgramCloses) {
+  PastStartup();
+  // Taken while the opening wait window came up: the composer is not made.
+  seams.opening_wait = [this](bool shown) {
+    log.waits += shown ? 1 : -1;
+    if (shown) tick.Close();
+  };
+  gOpenComposerRequest = true;
+  tick.Tick();
+  EXPECT_FALSE(log.Saw("open"));
+  EXPECT_FALSE(log.composer);
+  EXPECT_EQ(log.waits, 0) << "the wait window went all the same";
+
+  // Afterwards every request waits unserved, and the timer may sleep.
+  gCaptureRequest = CAPTURE_REQUEST_ATRANSP;
+  gOpenComposerRequest = true;
+  gUpdateAvailable = true;
+  gHelpMergeRequest = true;
+  EXPECT_FALSE(tick.Pending());
+  tick.Tick();
+  tick.HotKey(cnCaptureHotkeyId);
+  tick.RunDelayTimer();
+  EXPECT_TRUE(log.events.empty());
+}
+
 // The question comes with its box ticked: one answer holds unless the user unticks it.
 TEST_F(RequestTick, ConsentIsAskedOnceUnlessTheBoxIsUnticked) {
   struct rCase {

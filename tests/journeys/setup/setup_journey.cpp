@@ -137,7 +137,7 @@ bool cSetupJourney::WaitSetupWindow() {
   return wait_for("the setup window", [&] { return SetupWindow() != 0; }, 10000);
 }
 
-bool cSetupJourney::WaitBox(const std::string& what, tJourneyWindow& box, std::string_view title) {
+bool cSetupJourney::WaitBox(const std::string& what, tJourneyWindow& box, std::string_view title, int32_t ms) {
   rJourneyImage last;
   return wait_for(what, [&] {
     box = Box(title);
@@ -147,7 +147,7 @@ bool cSetupJourney::WaitBox(const std::string& what, tJourneyWindow& box, std::s
     const bool still = !now.Empty() && same_pixels(now, last);
     last = now;
     return still;
-  });
+  }, ms);
 }
 
 bool cSetupJourney::WaitNoBox() {

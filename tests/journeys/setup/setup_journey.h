@@ -81,7 +81,7 @@ protected:
   // A viewable window of the program besides the setup window whose title holds `title`.
   tJourneyWindow Box(std::string_view title = {});
   bool WaitSetupWindow();
-  bool WaitBox(const std::string& what, tJourneyWindow& box, std::string_view title = {});
+  bool WaitBox(const std::string& what, tJourneyWindow& box, std::string_view title = {}, int32_t ms = 5000);
   bool WaitNoBox();
   // No box, the setup window active again and the part of it holding still: the page
   // takes input.

@@ -6,6 +6,8 @@
 // the user's documents and the standard folders stay.
 #include "tests/journeys/setup/setup_journey.h"
 
+#include "setup/com_setup_shutdown.h"
+
 #include <sys/stat.h>
 
 #include <chrono>
@@ -176,10 +178,14 @@ TEST_F(Journey, SetupUninstall) {
         return false;
       }, 5000))
     Shot("uninstall_wait.png", wait);
-  EXPECT_TRUE(wait_for("the program closed by the request", [&] { return !process_runs(program); }, 10000));
+  // The uninstaller waits for it in steps, asking its lock again after each.
+  EXPECT_TRUE(wait_for("the program closed by the request", [&] { return !process_runs(program); },
+                       cnCloseWaitMs * cnCloseWaitRounds));
 
+  // The uninstaller sees the program gone only at the end of its current wait; then it
+  // removes the files and asks.
   tJourneyWindow survey = 0;
-  ASSERT_TRUE(WaitBox("the survey question", survey, kSurveyTitle));
+  ASSERT_TRUE(WaitBox("the survey question", survey, kSurveyTitle, cnCloseWaitMs + 5000));
   Shot("uninstall_survey.png", survey);
   ASSERT_TRUE(input.Key("Return")) << "No is the default";
   ASSERT_TRUE(Program().Wait(10000));
