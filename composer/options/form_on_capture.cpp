@@ -28,8 +28,41 @@ namespace {
 
 constexpr int32_t cnOnCaptureIndent = 24;
 
+// A label showing a path cut in the middle to its own width, so that its file name stays
+// readable; cut again whenever its width changes, whatever changed it (the window, its row's
+// layout, the window manager), so the path never shows cut at the label's edge.
+class cPathLabel : public QLabel {
+public:
+  explicit cPathLabel(QWidget* parent) : QLabel(parent) {}
+  void SetPath(const QString& path) {
+    mPath = path;
+    setToolTip(path);
+    Elide();
+  }
+
+protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QLabel::resizeEvent(event);
+    Elide();
+  }
+
+private:
+  // The frame's indent and the glyphs' overhang are not in the metrics' elided width: the
+  // room shrinks until the label's own measure of its text fits.
+  void Elide() {
+    int32_t room = contentsRect().width() - 6;
+    for (;;) {
+      setText(fontMetrics().elidedText(mPath, Qt::ElideMiddle, std::max(10, room)));
+      const int32_t over = sizeHint().width() - width();
+      if (over <= 0 || room <= 10) return;
+      room -= over;
+    }
+  }
+  QString mPath;
+};
+
 QLabel* on_capture_name_label(QWidget* parent) {
-  auto* label = new QLabel(parent);
+  auto* label = new cPathLabel(parent);
   label->setAutoFillBackground(true);
   QPalette palette = label->palette();
   palette.setColor(QPalette::Window, Qt::white);
@@ -41,12 +74,8 @@ QLabel* on_capture_name_label(QWidget* parent) {
   return label;
 }
 
-// A label showing a path elided in the middle, so that its file name stays readable.
 void on_capture_show_name(QLabel* label, const std::string& name) {
-  const QString text = QString::fromStdString(name);
-  const int32_t room = std::max(10, label->contentsRect().width() - 6);
-  label->setText(label->fontMetrics().elidedText(text, Qt::ElideMiddle, room));
-  label->setToolTip(text);
+  static_cast<cPathLabel*>(label)->SetPath(QString::fromStdString(name));
 }
 
 }  // namespace
@@ -223,11 +252,6 @@ void TFormOnCapture::showEvent(QShowEvent* event) {
     window_place_relative(this, parentWidget(), 1);
   else
     window_move_onscreen(this, mAt.x(), mAt.y());
-}
-
-void TFormOnCapture::resizeEvent(QResizeEvent* event) {
-  TLibraryDialog::resizeEvent(event);
-  ShowDestinations();
 }
 
 void TFormOnCapture::ChooseMode(uint8_t mode) {

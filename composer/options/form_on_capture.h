@@ -75,7 +75,6 @@ public:
 
 protected:
   void showEvent(class QShowEvent* event) override;
-  void resizeEvent(class QResizeEvent* event) override;
 
 private:
   void Build();

@@ -362,3 +362,22 @@ TEST_F(OnCaptureWindow, TheKeyboardStartsOnTheChosenModeAndTabSkipsWhatIsOff) {
           << qln_test::joined(round.names);
   }
 }
+
+// A destination's path is cut in its middle to the label's width whenever that width
+// changes, also when the window's own size does not (its row laid out again, the window
+// manager's first placement): it never shows cut at the label's edge.
+TEST_F(OnCaptureWindow, DestinationPathsFollowTheirLabelsWidth) {
+  auto form = Open();
+  for (QLabel* label : {form->SSDestFN(), form->BMDestFN()}) {
+    const QString path = label->toolTip();
+    ASSERT_FALSE(path.isEmpty());
+    const int32_t full = label->width();
+    for (const int32_t width : {120, 200, 90, full + 400, full}) {
+      SCOPED_TRACE(width);
+      label->resize(width, label->height());
+      EXPECT_LE(label->sizeHint().width(), label->width()) << label->text().toStdString();
+      if (label->fontMetrics().horizontalAdvance(path) > label->contentsRect().width()) EXPECT_NE(label->text(), path);
+    }
+    EXPECT_EQ(label->toolTip(), path);
+  }
+}
