@@ -69,6 +69,7 @@
 #include "elements/kinds/com_skins_pen.h"
 #include "elements/kinds/com_skins_shadow.h"
 #include "elements/kinds/com_skins_shapes.h"
+#include "elements/kinds/com_skins_svg.h"
 #include "elements/kinds/com_skins_textobject.h"
 #include "elements/model/com_skins.h"
 #include "framework/core/zef_base_flow.h"
@@ -183,6 +184,12 @@ void allowed_show_writes(rSkinObject* root, cDrawEntries* list, rDrawEntry& entr
       locale_default_to_system(language, country, variant);
       object->SetLocale(language, country, variant);
     }
+  }
+  // The SVG page makes an empty rotation "0", as it draws.
+  if (auto* svg = svg_of_entry(&entry)) {
+    std::string angle;
+    svg->box.Value(PLACE_ANGLE).AsText(angle);
+    if (angle.empty()) svg->box.Set(PLACE_ANGLE, "0", root, list);
   }
   if (cDrawEntries* group = entry.Group(); group && entry.role == ROLE_N360) {
     std::string text;
