@@ -109,7 +109,8 @@ void cCellRasterizer::RenderDense() {
   mWords = (size_t(mWidth) + 63) / 64;
   const size_t rows = size_t(mMaxY - mMinY + 1);
   // Entries and bits past the ones in use are empty: growing keeps them so.
-  if (mStore.size() < rows * size_t(mWidth)) mStore.resize(rows * size_t(mWidth));
+  const size_t entries = (rows + cnBandRows - 1) / cnBandRows * cnBandRows * size_t(mWidth);
+  if (mStore.size() < entries) mStore.resize(entries);
   if (mBits.size() < rows * mWords) mBits.resize(rows * mWords);
   mCellX = mCellY = INT_MAX;
   mCellCover = mCellArea = 0;
@@ -129,9 +130,11 @@ void cCellRasterizer::Empty() {
   for (int y = from; y <= mMaxY; ++y) {
     const size_t row = size_t(y - mMinY);
     uint64_t* bits = mBits.data() + row * mWords;
-    rEntry* entries = mStore.data() + row * size_t(mWidth);
+    rEntry* entries = Band(row);
     for (size_t w = 0; w < mWords; ++w) {
-      for (uint64_t word = bits[w]; word; word &= word - 1) entries[w * 64 + size_t(std::countr_zero(word))] = {0, 0};
+      for (uint64_t word = bits[w]; word; word &= word - 1) {
+        entries[(w * 64 + size_t(std::countr_zero(word))) * cnBandRows] = {0, 0};
+      }
       bits[w] = 0;
     }
   }

@@ -177,7 +177,7 @@ class cCellRasterizer {
   void DenseRow(Scanline& sl, int y) {
     const size_t at = size_t(y - mMinY);
     uint64_t* bits = mBits.data() + at * mWords;
-    rEntry* entries = mStore.data() + at * size_t(mWidth);
+    rEntry* entries = Band(at);
     rRowSweep row;
     for (size_t w = 0; w < mWords; ++w) {
       uint64_t word = bits[w];
@@ -186,8 +186,9 @@ class cCellRasterizer {
       do {
         const int x = int(w * 64) + std::countr_zero(word);
         word &= word - 1;
-        const rEntry entry = entries[x];
-        entries[x] = {0, 0};
+        rEntry& cell = entries[size_t(x) * cnBandRows];
+        const rEntry entry = cell;
+        cell = {0, 0};
         Group(sl, row, mMinX + x, entry.cover, entry.area);
       } while (word);
     }
@@ -213,6 +214,14 @@ class cCellRasterizer {
     }
   }
 
+  // The store keeps the entries of cnBandRows rows of one pixel column together: an edge
+  // that crosses rows (the sides of a shape) touches one cache line in cnBandRows rows
+  // instead of one in every row. Band(row)[x * cnBandRows] is the entry of (x, row).
+  static constexpr size_t cnBandRows = 8;
+  rEntry* Band(size_t row) {
+    return mStore.data() + (row / cnBandRows) * cnBandRows * size_t(mWidth) + row % cnBandRows;
+  }
+
   // Sums the edges into the store (dense) or gives them to AGG's cells.
   void Render();
   void RenderDense();
@@ -229,7 +238,7 @@ class cCellRasterizer {
     if (!(mCellArea | mCellCover)) return;
     ++mCellCount;
     const size_t row = size_t(mCellY - mMinY), at = size_t(mCellX - mMinX);
-    rEntry& entry = mStore[row * size_t(mWidth) + at];
+    rEntry& entry = Band(row)[at * cnBandRows];
     entry.cover += mCellCover;
     entry.area += mCellArea;
     mBits[row * mWords + at / 64] |= uint64_t(1) << (at % 64);
