@@ -36,9 +36,10 @@
 #include <vector>
 
 // The largest box (in pixels) whose cells are summed into the store: 4 MiB of entries and
-// 64 KiB of bits, a box of 724 x 724 pixels or the whole of a 1024 x 512 view, where the
-// composer's objects and its clipped drawing at high zoom fit. Past it the store's memory
-// (kept for the rasteriser's life) would outgrow what AGG's cells of an outline take.
+// 64 KiB of bits (up to 4 MiB for a box narrower than 64 pixels: a row takes a word), a box
+// of 724 x 724 pixels or the whole of a 1024 x 512 view, where the composer's objects and
+// its clipped drawing at high zoom fit. Past it the store's memory (kept for the
+// rasteriser's life) would outgrow what AGG's cells of an outline take.
 inline constexpr int64_t cnCellStorePixels = int64_t(1) << 19;
 // The widest box the store takes. AGG splits an edge 16384 pixels wide or more in a way of
 // its own; no edge within this width comes near it.
@@ -74,7 +75,9 @@ class cCellRasterizer {
   void auto_close(bool flag) { mAutoClose = flag; }
   template <class GammaF>
   void gamma(const GammaF& gamma_function) {
-    for (int i = 0; i < aa_scale; ++i) mGamma[i] = int(agg::uround(gamma_function(double(i) / double(aa_mask)) * double(aa_mask)));
+    for (int i = 0; i < aa_scale; ++i) {
+      mGamma[i] = int(agg::uround(gamma_function(double(i) / double(aa_mask)) * double(aa_mask)));
+    }
   }
   unsigned apply_gamma(unsigned cover) const { return unsigned(mGamma[cover]); }
 
