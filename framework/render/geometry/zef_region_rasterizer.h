@@ -23,6 +23,8 @@
 // Include it from .cpp files only: it brings in AGG.
 #pragma once
 
+#include "framework/render/geometry/zef_cell_store.h"
+
 #include <agg_rasterizer_scanline_aa.h>
 #include <agg_scanline_u.h>
 
@@ -163,8 +165,8 @@ class cRegionMeasure {
 template <class Scanline>
 concept tCoveredScanline = requires(const Scanline& sl) { sl.begin()->covers; };
 
-class cRegionRasterizer : public agg::rasterizer_scanline_aa<agg::rasterizer_sl_clip_dbl> {
-  using tBase = agg::rasterizer_scanline_aa<agg::rasterizer_sl_clip_dbl>;
+class cRegionRasterizer : public cCellRasterizer {
+  using tBase = cCellRasterizer;
 
  public:
   // Takes the rows of a path moved by whole pixels, as its own sweep would give them: a span

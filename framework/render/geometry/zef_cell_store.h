@@ -1,0 +1,275 @@
+// AGG's scan-line rasteriser, with the cells of a moderate box summed into a dense store.
+//
+// AGG's rasteriser turns each edge into cells (a pixel's signed cover and area), writes them
+// into blocks, and before the sweep counts them per row, gathers pointers and sorts every
+// row's cells by x; the sweep then sums the cells of one x and hands the renderers a cell or
+// a span of one cover between them. For the boxes the composer mostly draws (a shape, a
+// callout, a text box: a few hundred pixels on a side) that bookkeeping costs more than the
+// cells' own arithmetic. cCellRasterizer keeps the edges as the clipper hands them over and,
+// when the path's box holds at most cnCellStorePixels pixels, sums every cell into the
+// pixel's entry of a store of the box, marking the pixel in a bit row; the sweep reads the
+// marked pixels of a row in order of x (the bits are the sort) and empties them as it goes.
+// A larger box (a shape zoomed far beyond the window, a page-wide stroke) goes to AGG's
+// cells, fed the same edges.
+//
+// Both ways hand the renderers the same calls: the sums are AGG's (the same edges, split
+// into the same cells by the same integer steps, the same limit of cells of a path), a
+// marked pixel is a cell group of AGG's, and the sweep is AGG's, coverage arithmetic, fill
+// rule and gamma included. The store is the rasteriser's own and grows to the largest box it
+// met (cnCellStorePixels bounds it); it is empty between sweeps, so a path touches only the
+// entries of its cells.
+//
+// It is a drop-in for agg::rasterizer_scanline_aa<agg::rasterizer_sl_clip_dbl> (the same
+// calls, the same results), and cRegionRasterizer is built on it.
+//
+// Include it from .cpp files only: it brings in AGG.
+#pragma once
+
+#include <agg_basics.h>
+#include <agg_rasterizer_cells_aa.h>
+#include <agg_rasterizer_scanline_aa_nogamma.h>
+#include <agg_rasterizer_sl_clip.h>
+
+#include <bit>
+#include <climits>
+#include <cstdint>
+#include <vector>
+
+// The largest box (in pixels) whose cells are summed into the store: 4 MiB of entries and
+// 64 KiB of bits (up to 4 MiB for a box narrower than 64 pixels: a row takes a word), a box
+// of 724 x 724 pixels or the whole of a 1024 x 512 view, where the composer's objects and
+// its clipped drawing at high zoom fit. Past it the store's memory (kept for the
+// rasteriser's life) would outgrow what AGG's cells of an outline take.
+inline constexpr int64_t cnCellStorePixels = int64_t(1) << 19;
+// The widest box the store takes. AGG splits an edge 16384 pixels wide or more in a way of
+// its own; no edge within this width comes near it.
+inline constexpr int cnCellStoreWidth = 8192;
+
+class cCellRasterizer {
+ public:
+  enum aa_scale_e {
+    aa_shift = 8,
+    aa_scale = 1 << aa_shift,
+    aa_mask = aa_scale - 1,
+    aa_scale2 = aa_scale * 2,
+    aa_mask2 = aa_scale2 - 1
+  };
+
+  cCellRasterizer() {
+    for (int i = 0; i < aa_scale; ++i) mGamma[i] = i;
+  }
+  cCellRasterizer(const cCellRasterizer&) = delete;
+  cCellRasterizer& operator=(const cCellRasterizer&) = delete;
+
+  void reset();
+  void reset_clipping() {
+    reset();
+    mClipper.reset_clipping();
+  }
+  void clip_box(double x1, double y1, double x2, double y2) {
+    reset();
+    using tConv = agg::rasterizer_sl_clip_dbl::conv_type;
+    mClipper.clip_box(tConv::upscale(x1), tConv::upscale(y1), tConv::upscale(x2), tConv::upscale(y2));
+  }
+  void filling_rule(agg::filling_rule_e rule) { mRule = rule; }
+  void auto_close(bool flag) { mAutoClose = flag; }
+  template <class GammaF>
+  void gamma(const GammaF& gamma_function) {
+    for (int i = 0; i < aa_scale; ++i) {
+      mGamma[i] = int(agg::uround(gamma_function(double(i) / double(aa_mask)) * double(aa_mask)));
+    }
+  }
+  unsigned apply_gamma(unsigned cover) const { return unsigned(mGamma[cover]); }
+
+  void move_to_d(double x, double y);
+  void line_to_d(double x, double y);
+  void close_polygon();
+  void add_vertex(double x, double y, unsigned cmd);
+  template <class VertexSource>
+  void add_path(VertexSource& vs, unsigned path_id = 0) {
+    double x, y;
+    unsigned cmd;
+    vs.rewind(path_id);
+    if (mSorted) reset();
+    while (!agg::is_stop(cmd = vs.vertex(&x, &y))) add_vertex(x, y, cmd);
+  }
+
+  int min_x() const { return mMinX; }
+  int min_y() const { return mMinY; }
+  int max_x() const { return mMaxX; }
+  int max_y() const { return mMaxY; }
+
+  void sort();
+  bool rewind_scanlines();
+  bool navigate_scanline(int y);
+  bool hit_test(int tx, int ty) {
+    if (!navigate_scanline(ty)) return false;
+    agg::scanline_hit_test sl(tx);
+    sweep_scanline(sl);
+    return sl.hit();
+  }
+
+  unsigned calculate_alpha(int area) const {
+    int cover = area >> (agg::poly_subpixel_shift * 2 + 1 - aa_shift);
+    if (cover < 0) cover = -cover;
+    if (mRule == agg::fill_even_odd) {
+      cover &= aa_mask2;
+      if (cover > aa_scale) cover = aa_scale2 - cover;
+    }
+    if (cover > aa_mask) cover = aa_mask;
+    return unsigned(mGamma[cover]);
+  }
+
+  template <class Scanline>
+  bool sweep_scanline(Scanline& sl) {
+    for (;;) {
+      if (mScanY > mMaxY) return false;
+      sl.reset_spans();
+      if (mDense) {
+        DenseRow(sl, mScanY);
+      } else {
+        CellsRow(sl, mScanY);
+      }
+      ++mScanY;
+      if (sl.num_spans()) {
+        sl.finalize(mScanY - 1);
+        return true;
+      }
+    }
+  }
+
+  // Whether the last sort summed the cells into the store (tests compare both ways).
+  bool dense() const { return mDense; }
+  // Makes the next sorts take AGG's cells whatever the box (the old way, for comparison).
+  void cells_only(bool on) { mCellsOnly = on; }
+
+  // What the clipper hands over: an edge in subpixels (its name is the clipper's).
+  void line(int x1, int y1, int x2, int y2);
+
+ private:
+  struct rEdge {
+    int x1, y1, x2, y2;
+  };
+  struct rEntry {
+    int cover, area;
+  };
+
+  // AGG's sweep of a row, given its cell groups (the summed cells of one x) in order of x.
+  struct rRowSweep {
+    int cover = 0;
+    int next = 0;  // the first pixel after the last group's cell
+    bool any = false;
+  };
+  template <class Scanline>
+  [[gnu::always_inline]] void Group(Scanline& sl, rRowSweep& row, int x, int cover, int area) const {
+    if (row.any && x > row.next) {
+      const unsigned alpha = calculate_alpha(row.cover << (agg::poly_subpixel_shift + 1));
+      if (alpha) sl.add_span(row.next, unsigned(x - row.next), alpha);
+    }
+    row.any = true;
+    row.cover += cover;
+    row.next = x;
+    if (area) {
+      const unsigned alpha = calculate_alpha((row.cover << (agg::poly_subpixel_shift + 1)) - area);
+      if (alpha) sl.add_cell(x, alpha);
+      ++row.next;
+    }
+  }
+  // The marked pixels of row y from the store, each emptied as it is read.
+  template <class Scanline>
+  void DenseRow(Scanline& sl, int y) {
+    const size_t at = size_t(y - mMinY);
+    uint64_t* bits = mBits.data() + at * mWords;
+    rEntry* entries = Band(at);
+    rRowSweep row;
+    for (size_t w = 0; w < mWords; ++w) {
+      uint64_t word = bits[w];
+      if (!word) continue;
+      bits[w] = 0;
+      do {
+        const int x = int(w * 64) + std::countr_zero(word);
+        word &= word - 1;
+        rEntry& cell = entries[size_t(x) * cnBandRows];
+        const rEntry entry = cell;
+        cell = {0, 0};
+        Group(sl, row, mMinX + x, entry.cover, entry.area);
+      } while (word);
+    }
+    mSweptTo = y + 1;
+  }
+  // AGG's sorted cells of row y, summed per x.
+  template <class Scanline>
+  void CellsRow(Scanline& sl, int y) const {
+    unsigned count = mCells.scanline_num_cells(unsigned(y));
+    const agg::cell_aa* const* cells = mCells.scanline_cells(unsigned(y));
+    rRowSweep row;
+    while (count) {
+      const agg::cell_aa* cell = *cells;
+      const int x = cell->x;
+      int area = cell->area, cover = cell->cover;
+      while (--count) {
+        cell = *++cells;
+        if (cell->x != x) break;
+        area += cell->area;
+        cover += cell->cover;
+      }
+      Group(sl, row, x, cover, area);
+    }
+  }
+
+  // The store keeps the entries of cnBandRows rows of one pixel column together: an edge
+  // that crosses rows (the sides of a shape) touches one cache line in cnBandRows rows
+  // instead of one in every row. Band(row)[x * cnBandRows] is the entry of (x, row).
+  static constexpr size_t cnBandRows = 8;
+  rEntry* Band(size_t row) {
+    return mStore.data() + (row / cnBandRows) * cnBandRows * size_t(mWidth) + row % cnBandRows;
+  }
+
+  // Sums the edges into the store (dense) or gives them to AGG's cells.
+  void Render();
+  void RenderDense();
+  void DenseLine(int x1, int y1, int x2, int y2);
+  void DenseHline(int ey, int x1, int y1, int x2, int y2);
+  void SetCell(int x, int y) {
+    if (x != mCellX || y != mCellY) {
+      AddCell();
+      mCellX = x, mCellY = y;
+      mCellCover = mCellArea = 0;
+    }
+  }
+  void AddCell() {
+    if (!(mCellArea | mCellCover)) return;
+    ++mCellCount;
+    const size_t row = size_t(mCellY - mMinY), at = size_t(mCellX - mMinX);
+    rEntry& entry = Band(row)[at * cnBandRows];
+    entry.cover += mCellCover;
+    entry.area += mCellArea;
+    mBits[row * mWords + at / 64] |= uint64_t(1) << (at % 64);
+  }
+  // Empties what the store still holds (rows not swept).
+  void Empty();
+
+  agg::rasterizer_sl_clip_dbl mClipper;
+  agg::rasterizer_cells_aa<agg::cell_aa> mCells;
+  std::vector<rEdge> mEdges;
+  std::vector<rEntry> mStore;
+  std::vector<uint64_t> mBits;
+  size_t mWords = 0;  // bit words per row
+  int mWidth = 0;
+  int mGamma[aa_scale];
+  agg::filling_rule_e mRule = agg::fill_non_zero;
+  bool mAutoClose = true;
+  bool mCellsOnly = false;
+  double mStartX = 0, mStartY = 0;
+  enum class eStatus { initial, move_to, line_to, closed } mStatus = eStatus::initial;
+  int mMinX = INT_MAX, mMinY = INT_MAX, mMaxX = INT_MIN, mMaxY = INT_MIN;
+  // The cell being summed (AGG's current cell) and the cells summed so far.
+  int mCellX = INT_MAX, mCellY = INT_MAX, mCellCover = 0, mCellArea = 0;
+  unsigned mCellCount = 0;
+  bool mSorted = false;
+  bool mDense = false;     // the sorted cells are in the store
+  bool mRendered = false;  // the edges are in the store or in AGG's cells
+  int mSweptTo = INT_MIN;  // rows of the store above it are emptied
+  bool mNavigated = false; // a row was swept out of turn (a hit test): any row may be emptied
+  int mScanY = 0;
+};

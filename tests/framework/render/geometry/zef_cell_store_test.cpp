@@ -1,0 +1,210 @@
+// The cell rasteriser hands the renderers the calls AGG's own rasteriser makes for the same
+// path (cells and spans, their covers, the rows they finalise), whether its box was summed
+// into the store or given to AGG's cells.
+#include "framework/render/geometry/zef_cell_store.h"
+
+#include <gtest/gtest.h>
+
+#include <agg_conv_stroke.h>
+#include <agg_ellipse.h>
+#include <agg_gamma_functions.h>
+#include <agg_path_storage.h>
+#include <agg_rasterizer_scanline_aa.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+// A named namespace: the test programs are built in unity batches.
+namespace cell_store_test {
+
+using tAggRasterizer = agg::rasterizer_scanline_aa<agg::rasterizer_sl_clip_dbl>;
+
+// A scan line that writes down every call the sweep makes.
+struct rCallLog {
+  struct rCall {
+    char kind;  // 'c' cell, 's' span, 'f' finalize
+    int x, len;
+    unsigned cover;
+    bool operator==(const rCall&) const = default;
+  };
+  std::vector<rCall> calls;
+  unsigned spans = 0;
+
+  void reset_spans() { spans = 0; }
+  void add_cell(int x, unsigned cover) {
+    calls.push_back({'c', x, 1, cover});
+    ++spans;
+  }
+  void add_span(int x, unsigned len, unsigned cover) {
+    calls.push_back({'s', x, int(len), cover});
+    ++spans;
+  }
+  void finalize(int y) { calls.push_back({'f', y, 0, 0}); }
+  unsigned num_spans() const { return spans; }
+};
+
+void PrintTo(const rCallLog::rCall& c, std::ostream* os) {
+  *os << c.kind << "(" << c.x << "," << c.len << "," << c.cover << ")";
+}
+
+agg::path_storage polygon(std::initializer_list<double> points) {
+  agg::path_storage path;
+  auto p = points.begin();
+  path.move_to(p[0], p[1]);
+  for (size_t i = 2; i + 1 < points.size(); i += 2) path.line_to(p[i], p[i + 1]);
+  path.close_polygon();
+  return path;
+}
+
+agg::path_storage ellipse(double x, double y, double rx, double ry) {
+  agg::ellipse shape(x, y, rx, ry, 64);
+  agg::path_storage path;
+  path.concat_path(shape);
+  return path;
+}
+
+agg::path_storage stroke(std::initializer_list<double> points, double width) {
+  agg::path_storage centre;
+  auto p = points.begin();
+  centre.move_to(p[0], p[1]);
+  for (size_t i = 2; i + 1 < points.size(); i += 2) centre.line_to(p[i], p[i + 1]);
+  agg::conv_stroke<agg::path_storage> outline(centre);
+  outline.width(width);
+  agg::path_storage path;
+  path.concat_path(outline);
+  return path;
+}
+
+// Two crossing sub-paths, a star, and an outline left open (the rasteriser closes it).
+agg::path_storage tangle() {
+  agg::path_storage path = polygon({10.2, 10.7, 90.5, 20.1, 30.3, 80.9});
+  agg::path_storage star = polygon({50, 5, 62, 95, 8, 35, 95, 40, 20, 92});
+  path.concat_path(star);
+  path.move_to(70.25, 70.75);
+  path.line_to(99.5, 71.5);
+  path.line_to(80.1, 99.9);
+  return path;
+}
+
+struct rCase {
+  const char* name;
+  std::function<agg::path_storage()> path;
+  bool clip = false;
+  double clipX1 = 0, clipY1 = 0, clipX2 = 0, clipY2 = 0;
+  bool evenOdd = false;
+  int gamma = 0;  // 0 none, 1 a power, 2 one that lifts zero cover
+  bool dense = true;  // whether the box is within the store's bound
+};
+
+template <class Rasterizer>
+std::vector<rCallLog::rCall> sweep(Rasterizer& rasterizer, const rCase& c) {
+  rasterizer.reset();
+  if (c.clip) {
+    rasterizer.clip_box(c.clipX1, c.clipY1, c.clipX2, c.clipY2);
+  } else {
+    rasterizer.reset_clipping();
+  }
+  rasterizer.filling_rule(c.evenOdd ? agg::fill_even_odd : agg::fill_non_zero);
+  if (c.gamma == 1) rasterizer.gamma(agg::gamma_power(1.7));
+  if (c.gamma == 2) rasterizer.gamma([](double v) { return 0.1 + 0.8 * v; });
+  if (c.gamma == 0) rasterizer.gamma(agg::gamma_none());
+  agg::path_storage path = c.path();
+  rasterizer.add_path(path);
+  rCallLog log;
+  if (rasterizer.rewind_scanlines()) {
+    log.calls.push_back({'b', rasterizer.min_x(), rasterizer.max_x(), unsigned(rasterizer.min_y())});
+    while (rasterizer.sweep_scanline(log)) {
+    }
+  }
+  return log.calls;
+}
+
+// The store holds a box of 2 cnStoreSide x cnStoreSide pixels at most.
+constexpr int cnStoreSide = 1 << 9;
+static_assert(2 * int64_t(cnStoreSide) * cnStoreSide == cnCellStorePixels);
+
+// Boxes of width x height pixels exactly (their corners within the first and last pixel).
+agg::path_storage box(int width, int height) {
+  return polygon({0.5, 0.5, width - 0.5, 0.25, width - 0.75, height - 0.5, 0.25, height - 0.25});
+}
+
+const std::vector<rCase>& cases() {
+  static const std::vector<rCase> table = {
+      {"slanted triangle", [] { return polygon({3.3, 1.1, 150.7, 40.2, 20.9, 120.6}); }},
+      {"ellipse", [] { return ellipse(100.4, 80.6, 70.3, 50.2); }},
+      {"star, non-zero", [] { return polygon({50, 5, 62, 95, 8, 35, 95, 40, 20, 92}); }},
+      {"star, even-odd", [] { return polygon({50, 5, 62, 95, 8, 35, 95, 40, 20, 92}); }, false, 0, 0, 0, 0, true},
+      {"tangle, non-zero, gamma", tangle, false, 0, 0, 0, 0, false, 1},
+      {"tangle, even-odd, lifted zero", tangle, false, 0, 0, 0, 0, true, 2},
+      {"clipped left and top", [] { return ellipse(10.3, 8.7, 40, 30); }, true, 0, 0, 200, 200},
+      {"clipped right and bottom", [] { return ellipse(190.3, 195.2, 40, 30); }, true, 0, 0, 200.5, 200.25},
+      {"clipped every side", [] { return polygon({-30.5, -20.2, 260.4, -10.1, 240.7, 230.3, -15.3, 250.9}); }, true,
+       5.5, 7.25, 180.75, 150.5, false, 2},
+      {"sub-pixel thin stroke", [] { return stroke({5.2, 5.3, 180.7, 60.1, 20.4, 150.2}, 0.3); }},
+      {"sub-pixel thin sliver", [] { return polygon({2.1, 10.4, 300.7, 10.45, 300.7, 10.5, 2.1, 10.47}); }},
+      {"thick stroke of a curve", [] { return stroke({10, 10, 60, 90, 110, 15, 160, 95, 190, 30}, 9.5); }},
+      {"a single pixel", [] { return polygon({7.2, 7.3, 7.8, 7.4, 7.5, 7.9}); }},
+      {"far from the origin", [] { return ellipse(70000.3, 91000.6, 60.2, 45.1); }},
+      {"at the bound", [] { return box(2 * cnStoreSide, cnStoreSide); }},
+      {"one row past the bound", [] { return box(2 * cnStoreSide, cnStoreSide + 1); }, false, 0, 0, 0, 0, false, 0,
+       false},
+      {"at the widest", [] { return box(cnCellStoreWidth, 4); }},
+      {"one column past the widest", [] { return box(cnCellStoreWidth + 1, 4); }, false, 0, 0, 0, 0, false, 0, false},
+      {"past the bound, clipped within it", [] { return ellipse(400, 400, 900, 900); }, true, 100.5, 50.5, 400.5,
+       300.5, true},
+      {"no cells", [] { return polygon({5, 5, 50, 5, 90, 5}); }},
+  };
+  return table;
+}
+
+TEST(CellStore, SweepsTheCallsOfAggsOwnRasteriser) {
+  // One rasteriser of each kind for the whole table: the store must be empty after each.
+  cCellRasterizer cells;
+  tAggRasterizer agg_own;
+  for (const rCase& c : cases()) {
+    SCOPED_TRACE(c.name);
+    const auto expected = sweep(agg_own, c);
+    EXPECT_EQ(sweep(cells, c), expected);
+    EXPECT_EQ(cells.dense(), c.dense);
+    cells.cells_only(true);
+    EXPECT_EQ(sweep(cells, c), expected) << "through AGG's cells";
+    EXPECT_FALSE(cells.dense());
+    cells.cells_only(false);
+  }
+}
+
+TEST(CellStore, SweepsAgainAfterAPartSweepAndAHitTest) {
+  const rCase& c = cases()[4];
+  tAggRasterizer agg_own;
+  const auto expected = sweep(agg_own, c);
+  cCellRasterizer cells;
+  agg::path_storage path = c.path();
+  cells.gamma(agg::gamma_power(1.7));
+  cells.add_path(path);
+  ASSERT_TRUE(cells.rewind_scanlines());
+  ASSERT_TRUE(cells.dense());
+  rCallLog part;
+  for (int i = 0; i < 20; ++i) ASSERT_TRUE(cells.sweep_scanline(part));
+  // A pixel inside the star and one outside all of it, rows the sweep did and did not reach.
+  EXPECT_TRUE(cells.hit_test(50, 50));
+  EXPECT_FALSE(cells.hit_test(3, 50));
+  EXPECT_TRUE(cells.hit_test(85, 80));
+  for (int pass = 0; pass < 2; ++pass) {
+    rCallLog log;
+    ASSERT_TRUE(cells.rewind_scanlines());
+    log.calls.push_back({'b', cells.min_x(), cells.max_x(), unsigned(cells.min_y())});
+    while (cells.sweep_scanline(log)) {
+    }
+    EXPECT_EQ(log.calls, expected) << pass;
+  }
+  // And the next path finds the store empty, though the last sweep stopped half way.
+  rCallLog half;
+  ASSERT_TRUE(cells.rewind_scanlines());
+  for (int i = 0; i < 30; ++i) ASSERT_TRUE(cells.sweep_scanline(half));
+  const rCase& next = cases()[1];
+  EXPECT_EQ(sweep(cells, next), sweep(agg_own, next));
+}
+
+}  // namespace cell_store_test
