@@ -3,33 +3,57 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace {
 
 constexpr int cnMeasureScale = agg::rasterizer_scanline_aa<agg::rasterizer_sl_clip_dbl>::aa_scale;
+
+// Where the edge crosses the line at yc (not finite for an edge of almost no height): one
+// expression, so that every probe rounds it alike.
+double crossing_at(const cRegionMeasure::rEdge& e, double yc) { return e.x0 + (yc - e.y0) * e.slope; }
 
 }  // namespace
 
 void cRegionMeasure::Restart() {
   mCrossings.clear();
   mNext = 0;
+  mEnds = std::numeric_limits<double>::infinity();
+  mSlanted = false;
+  mWithin = -1;
 }
 
-bool cRegionMeasure::Crossings(double yc) {
+void cRegionMeasure::Crossings(double yc) {
+  const size_t before = mCrossings.size();
+  double ends = std::numeric_limits<double>::infinity();
+  bool slanted = false;
+  auto place = [&](rCrossing& c) {
+    const rEdge& e = *c.edge;
+    c.x = crossing_at(e, yc);
+    if (!std::isfinite(c.x)) c.x = e.x0;  // an edge of almost no height
+    ends = std::min(ends, e.y1);
+    slanted = slanted || e.slope != 0;
+  };
+  // One pass drops the edges that ended (none while every edge crossed ends below yc) and
+  // places the others.
+  const bool ending = !quickProbes || !(mEnds > yc);
   size_t kept = 0;
-  for (const rCrossing& c : mCrossings) {
-    if (c.edge->y1 > yc) mCrossings[kept++] = c;
+  for (size_t i = 0; i < before; ++i) {
+    rCrossing c = mCrossings[i];
+    if (ending && !(c.edge->y1 > yc)) continue;
+    place(c);
+    mCrossings[kept++] = c;
   }
   mCrossings.resize(kept);
   const size_t known = kept;
   for (; mNext < edges.size() && edges[mNext].y0 <= yc; ++mNext) {
-    if (edges[mNext].y1 > yc) mCrossings.push_back({0, edges[mNext].dir, &edges[mNext]});
+    if (edges[mNext].y1 > yc) {
+      mCrossings.push_back({0, edges[mNext].dir, &edges[mNext]});
+      place(mCrossings.back());
+    }
   }
-  for (rCrossing& c : mCrossings) {
-    const rEdge& e = *c.edge;
-    c.x = e.x0 + (yc - e.y0) * e.slope;
-    if (!std::isfinite(c.x)) c.x = e.x0;  // an edge of almost no height
-  }
+  mEnds = ends;
+  mSlanted = slanted;
   // The crossings are sorted stably by x: the kept ones stay in the order of the last line,
   // which changes little from one line to the next, so an insertion sort puts them back in
   // about one pass. Where edges changed places wholesale (or many start on this line in any
@@ -54,15 +78,26 @@ bool cRegionMeasure::Crossings(double yc) {
     moves += size_t(double(count) * std::log2(double(count)));
   }
   mWork += double(count + moves);
-  int w = 0;
-  bool positive = false, negative = false;
-  for (const rCrossing& c : mCrossings) {
-    w += c.dir;
-    if (w >= 2 || w <= -2) return false;
-    positive = positive || w > 0;
-    negative = negative || w < 0;
+  // The same crossings in the same order (none moved, none came or went) wind as they did.
+  if (!quickProbes || known != before || count != known || moves != 0) mWithin = -1;
+}
+
+bool cRegionMeasure::Within() {
+  if (mWithin < 0) {
+    int w = 0;
+    bool positive = false, negative = false, deep = false;
+    for (const rCrossing& c : mCrossings) {
+      w += c.dir;
+      if (w >= 2 || w <= -2) {
+        deep = true;
+        break;
+      }
+      positive = positive || w > 0;
+      negative = negative || w < 0;
+    }
+    mWithin = !deep && !(positive && negative);
   }
-  return !(positive && negative);
+  return mWithin != 0;
 }
 
 void cRegionMeasure::Moved(const cRegionMeasure& from, int dx, int dy, double width, double height) {
@@ -74,6 +109,7 @@ void cRegionMeasure::Moved(const cRegionMeasure& from, int dx, int dy, double wi
     e.y0 -= my, e.y1 -= my;
     edges[i] = e;
   }
+  mOrdered = from.mOrdered;
   cells = from.cells;
   outlines = from.outlines;
   turns = from.turns;
@@ -85,20 +121,40 @@ void cRegionMeasure::Moved(const cRegionMeasure& from, int dx, int dy, double wi
   clipY2 = height;
 }
 
-void cRegionMeasure::Prepare(int first_row, int last_row) {
-  mOverlapRows.clear();
+bool cRegionMeasure::Measured() {
   // One outline that turns back in y only at its top and bottom (a convex shape, most
   // single shapes of curves) has one edge going down and one going up on every line: its
   // winding number stays in {0, s} unless the two sides cross, which leaves only the cells
   // of the crossing to AGG's sum. Nor can an outline of three edges or fewer overlap itself.
-  if (CellsAlone()) return;
+  if (CellsAlone()) return false;
   mBudget = cnRegionWorkPerCell * cells + cnRegionWorkBase;
   // The sort of the edges counts too: a path of very many tiny edges (a stroke of sub-pixel
   // dashes) is left to the cells before it.
   mWork = double(edges.size()) * std::log2(double(edges.size()));
-  if (mWork > mBudget) return;
-  double measure = 0;  // what measuring the rows found so far will take, about
+  return !(mWork > mBudget);
+}
+
+void cRegionMeasure::Sort() {
+  if (quickProbes) {
+    // As the edge was added: (-dx) / (-dy) is dx / dy to the bit.
+    for (rEdge& e : edges) e.slope = (e.x1 - e.x0) / (e.y1 - e.y0);
+  }
   std::sort(edges.begin(), edges.end(), [](const rEdge& a, const rEdge& b) { return a.y0 < b.y0; });
+}
+
+void cRegionMeasure::Order() {
+  if (!Measured()) return;
+  Sort();
+  mOrdered = true;
+}
+
+void cRegionMeasure::Prepare(int first_row, int last_row) {
+  mOverlapRows.clear();
+  const bool ordered = mOrdered;
+  mOrdered = false;
+  if (!Measured()) return;
+  double measure = 0;  // what measuring the rows found so far will take, about
+  if (!ordered) Sort();
   mFirstRow = first_row;
   const int rows = last_row - first_row + 1;
   std::vector<uint8_t> flags(size_t(rows), 0);
@@ -125,13 +181,28 @@ void cRegionMeasure::Prepare(int first_row, int last_row) {
       }
       continue;
     }
+    if (quickProbes && Quiet(double(mFirstRow + row))) {
+      // As the probes at the row's top and middle would answer: no edge changed places.
+      last = Within();
+      if (!last) {
+        flags[size_t(row)] = 1;
+        any = true;
+        measure += double(cnRegionRows + 1) * double(mCrossings.size() + 1);
+      }
+      if (mWork + measure > mBudget) {
+        Restart();
+        return;
+      }
+      continue;
+    }
     Bands(mFirstRow + row, 1, true);
     bool simple = true, swapped = mSwapped;
     size_t active = mCrossings.size();
     for (size_t band = 0; band + 1 < mBands.size(); ++band) {
       const double height = mBands[band + 1] - mBands[band];
       if (!(height > 1e-9)) continue;
-      last = Crossings(mBands[band] + height / 2);
+      Crossings(mBands[band] + height / 2);
+      last = Within();
       simple = last && simple;
       swapped = swapped || mSwapped;
       active = std::max(active, mCrossings.size());
@@ -154,9 +225,36 @@ void cRegionMeasure::Prepare(int first_row, int last_row) {
 
 bool cRegionMeasure::Steady(double bottom) const {
   if (mNext < edges.size() && edges[mNext].y0 < bottom) return false;
+  if (quickProbes) return !(mEnds < bottom) && !mSlanted;
   for (const rCrossing& c : mCrossings) {
     if (c.edge->y1 < bottom || c.edge->slope != 0) return false;
   }
+  return true;
+}
+
+bool cRegionMeasure::Quiet(double top) {
+  const double bottom = top + 1, middle = top + 0.5;
+  if (mNext < edges.size() && edges[mNext].y0 < bottom) return false;
+  if (mEnds < bottom) return false;
+  // Each crossing's place moves one way from the last probe to the middle (every step of
+  // crossing_at rounds monotonically while its slope and result are finite), so at the top
+  // it lies between the two. When the span of each lies wholly left of its right
+  // neighbour's, neither probe finds a pair out of order.
+  const size_t count = mCrossings.size();
+  mAhead.resize(count);
+  double reach = -std::numeric_limits<double>::infinity();
+  for (size_t i = 0; i < count; ++i) {
+    const rEdge& e = *mCrossings[i].edge;
+    const double x = crossing_at(e, middle), last = mCrossings[i].x;
+    if (!std::isfinite(e.slope) || !std::isfinite(x)) return false;
+    if (std::min(x, last) < reach) return false;
+    reach = std::max(x, last);
+    mAhead[i] = x;
+  }
+  for (size_t i = 0; i < count; ++i) mCrossings[i].x = mAhead[i];
+  mWork += 2 * double(count);
+  mSwapped = false;
+  mRowStops = 0;
   return true;
 }
 
@@ -166,10 +264,12 @@ void cRegionMeasure::Bands(int y, int rows, bool turns_only) {
   for (int k = 0; k <= rows; ++k) mBands.push_back(top + double(k) / rows);
   Crossings(top);
   mRowStops = 0;
-  for (const rCrossing& c : mCrossings) {
-    if (c.edge->y1 >= bottom) continue;
-    ++mRowStops;
-    if (c.edge->turn1 || !turns_only) mBands.push_back(c.edge->y1);
+  if (!quickProbes || mEnds < bottom) {
+    for (const rCrossing& c : mCrossings) {
+      if (c.edge->y1 >= bottom) continue;
+      ++mRowStops;
+      if (c.edge->turn1 || !turns_only) mBands.push_back(c.edge->y1);
+    }
   }
   for (size_t i = mNext; i < edges.size() && edges[i].y0 < bottom; ++i) {
     mWork += 1;
@@ -177,7 +277,8 @@ void cRegionMeasure::Bands(int y, int rows, bool turns_only) {
     if (edges[i].turn0 || !turns_only) mBands.push_back(edges[i].y0);
     if (edges[i].y1 < bottom && (edges[i].turn1 || !turns_only)) mBands.push_back(edges[i].y1);
   }
-  std::sort(mBands.begin(), mBands.end());
+  // The even steps from top to bottom are in order already: only stops added need the sort.
+  if (!quickProbes || mBands.size() > size_t(rows) + 1) std::sort(mBands.begin(), mBands.end());
 }
 
 void cRegionMeasure::MeasureRow(int y, int width, const int* gamma) {

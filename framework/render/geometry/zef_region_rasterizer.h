@@ -54,7 +54,7 @@ class cRegionMeasure {
   struct rEdge {
     double x0, y0, x1, y1;  // y0 < y1
     int dir;                // +1 downwards, -1 upwards
-    double slope;           // dx / dy
+    double slope;           // dx / dy (worked out by Prepare, for paths it measures)
     bool turn0 = true, turn1 = true;  // whether the outline turns back at y0, at y1
   };
 
@@ -68,6 +68,12 @@ class cRegionMeasure {
   // Whether Prepare takes a row where nothing starts or ends and every edge is upright (the
   // sides of a box's border) as the probe above answered, without probing it again.
   bool steadyRows = true;
+  // Whether the probes leave out what cannot have changed since the probe before: the filter
+  // of ended edges while none ends, the winding number along crossings that kept their order,
+  // the sort of a row's bands where nothing starts or ends; and whether slopes are worked out
+  // only for a path that is measured, once for the path and its moved copy. Off, every probe
+  // does all of it, as a reference for the quick one.
+  bool quickProbes = true;
   double clipX1 = 0, clipX2 = 0, clipY1 = 0, clipY2 = 0;
 
   void Clear() {
@@ -75,6 +81,7 @@ class cRegionMeasure {
     outlines = turns = 0;
     cells = 0;
     wild = false;
+    mOrdered = false;
   }
   // This measure as the same path's moved by (-dx, -dy) would be, with the clip box (0, 0,
   // width, height): the coordinates, their differences and so every edge are exact as long
@@ -84,6 +91,9 @@ class cRegionMeasure {
   // one outline that turns back in y at most twice, or three edges or fewer.
   bool CellsAlone() const { return !wild && (edges.size() <= 3 || (outlines == 1 && turns <= 2)); }
 
+  // Sorts the edges by their tops and works out their slopes, when Prepare will measure the
+  // path: a copy made by Moved before Prepare takes them as they are, instead of sorting again.
+  void Order();
   // Finds the rows from first_row to last_row whose winding number leaves {0, s} (none: AGG's
   // sweep stays as it is).
   void Prepare(int first_row, int last_row);
@@ -130,11 +140,15 @@ class cRegionMeasure {
  private:
   // The sub-rows' coverage of row y, through gamma, into mCover where they decide it.
   void MeasureRow(int y, int width, const int* gamma);
-  // The crossings of the edges with the line at yc, sorted by x; answers false when the
-  // winding number along it leaves {0, s}. yc only grows between calls of Restart.
-  // mSwapped tells whether two edges changed places since the line before.
+  // The crossings of the edges with the line at yc, sorted by x; yc only grows between calls
+  // of Restart. mSwapped tells whether two edges changed places since the line before.
+  // Within answers false when the winding number along the last line leaves {0, s}.
   void Restart();
-  bool Crossings(double yc);
+  void Crossings(double yc);
+  bool Within();
+  // Whether Prepare measures anything (it sets the bound and counts the sort of the edges).
+  bool Measured();
+  void Sort();
   // The bands of row y: rows sub-rows, split again where an edge starts or ends (only
   // where the outline turns back, with turns_only). mRowStops counts every start and end
   // within the row, turning or not.
@@ -142,6 +156,11 @@ class cRegionMeasure {
   // Whether, after the probes so far, nothing starts or ends above bottom and every edge
   // crossed is upright: the row ending at bottom then probes as the last probe did.
   bool Steady(double bottom) const;
+  // Whether the row from top is quiet: nothing starts or ends above its bottom, and each pair
+  // of neighbouring crossings keeps apart from the last probe to the row's middle. The probes
+  // at its top and middle then keep the order and the answer of the last probe; Quiet moves
+  // the crossings to the middle and counts the work of both.
+  bool Quiet(double top);
 
   struct rCrossing {
     double x;
@@ -149,7 +168,14 @@ class cRegionMeasure {
     const rEdge* edge;
   };
   std::vector<rCrossing> mCrossings;
+  std::vector<double> mAhead;  // the crossings' places at a quiet row's middle
   size_t mNext = 0, mRowStops = 0;
+  // Of the crossings at the last line: the highest end of their edges, whether one slants,
+  // and the winding answer along them (-1: not known since their order or number changed).
+  double mEnds = 0;
+  bool mSlanted = false;
+  int mWithin = -1;
+  bool mOrdered = false;  // Order sorted the edges for the next Prepare
   double mWork = 0, mBudget = 0;   // crossings visited, and how many the path may take
   std::vector<uint8_t> mOverlapRows;  // from mFirstRow
   int mFirstRow = 0;
@@ -210,6 +236,11 @@ class cRegionRasterizer : public cCellRasterizer {
   }
   // Whether the overlap probes take steady rows as the row above (cRegionMeasure::steadyRows).
   void steady_rows(bool on) { mOwn.steadyRows = mMoved.steadyRows = on; }
+  // Whether the overlap probes leave out what cannot have changed (cRegionMeasure::quickProbes).
+  void quick_probes(bool on) { mOwn.quickProbes = mMoved.quickProbes = on; }
+  // Whether the last sweep measured row y of the path, and row y of its moved copy.
+  bool overlap_row(int y) const { return mOwn.OverlapRow(y); }
+  bool moved_overlap_row(int y) const { return mMoved.OverlapRow(y); }
   // The next sweep also gives to rows the rows that a rasteriser given the path added here
   // moved by (-dx, -dy), with the clip box (0, 0, width, height) and the same rule and gamma,
   // would sweep, byte for byte: AGG's cells of the one are the other's moved, and each
@@ -250,9 +281,11 @@ class cRegionRasterizer : public cCellRasterizer {
     Close();
     mSwept = true;
     const bool any = tBase::rewind_scanlines();
+    // The moved path's own sweep would sort its edges from the order they were added in into
+    // the same order as the path's (every comparison sees the same, exact differences), and
+    // work out the same slopes: the copy is made after the path's edges were put in order.
+    if (any && mMovedRows && mOwn.quickProbes) mOwn.Order();
     if (any && mMovedRows) {
-      // Copied before Prepare sorts the edges: the moved path's own sweep sorts them from
-      // the order they were added in.
       mMoved.Moved(mOwn, mMoveX, mMoveY, mMoveWidth, mMoveHeight);
       mMoved.Prepare(min_y() - mMoveY, max_y() - mMoveY);
     }
@@ -310,7 +343,7 @@ class cRegionRasterizer : public cCellRasterizer {
     }
     auto& edges = mOwn.edges;
     if (!mOwn.wild && y != mLastY) {
-      const double slope = (x - mLastX) / (y - mLastY);
+      const double slope = mOwn.quickProbes ? 0 : (x - mLastX) / (y - mLastY);
       edges.push_back(y > mLastY ? cRegionMeasure::rEdge{mLastX, mLastY, x, y, 1, slope}
                                  : cRegionMeasure::rEdge{x, y, mLastX, mLastY, -1, slope});
       if (edges.size() > mFirstEdge + 1) Continue(edges[edges.size() - 2], edges.back());

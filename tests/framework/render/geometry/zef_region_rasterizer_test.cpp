@@ -16,6 +16,7 @@
 #include <agg_renderer_scanline.h>
 #include <agg_scanline_p.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
@@ -286,6 +287,127 @@ TEST(RegionRasterizer, SteadyRowsProbeAsEveryRowProbed) {
       EXPECT_EQ(mask.pixels, every_mask.pixels) << move;
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// What one sweep of a path gives: the paint, the moved mask, the rows each measure measured,
+// and a second sweep of the same rasteriser (its edges already in order).
+struct rSweep {
+  std::vector<uint8_t> paint, mask, again;
+  std::vector<bool> rows, movedRows;
+};
+
+rSweep probe_sweep(agg::path_storage& path, int side, bool even_odd, int move, bool quick) {
+  rGrey paint(side, side), again(side, side);
+  const int extent = cnPaint - move;
+  rGrey mask(extent, extent);
+  agg::renderer_scanline_aa_solid<agg::renderer_base<agg::pixfmt_gray8>> solid(paint.base), second(again.base);
+  solid.color(agg::gray8(255));
+  second.color(agg::gray8(255));
+  cRegionRasterizer rasterizer;
+  rasterizer.quick_probes(quick);
+  rasterizer.clip_box(0, 0, side, side);
+  if (even_odd) rasterizer.filling_rule(agg::fill_even_odd);
+  rasterizer.add_path(path);
+  rMaskSink sink(mask.base);
+  if (move >= 0) rasterizer.share_moved(move, move, extent, extent, &sink);
+  agg::scanline_p8 line;
+  agg::render_scanlines(rasterizer, line, solid);
+  rSweep out;
+  for (int y = -cnPaint; y < 2 * cnPaint; ++y) {
+    out.rows.push_back(rasterizer.overlap_row(y));
+    out.movedRows.push_back(rasterizer.moved_overlap_row(y));
+  }
+  agg::render_scanlines(rasterizer, line, second);
+  out.paint = std::move(paint.pixels);
+  out.mask = std::move(mask.pixels);
+  out.again = std::move(again.pixels);
+  return out;
+}
+
+agg::path_storage polygons(std::initializer_list<std::initializer_list<double>> outlines) {
+  agg::path_storage path;
+  for (const auto& points : outlines) {
+    const double* p = points.begin();
+    path.move_to(p[0], p[1]);
+    for (size_t i = 2; i + 1 < points.size(); i += 2) path.line_to(p[i], p[i + 1]);
+    path.close_polygon();
+  }
+  return path;
+}
+
+// The quick probes (the ended edges filtered only when one ends, the winding of crossings that
+// kept their order taken as it was, a row's bands sorted only when a stop was added, slopes
+// worked out for measured paths only and once for the paint and the moved mask) find the
+// rows every full probe finds and measure them alike: rings and stars whose crossings move
+// every row, outlines crossing, vertices on whole rows and on the probes' own lines,
+// horizontal edges, outlines of no height and edges of almost none, paths cut by the clip
+// box, paths moved into a mask, and a pile of thousands of outlines.
+TEST(RegionRasterizer, QuickProbesFindAndMeasureAsFullProbes) {
+  struct rCase {
+    const char* name;
+    agg::path_storage path;
+    bool evenOdd = false;
+    int side = cnPaint;  // the clip box; below cnPaint it cuts the path, which is then not moved
+  };
+  std::vector<rCase> cases;
+  cases.push_back({"thick ring", ring(32.37, 30.61, 6.2, 15.3)});
+  cases.push_back({"thin ring", ring(40.5, 41.25, 30.1, 0.7)});
+  {
+    agg::path_storage rings = ring(30.3, 35.7, 20.2, 2.5), other = ring(50.1, 44.9, 22.6, 3.1);
+    rings.concat_path(other);
+    cases.push_back({"two rings crossing", rings});
+  }
+  {
+    agg::path_storage star;
+    const double points[] = {32, 3, 39, 25, 62, 25, 44, 39, 51, 61, 32, 47, 13, 61, 20, 39, 2, 25, 25, 25};
+    star.move_to(points[0] + 0.37, points[1] + 0.21);
+    for (int i = 2; i < 20; i += 2) star.line_to(points[i] + 0.37, points[i + 1] + 0.21);
+    star.close_polygon();
+    cases.push_back({"star, even-odd", star, true});
+    cases.push_back({"star, non-zero", star});
+  }
+  cases.push_back({"zigzag, round joins and caps", stroked({4.5, 70.2, 14.7, 30.1, 24.9, 70.3, 35.05, 30.6, 45.2, 70.9}, 6.1, false, agg::round_join, agg::round_cap)});
+  cases.push_back({"long strokes crossing", stroked({5.25, 5.5, 55.75, 75.125, 55.5, 5.75, 5.125, 75.5}, 1.3, false)});
+  // Vertices on whole rows, on the middle of a row (the probe's line) and on a sub-row's.
+  cases.push_back({"diamonds on whole rows", polygons({{30, 10, 50, 30, 30, 50, 10, 30}, {40, 20, 60, 40, 40, 60, 20, 40}})});
+  cases.push_back({"diamonds on the probes' lines", polygons({{30.5, 10.5, 50.5, 30.5, 30.5, 50.5, 10.5, 30.5}, {40.25, 20.03125, 60.75, 40.5, 40.25, 60.96875, 20.5, 40.5}})});
+  cases.push_back({"triangles with flat tops and bottoms", polygons({{10.3, 20.5, 50.7, 20.5, 30.1, 60.25}, {12.4, 55.5, 48.2, 55.5, 30.6, 15.75}, {20, 30, 40, 30, 30, 30.5}})});
+  cases.push_back({"an outline of no height over a box", polygons({{10.5, 30.5, 50.5, 30.5, 70.5, 30.5}, {20.25, 20.25, 40.75, 20.25, 40.75, 45.5, 20.25, 45.5}, {25.5, 10.5, 35.5, 10.5, 35.5, 50.5}})});
+  cases.push_back({"edges of almost no height", polygons({{10.5, 20, 60.5, 20 + 1e-13, 60.5, 40.5, 10.5, 40.5}, {30.5, 20 + 1e-13, 70.5, 20, 50.5, 50.5}})});
+  cases.push_back({"rings cut by the clip box", ring(30.3, 35.7, 25.2, 4.5), false, 48});
+  cases.push_back({"star cut by the clip box", polygons({{32.37, 3.21, 51.37, 61.21, 2.37, 25.21, 62.37, 25.21, 13.37, 61.21}}), false, 40});
+  cases.push_back({"crossing strokes cut by the clip box", stroked({5.25, 5.5, 55.75, 75.125, 55.5, 5.75, 5.125, 75.5}, 2.3, false), true, 50});
+  {
+    agg::path_storage pile;
+    for (int i = 0; i < 2500; ++i) {
+      const double x = 4.3 + (i % 89) * 0.61, y = 5.5 + (i % 7) * 0.37;
+      pile.move_to(x, y);
+      pile.line_to(x + 3.3, y + 50.2);
+      pile.line_to(x - 1.1, y + 50.7);
+      pile.close_polygon();
+    }
+    cases.push_back({"a pile of slanted outlines", pile});
+  }
+  int measured = 0;
+  for (rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const int move : {-1, 0, 3}) {
+      if (move >= 0 && c.side < cnPaint) continue;
+      const rSweep quick = probe_sweep(c.path, c.side, c.evenOdd, move, true);
+      const rSweep full = probe_sweep(c.path, c.side, c.evenOdd, move, false);
+      EXPECT_EQ(quick.rows, full.rows) << move;
+      EXPECT_EQ(quick.movedRows, full.movedRows) << move;
+      EXPECT_EQ(quick.paint, full.paint) << move;
+      EXPECT_EQ(quick.mask, full.mask) << move;
+      EXPECT_EQ(quick.again, full.again) << move;
+      measured += std::count(full.rows.begin(), full.rows.end(), true) > 0;
+    }
+  }
+  EXPECT_GT(measured, 20);
 }
 
 }  // namespace
