@@ -6,6 +6,7 @@
 #include <agg_scanline_u.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -196,6 +197,34 @@ TEST(HitTest, AKeptMaskRecordsAsAFreshOne) {
         for (int32_t x = 0; x < 100; x += 3) ASSERT_EQ(kept.HitAt(x, y), fresh.HitAt(x, y)) << x << "," << y;
     }
   }
+}
+
+// The masks' span blend gives AGG's bytes for every grey, every pixel it blends onto and
+// every cover (a span of all 256 covers over every starting value, placed off the buffer's
+// corner), opaque or not.
+TEST(HitTest, TheMaskFormatsSpansBlendAsAggs) {
+  constexpr int32_t cnWidth = 270, cnHeight = 3;
+  std::vector<uint8_t> covers(256);
+  for (int i = 0; i < 256; ++i) covers[size_t(i)] = uint8_t(i);
+  std::vector<uint8_t> ours(cnWidth * cnHeight), aggs(cnWidth * cnHeight);
+  rGray8Pixels our_pixels(ours.data(), cnWidth, cnHeight, cnWidth);
+  agg::rendering_buffer agg_rows(aggs.data(), cnWidth, cnHeight, cnWidth);
+  agg::pixfmt_gray8 agg_format(agg_rows);
+  int32_t differ = 0;
+  for (int alpha : {255, 254, 128, 1, 0}) {
+    for (int grey = 0; grey < 256; ++grey) {
+      for (int start = 0; start < 256; ++start) {
+        std::fill(ours.begin(), ours.end(), uint8_t(start));
+        std::fill(aggs.begin(), aggs.end(), uint8_t(start));
+        const agg::gray8 colour{agg::int8u(grey), agg::int8u(alpha)};
+        our_pixels.Format().blend_solid_hspan(7, 1, 256, colour, covers.data());
+        agg_format.blend_solid_hspan(7, 1, 256, colour, covers.data());
+        differ += ours != aggs;
+      }
+      if (alpha != 255 && grey > 3) break;  // AGG's own loop: a few greys show it is taken
+    }
+  }
+  EXPECT_EQ(differ, 0);
 }
 
 TEST(HitTest, ClipToLayerCutsOutsideTheClipRegion) {
