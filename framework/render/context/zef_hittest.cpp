@@ -29,12 +29,22 @@ bool round_to_int32(double value, int64_t& result) {
 rCoverageMask::~rCoverageMask() { mem_free(mStorage); }
 
 void rCoverageMask::Clear() {
-  mem_free(mStorage);
-  mAllocatedWidth = 0;
-  mAllocatedHeight = 0;
+  // Storage far beyond what this recording needed (a view zoomed out) is given back.
+  const int64_t used = mValid ? int64_t(mPitch) * Height() : 0;
+  if (mCapacity / 4 > used) {
+    mem_free(mStorage);
+    mCapacity = 0;
+  }
+  mPitch = 0;
   mX1 = mY1 = mX2 = mY2 = 0;
   mFresh = true;
   mValid = false;
+}
+
+void rCoverageMask::Release() {
+  mem_free(mStorage);
+  mCapacity = 0;
+  Clear();
 }
 
 bool rCoverageMask::Grow(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint8_t fill) {
@@ -50,25 +60,34 @@ bool rCoverageMask::Grow(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint8_t
   const int64_t width = int64_t(nx2) - nx1;
   const int64_t height = int64_t(ny2) - ny1;
   if (width > cnHitInt32Max || height > cnHitInt32Max) return false;
-  uint8_t* storage = nullptr;
-  if (!mem_alloc(storage, width * height)) {
-    Clear();
-    return false;
-  }
-  if (fresh) {
-    std::memset(storage, fill, size_t(width * height));
-  } else {
-    // The old coverage moves to its place in the new area; the rest of it is 0.
-    std::memset(storage, 0, size_t(width * height));
-    const int64_t old_width = int64_t(mX2) - mX1;
-    for (int64_t y = 0; y < int64_t(mY2) - mY1; ++y) {
-      std::memcpy(storage + (y + mY1 - ny1) * width + (mX1 - nx1), mStorage + y * mAllocatedWidth, size_t(old_width));
+  const int64_t bytes = width * height;
+  if (bytes <= mCapacity) {
+    if (fresh) {
+      std::memset(mStorage, fill, size_t(bytes));
+    } else {
+      MoveInPlace(nx1, ny1, width, height);
     }
+  } else {
+    uint8_t* storage = nullptr;
+    if (!mem_alloc(storage, bytes)) {
+      Release();
+      return false;
+    }
+    if (fresh) {
+      std::memset(storage, fill, size_t(bytes));
+    } else {
+      // The old coverage moves to its place in the new area; the rest of it is 0.
+      std::memset(storage, 0, size_t(bytes));
+      const int64_t old_width = int64_t(mX2) - mX1;
+      for (int64_t y = 0; y < int64_t(mY2) - mY1; ++y) {
+        std::memcpy(storage + (y + mY1 - ny1) * width + (mX1 - nx1), mStorage + y * mPitch, size_t(old_width));
+      }
+    }
+    mem_free(mStorage);
+    mStorage = storage;
+    mCapacity = bytes;
   }
-  mem_free(mStorage);
-  mStorage = storage;
-  mAllocatedWidth = int32_t(width);
-  mAllocatedHeight = int32_t(height);
+  mPitch = int32_t(width);
   mX1 = nx1;
   mY1 = ny1;
   mX2 = nx2;
@@ -76,6 +95,23 @@ bool rCoverageMask::Grow(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint8_t
   mFresh = false;
   mValid = true;
   return true;
+}
+
+void rCoverageMask::MoveInPlace(int32_t nx1, int32_t ny1, int64_t width, int64_t height) {
+  const int64_t old_width = int64_t(mX2) - mX1, old_height = int64_t(mY2) - mY1;
+  const int64_t dx = int64_t(mX1) - nx1, dy = int64_t(mY1) - ny1;
+  // Every row lands at or after where it was (the pitch and both offsets only grow), so
+  // moved from the last up, none overwrites a row still to move.
+  for (int64_t y = old_height - 1; y >= 0; --y) {
+    std::memmove(mStorage + (y + dy) * width + dx, mStorage + y * mPitch, size_t(old_width));
+  }
+  std::memset(mStorage, 0, size_t(dy * width));
+  for (int64_t y = dy; y < dy + old_height; ++y) {
+    uint8_t* row = mStorage + y * width;
+    std::memset(row, 0, size_t(dx));
+    std::memset(row + dx + old_width, 0, size_t(width - dx - old_width));
+  }
+  std::memset(mStorage + (dy + old_height) * width, 0, size_t((height - dy - old_height) * width));
 }
 
 // ---- cHitTest ----

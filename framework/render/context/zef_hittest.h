@@ -25,6 +25,11 @@ class cTransformations;
 // A growable 8-bit coverage buffer over a rectangle of device pixels (x1, y1)-(x2, y2), x2
 // and y2 exclusive. It only grows, to the union of the rectangles it is asked to cover,
 // keeping what it holds; rGray8Pixels (zef_pixel_access.h) renders into it with AGG.
+//
+// Its storage outlives Clear: a canvas records every object anew for each picture it draws,
+// mostly at the sizes of the last one, and a mask that fits in what it had neither allocates
+// nor touches fresh pages (a growth fitting there moves the rows in place). Storage more than
+// four times what the mask held when cleared is given back then.
 class rCoverageMask {
 public:
   rCoverageMask() = default;
@@ -38,8 +43,11 @@ public:
   // whose size the renderer cannot address; false with the mask invalid when the memory
   // cannot be had.
   bool Grow(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint8_t fill);
-  // Frees the storage: fresh and invalid again.
+  // Fresh and invalid again; the storage stays for the next Grow unless it is more than
+  // four times the mask's size.
   void Clear();
+  // Fresh and invalid again, the storage freed.
+  void Release();
 
   bool IsValid() const { return mValid; }
   bool IsFresh() const { return mFresh; }
@@ -50,14 +58,18 @@ public:
   int32_t Width() const { return mX2 - mX1; }
   int32_t Height() const { return mY2 - mY1; }
   // Bytes from one row to the next.
-  int32_t Pitch() const { return mAllocatedWidth; }
+  int32_t Pitch() const { return mPitch; }
   // The byte of device pixel (X1, Y1); null while invalid.
   uint8_t* Pixels() const { return mValid ? mStorage : nullptr; }
 
 private:
+  // Moves the coverage of (mX1, mY1)-(mX2, mY2) to its place in the larger rectangle,
+  // within the storage, and clears the rest of it.
+  void MoveInPlace(int32_t nx1, int32_t ny1, int64_t width, int64_t height);
+
   uint8_t* mStorage = nullptr;
-  int32_t mAllocatedWidth = 0;
-  int32_t mAllocatedHeight = 0;
+  int64_t mCapacity = 0;  // bytes of mStorage
+  int32_t mPitch = 0;
   int32_t mX1 = 0, mY1 = 0, mX2 = 0, mY2 = 0;
   bool mFresh = true;
   bool mValid = false;
@@ -71,8 +83,8 @@ public:
   cHitTest(const cHitTest&) = delete;
   cHitTest& operator=(const cHitTest&) = delete;
 
-  // Forgets every recording (mask, recorded box, origin). The drag and its accumulated
-  // offset stay.
+  // Forgets every recording (mask, recorded box, origin); the mask's storage stays for the
+  // next ones. The drag and its accumulated offset stay.
   void Clear();
 
   // Distances around a point within which coverage still counts. Values below 0, and

@@ -7,7 +7,8 @@
 //   agg::renderer_base<cPixelAccess> base(*surface.Accessor(ACCESSOR_PLAIN));
 //
 // rGray8Pixels is AGG's gray8 pixel format over an 8-bit buffer of ours (a hit test's
-// coverage mask, the clip mask).
+// coverage mask, the clip mask); its rGray8Format blends anti-aliased spans of an opaque
+// grey without AGG's branch per pixel, so the compiler takes many pixels a step.
 //
 // Include it from .cpp files only: it brings in AGG's pixel-format headers.
 #pragma once
@@ -85,6 +86,30 @@ protected:
   cPixelAccess() = default;
 };
 
+// AGG's gray8 pixel format, whose solid spans of an opaque grey (every hit mask's: the grey
+// is the master alpha) blend in a loop without branches: the same bytes as AGG's, for every
+// pixel, cover and grey. Other greys go through AGG's own loop.
+class rGray8Format : public agg::pixfmt_gray8 {
+public:
+  using agg::pixfmt_gray8::pixfmt_gray8;
+
+  void blend_solid_hspan(int x, int y, unsigned len, const color_type& c, const agg::int8u* covers) {
+    if (!c.is_opaque()) {
+      agg::pixfmt_gray8::blend_solid_hspan(x, y, len, c, covers);
+      return;
+    }
+    agg::int8u* p = pix_ptr(x, y);
+    const int v = c.v;
+    for (unsigned i = 0; i < len; ++i) {
+      // color_type::lerp(p, v, cover), which gives the grey itself for a full cover, as AGG
+      // sets it there.
+      const int q = p[i], a = covers[i];
+      const int t = (v - q) * a + 128 - (q > v);
+      p[i] = agg::int8u(q + (((t >> 8) + t) >> 8));
+    }
+  }
+};
+
 // AGG's gray8 pixel format over width x height bytes, rows pitch bytes apart.
 class rGray8Pixels {
 public:
@@ -96,9 +121,9 @@ public:
   rGray8Pixels(const rGray8Pixels&) = delete;
   rGray8Pixels& operator=(const rGray8Pixels&) = delete;
 
-  agg::pixfmt_gray8& Format() { return mFormat; }
+  rGray8Format& Format() { return mFormat; }
 
 private:
   agg::rendering_buffer mRows;
-  agg::pixfmt_gray8 mFormat;
+  rGray8Format mFormat;
 };

@@ -452,6 +452,174 @@ TEST_F(CaptureRender, AtHighZoomWhatIsLeftOutOfTheWindowNeitherShowsNorHits) {
   }
 }
 
+// A hit area whole: whether it holds a recording, its box and origin, its mask's place and
+// every byte of the mask.
+std::vector<int64_t> hit_area(const cHitTest* hit) {
+  if (!hit) return {-1};
+  cHitTest& h = const_cast<cHitTest&>(*hit);
+  const rRectI& box = h.RecordedBox();
+  std::vector<int64_t> all{h.IsEmpty(), box.x1, box.y1, box.x2, box.y2, h.OriginX(), h.OriginY(),
+                           h.MaskX(), h.MaskY(), h.MaskWidth(), h.MaskHeight(), h.MaskPixels().IsValid()};
+  const rCoverageMask& mask = h.MaskPixels();
+  for (int32_t y = 0; mask.IsValid() && y < mask.Height(); ++y) {
+    const uint8_t* row = mask.Pixels() + int64_t(y) * mask.Pitch();
+    all.insert(all.end(), row, row + mask.Width());
+  }
+  return all;
+}
+
+// The canvas keeps each object's hit areas from one picture to the next, their masks'
+// storage too. Frame after frame of compositions that change (objects moved by fractions and
+// whole pixels, grown and shrunk, shown enlarged, at 800 % through a window, and back), every
+// hit area of the kept ones is the one a new hit test records, byte for byte: overlapping
+// bordered and turned shapes, pictures opaque over shapes, a transparent one and one with a
+// transparent frame, shadowed objects, callouts with pointers, lines with heads.
+TEST_F(CaptureRender, KeptHitAreasRecordAsNewOnesFromFrameToFrame) {
+  const int32_t scene_w = 300, scene_h = 220;
+  struct rFrame {
+    const char* name;
+    std::function<void()> change;
+    int32_t zoom = 100;  // above 100: the layer is the scene's view at that zoom, seen through a window
+    int32_t layer = 0;   // else the layer's width when not the scene's (fitted, enlarged)
+  };
+  std::vector<rCapEntry*> objects;
+  const auto shift = [&](double dx, double dy, double grow) {
+    for (rCapEntry* e : objects) {
+      e->offs_x += dx, e->offs_y += dy, e->dims_dx += grow, e->dims_dy += grow / 2;
+      e->lnfr_x += dx, e->lnto_x += dx + grow, e->lnfr_y += dy, e->lnto_y += dy;
+    }
+  };
+  const rFrame frames[] = {
+      {"first", [] {}},
+      {"the same again", [] {}},
+      {"moved by fractions", [&] { shift(0.3, 0.65, 0); }},
+      {"moved by whole pixels and grown", [&] { shift(4, -3, 9); }},
+      {"shrunk", [&] { shift(0, 0, -14); }},
+      {"shown enlarged", [] {}, 100, 520},
+      {"at 800 % through a window", [] {}, 800},
+      {"back at 1:1", [] {}},
+  };
+  struct rCase {
+    const char* name;
+    std::function<void()> make;
+  };
+  const auto shape = [&](double x, double y, double w, double h, uint32_t colour, double border, double turn) {
+    rCapEntry* e = Shape(x, y, w, h, colour);
+    e->tool_shape->shp_usebo = border > 0, e->tool_shape->shp_borsz = border;
+    e->rang = turn;
+    return e;
+  };
+  const auto picture = [&](double x, double y, int32_t w, int32_t h, uint32_t seed, uint8_t alpha) {
+    rCapEntry* e = gCapture->AppendEntry();
+    e->kind = CAP_IMAGE;
+    e->offs_x = x, e->offs_y = y, e->dims_dx = w, e->dims_dy = h;
+    e->cbox_r = w, e->cbox_b = h;
+    e->img_source = noise_picture(w, h, seed, alpha);
+    return e;
+  };
+  const auto shadowed = [](rCapEntry* e) {
+    rShadowAttr& shadow = *((e->kind == CAP_IMAGE ? e->shadow : e->tool_shape->shadow) = rShadowAttr::Create());
+    shadow.shd_using = true, shadow.shd_radix = 4, shadow.shd_ofset = 5;
+  };
+  const rCase cases[] = {
+      {"overlapping bordered shapes, turned",
+       [&] {
+         shape(20.5, 30.25, 120, 80, 0xFF20A020u, 6, 0);
+         shape(60, 50, 90, 70.5, 0x80A02020u, 3.5, 17);
+         shape(100.25, 20, 70, 120, 0xFF2020A0u, 0, -33);
+         shape(40, 120, 200, 12, 0xFFA0A020u, 9, 0);
+       }},
+      {"pictures over shapes, a transparent picture, one with a transparent frame",
+       [&] {
+         shape(30, 30, 150, 100, 0xFF20A020u, 4, 0);
+         picture(50.5, 40.25, 120, 90, 1, 255);
+         shape(150, 90, 80, 60, 0xFFA02020u, 0, 10);
+         picture(140, 70, 100, 80, 2, 0);
+         rCapEntry* framed = picture(20, 110, 90, 70, 3, 255);
+         for (int32_t y = 0; y < 70; ++y)
+           for (int32_t x = 0; x < 90; ++x)
+             framed->img_source->ScanLine(y)[4 * x + 3] = x < 4 || y < 4 || x >= 86 || y >= 66 ? 0 : 255;
+         picture(60, 60, 110, 70, 4, 255)->rang = 25;
+       }},
+      {"shadowed objects, callouts with pointers, lines with heads",
+       [&] {
+         shadowed(shape(20, 20, 100, 70, 0xFF20A020u, 5, 0));
+         shadowed(picture(130.5, 30, 90, 60, 5, 255));
+         for (int i = 0; i < 2; ++i) {
+           rCapEntry* e = gCapture->AppendEntry();
+           e->kind = CAP_ANNOT;
+           e->offs_x = 60 + 110 * i, e->offs_y = 110, e->dims_dx = 80, e->dims_dy = 45;
+           e->tool_annot = rTAnnotAttr::Create();
+           e->tool_annot->cll_kind = uint8_t(i == 0 ? CALLOUT_ARROW : CALLOUT_TALK);
+           e->lnfr_x = e->offs_x - 15, e->lnfr_y = 190, e->lnto_x = e->offs_x + 30, e->lnto_y = 130;
+         }
+         rCapEntry* line = gCapture->AppendEntry();
+         line->kind = CAP_LINE;
+         line->lnfr_x = 30.5, line->lnfr_y = 200, line->lnto_x = 270, line->lnto_y = 150.25;
+         line->tool_line = rTLineAttr::Create();
+         line->tool_line->pen_width = 5, line->tool_line->pen_toarr = true, line->tool_line->pen_frarr = true;
+       }},
+  };
+  const int32_t margin = int32_t(std::nearbyint(std::min(scene_w, scene_h) * 8.0 / 84.0));
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    gCapture->Clear();
+    SetSizes(scene_w, scene_h, scene_w, scene_h);
+    c.make();
+    objects.clear();
+    for (rCapEntry* e = gCapture->FirstEntry(); e; e = gCapture->NextEntry(e)) objects.push_back(e);
+    for (const rFrame& f : frames) {
+      SCOPED_TRACE(f.name);
+      f.change();
+      int32_t lw = scene_w, lh = scene_h, ww = scene_w, wh = scene_h, ox = 0, oy = 0;
+      if (f.zoom > 100) {
+        lw = (scene_w + 2 * margin) * f.zoom / 100, lh = (scene_h + 2 * margin) * f.zoom / 100;
+        ww = 360, wh = 260, ox = -lw / 3, oy = -lh / 3;
+        scene->PublishView({.scene_width = scene_w, .scene_height = scene_h, .zoom = f.zoom});
+      } else if (f.layer) {
+        lw = ww = f.layer, lh = wh = f.layer * scene_h / scene_w;
+        scene->PublishView({.scene_width = scene_w, .scene_height = scene_h, .zoom = 100});
+      } else {
+        View(scene_w, scene_h);
+      }
+      const auto render = [&] {
+        tCapBitmap bitmap = solid(ww, wh, {0, 0, 0, 0});
+        cSurfaceBitmap surface;
+        cRendererSurface rs;
+        EXPECT_TRUE(surface.Bind(bitmap.get(), true));
+        if (ox || oy) rs.SetOrigin(ox, oy);
+        EXPECT_TRUE(rs.Attach(&surface));
+        if (ox || oy) rs.SetSkipInvisible(true);
+        scene->RenderCanvas(rs, lw, lh);
+        rs.Detach();
+        std::vector<std::vector<int64_t>> areas;
+        for (rCapEntry* e : objects)
+          for (const auto* hit : {e->hit_body.get(), e->hit_pointer.get(), e->hit_number.get()})
+            areas.push_back(hit_area(hit));
+        return areas;
+      };
+      const std::vector<std::vector<int64_t>> kept = render();
+      // The same frame recorded by new hit tests; the kept ones come back for the next.
+      std::vector<std::array<std::unique_ptr<cHitTest>, 3>> aside;
+      for (rCapEntry* e : objects)
+        aside.push_back({std::move(e->hit_body), std::move(e->hit_pointer), std::move(e->hit_number)});
+      const std::vector<std::vector<int64_t>> fresh = render();
+      for (size_t i = 0; i < objects.size(); ++i) {
+        objects[i]->hit_body = std::move(aside[i][0]);
+        objects[i]->hit_pointer = std::move(aside[i][1]);
+        objects[i]->hit_number = std::move(aside[i][2]);
+      }
+      ASSERT_EQ(kept.size(), fresh.size());
+      int32_t recorded = 0;
+      for (size_t i = 0; i < kept.size(); ++i) {
+        EXPECT_TRUE(kept[i] == fresh[i]) << "hit area " << i;
+        recorded += kept[i].size() > 1 && kept[i][0] == 0;
+      }
+      EXPECT_GE(recorded, int32_t(objects.size()) / 2);
+    }
+  }
+}
+
 TEST_F(CaptureRender, EmptyCanvasShowsThePanelInTheLightBlueFrame) {
   main_startup_prepare();
   ASSERT_NE(gLogoImage, nullptr);

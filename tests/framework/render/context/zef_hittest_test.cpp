@@ -6,6 +6,7 @@
 #include <agg_scanline_u.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -137,6 +138,93 @@ TEST(HitTest, MaskGrowsAndKeepsWhatItHolds) {
   hit.Clear();
   EXPECT_TRUE(hit.IsEmpty());
   EXPECT_EQ(hit.HitAt(55, 55), 0);
+}
+
+// The mask's bytes row by row, with its place.
+std::vector<int32_t> mask_of(cHitTest& hit) {
+  std::vector<int32_t> bytes{hit.MaskX(), hit.MaskY(), hit.MaskWidth(), hit.MaskHeight(), hit.MaskPixels().IsValid()};
+  const rCoverageMask& mask = hit.MaskPixels();
+  for (int32_t y = 0; mask.IsValid() && y < mask.Height(); ++y)
+    for (int32_t x = 0; x < mask.Width(); ++x) bytes.push_back(mask.Pixels()[int64_t(y) * mask.Pitch() + x]);
+  return bytes;
+}
+
+// A hit test cleared and recorded again keeps its mask's storage. Pass after pass of
+// recordings (each a list of rectangles: the first makes the mask, the others grow it, in
+// place where the kept storage allows), the kept hit test holds the mask a new one records,
+// byte for byte, and answers alike.
+TEST(HitTest, AKeptMaskRecordsAsAFreshOne) {
+  struct rRect {
+    double x1, y1, x2, y2;
+  };
+  using tPass = std::vector<rRect>;
+  struct rCase {
+    const char* name;
+    std::vector<tPass> passes;
+  };
+  const tPass grown = {{40.5, 40.25, 60, 61.5}, {30.25, 35, 45.5, 50}, {55, 55.5, 75.75, 80}};
+  const rCase cases[] = {
+      {"the same rectangles again", {grown, grown, grown}},
+      {"moved by a fraction, then whole pixels", {grown, {{40.75, 40.5, 60.25, 61.75}}, {{43, 38, 63, 59}}}},
+      {"smaller, then larger than ever", {grown, {{50, 50, 55, 54}}, {{10, 10, 90, 95}}}},
+      {"far smaller: the storage is given back", {{{0, 0, 200, 200}}, {{5, 5, 9, 8}}, {{5, 5, 9, 8}, {1, 1, 3, 3}}}},
+      {"growing left, up, right, down and around in kept storage",
+       {{{20, 20, 80, 80}},
+        {{35, 35, 65, 65}, {30.5, 52, 40, 58}},
+        {{35, 35, 65, 65}, {52, 30.5, 58, 40}},
+        {{35, 35, 65, 65}, {70, 52, 79.5, 58}},
+        {{35, 35, 65, 65}, {52, 70, 58, 79.5}},
+        {{35, 35, 65, 65}, {21, 22, 25, 24}, {75, 76, 79, 78}}}},
+      {"growing past the kept storage", {{{50, 50, 60, 60}}, {{50, 50, 60, 60}, {10, 10, 12, 90}, {88, 5, 95, 7}}}},
+      {"one pixel at a time", {{{5, 5, 6, 6}}, {{5, 5, 6, 6}, {6, 6, 7, 7}, {4, 4, 5, 5}}}},
+  };
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    cHitTest kept;
+    for (size_t pass = 0; pass < c.passes.size(); ++pass) {
+      SCOPED_TRACE(pass);
+      kept.Clear();
+      EXPECT_EQ(kept.HitAt(55, 55), 0);
+      cHitTest fresh;
+      for (const rRect& r : c.passes[pass]) {
+        ASSERT_TRUE(record_rect(kept, r.x1, r.y1, r.x2, r.y2));
+        ASSERT_TRUE(record_rect(fresh, r.x1, r.y1, r.x2, r.y2));
+      }
+      EXPECT_EQ(mask_of(kept), mask_of(fresh));
+      EXPECT_EQ(kept.RecordedBox().x1, fresh.RecordedBox().x1);
+      EXPECT_EQ(kept.RecordedBox().y2, fresh.RecordedBox().y2);
+      for (int32_t y = 0; y < 100; y += 3)
+        for (int32_t x = 0; x < 100; x += 3) ASSERT_EQ(kept.HitAt(x, y), fresh.HitAt(x, y)) << x << "," << y;
+    }
+  }
+}
+
+// The masks' span blend gives AGG's bytes for every grey, every pixel it blends onto and
+// every cover (a span of all 256 covers over every starting value, placed off the buffer's
+// corner), opaque or not.
+TEST(HitTest, TheMaskFormatsSpansBlendAsAggs) {
+  constexpr int32_t cnWidth = 270, cnHeight = 3;
+  std::vector<uint8_t> covers(256);
+  for (int i = 0; i < 256; ++i) covers[size_t(i)] = uint8_t(i);
+  std::vector<uint8_t> ours(cnWidth * cnHeight), aggs(cnWidth * cnHeight);
+  rGray8Pixels our_pixels(ours.data(), cnWidth, cnHeight, cnWidth);
+  agg::rendering_buffer agg_rows(aggs.data(), cnWidth, cnHeight, cnWidth);
+  agg::pixfmt_gray8 agg_format(agg_rows);
+  int32_t differ = 0;
+  for (int alpha : {255, 254, 128, 1, 0}) {
+    for (int grey = 0; grey < 256; ++grey) {
+      for (int start = 0; start < 256; ++start) {
+        std::fill(ours.begin(), ours.end(), uint8_t(start));
+        std::fill(aggs.begin(), aggs.end(), uint8_t(start));
+        const agg::gray8 colour{agg::int8u(grey), agg::int8u(alpha)};
+        our_pixels.Format().blend_solid_hspan(7, 1, 256, colour, covers.data());
+        agg_format.blend_solid_hspan(7, 1, 256, colour, covers.data());
+        differ += ours != aggs;
+      }
+      if (alpha != 255 && grey > 3) break;  // AGG's own loop: a few greys show it is taken
+    }
+  }
+  EXPECT_EQ(differ, 0);
 }
 
 TEST(HitTest, ClipToLayerCutsOutsideTheClipRegion) {
