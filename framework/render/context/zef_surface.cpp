@@ -41,6 +41,15 @@ inline unsigned multiply_cover(unsigned a, unsigned b) {
 }
 
 #if defined(__SSE2__)
+// (x + (x >> 8)) >> 8 in each 16-bit lane, the division by 255 of blend_channel and
+// multiply_cover, as the high half of x times 257: x + (x >> 8) is the whole part of x + x /
+// 256, and adding the fraction below 1 to a whole numerator does not change its quotient by
+// 256, so both are x 257 / 65,536 rounded down. One multiply instead of two shifts and an add.
+inline __m128i divide_255(__m128i x) { return _mm_mulhi_epu16(x, _mm_set1_epi16(257)); }
+__attribute__((target("avx2"))) inline __m256i divide_255(__m256i x) {
+  return _mm256_mulhi_epu16(x, _mm256_set1_epi16(257));
+}
+
 // The blend below eight pixels a step with AVX2; answers how many pixels it blended (a
 // multiple of eight).
 __attribute__((target("avx2"))) unsigned blend_straight_wide(uint8_t* p, unsigned len, uint32_t q,
@@ -49,23 +58,27 @@ __attribute__((target("avx2"))) unsigned blend_straight_wide(uint8_t* p, unsigne
   const __m256i c128 = _mm256_set1_epi16(128);
   const __m256i c255 = _mm256_set1_epi16(255);
   const __m256i qv = _mm256_broadcastq_epi64(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(q)), _mm_setzero_si128()));
-  // 2 pixels a half as 16 lanes, with their alphas.
-  const auto blend = [c128, c255, qv](__m256i pixels, __m256i a) __attribute__((target("avx2"))) {
-    const __m256i x = _mm256_add_epi16(
-        _mm256_add_epi16(_mm256_mullo_epi16(pixels, _mm256_sub_epi16(c255, a)), _mm256_mullo_epi16(qv, a)), c128);
-    return _mm256_srli_epi16(_mm256_add_epi16(x, _mm256_srli_epi16(x, 8)), 8);
-  };
   unsigned i = 0;
   if (!covers) {
-    const __m256i a = _mm256_set1_epi16(int16_t(alpha));
+    // p (255 - a) + (q a + 128): under one alpha the second part is the same for every pixel.
+    const __m256i keep = _mm256_set1_epi16(int16_t(255 - alpha));
+    const __m256i add = _mm256_add_epi16(_mm256_mullo_epi16(qv, _mm256_set1_epi16(int16_t(alpha))), c128);
+    const auto blend = [keep, add](__m256i pixels) __attribute__((target("avx2"))) {
+      return divide_255(_mm256_add_epi16(_mm256_mullo_epi16(pixels, keep), add));
+    };
     for (; i + 8 <= len; i += 8) {
       uint8_t* at = p + 4 * size_t(i);
       const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), _mm256_packus_epi16(blend(_mm256_unpacklo_epi8(v, zero), a),
-                                                                              blend(_mm256_unpackhi_epi8(v, zero), a)));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(at),
+                          _mm256_packus_epi16(blend(_mm256_unpacklo_epi8(v, zero)), blend(_mm256_unpackhi_epi8(v, zero))));
     }
     return i;
   }
+  // 2 pixels a half as 16 lanes, with their alphas.
+  const auto blend = [c128, c255, qv](__m256i pixels, __m256i a) __attribute__((target("avx2"))) {
+    return divide_255(_mm256_add_epi16(
+        _mm256_add_epi16(_mm256_mullo_epi16(pixels, _mm256_sub_epi16(c255, a)), _mm256_mullo_epi16(qv, a)), c128));
+  };
   const __m128i av = _mm_set1_epi16(int16_t(alpha));
   const __m128i small128 = _mm_set1_epi16(128);
   for (; i + 8 <= len; i += 8) {
@@ -76,8 +89,7 @@ __attribute__((target("avx2"))) unsigned blend_straight_wide(uint8_t* p, unsigne
     // channels: the unpacks work within each half, which holds pixels 0, 1, 4, 5 (low) and
     // 2, 3, 6, 7 (high).
     const __m128i cv = _mm_unpacklo_epi8(_mm_cvtsi64_si128(eight), _mm_setzero_si128());
-    const __m128i t = _mm_add_epi16(_mm_mullo_epi16(cv, av), small128);
-    const __m128i a = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    const __m128i a = divide_255(_mm_add_epi16(_mm_mullo_epi16(cv, av), small128));
     const __m128i first = _mm_unpacklo_epi16(a, a), last = _mm_unpackhi_epi16(a, a);
     const __m256i low = _mm256_setr_m128i(_mm_unpacklo_epi32(first, first), _mm_unpacklo_epi32(last, last));
     const __m256i high = _mm256_setr_m128i(_mm_unpackhi_epi32(first, first), _mm_unpackhi_epi32(last, last));
@@ -101,16 +113,19 @@ void blend_straight(uint8_t* p, unsigned len, uint32_t q, unsigned alpha, const 
   const __m128i q4 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(q)), zero);
   const __m128i qv = _mm_unpacklo_epi64(q4, q4);
   auto blend = [&](__m128i pixels, __m128i a) {  // 2 pixels as 8 lanes, with their alphas
-    const __m128i x = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(pixels, _mm_sub_epi16(c255, a)), _mm_mullo_epi16(qv, a)), c128);
-    return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+    return divide_255(
+        _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(pixels, _mm_sub_epi16(c255, a)), _mm_mullo_epi16(qv, a)), c128));
   };
   if (!covers) {
-    const __m128i a = _mm_set1_epi16(int16_t(alpha));
+    // As the wide blend: the colour's part and the rounding once for the run.
+    const __m128i keep = _mm_set1_epi16(int16_t(255 - alpha));
+    const __m128i add = _mm_add_epi16(_mm_mullo_epi16(qv, _mm_set1_epi16(int16_t(alpha))), c128);
+    auto blend_run = [&](__m128i pixels) { return divide_255(_mm_add_epi16(_mm_mullo_epi16(pixels, keep), add)); };
     for (; i + 4 <= len; i += 4) {
       uint8_t* at = p + 4 * size_t(i);
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-      const __m128i lo = blend(_mm_unpacklo_epi8(v, zero), a);
-      const __m128i hi = blend(_mm_unpackhi_epi8(v, zero), a);
+      const __m128i lo = blend_run(_mm_unpacklo_epi8(v, zero));
+      const __m128i hi = blend_run(_mm_unpackhi_epi8(v, zero));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_packus_epi16(lo, hi));
     }
   } else {
@@ -121,8 +136,7 @@ void blend_straight(uint8_t* p, unsigned len, uint32_t q, unsigned alpha, const 
       std::memcpy(&four, covers + i, 4);
       if (four == 0) continue;
       const __m128i cv = _mm_unpacklo_epi8(_mm_cvtsi32_si128(four), zero);
-      const __m128i t = _mm_add_epi16(_mm_mullo_epi16(cv, av), c128);
-      const __m128i a = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+      const __m128i a = divide_255(_mm_add_epi16(_mm_mullo_epi16(cv, av), c128));
       const __m128i pairs = _mm_unpacklo_epi16(a, a);
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
       const __m128i lo = blend(_mm_unpacklo_epi8(v, zero), _mm_unpacklo_epi32(pairs, pairs));
@@ -352,13 +366,11 @@ __attribute__((target("avx2"))) unsigned blend_colors_eights(uint8_t* p, const a
   const __m256i c255 = _mm256_set1_epi16(255);
   const __m256i full = _mm256_set1_epi8(-1);
   const auto blend = [c128, c255](__m256i pixels, __m256i q, __m256i a) __attribute__((target("avx2"))) {
-    const __m256i x = _mm256_add_epi16(
-        _mm256_add_epi16(_mm256_mullo_epi16(pixels, _mm256_sub_epi16(c255, a)), _mm256_mullo_epi16(q, a)), c128);
-    return _mm256_srli_epi16(_mm256_add_epi16(x, _mm256_srli_epi16(x, 8)), 8);
+    return divide_255(_mm256_add_epi16(
+        _mm256_add_epi16(_mm256_mullo_epi16(pixels, _mm256_sub_epi16(c255, a)), _mm256_mullo_epi16(q, a)), c128));
   };
   const auto by_cover = [c128](__m256i a, __m256i cover) __attribute__((target("avx2"))) {
-    const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(a, cover), c128);
-    return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+    return divide_255(_mm256_add_epi16(_mm256_mullo_epi16(a, cover), c128));
   };
   unsigned i = 0;
   for (; i < len; i += 8) {
