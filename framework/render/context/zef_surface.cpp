@@ -526,6 +526,7 @@ public:
     }
     if constexpr (cBlendsStraight) {
       if (c.a == 0 || len == 0) return;
+      PrefetchBelow(x, y, len);
       blend_straight(mPixels.pix_ptr(x, y), len, Lanes(c), cover == agg::cover_full ? c.a : multiply_cover(c.a, cover),
                      nullptr);
       return;
@@ -538,6 +539,7 @@ public:
   void blend_solid_hspan(int x, int y, unsigned len, const color_type& c, const agg::int8u* covers) override {
     if constexpr (cBlendsStraight) {
       if (c.a == 0 || len == 0) return;
+      PrefetchBelow(x, y, len);
       blend_straight(mPixels.pix_ptr(x, y), len, Lanes(c), c.a, covers);
       return;
     }
@@ -691,6 +693,18 @@ private:
         }
       }
       ++i;
+    }
+  }
+
+  // A shape is drawn row after row, and the row below lies in another page, which the
+  // processor's own prefetch does not enter: a blend waited mostly on its first load from a
+  // row. The pixels below a span (len at least 1) are asked for now, ahead of the next row.
+  void PrefetchBelow(int x, int y, unsigned len) {
+    if (unsigned(y) + 1 >= mPixels.height()) return;
+    const uintptr_t first = reinterpret_cast<uintptr_t>(mPixels.pix_ptr(x, y + 1));
+    const uintptr_t last = first + 4 * uintptr_t(len - 1);
+    for (uintptr_t line = first & ~uintptr_t(63); line <= last; line += 64) {
+      __builtin_prefetch(reinterpret_cast<const void*>(line), 1);
     }
   }
 
