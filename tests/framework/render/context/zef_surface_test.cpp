@@ -391,8 +391,8 @@ TEST(Surface, DrawingComposedBySpansFollowsTheRule) {
   }
 }
 
-// Opaque runs are filled a word at a time (long ones by one string store): the same pixels
-// as AGG's own formats give.
+// Opaque runs are filled a word at a time (runs of eight and more by 32-byte stores, four a
+// step, the last ones ending at the run's end): the same pixels as AGG's own formats give.
 TEST(Surface, OpaqueRunsFillAsAggDoes) {
   for (const rFormat& f : cnFormats) {
     if (f.bytes != 4) continue;
@@ -404,7 +404,7 @@ TEST(Surface, OpaqueRunsFillAsAggDoes) {
       ASSERT_TRUE(b.Bind(reference.get(), true));
       cPixelAccess& fast = *a.Accessor(accessor);
       const agg::rgba8 opaque(10, 20, 30, 255), faint(10, 20, 30, 90);
-      for (unsigned len : {1u, 2u, 7u, 12u, 128u, 300u}) {
+      for (unsigned len : {1u, 2u, 7u, 8u, 12u, 31u, 32u, 33u, 41u, 128u, 300u}) {
         fast.blend_hline(1, 0, len, opaque, 255);
         fast.copy_hline(0, 1, len, faint);
         fast.blend_hline(2, 2, len, opaque, 254);  // not full: AGG blends
@@ -412,7 +412,7 @@ TEST(Surface, OpaqueRunsFillAsAggDoes) {
       // The reference: AGG's formats, not through the accessor.
       const uint8_t code = f.code;
       auto agg_fill = [&](auto pixels) {
-        for (unsigned len : {1u, 2u, 7u, 12u, 128u, 300u}) {
+        for (unsigned len : {1u, 2u, 7u, 8u, 12u, 31u, 32u, 33u, 41u, 128u, 300u}) {
           pixels.blend_hline(1, 0, len, opaque, 255);
           pixels.copy_hline(0, 1, len, faint);
           pixels.blend_hline(2, 2, len, opaque, 254);
