@@ -197,10 +197,10 @@ __attribute__((target("avx2"))) void fill_words_wide(uint8_t* p, unsigned len, u
 }
 #endif
 
-// len copies of word from p on. With AVX2 a run of eight or more is 32-byte stores: the
-// surfaces mostly stay in the last-level cache from frame to frame, where these clear a 1920 x
-// 1080 surface in about two thirds of the time one string store a row takes (the string store
-// wins only on memory not in the caches); a short run is a loop of 8-byte stores.
+// len copies of word from p on. With AVX2 a run of eight or more is 32-byte stores, which
+// cleared a 1920 x 1080 surface in a half to four fifths of the time of one string store a
+// row (measured with the surface in the cache and out of it); a short run is a loop of 8-byte
+// stores.
 inline void fill_words(uint8_t* p, unsigned len, uint32_t word) {
 #if defined(__SSE2__)
   if (len >= 8 && cpu_has_avx2()) {
