@@ -15,6 +15,11 @@
 // The sampling surface of 10 captures: TCaptureScene::RenderSamplingSurface on a 1920 x
 // 1080 scene (a colour background, each capture's prepared 600 x 340 picture drawn 1:1)
 // against Cairo filling the background and painting the same pre-multiplied pictures.
+//
+// The surface clear alone, which every frame above begins with: the canvas's Clear to white
+// of the 1920 x 1080 surface against Cairo's paint of white on its surface (the same start of
+// its frame), and against a memset of the same 8,294,400 bytes to 0xFF, the speed of the
+// memory (the clear is not faster than that).
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 #include <pango/pangocairo.h>
@@ -116,6 +121,38 @@ void BM_cairo_objects(benchmark::State& state) {
   cairo_surface_destroy(surface);
 }
 
+// ---- the surface clear ----
+
+void BM_framework_clear(benchmark::State& state) {
+  rFrameworkCanvas c;
+  for (auto _ : state) {
+    c.rs.Clear(0xFFFFFFFFu);
+    benchmark::DoNotOptimize(c.bitmap.ScanLine(0));
+  }
+}
+
+void BM_cairo_clear(benchmark::State& state) {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, cnWidth, cnHeight);
+  for (auto _ : state) {
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    benchmark::DoNotOptimize(cairo_image_surface_get_data(surface));
+  }
+  cairo_surface_destroy(surface);
+}
+
+void BM_memset_clear(benchmark::State& state) {
+  std::vector<uint8_t> bytes(size_t(cnWidth) * cnHeight * 4);
+  for (auto _ : state) {
+    std::memset(bytes.data(), 0xFF, bytes.size());
+    benchmark::DoNotOptimize(bytes.data());
+    benchmark::ClobberMemory();
+  }
+}
+
 // ---- the sampling surface of 10 captures ----
 
 void sampling_place(int i, double& x, double& y) {
@@ -185,6 +222,9 @@ BENCHMARK(BM_cairo_objects)->DenseRange(KIND_ALL, KIND_COUNT - 1)->Unit(benchmar
 BENCHMARK(BM_framework_objects_shadowed)->Arg(KIND_ALL)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_framework_sampling)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_cairo_sampling)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_framework_clear)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_cairo_clear)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_memset_clear)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -208,6 +248,10 @@ int main(int argc, char** argv) {
                   100 * shadowed / cnFrameMs, cnFrameMs);
     zef_bench::print_time_ratio(reporter, "sampling surface of 10 captures", "BM_framework_sampling",
                                 "BM_cairo_sampling", "cairo", "ms");
+    zef_bench::print_time_ratio(reporter, "surface clear 1920 x 1080", "BM_framework_clear", "BM_cairo_clear", "cairo",
+                                "ms");
+    zef_bench::print_time_ratio(reporter, "surface clear 1920 x 1080", "BM_framework_clear", "BM_memset_clear",
+                                "memset", "ms");
   };
   return zef_bench::run_main(argc, argv, run);
 }

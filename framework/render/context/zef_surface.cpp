@@ -41,6 +41,15 @@ inline unsigned multiply_cover(unsigned a, unsigned b) {
 }
 
 #if defined(__SSE2__)
+// (x + (x >> 8)) >> 8 in each 16-bit lane, the division by 255 of blend_channel and
+// multiply_cover, as the high half of x times 257: x + (x >> 8) is the whole part of x + x /
+// 256, and adding the fraction below 1 to a whole numerator does not change its quotient by
+// 256, so both are x 257 / 65,536 rounded down. One multiply instead of two shifts and an add.
+inline __m128i divide_255(__m128i x) { return _mm_mulhi_epu16(x, _mm_set1_epi16(257)); }
+__attribute__((target("avx2"))) inline __m256i divide_255(__m256i x) {
+  return _mm256_mulhi_epu16(x, _mm256_set1_epi16(257));
+}
+
 // The blend below eight pixels a step with AVX2; answers how many pixels it blended (a
 // multiple of eight).
 __attribute__((target("avx2"))) unsigned blend_straight_wide(uint8_t* p, unsigned len, uint32_t q,
@@ -49,23 +58,27 @@ __attribute__((target("avx2"))) unsigned blend_straight_wide(uint8_t* p, unsigne
   const __m256i c128 = _mm256_set1_epi16(128);
   const __m256i c255 = _mm256_set1_epi16(255);
   const __m256i qv = _mm256_broadcastq_epi64(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(q)), _mm_setzero_si128()));
-  // 2 pixels a half as 16 lanes, with their alphas.
-  const auto blend = [c128, c255, qv](__m256i pixels, __m256i a) __attribute__((target("avx2"))) {
-    const __m256i x = _mm256_add_epi16(
-        _mm256_add_epi16(_mm256_mullo_epi16(pixels, _mm256_sub_epi16(c255, a)), _mm256_mullo_epi16(qv, a)), c128);
-    return _mm256_srli_epi16(_mm256_add_epi16(x, _mm256_srli_epi16(x, 8)), 8);
-  };
   unsigned i = 0;
   if (!covers) {
-    const __m256i a = _mm256_set1_epi16(int16_t(alpha));
+    // p (255 - a) + (q a + 128): under one alpha the second part is the same for every pixel.
+    const __m256i keep = _mm256_set1_epi16(int16_t(255 - alpha));
+    const __m256i add = _mm256_add_epi16(_mm256_mullo_epi16(qv, _mm256_set1_epi16(int16_t(alpha))), c128);
+    const auto blend = [keep, add](__m256i pixels) __attribute__((target("avx2"))) {
+      return divide_255(_mm256_add_epi16(_mm256_mullo_epi16(pixels, keep), add));
+    };
     for (; i + 8 <= len; i += 8) {
       uint8_t* at = p + 4 * size_t(i);
       const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), _mm256_packus_epi16(blend(_mm256_unpacklo_epi8(v, zero), a),
-                                                                              blend(_mm256_unpackhi_epi8(v, zero), a)));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(at),
+                          _mm256_packus_epi16(blend(_mm256_unpacklo_epi8(v, zero)), blend(_mm256_unpackhi_epi8(v, zero))));
     }
     return i;
   }
+  // 2 pixels a half as 16 lanes, with their alphas.
+  const auto blend = [c128, c255, qv](__m256i pixels, __m256i a) __attribute__((target("avx2"))) {
+    return divide_255(_mm256_add_epi16(
+        _mm256_add_epi16(_mm256_mullo_epi16(pixels, _mm256_sub_epi16(c255, a)), _mm256_mullo_epi16(qv, a)), c128));
+  };
   const __m128i av = _mm_set1_epi16(int16_t(alpha));
   const __m128i small128 = _mm_set1_epi16(128);
   for (; i + 8 <= len; i += 8) {
@@ -76,8 +89,7 @@ __attribute__((target("avx2"))) unsigned blend_straight_wide(uint8_t* p, unsigne
     // channels: the unpacks work within each half, which holds pixels 0, 1, 4, 5 (low) and
     // 2, 3, 6, 7 (high).
     const __m128i cv = _mm_unpacklo_epi8(_mm_cvtsi64_si128(eight), _mm_setzero_si128());
-    const __m128i t = _mm_add_epi16(_mm_mullo_epi16(cv, av), small128);
-    const __m128i a = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    const __m128i a = divide_255(_mm_add_epi16(_mm_mullo_epi16(cv, av), small128));
     const __m128i first = _mm_unpacklo_epi16(a, a), last = _mm_unpackhi_epi16(a, a);
     const __m256i low = _mm256_setr_m128i(_mm_unpacklo_epi32(first, first), _mm_unpacklo_epi32(last, last));
     const __m256i high = _mm256_setr_m128i(_mm_unpackhi_epi32(first, first), _mm_unpackhi_epi32(last, last));
@@ -101,16 +113,19 @@ void blend_straight(uint8_t* p, unsigned len, uint32_t q, unsigned alpha, const 
   const __m128i q4 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(q)), zero);
   const __m128i qv = _mm_unpacklo_epi64(q4, q4);
   auto blend = [&](__m128i pixels, __m128i a) {  // 2 pixels as 8 lanes, with their alphas
-    const __m128i x = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(pixels, _mm_sub_epi16(c255, a)), _mm_mullo_epi16(qv, a)), c128);
-    return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+    return divide_255(
+        _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(pixels, _mm_sub_epi16(c255, a)), _mm_mullo_epi16(qv, a)), c128));
   };
   if (!covers) {
-    const __m128i a = _mm_set1_epi16(int16_t(alpha));
+    // As the wide blend: the colour's part and the rounding once for the run.
+    const __m128i keep = _mm_set1_epi16(int16_t(255 - alpha));
+    const __m128i add = _mm_add_epi16(_mm_mullo_epi16(qv, _mm_set1_epi16(int16_t(alpha))), c128);
+    auto blend_run = [&](__m128i pixels) { return divide_255(_mm_add_epi16(_mm_mullo_epi16(pixels, keep), add)); };
     for (; i + 4 <= len; i += 4) {
       uint8_t* at = p + 4 * size_t(i);
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-      const __m128i lo = blend(_mm_unpacklo_epi8(v, zero), a);
-      const __m128i hi = blend(_mm_unpackhi_epi8(v, zero), a);
+      const __m128i lo = blend_run(_mm_unpacklo_epi8(v, zero));
+      const __m128i hi = blend_run(_mm_unpackhi_epi8(v, zero));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_packus_epi16(lo, hi));
     }
   } else {
@@ -121,8 +136,7 @@ void blend_straight(uint8_t* p, unsigned len, uint32_t q, unsigned alpha, const 
       std::memcpy(&four, covers + i, 4);
       if (four == 0) continue;
       const __m128i cv = _mm_unpacklo_epi8(_mm_cvtsi32_si128(four), zero);
-      const __m128i t = _mm_add_epi16(_mm_mullo_epi16(cv, av), c128);
-      const __m128i a = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+      const __m128i a = divide_255(_mm_add_epi16(_mm_mullo_epi16(cv, av), c128));
       const __m128i pairs = _mm_unpacklo_epi16(a, a);
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
       const __m128i lo = blend(_mm_unpacklo_epi8(v, zero), _mm_unpacklo_epi32(pairs, pairs));
@@ -165,15 +179,32 @@ void blend_straight(uint8_t* p, unsigned len, uint32_t q, unsigned alpha, const 
 
 static_assert(sizeof(agg::rgba8) == 4, "a colour span is read as 32-bit words");
 
-// len copies of word from p on. A long run on x86-64 is one string store: the processor
-// fills whole cache lines without reading them first, which a loop of vector stores (and the
-// peers' fills) does not, so it costs about a quarter less; a short one is a loop of 8-byte
-// stores, the string store's start-up would dominate it.
+#if defined(__SSE2__)
+// len (at least 8) copies of word from p on, four 32-byte stores a step; the last one to seven
+// words by one store that ends at the run's end, over words already stored with the same.
+__attribute__((target("avx2"))) void fill_words_wide(uint8_t* p, unsigned len, uint32_t word) {
+  const __m256i v = _mm256_set1_epi32(int32_t(word));
+  unsigned i = 0;
+  for (; i + 32 <= len; i += 32) {
+    __m256i* at = reinterpret_cast<__m256i*>(p + 4 * size_t(i));
+    _mm256_storeu_si256(at, v);
+    _mm256_storeu_si256(at + 1, v);
+    _mm256_storeu_si256(at + 2, v);
+    _mm256_storeu_si256(at + 3, v);
+  }
+  for (; i + 8 <= len; i += 8) _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + 4 * size_t(i)), v);
+  if (i < len) _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + 4 * size_t(len - 8)), v);
+}
+#endif
+
+// len copies of word from p on. With AVX2 a run of eight or more is 32-byte stores, which
+// cleared a 1920 x 1080 surface in a half to four fifths of the time of one string store a
+// row (measured with the surface in the cache and out of it); a short run is a loop of 8-byte
+// stores.
 inline void fill_words(uint8_t* p, unsigned len, uint32_t word) {
-#if defined(__x86_64__)
-  if (len >= 128) {
-    size_t count = len;
-    asm volatile("rep stosl" : "+D"(p), "+c"(count) : "a"(word) : "memory");
+#if defined(__SSE2__)
+  if (len >= 8 && cpu_has_avx2()) {
+    fill_words_wide(p, len, word);
     return;
   }
 #endif
@@ -352,13 +383,11 @@ __attribute__((target("avx2"))) unsigned blend_colors_eights(uint8_t* p, const a
   const __m256i c255 = _mm256_set1_epi16(255);
   const __m256i full = _mm256_set1_epi8(-1);
   const auto blend = [c128, c255](__m256i pixels, __m256i q, __m256i a) __attribute__((target("avx2"))) {
-    const __m256i x = _mm256_add_epi16(
-        _mm256_add_epi16(_mm256_mullo_epi16(pixels, _mm256_sub_epi16(c255, a)), _mm256_mullo_epi16(q, a)), c128);
-    return _mm256_srli_epi16(_mm256_add_epi16(x, _mm256_srli_epi16(x, 8)), 8);
+    return divide_255(_mm256_add_epi16(
+        _mm256_add_epi16(_mm256_mullo_epi16(pixels, _mm256_sub_epi16(c255, a)), _mm256_mullo_epi16(q, a)), c128));
   };
   const auto by_cover = [c128](__m256i a, __m256i cover) __attribute__((target("avx2"))) {
-    const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(a, cover), c128);
-    return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+    return divide_255(_mm256_add_epi16(_mm256_mullo_epi16(a, cover), c128));
   };
   unsigned i = 0;
   for (; i < len; i += 8) {
@@ -514,6 +543,7 @@ public:
     }
     if constexpr (cBlendsStraight) {
       if (c.a == 0 || len == 0) return;
+      PrefetchBelow(x, y, len);
       blend_straight(mPixels.pix_ptr(x, y), len, Lanes(c), cover == agg::cover_full ? c.a : multiply_cover(c.a, cover),
                      nullptr);
       return;
@@ -526,6 +556,7 @@ public:
   void blend_solid_hspan(int x, int y, unsigned len, const color_type& c, const agg::int8u* covers) override {
     if constexpr (cBlendsStraight) {
       if (c.a == 0 || len == 0) return;
+      PrefetchBelow(x, y, len);
       blend_straight(mPixels.pix_ptr(x, y), len, Lanes(c), c.a, covers);
       return;
     }
@@ -679,6 +710,18 @@ private:
         }
       }
       ++i;
+    }
+  }
+
+  // A shape is drawn row after row, and the row below lies in another page, which the
+  // processor's own prefetch does not enter: a blend waited mostly on its first load from a
+  // row. The pixels below a span (len at least 1) are asked for now, ahead of the next row.
+  void PrefetchBelow(int x, int y, unsigned len) {
+    if (unsigned(y) + 1 >= mPixels.height()) return;
+    const uintptr_t first = reinterpret_cast<uintptr_t>(mPixels.pix_ptr(x, y + 1));
+    const uintptr_t last = first + 4 * uintptr_t(len - 1);
+    for (uintptr_t line = first & ~uintptr_t(63); line <= last; line += 64) {
+      __builtin_prefetch(reinterpret_cast<const void*>(line), 1);
     }
   }
 

@@ -5,6 +5,7 @@
 #include <agg_renderer_base.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -390,8 +391,8 @@ TEST(Surface, DrawingComposedBySpansFollowsTheRule) {
   }
 }
 
-// Opaque runs are filled a word at a time (long ones by one string store): the same pixels
-// as AGG's own formats give.
+// Opaque runs are filled a word at a time (runs of eight and more by 32-byte stores, four a
+// step, the last ones ending at the run's end): the same pixels as AGG's own formats give.
 TEST(Surface, OpaqueRunsFillAsAggDoes) {
   for (const rFormat& f : cnFormats) {
     if (f.bytes != 4) continue;
@@ -403,7 +404,7 @@ TEST(Surface, OpaqueRunsFillAsAggDoes) {
       ASSERT_TRUE(b.Bind(reference.get(), true));
       cPixelAccess& fast = *a.Accessor(accessor);
       const agg::rgba8 opaque(10, 20, 30, 255), faint(10, 20, 30, 90);
-      for (unsigned len : {1u, 2u, 7u, 12u, 128u, 300u}) {
+      for (unsigned len : {1u, 2u, 7u, 8u, 12u, 31u, 32u, 33u, 41u, 128u, 300u}) {
         fast.blend_hline(1, 0, len, opaque, 255);
         fast.copy_hline(0, 1, len, faint);
         fast.blend_hline(2, 2, len, opaque, 254);  // not full: AGG blends
@@ -411,7 +412,7 @@ TEST(Surface, OpaqueRunsFillAsAggDoes) {
       // The reference: AGG's formats, not through the accessor.
       const uint8_t code = f.code;
       auto agg_fill = [&](auto pixels) {
-        for (unsigned len : {1u, 2u, 7u, 12u, 128u, 300u}) {
+        for (unsigned len : {1u, 2u, 7u, 8u, 12u, 31u, 32u, 33u, 41u, 128u, 300u}) {
           pixels.blend_hline(1, 0, len, opaque, 255);
           pixels.copy_hline(0, 1, len, faint);
           pixels.blend_hline(2, 2, len, opaque, 254);
@@ -494,6 +495,73 @@ TEST(Surface, TranslucentRunsAndSpansBlendAsAggDoes) {
     EXPECT_EQ(std::vector<uint8_t>(ours->Data(), ours->Data() + ours->DataSize()),
               std::vector<uint8_t>(reference->Data(), reference->Data() + reference->DataSize()))
         << int(f.code);
+  }
+}
+
+// The straight blends' division by 255 against AGG's: rows of 256 pixels whose bytes are
+// their x, blended row y with alpha y (a run under one alpha, a span whose covers are the
+// alpha, a span of colours of that alpha), and with alpha y scaled by cover x (a span of one
+// colour, a span of colours). The run over whole rows (the eight-pixel steps) takes every
+// colour byte, so every pixel byte, colour byte and alpha; the others, and spans of seven
+// (the four-, two- and one-pixel steps and the masked tail), a sample of the colours: the
+// division is the same in every step, and AGG's side, unoptimised here, takes seconds for all.
+TEST(Surface, StraightBlendsDivideAsAggForEveryPixelColourAndAlpha) {
+  constexpr int32_t cnSide = 256;
+  enum eKind { ALPHA_RUN, ALPHA_COVERS, ALPHA_COLOURS, COVER_TIMES_ALPHA, COLOURS_BY_COVER, KIND_COUNT };
+  auto start = [](int32_t x, int32_t) { return uint32_t(x) * 0x01010101u; };
+  BitmapPtr ours = bitmap_of(cnSide, cnSide, bmf_32BGRA, start);
+  BitmapPtr reference = bitmap_of(cnSide, cnSide, bmf_32BGRA, start);
+  BitmapPtr fresh = bitmap_of(cnSide, cnSide, bmf_32BGRA, start);
+  const size_t bytes = size_t(ours->DataSize());
+  cSurfaceBitmap a;
+  ASSERT_TRUE(a.Bind(ours.get(), true));
+  cPixelAccess& fast = *a.Accessor(ACCESSOR_PLAIN);
+  agg::rendering_buffer rows(reference->Data(), cnSide, cnSide, int(reference->Stride()));
+  agg::pixfmt_bgra32 agg_pixels(rows);
+  std::vector<uint8_t> ramp(cnSide);
+  for (int32_t i = 0; i < cnSide; ++i) ramp[size_t(i)] = uint8_t(i);
+  std::vector<agg::rgba8> colours(cnSide);
+  for (unsigned q = 0; q < 256; ++q) {
+    const bool sampled = q % 51 == 0;
+    for (int kind = ALPHA_RUN; kind < KIND_COUNT; ++kind) {
+      for (const unsigned step : {unsigned(cnSide), 7u}) {
+        if ((kind != ALPHA_RUN || step != unsigned(cnSide)) && !sampled) continue;
+        std::memcpy(ours->Data(), fresh->Data(), bytes);
+        std::memcpy(reference->Data(), fresh->Data(), bytes);
+        auto draw = [&](auto& pixels) {
+          for (int32_t y = 0; y < cnSide; ++y) {
+            const agg::rgba8 colour{uint8_t(q), uint8_t(q), uint8_t(q), uint8_t(y)};
+            std::fill(colours.begin(), colours.end(), colour);
+            std::vector<uint8_t> alphas(cnSide, uint8_t(y));
+            for (unsigned x = 0; x < unsigned(cnSide); x += step) {
+              const unsigned len = std::min(step, unsigned(cnSide) - x);
+              switch (kind) {
+                case ALPHA_RUN: pixels.blend_hline(int(x), y, len, colour, 255); break;
+                case ALPHA_COVERS:
+                  pixels.blend_solid_hspan(int(x), y, len, agg::rgba8(colour.r, colour.g, colour.b, 255),
+                                           alphas.data() + x);
+                  break;
+                case ALPHA_COLOURS: pixels.blend_color_hspan(int(x), y, len, colours.data() + x, nullptr, 255); break;
+                case COVER_TIMES_ALPHA: pixels.blend_solid_hspan(int(x), y, len, colour, ramp.data() + x); break;
+                case COLOURS_BY_COVER:
+                  pixels.blend_color_hspan(int(x), y, len, colours.data() + x, ramp.data() + x, 255);
+                  break;
+              }
+            }
+          }
+        };
+        draw(fast);
+        draw(agg_pixels);
+        if (std::memcmp(ours->Data(), reference->Data(), bytes) != 0) {
+          size_t at = 0;
+          while (ours->Data()[at] == reference->Data()[at]) ++at;
+          ADD_FAILURE() << "colour " << q << ", kind " << kind << ", steps of " << step << ": pixel "
+                        << at % size_t(ours->Stride()) / 4 << " of row " << at / size_t(ours->Stride()) << " byte "
+                        << at % 4 << " is " << int(ours->Data()[at]) << ", AGG's " << int(reference->Data()[at]);
+          return;
+        }
+      }
+    }
   }
 }
 
