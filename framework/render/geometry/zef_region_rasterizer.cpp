@@ -164,26 +164,18 @@ void cRegionMeasure::Prepare(int first_row, int last_row) {
   // Each row is probed in the middle of each band between the places where an edge starts
   // or ends; edges that cross between two probes change places in the crossings.
   for (int row = 0; row < rows; ++row) {
-    if (row > 0 && steadyRows && Steady(double(mFirstRow + row) + 1)) {
-      // Nothing starts or ends within the row and every edge crossing it is upright: both
-      // probes (the row's top and its one band) find the crossings of the probe above in
-      // the same places and order, and answer as it did, at the work of the two.
-      mWork += 2 * double(mCrossings.size());
-      mRowStops = 0;
-      if (!last) {
-        flags[size_t(row)] = 1;
-        any = true;
-        measure += double(cnRegionRows + 1) * double(mCrossings.size() + 1);
+    const bool steady = row > 0 && steadyRows && Steady(double(mFirstRow + row) + 1);
+    if (steady || (quickProbes && Quiet(double(mFirstRow + row)))) {
+      if (steady) {
+        // Nothing starts or ends within the row and every edge crossing it is upright: both
+        // probes (the row's top and its one band) find the crossings of the probe above in
+        // the same places and order, and answer as it did, at the work of the two.
+        mWork += 2 * double(mCrossings.size());
+        mRowStops = 0;
+      } else {
+        // As the probes at the row's top and middle would answer: no edge changed places.
+        last = Within();
       }
-      if (mWork + measure > mBudget) {
-        Restart();
-        return;
-      }
-      continue;
-    }
-    if (quickProbes && Quiet(double(mFirstRow + row))) {
-      // As the probes at the row's top and middle would answer: no edge changed places.
-      last = Within();
       if (!last) {
         flags[size_t(row)] = 1;
         any = true;
