@@ -8,6 +8,16 @@ constexpr int cnSubShift = agg::poly_subpixel_shift;
 constexpr int cnSubScale = agg::poly_subpixel_scale;
 constexpr int cnSubMask = agg::poly_subpixel_mask;
 
+// AGG's division of a cell step: the quotient rounded down, and the remainder in [0, d).
+[[gnu::always_inline]] inline void floor_divide(long long p, long long d, int& quotient, int& remainder) {
+  quotient = int(p / d);
+  remainder = int(p % d);
+  if (remainder < 0) {
+    --quotient;
+    remainder += int(d);
+  }
+}
+
 }  // namespace
 
 void cCellRasterizer::reset() {
@@ -194,24 +204,15 @@ void cCellRasterizer::DenseLine(int x1, int y1, int x2, int y2) {
     incr = -1;
     dy = -dy;
   }
-  delta = int(p / dy);
-  int mod = int(p % dy);
-  if (mod < 0) {
-    delta--;
-    mod += int(dy);
-  }
+  int mod;
+  floor_divide(p, dy, delta, mod);
   int x_from = x1 + delta;
   DenseHline(ey1, x1, fy1, x_from, first);
   ey1 += incr;
   SetCell(x_from >> cnSubShift, ey1);
   if (ey1 != ey2) {
-    p = cnSubScale * dx;
-    int lift = int(p / dy);
-    int rem = int(p % dy);
-    if (rem < 0) {
-      lift--;
-      rem += int(dy);
-    }
+    int lift, rem;
+    floor_divide(cnSubScale * dx, dy, lift, rem);
     mod -= int(dy);
     while (ey1 != ey2) {
       delta = lift;
@@ -256,25 +257,16 @@ void cCellRasterizer::DenseHline(int ey, int x1, int y1, int x2, int y2) {
     incr = -1;
     dx = -dx;
   }
-  int delta = int(p / dx);
-  int mod = int(p % dx);
-  if (mod < 0) {
-    delta--;
-    mod += int(dx);
-  }
+  int delta, mod;
+  floor_divide(p, dx, delta, mod);
   mCellCover += delta;
   mCellArea += (fx1 + first) * delta;
   ex1 += incr;
   SetCell(ex1, ey);
   y1 += delta;
   if (ex1 != ex2) {
-    p = cnSubScale * (y2 - y1 + delta);
-    int lift = int(p / dx);
-    int rem = int(p % dx);
-    if (rem < 0) {
-      lift--;
-      rem += int(dx);
-    }
+    int lift, rem;
+    floor_divide(cnSubScale * (y2 - y1 + delta), dx, lift, rem);
     mod -= int(dx);
     while (ex1 != ex2) {
       delta = lift;

@@ -13,9 +13,8 @@
 // cells, fed the same edges.
 //
 // Both ways hand the renderers the same calls: the sums are AGG's (the same edges, split
-// into the same cells by the same integer steps, the same limit of cells of a path), a
-// marked pixel is a cell group of AGG's, and the sweep is AGG's, coverage arithmetic, fill
-// rule and gamma included. The store is the rasteriser's own and grows to the largest box it
+// into the same cells by the same integer steps), a marked pixel is a cell group of AGG's,
+// and the sweep is AGG's, coverage arithmetic, fill rule and gamma included. The store is the rasteriser's own and grows to the largest box it
 // met (cnCellStorePixels bounds it); it is empty between sweeps, so a path touches only the
 // entries of its cells.
 //
