@@ -40,13 +40,22 @@ void cLibraryTreeModel::Scan(rLibraryNode& node, cFolderListings* pass) const {
   node.subfolders.Scan(ListingMask(node), pass);
 }
 
+void cLibraryTreeModel::ScanBelow(rLibraryNode& node, const rThumbSubdir& folder) const {
+  // The folder's path is as its parent's scan expanded it: no mask to parse again.
+  node.subfolders.ScanFolder(folder.path, Pattern(node));
+}
+
+std::string cLibraryTreeModel::Pattern(const rLibraryNode& node) const {
+  const size_t kind = size_t(node.kind - 1);
+  return "*" + (kind < mKinds.size() ? mKinds[kind].extension : std::string());
+}
+
 std::string cLibraryTreeModel::NodeFolder(const rLibraryNode& node) const {
   return node.rel_path.empty() ? mFolder : mFolder + node.rel_path + "/";
 }
 
 std::string cLibraryTreeModel::ListingMask(const rLibraryNode& node) const {
-  const size_t kind = size_t(node.kind - 1);
-  return NodeFolder(node) + "*" + (kind < mKinds.size() ? mKinds[kind].extension : std::string());
+  return NodeFolder(node) + Pattern(node);
 }
 
 const rLibraryNode& cLibraryTreeModel::RootOf(const rLibraryNode& node) {
@@ -112,7 +121,7 @@ void cLibraryTreeModel::fetchMore(const QModelIndex& parent) {
     child->level = node->level + 1;
     child->parent = node;
     child->kind = node->kind;
-    Scan(*child);
+    ScanBelow(*child, *sub);
     made.push_back(std::move(child));
   }
   beginInsertRows(parent, 0, int(made.size()) - 1);

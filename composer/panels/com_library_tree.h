@@ -93,6 +93,10 @@ public:
 
 private:
   void Scan(rLibraryNode& node, cFolderListings* pass = nullptr) const;
+  // Scans a child made from its parent's entry for the folder.
+  void ScanBelow(rLibraryNode& node, const rThumbSubdir& folder) const;
+  // The node's kind's files: "*" and the extension.
+  std::string Pattern(const rLibraryNode& node) const;
   QModelIndex IndexOf(rLibraryNode* node) const;
 
   std::vector<rLibraryType> mKinds;

@@ -464,7 +464,9 @@ cOpenFolder::~cOpenFolder() {
 // buffer that opening a DIR costs).
 bool cOpenFolder::List(tListVisit visit, void* context) const {
   if (!IsOpen() || !visit) return false;
-  if (lseek(mFolder, 0, SEEK_SET) != 0) return false;
+  // A fresh descriptor stands at the top already: most folders are listed once.
+  if (mRead && lseek(mFolder, 0, SEEK_SET) != 0) return false;
+  mRead = true;
   alignas(8) char records[8192];
   for (;;) {
     const ssize_t got = getdents64(mFolder, records, sizeof(records));

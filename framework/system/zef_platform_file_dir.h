@@ -132,6 +132,7 @@ public:
 
 private:
   int mFolder = -1;
+  mutable bool mRead = false;  // listed before: the next listing starts from the top again
 };
 
 // Whether a name matches a listing mask as dir_scan_first matches them.

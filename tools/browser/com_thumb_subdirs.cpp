@@ -111,7 +111,11 @@ void cThumbSubdirs::Scan(std::string_view mask, cFolderListings* pass) {
   cFileName expanded(name.FullPath() + "*");
   expanded.Expand();
   if (expanded.LastError() != errNone) return;
-  const std::string folder = expanded.FullPath();
+  ScanFolder(expanded.FullPath(), pattern, pass);
+}
+
+void cThumbSubdirs::ScanFolder(const std::string& folder, const std::string& pattern, cFolderListings* pass) {
+  mItems.clear();
   if (pass)
     scan_folders(rPassLook{pass, folder}, folder, pattern, mItems);
   else

@@ -49,6 +49,10 @@ public:
   // flagged empty when the mask's name and extension find no file in it or below it. With
   // a pass, the folders are listed through it.
   void Scan(std::string_view mask, cFolderListings* pass = nullptr);
+  // Scan over a folder as Scan expands one (absolute, ending with "/", no "." or ".." level
+  // and no empty one: an item's path is such a folder) and the pattern of the files ("*.tool"),
+  // for callers that walk down from a scan and need not parse a mask at every level.
+  void ScanFolder(const std::string& folder, const std::string& pattern, cFolderListings* pass = nullptr);
   int32_t Count() const { return int32_t(mItems.size()); }
   const rThumbSubdir& Item(int32_t index) const { return mItems[size_t(index - 1)]; }
   int32_t CountNonEmpty() const;

@@ -7,6 +7,7 @@
 // ZEF_SCREENSHOT_DIR, else the temporary folder) are for a person to look at.
 #include <QApplication>
 #include <QDialog>
+#include <QDockWidget>
 #include <QImage>
 #include <QProcess>
 #include <QPushButton>

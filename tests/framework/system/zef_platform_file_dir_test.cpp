@@ -306,12 +306,17 @@ TEST_F(DirTest, ListGivesReaddirsEntriesInItsOrder) {
     ASSERT_TRUE(open_tree.List(keep_listed, &listed));
     EXPECT_EQ(listed, expected);
   }
-  // A visit answering false ends the listing.
+  // A visit answering false ends the listing; held open, the folder then lists whole again.
+  const auto stop_at_three = [](void* count, std::string_view, eWalkEntry) { return ++*static_cast<int32_t*>(count) < 3; };
   int32_t visits = 0;
-  EXPECT_TRUE(dir_list(
-      tree, [](void* count, std::string_view, eWalkEntry) { return ++*static_cast<int32_t*>(count) < 3; },
-      &visits));
+  EXPECT_TRUE(dir_list(tree, stop_at_three, &visits));
   EXPECT_EQ(visits, 3);
+  const cOpenFolder stopped(tree);
+  visits = 0;
+  ASSERT_TRUE(stopped.List(stop_at_three, &visits));
+  listed.clear();
+  ASSERT_TRUE(stopped.List(keep_listed, &listed));
+  EXPECT_EQ(listed, expected);
   EXPECT_FALSE(dir_list(root + "missing/", keep_listed, &listed));
   EXPECT_FALSE(dir_list(std::string(root + "tree") + '\0', keep_listed, &listed));
 }

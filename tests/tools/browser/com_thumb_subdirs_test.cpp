@@ -77,6 +77,56 @@ TEST(ThumbSubdirs, ScansThroughOnePassAsWithoutIt) {
   EXPECT_EQ(listing(next), "a+ c- empty+ f- ");
 }
 
+// A tree scans a folder below by the path its parent's scan gave (ScanFolder), not by a mask
+// parsed again: the two agree whatever became of the folder since the parent's scan.
+TEST(ThumbSubdirs, AFolderBelowScansByItsPathAsByItsMask) {
+  struct rCase {
+    const char* name;
+    void (*change)(const zef_test::TempDir& dir);
+  };
+  const rCase cases[] = {
+      {"unchanged", [](const zef_test::TempDir&) {}},
+      {"vanished", [](const zef_test::TempDir& dir) { std::filesystem::remove_all(dir / "lib/a"); }},
+      {"swapped for a link to a folder",
+       [](const zef_test::TempDir& dir) {
+         std::filesystem::remove_all(dir / "lib/a");
+         std::filesystem::create_directory_symlink(dir / "outside", dir / "lib/a");
+       }},
+      // Root reads it all the same: the two ways agree either way.
+      {"unreadable",
+       [](const zef_test::TempDir& dir) {
+         std::filesystem::permissions(dir / "lib/a", std::filesystem::perms::none);
+       }},
+  };
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    zef_test::TempDir dir;
+    com_test::write_file(dir / "lib/a/b/one.tool", "x");
+    std::filesystem::create_directories(dir / "lib/a/c");
+    // Names a mask or a parse could take for something else.
+    com_test::write_file(dir / "lib/a/x*y/deep/two.tool", "x");
+    com_test::write_file(dir / "lib/a/.hidden/three.TOOL", "x");
+    com_test::write_file(dir / "lib/a/sp ace\\q?/four.png", "x");
+    com_test::write_file(dir / "outside/d/five.tool", "x");
+    std::filesystem::create_directories(dir / "outside/e");
+    std::filesystem::create_directory_symlink(dir / "outside", dir / "lib/a/link");
+    cThumbSubdirs top;
+    top.Scan(dir / "lib/*.tool");
+    ASSERT_EQ(listing(top), "a+ ");
+    c.change(dir);
+    const std::string folder = top.Item(1).path;
+    cThumbSubdirs by_mask, by_path;
+    by_mask.Scan(folder + "*.tool");
+    by_path.ScanFolder(folder, "*.tool");
+    EXPECT_EQ(listing(by_path), listing(by_mask));
+    for (int32_t i = 1; i <= by_mask.Count() && i <= by_path.Count(); ++i)
+      EXPECT_EQ(by_path.Item(i).path, by_mask.Item(i).path);
+    if (std::string(c.name) == "unchanged") EXPECT_EQ(listing(by_path), ".hidden+ b+ c- sp ace\\q?- x*y+ ");
+    if (std::filesystem::exists(dir / "lib/a"))
+      std::filesystem::permissions(dir / "lib/a", std::filesystem::perms::owner_all);
+  }
+}
+
 TEST(ThumbSubdirs, FollowsNoLinkAndStopsAtTheDepthLimit) {
   zef_test::TempDir dir;
   com_test::write_file(dir / "outside/far.tool", "x");
