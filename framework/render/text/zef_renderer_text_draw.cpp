@@ -30,6 +30,7 @@
 #include "framework/render/text/zef_font.h"
 #include "framework/render/text/zef_font_engine.h"
 #include "framework/render/text/zef_font_instance.h"
+#include "framework/render/text/zef_glyph_rows.h"
 #include "framework/render/text/zef_renderer_text_geometry.h"
 #include "framework/render/text/zef_script_text.h"
 
@@ -159,18 +160,9 @@ private:
 // paint modes) draws the outline as a shape.
 class cGlyphMasks {
 public:
-  struct rSpan {
-    int32_t x, y, length;
-    uint32_t cover;  // offset of the span's coverage in covers
-  };
-  struct rMask {
-    std::vector<rSpan> spans;
-    std::vector<uint8_t> covers;
-  };
-
   // The mask of the glyph outline (placed at the phase within the first pixel); the
   // masks of one face are those of its signature.
-  const rMask& Get(const std::string& signature, uint32_t code, int32_t phase_x, int32_t phase_y,
+  const cGlyphRows& Get(const std::string& signature, uint32_t code, int32_t phase_x, int32_t phase_y,
                    const agg::glyph_cache& glyph, cGlyphCache& cache, double approximation) {
     if (mBytes > cnMaxBytes) Clear();
     // Consecutive glyphs are mostly of one face.
@@ -182,7 +174,7 @@ public:
     const uint64_t key = uint64_t(code) << 4 | uint64_t(phase_x) << 2 | uint64_t(phase_y);
     auto found = face.find(key);
     if (found != face.end()) return found->second;
-    rMask& mask = face[key];
+    cGlyphRows& mask = face[key];
     cache.init_embedded_adaptors(&glyph, phase_x / 4.0, phase_y / 4.0);
     tCurveConverter<cGlyphCache::path_adaptor_type> curves(cache.path_adaptor());
     curves.approximation_scale(approximation);
@@ -194,13 +186,10 @@ public:
       while (mRasterizer.sweep_scanline(mScanline)) {
         const int32_t y = mScanline.y();
         auto span = mScanline.begin();
-        for (unsigned n = mScanline.num_spans(); n-- > 0; ++span) {
-          mask.spans.push_back({span->x, y, span->len, uint32_t(mask.covers.size())});
-          mask.covers.insert(mask.covers.end(), span->covers, span->covers + span->len);
-        }
+        for (unsigned n = mScanline.num_spans(); n-- > 0; ++span) mask.AddSpan(span->x, y, span->len, span->covers);
       }
     }
-    mBytes += mask.spans.size() * sizeof(rSpan) + mask.covers.size() + 64;
+    mBytes += mask.Bytes() + 64;
     return mask;
   }
 
@@ -211,9 +200,9 @@ private:
     mFace = nullptr;
     mBytes = 0;
   }
-  std::unordered_map<std::string, std::unordered_map<uint64_t, rMask>> mFaces;
+  std::unordered_map<std::string, std::unordered_map<uint64_t, cGlyphRows>> mFaces;
   std::string mSignature;
-  std::unordered_map<uint64_t, rMask>* mFace = nullptr;
+  std::unordered_map<uint64_t, cGlyphRows>* mFace = nullptr;
   size_t mBytes = 0;
   agg::rasterizer_scanline_aa<agg::rasterizer_sl_clip_dbl> mRasterizer;
   agg::scanline_u8 mScanline;
@@ -409,7 +398,9 @@ private:
     }
     mRs.RestoreClipBox();
     // The rasteriser's gamma (gamma, master alpha) as a table; none when it changes nothing.
-    mGamma = mRs.Pipeline().CoverGamma(mGammaPlain);
+    bool plain = true;
+    const uint8_t* gamma = mRs.Pipeline().CoverGamma(plain);
+    mBlender.SetGamma(plain ? nullptr : gamma);
     return true;
   }
 
@@ -423,44 +414,13 @@ private:
     int32_t phase_y = int32_t(std::lround((y - iy) * 4));
     if (phase_x == 4) phase_x = 0, ix += 1;
     if (phase_y == 4) phase_y = 0, iy += 1;
-    const cGlyphMasks::rMask& mask = glyph_masks().Get(mCache->Engine().Signature(), code, phase_x, phase_y, glyph,
-                                                       *mCache, mRs.ApproximationScale());
+    const cGlyphRows& mask = glyph_masks().Get(mCache->Engine().Signature(), code, phase_x, phase_y, glyph, *mCache,
+                                               mRs.ApproximationScale());
     rVertexSource* source = &mRs.FillSource();
-    if (mask.spans.empty() || !mRs.BeginPaint(source)) return;
+    if (mask.Empty() || !mRs.BeginPaint(source)) return;
     rRendererPipeline& p = mRs.Pipeline();
-    const rRectI& box = p.drawBox;
-    const agg::rgba8 c(colour.r, colour.g, colour.b, colour.a);
-    // The glyph's rows lie a row stride apart, too far for the processor to foresee: asked
-    // for at once, their first loads overlap instead of each waiting for memory in turn.
-    // The two lines after each row's end are asked for too, where the next glyph mostly
-    // draws. (Only addresses: a prefetch never faults, wherever it points.)
-    for (const cGlyphMasks::rSpan& span : mask.spans) {
-      const int64_t row = int64_t(iy) + span.y;
-      const int64_t from = std::max<int64_t>(int64_t(ix) + span.x, box.x1);
-      if (row < box.y1 || row >= box.y2 || from >= box.x2) continue;
-      const uintptr_t at = uintptr_t(p.target->ren().pix_ptr(int(from), int(row)));
-      __builtin_prefetch(reinterpret_cast<const void*>(at), 1);
-      __builtin_prefetch(reinterpret_cast<const void*>(at + 4 * uintptr_t(span.length) + 64), 1);
-      __builtin_prefetch(reinterpret_cast<const void*>(at + 4 * uintptr_t(span.length) + 128), 1);
-    }
-    for (const cGlyphMasks::rSpan& span : mask.spans) {
-      const int64_t row = int64_t(iy) + span.y;
-      if (row < box.y1 || row >= box.y2) continue;
-      int64_t from = int64_t(ix) + span.x;
-      int64_t to = from + span.length;
-      const int64_t skip = std::max<int64_t>(0, box.x1 - from);
-      from += skip;
-      to = std::min<int64_t>(to, box.x2);
-      if (to <= from) continue;
-      const int32_t length = int32_t(to - from);
-      const uint8_t* covers = mask.covers.data() + span.cover + skip;
-      if (!mGammaPlain) {
-        mCovers.resize(size_t(length));
-        for (int32_t i = 0; i < length; ++i) mCovers[size_t(i)] = mGamma[covers[i]];
-        covers = mCovers.data();
-      }
-      p.target->blend_solid_hspan(int(from), int(row), length, c, covers);
-    }
+    mBlender.Blend(mask, *p.target, p.drawBox, int64_t(ix), int64_t(iy),
+                   agg::rgba8(colour.r, colour.g, colour.b, colour.a));
     mRs.EndPaint();
   }
 
@@ -508,9 +468,7 @@ private:
   tLinePath mStrike;
   double mUnderLength = 0;
   double mStrikeLength = 0;
-  std::vector<uint8_t> mCovers;
-  const uint8_t* mGamma = nullptr;  // the pipeline's table, unchanged while the pass runs
-  bool mGammaPlain = true;
+  cGlyphRowBlender mBlender;
 };
 
 // The glyphs of 8-bit text at their pen positions (kerned), and how far the pen went.
