@@ -29,9 +29,12 @@ void cGlyphRowBlender::Blend(const cGlyphRows& glyph, tTarget& target, const rRe
   const int64_t x2 = std::min<int64_t>(box.x2, int64_t(target.xmax()) + 1);
   const int64_t y1 = std::max<int64_t>(box.y1, target.ymin());
   const int64_t y2 = std::min<int64_t>(box.y2, int64_t(target.ymax()) + 1);
-  mRows.clear();
-  // Room for every cover at once, so that the rows' pointers into it stay put.
+  // Room for every row and every cover at once: the rows' pointers into the covers stay
+  // put, and each row's fields are stored in place (a row put together on the stack and
+  // copied would be read back as a whole before its parts' stores had landed).
+  if (mRows.size() < glyph.mRows.size()) mRows.resize(glyph.mRows.size());
   if (!mPlain && mCovers.size() < glyph.mCovers.size()) mCovers.resize(glyph.mCovers.size());
+  size_t count = 0;
   for (const cGlyphRows::rRow& row : glyph.mRows) {
     const int64_t at_y = y + row.y;
     if (at_y < y1 || at_y >= y2) continue;
@@ -48,14 +51,19 @@ void cGlyphRowBlender::Blend(const cGlyphRows& glyph, tTarget& target, const rRe
       for (unsigned i = 0; i < length; ++i) mapped[i] = mGamma[covers[i]];
       covers = mapped;
     }
-    mRows.push_back({int(from), int(at_y), length, covers});
+    rCoverRow& out = mRows[count++];
+    out.x = int(from);
+    out.y = int(at_y);
+    out.length = length;
+    out.covers = covers;
   }
-  if (mRows.empty()) return;
+  if (count == 0) return;
   cPixelAccess& pixels = target.ren();
-  if (pixels.blend_solid_rows(mRows.data(), mRows.size(), colour)) return;
+  if (pixels.blend_solid_rows(mRows.data(), count, colour)) return;
   // The rasteriser's spans: the parts of each row whose kept covers are above 0 (through
   // the gamma one may be 0, and is blended as the span's).
-  for (const rCoverRow& row : mRows) {
+  for (size_t n = 0; n < count; ++n) {
+    const rCoverRow& row = mRows[n];
     const uint8_t* kept = mPlain ? row.covers : glyph.mCovers.data() + (row.covers - mCovers.data());
     unsigned i = 0;
     while (i < row.length) {

@@ -154,10 +154,10 @@ private:
 // Coverage of glyphs drawn once and blended many times. A glyph that needs nothing but a
 // solid fill through a mapping that only moves it is taken from here: its outline is
 // rasterised once per face, glyph and quarter-pixel phase, and later drawings blend the
-// kept spans (with the rasteriser's gamma and master alpha) through the same target as
-// PaintSolid. Everything else (shadows, hit tests, recording, effects, FULL text, turned
-// or scaled text, paths, perspective, pixel snap, even-odd fills, aliased drawing, other
-// paint modes) draws the outline as a shape.
+// kept rows (zef_glyph_rows.h, with the rasteriser's gamma and master alpha) through the
+// same target as PaintSolid. Everything else (shadows, hit tests, recording, effects, FULL
+// text, turned or scaled text, paths, perspective, pixel snap, even-odd fills, aliased
+// drawing, other paint modes) draws the outline as a shape.
 class cGlyphMasks {
 public:
   // The mask of the glyph outline (placed at the phase within the first pixel); the
@@ -214,6 +214,13 @@ cGlyphMasks& glyph_masks() {
   return masks;
 }
 
+// The blender of kept glyph rows, with its room kept for the thread's later drawings (a
+// drawer is made for every piece of text).
+cGlyphRowBlender& glyph_row_blender() {
+  thread_local cGlyphRowBlender blender;
+  return blender;
+}
+
 // The placed glyphs of a script text drawing, in a list kept per thread so that repeated
 // drawings reuse its room. A drawing begun while another holds the list (text drawn from
 // within a text drawing) uses a list of its own.
@@ -249,7 +256,8 @@ private:
 // Draws runs of placed glyphs of one font through the context.
 class cTextDrawer {
 public:
-  cTextDrawer(cRendererSurface& rs, cFont& font) : mRs(rs), mState(rs.State()), mCache(font.GlyphCache()) {}
+  cTextDrawer(cRendererSurface& rs, cFont& font)
+      : mRs(rs), mState(rs.State()), mCache(font.GlyphCache()), mBlender(glyph_row_blender()) {}
   ~cTextDrawer() {
     if (mCache) mCache->Engine().GlyphsByIndex(nullptr);
   }
@@ -468,7 +476,7 @@ private:
   tLinePath mStrike;
   double mUnderLength = 0;
   double mStrikeLength = 0;
-  cGlyphRowBlender mBlender;
+  cGlyphRowBlender& mBlender;  // its gamma set for each pass that blends kept rows
 };
 
 // The glyphs of 8-bit text at their pen positions (kerned), and how far the pen went.
