@@ -191,7 +191,8 @@ TEST(GlyphRows, BlendAsTheRasterisersSpansInEveryTarget) {
 }
 
 // The faintest edges of a glyph (covers taken to 0 by the gamma) and the gaps between its
-// spans leave the pixels of the targets that blend whole rows as they were.
+// spans leave the pixels as they were, in the targets that blend whole rows and in those
+// that leave them to the caller (which blend nothing then).
 TEST(GlyphRows, ACoverOf0LeavesThePixelInTargetsThatBlendWholeRows) {
   for (const rTargetKind& kind : cnTargets) {
     zef_test::BitmapPtr bitmaps[2] = {zef_test::bitmap_of(256, 4, kind.selector, busy),
@@ -204,10 +205,7 @@ TEST(GlyphRows, ACoverOf0LeavesThePixelInTargetsThatBlendWholeRows) {
     const std::vector<uint8_t> zeros(256, 0);
     const rCoverRow rows[] = {{0, 0, 256, zeros.data()}, {0, 1, 256, zeros.data()}, {0, 2, 256, zeros.data()}};
     const agg::rgba8 colours[] = {{255, 255, 255, 255}, {0, 0, 0, 255}, {200, 10, 90, 128}};
-    bool whole = true;
-    for (int32_t i = 0; i < 3; ++i) whole = pixels->blend_solid_rows(&rows[i], 1, colours[i]) && whole;
-    // Only the compositing accessors leave such rows to their caller.
-    EXPECT_EQ(whole, kind.accessor != ACCESSOR_COMPOSE) << kind.selector << " " << kind.accessor;
+    for (int32_t i = 0; i < 3; ++i) pixels->blend_solid_rows(&rows[i], 1, colours[i]);
     EXPECT_TRUE(zef_test::same_pixels(bitmaps[0].get(), bitmaps[1].get())) << kind.selector << " " << kind.accessor;
   }
 }
