@@ -208,6 +208,14 @@ private:
   agg::scanline_u8 mScanline;
 };
 
+// The nearest number of quarters to a fraction in [0, 1], halves away from 0, as lround
+// gives them without its call: the whole and the rest of a number below 4 are both exact.
+int32_t quarters(double fraction) {
+  const double v = fraction * 4;
+  const int32_t whole = int32_t(v);
+  return whole + (v - whole >= 0.5 ? 1 : 0);
+}
+
 // Each drawing thread has its own (a drawing context is used by one thread).
 cGlyphMasks& glyph_masks() {
   thread_local cGlyphMasks masks;
@@ -302,15 +310,15 @@ public:
             const rGlyphPass& pass) {
     Stroke(placer, mUnder, mUnderLength, pass);
     const bool flat = mState.textMode != TEXT_FULL;
+    // move_x, move_y take a glyph's local position to the device.
     double move_x = 0;
     double move_y = 0;
-    const bool masks = flat && MasksUsable(placer, pass, move_x, move_y);
+    const bool moved = DeviceMove(placer, move_x, move_y);
+    const bool masks = flat && MasksUsable(pass, moved);
     // Glyphs wholly outside the device clip neither paint nor record a hit (a page or a
-    // scrolled text drawn whole): they are passed over. cull_x, cull_y move a glyph's
-    // local box to the device; an outline stroked in FULL mode reaches as far as the pen.
-    double cull_x = 0;
-    double cull_y = 0;
-    const bool cull = CullUsable(placer, pass, cull_x, cull_y);
+    // scrolled text drawn whole): they are passed over. An outline stroked in FULL mode
+    // reaches as far as the pen.
+    const bool cull = CullUsable(pass, moved);
     const double reach = 1 + (flat ? 0 : PenReach());
     const rRectI& clip = mRs.DeviceClip();
     const rScriptFace* selected = nullptr;
@@ -332,8 +340,8 @@ public:
       if (!glyph) continue;
       if (cull && reach >= 0) {
         // A pixel of slack for anti-aliasing and pixel snapping.
-        const double x = cull_x + origin_x + g.x;
-        const double y = cull_y + origin_y + g.y;
+        const double x = move_x + origin_x + g.x;
+        const double y = move_y + origin_y + g.y;
         if (x + glyph->bounds.x2 + reach <= clip.x1 || x + glyph->bounds.x1 - reach >= clip.x2 ||
             y + glyph->bounds.y2 + reach <= clip.y1 || y + glyph->bounds.y1 - reach >= clip.y2) {
           continue;
@@ -361,14 +369,11 @@ public:
   }
 
 private:
-  // Whether glyphs of this pass can be passed over outside the device clip: a pass that
-  // draws no shadow (which lies elsewhere), neither records path groups nor draws into an
-  // effect, through a mapping that only moves the glyphs (by move_x, move_y in device
-  // pixels).
-  bool CullUsable(const cTextPlacer& placer, const rGlyphPass& pass, double& move_x, double& move_y) {
-    const rGraphicsState& s = mState;
-    if (pass.shadow && s.shadowMode != SHADOW_NONE) return false;
-    if (mRs.IsRecording() || s.effectOn || mRs.EffectOpen() || mRs.HasNonAffine()) return false;
+  // Whether the pass's glyphs reach the device through a mapping that only moves them
+  // without recording path groups or drawing into an effect, and by how much (move_x,
+  // move_y in device pixels).
+  bool DeviceMove(const cTextPlacer& placer, double& move_x, double& move_y) {
+    if (mRs.IsRecording() || mState.effectOn || mRs.EffectOpen() || mRs.HasNonAffine()) return false;
     double tx = 0;
     double ty = 0;
     if (!placer.Translation(tx, ty)) return false;
@@ -382,28 +387,19 @@ private:
     return std::isfinite(move_x) && std::isfinite(move_y) && std::fabs(move_x) <= 1e9 && std::fabs(move_y) <= 1e9;
   }
 
+  // Whether glyphs of this pass can be passed over outside the device clip: a pass that
+  // draws no shadow (which lies elsewhere), moved only (DeviceMove answered moved).
+  bool CullUsable(const rGlyphPass& pass, bool moved) const {
+    return moved && !(pass.shadow && mState.shadowMode != SHADOW_NONE);
+  }
+
   // Whether this pass's glyphs can be blended from coverage masks: FLAT glyphs that
-  // RenderShape would only fill in the text colour, through a mapping that only moves
-  // them (by move_x, move_y in device pixels).
-  bool MasksUsable(const cTextPlacer& placer, const rGlyphPass& pass, double& move_x, double& move_y) {
+  // RenderShape would only fill in the text colour, moved only (DeviceMove answered moved).
+  bool MasksUsable(const rGlyphPass& pass, bool moved) {
     const rGraphicsState& s = mState;
-    if (!pass.paint || pass.hit || (pass.shadow && s.shadowMode != SHADOW_NONE)) return false;
-    if (mRs.IsRecording() || s.effectOn || mRs.EffectOpen() || mRs.HasNonAffine() || s.pixelSnapOn) return false;
-    if (!s.antiAlias || s.fillRule != FILL_NONZERO) return false;
+    if (!moved || !pass.paint || pass.hit || (pass.shadow && s.shadowMode != SHADOW_NONE)) return false;
+    if (s.pixelSnapOn || !s.antiAlias || s.fillRule != FILL_NONZERO) return false;
     if (s.fillPaintMode != PAINT_NONE && s.fillPaintMode != PAINT_NORMAL) return false;
-    double tx = 0;
-    double ty = 0;
-    if (!placer.Translation(tx, ty)) return false;
-    double x0 = 0, y0 = 0, x1 = 1, y1 = 0, x2 = 0, y2 = 1;
-    mRs.ListTransformPoint(x0, y0);
-    mRs.ListTransformPoint(x1, y1);
-    mRs.ListTransformPoint(x2, y2);
-    if (x1 - x0 != 1.0 || y1 - y0 != 0.0 || x2 - x0 != 0.0 || y2 - y0 != 1.0) return false;
-    move_x = tx + x0;
-    move_y = ty + y0;
-    if (!std::isfinite(move_x) || !std::isfinite(move_y) || std::fabs(move_x) > 1e9 || std::fabs(move_y) > 1e9) {
-      return false;
-    }
     mRs.RestoreClipBox();
     // The rasteriser's gamma (gamma, master alpha) as a table; none when it changes nothing.
     bool plain = true;
@@ -418,8 +414,8 @@ private:
     if (colour.a == 0) return;
     double ix = std::floor(x);
     double iy = std::floor(y);
-    int32_t phase_x = int32_t(std::lround((x - ix) * 4));
-    int32_t phase_y = int32_t(std::lround((y - iy) * 4));
+    int32_t phase_x = quarters(x - ix);
+    int32_t phase_y = quarters(y - iy);
     if (phase_x == 4) phase_x = 0, ix += 1;
     if (phase_y == 4) phase_y = 0, iy += 1;
     const cGlyphRows& mask = glyph_masks().Get(mCache->Engine().Signature(), code, phase_x, phase_y, glyph, *mCache,
@@ -453,7 +449,7 @@ private:
     double move_x = 0;
     double move_y = 0;
     const double reach = PenReach();
-    if (reach >= 0 && CullUsable(placer, pass, move_x, move_y)) {
+    if (reach >= 0 && CullUsable(pass, DeviceMove(placer, move_x, move_y))) {
       agg::rect_d box;
       agg::bounding_rect_single(lines, 0, &box.x1, &box.y1, &box.x2, &box.y2);
       const rRectI& clip = mRs.DeviceClip();
@@ -570,7 +566,8 @@ void cRendererSurface::RenderText(const std::string& text, cBase* hit, double x,
   if (!drawer.Cache()) return;
   drawer.Cache()->Engine().GlyphsByIndex(nullptr);
 
-  std::vector<rPlacedGlyph> glyphs;
+  cPlacedGlyphList placed;
+  std::vector<rPlacedGlyph>& glyphs = placed.List();
   const bool kerning = mState.kerning != 0;
   place_text_glyphs(*font, points, kerning, glyphs);
   if (glyphs.empty()) return;
@@ -591,11 +588,9 @@ void cRendererSurface::RenderText(const std::string& text, cBase* hit, double x,
   // The glyphs' positions count from the pen start, which the alignment moves.
   const double origin_x = dx;
   const double origin_y = dy;
-  std::vector<rPlacedGlyph> drawn;
-  for (const rPlacedGlyph& g : glyphs) {
-    if (g.x > limit) break;
-    drawn.push_back(g);
-  }
+  // The glyphs drawn: those before the first beyond the limit.
+  size_t drawn = 0;
+  while (drawn < glyphs.size() && !(glyphs[drawn].x > limit)) ++drawn;
 
   drawer.Background(*placer, origin_x, origin_x + width, origin_y, metrics);
   const rSpan whole{origin_x, origin_x + width};
@@ -616,7 +611,8 @@ void cRendererSurface::RenderText(const std::string& text, cBase* hit, double x,
   drawer.Decorations(under, strike, origin_y, metrics);
   rGlyphPass passes[2];
   const int32_t n = text_passes(mState, ValidHitTest(hit), passes);
-  for (int32_t i = 0; i < n; ++i) drawer.Pass(*placer, drawn, origin_x, origin_y, passes[i]);
+  glyphs.resize(drawn);
+  for (int32_t i = 0; i < n; ++i) drawer.Pass(*placer, glyphs, origin_x, origin_y, passes[i]);
 }
 
 void cRendererSurface::DrawText(const std::string& text, cBase* hit, double x, double y) {
