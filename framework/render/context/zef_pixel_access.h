@@ -90,10 +90,11 @@ public:
     }
   }
 
-  // Blends each row as blend_solid_hspan would, in order, and answers true; where a cover
-  // of 0 might move a pixel (the compositing formats, whose operations may), blends
-  // nothing and answers false, so that the caller blends the row's parts above 0 alone.
-  // Elsewhere a row may hold several spans with covers of 0 between them, in one call.
+  // Blends each row as blend_solid_hspan would, in order, and answers true; so a row may
+  // hold several spans with covers of 0 between them, which leave their pixels as they
+  // are. Where that is not promised (the compositing formats: their many operations are
+  // not written to keep a pixel under a cover of 0), blends nothing and answers false, so
+  // that the caller blends the row's parts above 0 alone.
   // Rows lie a stride apart, which the processor's prefetchers do not follow: all of them,
   // and the two lines past each one's end, are asked for before the first is blended.
   virtual bool blend_solid_rows(const rCoverRow* rows, size_t count, const color_type& c) {
