@@ -18,9 +18,17 @@
 #include <agg_pixfmt_gray.h>
 #include <agg_rendering_buffer.h>
 
+#include <cstddef>
 #include <cstdint>
 
 #include "framework/render/context/zef_hittest.h"
+
+// A row of covers for cPixelAccess::blend_solid_rows: length covers from (x, y).
+struct rCoverRow {
+  int x, y;
+  unsigned length;
+  const agg::int8u* covers;
+};
 
 class cPixelAccess {
 public:
@@ -80,6 +88,20 @@ public:
       len -= n;
       if (covers) covers += n;
     }
+  }
+
+  // Blends each row as blend_solid_hspan would, in order, and answers true; so a row may
+  // hold several spans with covers of 0 between them, which leave their pixels as they
+  // are. Where that is not promised (the compositing formats: their many operations are
+  // not written to keep a pixel under a cover of 0), blends nothing and answers false, so
+  // that the caller blends the row's parts above 0 alone.
+  // Rows lie a stride apart, which the processor's prefetchers do not follow: all of them,
+  // and the two lines past each one's end, are asked for before the first is blended.
+  virtual bool blend_solid_rows(const rCoverRow* rows, size_t count, const color_type& c) {
+    (void)rows;
+    (void)count;
+    (void)c;
+    return false;
   }
 
 protected:

@@ -565,6 +565,33 @@ public:
   void blend_solid_vspan(int x, int y, unsigned len, const color_type& c, const agg::int8u* covers) override {
     mPixels.blend_solid_vspan(x, y, len, c, covers);
   }
+  bool blend_solid_rows(const rCoverRow* rows, size_t count, const color_type& c) override {
+    if constexpr (cComposes) {
+      return false;
+    } else {
+      if (c.a == 0) return true;
+      constexpr uintptr_t width = PixFmt::pix_width;
+      for (size_t i = 0; i < count; ++i) {
+        const rCoverRow& row = rows[i];
+        if (row.length == 0) continue;
+        const uintptr_t at = uintptr_t(mPixels.pix_ptr(row.x, row.y));
+        const uintptr_t end = at + width * row.length;
+        __builtin_prefetch(reinterpret_cast<const void*>(at), 1);
+        __builtin_prefetch(reinterpret_cast<const void*>(end + 64), 1);
+        __builtin_prefetch(reinterpret_cast<const void*>(end + 128), 1);
+      }
+      for (size_t i = 0; i < count; ++i) {
+        const rCoverRow& row = rows[i];
+        if (row.length == 0) continue;
+        if constexpr (cBlendsStraight) {
+          blend_straight(mPixels.pix_ptr(row.x, row.y), row.length, Lanes(c), c.a, row.covers);
+        } else {
+          mPixels.blend_solid_hspan(row.x, row.y, row.length, c, row.covers);
+        }
+      }
+      return true;
+    }
+  }
   void copy_color_hspan(int x, int y, unsigned len, const color_type* colors) override {
     mPixels.copy_color_hspan(x, y, len, colors);
   }
@@ -603,7 +630,8 @@ public:
 private:
   // AGG fills a run of 32-bit pixels a byte at a time; its blending formats (not the
   // compositing one, whose operation decides) get a fill of whole words instead.
-  static constexpr bool cFillsWords = PixFmt::pix_width == 4 && !requires(PixFmt& p) { p.comp_op(0u); };
+  static constexpr bool cComposes = requires(PixFmt& p) { p.comp_op(0u); };
+  static constexpr bool cFillsWords = PixFmt::pix_width == 4 && !cComposes;
 
   // The plain 32-bit formats blend straight colours with AGG's blender_rgba: they blend
   // runs and spans several pixels at once, to the same values.

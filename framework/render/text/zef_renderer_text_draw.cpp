@@ -30,6 +30,7 @@
 #include "framework/render/text/zef_font.h"
 #include "framework/render/text/zef_font_engine.h"
 #include "framework/render/text/zef_font_instance.h"
+#include "framework/render/text/zef_glyph_rows.h"
 #include "framework/render/text/zef_renderer_text_geometry.h"
 #include "framework/render/text/zef_script_text.h"
 
@@ -153,24 +154,15 @@ private:
 // Coverage of glyphs drawn once and blended many times. A glyph that needs nothing but a
 // solid fill through a mapping that only moves it is taken from here: its outline is
 // rasterised once per face, glyph and quarter-pixel phase, and later drawings blend the
-// kept spans (with the rasteriser's gamma and master alpha) through the same target as
-// PaintSolid. Everything else (shadows, hit tests, recording, effects, FULL text, turned
-// or scaled text, paths, perspective, pixel snap, even-odd fills, aliased drawing, other
-// paint modes) draws the outline as a shape.
+// kept rows (zef_glyph_rows.h, with the rasteriser's gamma and master alpha) through the
+// same target as PaintSolid. Everything else (shadows, hit tests, recording, effects, FULL
+// text, turned or scaled text, paths, perspective, pixel snap, even-odd fills, aliased
+// drawing, other paint modes) draws the outline as a shape.
 class cGlyphMasks {
 public:
-  struct rSpan {
-    int32_t x, y, length;
-    uint32_t cover;  // offset of the span's coverage in covers
-  };
-  struct rMask {
-    std::vector<rSpan> spans;
-    std::vector<uint8_t> covers;
-  };
-
   // The mask of the glyph outline (placed at the phase within the first pixel); the
   // masks of one face are those of its signature.
-  const rMask& Get(const std::string& signature, uint32_t code, int32_t phase_x, int32_t phase_y,
+  const cGlyphRows& Get(const std::string& signature, uint32_t code, int32_t phase_x, int32_t phase_y,
                    const agg::glyph_cache& glyph, cGlyphCache& cache, double approximation) {
     if (mBytes > cnMaxBytes) Clear();
     // Consecutive glyphs are mostly of one face.
@@ -182,7 +174,7 @@ public:
     const uint64_t key = uint64_t(code) << 4 | uint64_t(phase_x) << 2 | uint64_t(phase_y);
     auto found = face.find(key);
     if (found != face.end()) return found->second;
-    rMask& mask = face[key];
+    cGlyphRows& mask = face[key];
     cache.init_embedded_adaptors(&glyph, phase_x / 4.0, phase_y / 4.0);
     tCurveConverter<cGlyphCache::path_adaptor_type> curves(cache.path_adaptor());
     curves.approximation_scale(approximation);
@@ -194,13 +186,10 @@ public:
       while (mRasterizer.sweep_scanline(mScanline)) {
         const int32_t y = mScanline.y();
         auto span = mScanline.begin();
-        for (unsigned n = mScanline.num_spans(); n-- > 0; ++span) {
-          mask.spans.push_back({span->x, y, span->len, uint32_t(mask.covers.size())});
-          mask.covers.insert(mask.covers.end(), span->covers, span->covers + span->len);
-        }
+        for (unsigned n = mScanline.num_spans(); n-- > 0; ++span) mask.AddSpan(span->x, y, span->len, span->covers);
       }
     }
-    mBytes += mask.spans.size() * sizeof(rSpan) + mask.covers.size() + 64;
+    mBytes += mask.Bytes() + 64;
     return mask;
   }
 
@@ -211,18 +200,33 @@ private:
     mFace = nullptr;
     mBytes = 0;
   }
-  std::unordered_map<std::string, std::unordered_map<uint64_t, rMask>> mFaces;
+  std::unordered_map<std::string, std::unordered_map<uint64_t, cGlyphRows>> mFaces;
   std::string mSignature;
-  std::unordered_map<uint64_t, rMask>* mFace = nullptr;
+  std::unordered_map<uint64_t, cGlyphRows>* mFace = nullptr;
   size_t mBytes = 0;
   agg::rasterizer_scanline_aa<agg::rasterizer_sl_clip_dbl> mRasterizer;
   agg::scanline_u8 mScanline;
 };
 
+// The nearest number of quarters to a fraction in [0, 1], halves away from 0, as lround
+// gives them without its call: the whole and the rest of a number below 4 are both exact.
+int32_t quarters(double fraction) {
+  const double v = fraction * 4;
+  const int32_t whole = int32_t(v);
+  return whole + (v - whole >= 0.5 ? 1 : 0);
+}
+
 // Each drawing thread has its own (a drawing context is used by one thread).
 cGlyphMasks& glyph_masks() {
   thread_local cGlyphMasks masks;
   return masks;
+}
+
+// The blender of kept glyph rows, with its room kept for the thread's later drawings (a
+// drawer is made for every piece of text).
+cGlyphRowBlender& glyph_row_blender() {
+  thread_local cGlyphRowBlender blender;
+  return blender;
 }
 
 // The placed glyphs of a script text drawing, in a list kept per thread so that repeated
@@ -260,7 +264,8 @@ private:
 // Draws runs of placed glyphs of one font through the context.
 class cTextDrawer {
 public:
-  cTextDrawer(cRendererSurface& rs, cFont& font) : mRs(rs), mState(rs.State()), mCache(font.GlyphCache()) {}
+  cTextDrawer(cRendererSurface& rs, cFont& font)
+      : mRs(rs), mState(rs.State()), mCache(font.GlyphCache()), mBlender(glyph_row_blender()) {}
   ~cTextDrawer() {
     if (mCache) mCache->Engine().GlyphsByIndex(nullptr);
   }
@@ -305,15 +310,15 @@ public:
             const rGlyphPass& pass) {
     Stroke(placer, mUnder, mUnderLength, pass);
     const bool flat = mState.textMode != TEXT_FULL;
+    // move_x, move_y take a glyph's local position to the device.
     double move_x = 0;
     double move_y = 0;
-    const bool masks = flat && MasksUsable(placer, pass, move_x, move_y);
+    const bool moved = DeviceMove(placer, move_x, move_y);
+    const bool masks = flat && MasksUsable(pass, moved);
     // Glyphs wholly outside the device clip neither paint nor record a hit (a page or a
-    // scrolled text drawn whole): they are passed over. cull_x, cull_y move a glyph's
-    // local box to the device; an outline stroked in FULL mode reaches as far as the pen.
-    double cull_x = 0;
-    double cull_y = 0;
-    const bool cull = CullUsable(placer, pass, cull_x, cull_y);
+    // scrolled text drawn whole): they are passed over. An outline stroked in FULL mode
+    // reaches as far as the pen.
+    const bool cull = CullUsable(pass, moved);
     const double reach = 1 + (flat ? 0 : PenReach());
     const rRectI& clip = mRs.DeviceClip();
     const rScriptFace* selected = nullptr;
@@ -335,8 +340,8 @@ public:
       if (!glyph) continue;
       if (cull && reach >= 0) {
         // A pixel of slack for anti-aliasing and pixel snapping.
-        const double x = cull_x + origin_x + g.x;
-        const double y = cull_y + origin_y + g.y;
+        const double x = move_x + origin_x + g.x;
+        const double y = move_y + origin_y + g.y;
         if (x + glyph->bounds.x2 + reach <= clip.x1 || x + glyph->bounds.x1 - reach >= clip.x2 ||
             y + glyph->bounds.y2 + reach <= clip.y1 || y + glyph->bounds.y1 - reach >= clip.y2) {
           continue;
@@ -364,14 +369,11 @@ public:
   }
 
 private:
-  // Whether glyphs of this pass can be passed over outside the device clip: a pass that
-  // draws no shadow (which lies elsewhere), neither records path groups nor draws into an
-  // effect, through a mapping that only moves the glyphs (by move_x, move_y in device
-  // pixels).
-  bool CullUsable(const cTextPlacer& placer, const rGlyphPass& pass, double& move_x, double& move_y) {
-    const rGraphicsState& s = mState;
-    if (pass.shadow && s.shadowMode != SHADOW_NONE) return false;
-    if (mRs.IsRecording() || s.effectOn || mRs.EffectOpen() || mRs.HasNonAffine()) return false;
+  // Whether the pass's glyphs reach the device through a mapping that only moves them
+  // without recording path groups or drawing into an effect, and by how much (move_x,
+  // move_y in device pixels).
+  bool DeviceMove(const cTextPlacer& placer, double& move_x, double& move_y) {
+    if (mRs.IsRecording() || mState.effectOn || mRs.EffectOpen() || mRs.HasNonAffine()) return false;
     double tx = 0;
     double ty = 0;
     if (!placer.Translation(tx, ty)) return false;
@@ -385,31 +387,24 @@ private:
     return std::isfinite(move_x) && std::isfinite(move_y) && std::fabs(move_x) <= 1e9 && std::fabs(move_y) <= 1e9;
   }
 
+  // Whether glyphs of this pass can be passed over outside the device clip: a pass that
+  // draws no shadow (which lies elsewhere), moved only (DeviceMove answered moved).
+  bool CullUsable(const rGlyphPass& pass, bool moved) const {
+    return moved && !(pass.shadow && mState.shadowMode != SHADOW_NONE);
+  }
+
   // Whether this pass's glyphs can be blended from coverage masks: FLAT glyphs that
-  // RenderShape would only fill in the text colour, through a mapping that only moves
-  // them (by move_x, move_y in device pixels).
-  bool MasksUsable(const cTextPlacer& placer, const rGlyphPass& pass, double& move_x, double& move_y) {
+  // RenderShape would only fill in the text colour, moved only (DeviceMove answered moved).
+  bool MasksUsable(const rGlyphPass& pass, bool moved) {
     const rGraphicsState& s = mState;
-    if (!pass.paint || pass.hit || (pass.shadow && s.shadowMode != SHADOW_NONE)) return false;
-    if (mRs.IsRecording() || s.effectOn || mRs.EffectOpen() || mRs.HasNonAffine() || s.pixelSnapOn) return false;
-    if (!s.antiAlias || s.fillRule != FILL_NONZERO) return false;
+    if (!moved || !pass.paint || pass.hit || (pass.shadow && s.shadowMode != SHADOW_NONE)) return false;
+    if (s.pixelSnapOn || !s.antiAlias || s.fillRule != FILL_NONZERO) return false;
     if (s.fillPaintMode != PAINT_NONE && s.fillPaintMode != PAINT_NORMAL) return false;
-    double tx = 0;
-    double ty = 0;
-    if (!placer.Translation(tx, ty)) return false;
-    double x0 = 0, y0 = 0, x1 = 1, y1 = 0, x2 = 0, y2 = 1;
-    mRs.ListTransformPoint(x0, y0);
-    mRs.ListTransformPoint(x1, y1);
-    mRs.ListTransformPoint(x2, y2);
-    if (x1 - x0 != 1.0 || y1 - y0 != 0.0 || x2 - x0 != 0.0 || y2 - y0 != 1.0) return false;
-    move_x = tx + x0;
-    move_y = ty + y0;
-    if (!std::isfinite(move_x) || !std::isfinite(move_y) || std::fabs(move_x) > 1e9 || std::fabs(move_y) > 1e9) {
-      return false;
-    }
     mRs.RestoreClipBox();
     // The rasteriser's gamma (gamma, master alpha) as a table; none when it changes nothing.
-    mGamma = mRs.Pipeline().CoverGamma(mGammaPlain);
+    bool plain = true;
+    const uint8_t* gamma = mRs.Pipeline().CoverGamma(plain);
+    mBlender.SetGamma(plain ? nullptr : gamma);
     return true;
   }
 
@@ -419,48 +414,17 @@ private:
     if (colour.a == 0) return;
     double ix = std::floor(x);
     double iy = std::floor(y);
-    int32_t phase_x = int32_t(std::lround((x - ix) * 4));
-    int32_t phase_y = int32_t(std::lround((y - iy) * 4));
+    int32_t phase_x = quarters(x - ix);
+    int32_t phase_y = quarters(y - iy);
     if (phase_x == 4) phase_x = 0, ix += 1;
     if (phase_y == 4) phase_y = 0, iy += 1;
-    const cGlyphMasks::rMask& mask = glyph_masks().Get(mCache->Engine().Signature(), code, phase_x, phase_y, glyph,
-                                                       *mCache, mRs.ApproximationScale());
+    const cGlyphRows& mask = glyph_masks().Get(mCache->Engine().Signature(), code, phase_x, phase_y, glyph, *mCache,
+                                               mRs.ApproximationScale());
     rVertexSource* source = &mRs.FillSource();
-    if (mask.spans.empty() || !mRs.BeginPaint(source)) return;
+    if (mask.Empty() || !mRs.BeginPaint(source)) return;
     rRendererPipeline& p = mRs.Pipeline();
-    const rRectI& box = p.drawBox;
-    const agg::rgba8 c(colour.r, colour.g, colour.b, colour.a);
-    // The glyph's rows lie a row stride apart, too far for the processor to foresee: asked
-    // for at once, their first loads overlap instead of each waiting for memory in turn.
-    // The two lines after each row's end are asked for too, where the next glyph mostly
-    // draws. (Only addresses: a prefetch never faults, wherever it points.)
-    for (const cGlyphMasks::rSpan& span : mask.spans) {
-      const int64_t row = int64_t(iy) + span.y;
-      const int64_t from = std::max<int64_t>(int64_t(ix) + span.x, box.x1);
-      if (row < box.y1 || row >= box.y2 || from >= box.x2) continue;
-      const uintptr_t at = uintptr_t(p.target->ren().pix_ptr(int(from), int(row)));
-      __builtin_prefetch(reinterpret_cast<const void*>(at), 1);
-      __builtin_prefetch(reinterpret_cast<const void*>(at + 4 * uintptr_t(span.length) + 64), 1);
-      __builtin_prefetch(reinterpret_cast<const void*>(at + 4 * uintptr_t(span.length) + 128), 1);
-    }
-    for (const cGlyphMasks::rSpan& span : mask.spans) {
-      const int64_t row = int64_t(iy) + span.y;
-      if (row < box.y1 || row >= box.y2) continue;
-      int64_t from = int64_t(ix) + span.x;
-      int64_t to = from + span.length;
-      const int64_t skip = std::max<int64_t>(0, box.x1 - from);
-      from += skip;
-      to = std::min<int64_t>(to, box.x2);
-      if (to <= from) continue;
-      const int32_t length = int32_t(to - from);
-      const uint8_t* covers = mask.covers.data() + span.cover + skip;
-      if (!mGammaPlain) {
-        mCovers.resize(size_t(length));
-        for (int32_t i = 0; i < length; ++i) mCovers[size_t(i)] = mGamma[covers[i]];
-        covers = mCovers.data();
-      }
-      p.target->blend_solid_hspan(int(from), int(row), length, c, covers);
-    }
+    mBlender.Blend(mask, *p.target, p.drawBox, int64_t(ix), int64_t(iy),
+                   agg::rgba8(colour.r, colour.g, colour.b, colour.a));
     mRs.EndPaint();
   }
 
@@ -485,7 +449,7 @@ private:
     double move_x = 0;
     double move_y = 0;
     const double reach = PenReach();
-    if (reach >= 0 && CullUsable(placer, pass, move_x, move_y)) {
+    if (reach >= 0 && CullUsable(pass, DeviceMove(placer, move_x, move_y))) {
       agg::rect_d box;
       agg::bounding_rect_single(lines, 0, &box.x1, &box.y1, &box.x2, &box.y2);
       const rRectI& clip = mRs.DeviceClip();
@@ -508,9 +472,7 @@ private:
   tLinePath mStrike;
   double mUnderLength = 0;
   double mStrikeLength = 0;
-  std::vector<uint8_t> mCovers;
-  const uint8_t* mGamma = nullptr;  // the pipeline's table, unchanged while the pass runs
-  bool mGammaPlain = true;
+  cGlyphRowBlender& mBlender;  // its gamma set for each pass that blends kept rows
 };
 
 // The glyphs of 8-bit text at their pen positions (kerned), and how far the pen went.
@@ -604,7 +566,8 @@ void cRendererSurface::RenderText(const std::string& text, cBase* hit, double x,
   if (!drawer.Cache()) return;
   drawer.Cache()->Engine().GlyphsByIndex(nullptr);
 
-  std::vector<rPlacedGlyph> glyphs;
+  cPlacedGlyphList placed;
+  std::vector<rPlacedGlyph>& glyphs = placed.List();
   const bool kerning = mState.kerning != 0;
   place_text_glyphs(*font, points, kerning, glyphs);
   if (glyphs.empty()) return;
@@ -625,11 +588,9 @@ void cRendererSurface::RenderText(const std::string& text, cBase* hit, double x,
   // The glyphs' positions count from the pen start, which the alignment moves.
   const double origin_x = dx;
   const double origin_y = dy;
-  std::vector<rPlacedGlyph> drawn;
-  for (const rPlacedGlyph& g : glyphs) {
-    if (g.x > limit) break;
-    drawn.push_back(g);
-  }
+  // The glyphs drawn: those before the first beyond the limit.
+  size_t drawn = 0;
+  while (drawn < glyphs.size() && !(glyphs[drawn].x > limit)) ++drawn;
 
   drawer.Background(*placer, origin_x, origin_x + width, origin_y, metrics);
   const rSpan whole{origin_x, origin_x + width};
@@ -650,7 +611,8 @@ void cRendererSurface::RenderText(const std::string& text, cBase* hit, double x,
   drawer.Decorations(under, strike, origin_y, metrics);
   rGlyphPass passes[2];
   const int32_t n = text_passes(mState, ValidHitTest(hit), passes);
-  for (int32_t i = 0; i < n; ++i) drawer.Pass(*placer, drawn, origin_x, origin_y, passes[i]);
+  glyphs.resize(drawn);
+  for (int32_t i = 0; i < n; ++i) drawer.Pass(*placer, glyphs, origin_x, origin_y, passes[i]);
 }
 
 void cRendererSurface::DrawText(const std::string& text, cBase* hit, double x, double y) {

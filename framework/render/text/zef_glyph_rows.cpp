@@ -1,0 +1,77 @@
+#include "framework/render/text/zef_glyph_rows.h"
+
+#include <algorithm>
+#include <cstring>
+
+void cGlyphRows::AddSpan(int32_t x, int32_t y, int32_t length, const uint8_t* covers) {
+  if (length <= 0) return;
+  if (mRows.empty() || mRows.back().y != y) {
+    mRows.push_back({x, y, 0, uint32_t(mCovers.size())});
+  }
+  rRow& row = mRows.back();
+  // The gap since the row's last span.
+  const int32_t gap = x - (row.x + row.length);
+  if (gap > 0) mCovers.insert(mCovers.end(), size_t(gap), uint8_t(0));
+  mCovers.insert(mCovers.end(), covers, covers + length);
+  row.length = x + length - row.x;
+}
+
+void cGlyphRowBlender::SetGamma(const uint8_t* gamma) {
+  mPlain = gamma == nullptr;
+  if (mPlain) return;
+  std::memcpy(mGamma, gamma, sizeof mGamma);
+  mGamma[0] = 0;
+}
+
+void cGlyphRowBlender::Blend(const cGlyphRows& glyph, tTarget& target, const rRectI& box, int64_t x, int64_t y,
+                             const agg::rgba8& colour) {
+  const int64_t x1 = std::max<int64_t>(box.x1, target.xmin());
+  const int64_t x2 = std::min<int64_t>(box.x2, int64_t(target.xmax()) + 1);
+  const int64_t y1 = std::max<int64_t>(box.y1, target.ymin());
+  const int64_t y2 = std::min<int64_t>(box.y2, int64_t(target.ymax()) + 1);
+  // Room for every row and every cover at once: the rows' pointers into the covers stay
+  // put, and each row's fields are stored in place (a row put together on the stack and
+  // copied would be read back as a whole before its parts' stores had landed).
+  if (mRows.size() < glyph.mRows.size()) mRows.resize(glyph.mRows.size());
+  if (!mPlain && mCovers.size() < glyph.mCovers.size()) mCovers.resize(glyph.mCovers.size());
+  size_t count = 0;
+  for (const cGlyphRows::rRow& row : glyph.mRows) {
+    const int64_t at_y = y + row.y;
+    if (at_y < y1 || at_y >= y2) continue;
+    int64_t from = x + row.x;
+    const int64_t skip = std::max<int64_t>(0, x1 - from);
+    from += skip;
+    const int64_t to = std::min<int64_t>(x + row.x + row.length, x2);
+    if (to <= from) continue;
+    const unsigned length = unsigned(to - from);
+    const size_t first = row.cover + size_t(skip);
+    const uint8_t* covers = glyph.mCovers.data() + first;
+    if (!mPlain) {
+      uint8_t* mapped = mCovers.data() + first;
+      for (unsigned i = 0; i < length; ++i) mapped[i] = mGamma[covers[i]];
+      covers = mapped;
+    }
+    rCoverRow& out = mRows[count++];
+    out.x = int(from);
+    out.y = int(at_y);
+    out.length = length;
+    out.covers = covers;
+  }
+  if (count == 0) return;
+  cPixelAccess& pixels = target.ren();
+  if (pixels.blend_solid_rows(mRows.data(), count, colour)) return;
+  // The rasteriser's spans: the parts of each row whose kept covers are above 0 (through
+  // the gamma one may be 0, and is blended as the span's).
+  for (size_t n = 0; n < count; ++n) {
+    const rCoverRow& row = mRows[n];
+    const uint8_t* kept = mPlain ? row.covers : glyph.mCovers.data() + (row.covers - mCovers.data());
+    unsigned i = 0;
+    while (i < row.length) {
+      while (i < row.length && kept[i] == 0) ++i;
+      unsigned end = i;
+      while (end < row.length && kept[end] != 0) ++end;
+      if (end > i) pixels.blend_solid_hspan(row.x + int(i), row.y, end - i, colour, row.covers + i);
+      i = end;
+    }
+  }
+}

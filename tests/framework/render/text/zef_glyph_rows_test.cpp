@@ -1,0 +1,228 @@
+// Glyph coverage kept as rows blends as the rasteriser's spans did, byte for byte.
+#include "framework/render/text/zef_glyph_rows.h"
+
+#include <agg_ellipse.h>
+#include <agg_path_storage.h>
+#include <agg_rasterizer_scanline_aa.h>
+#include <agg_scanline_u.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "framework/raster/zef_bitmaps.h"
+#include "framework/raster/zef_colors.h"
+#include "framework/render/context/zef_composition.h"
+#include "framework/render/context/zef_pixel_access.h"
+#include "framework/render/context/zef_surface.h"
+#include "support/zef_test_image.h"
+
+namespace {
+
+using tTarget = agg::renderer_base<cPixelAccess>;
+
+struct rSweptSpan {
+  int32_t x, y;
+  std::vector<uint8_t> covers;
+};
+
+// A glyph-like outline of the size (its em, in pixels) with its origin at the phase (in
+// quarters of a pixel): a ring, whose rows have a gap, a stem beside it, and a dot above
+// with empty rows between. Swept as the text drawing sweeps a glyph.
+std::vector<rSweptSpan> swept_glyph(double size, int32_t phase_x, int32_t phase_y) {
+  const double ox = phase_x / 4.0, oy = phase_y / 4.0, s = size / 16;
+  agg::path_storage path;
+  agg::ellipse outer(ox + 5 * s, oy - 5 * s, 4.3 * s, 5.1 * s, 64, false);
+  agg::ellipse inner(ox + 5 * s, oy - 5 * s, 2.2 * s, 3.3 * s, 64, true);
+  path.concat_path(outer);
+  path.concat_path(inner);
+  path.move_to(ox + 10.6 * s, oy);
+  path.line_to(ox + 10.6 * s, oy - 10.4 * s);
+  path.line_to(ox + 12.1 * s, oy - 10.4 * s);
+  path.line_to(ox + 12.1 * s, oy);
+  path.close_polygon();
+  agg::ellipse dot(ox + 11.3 * s, oy - 13.7 * s, 0.9 * s, 0.9 * s, 32, false);
+  path.concat_path(dot);
+  agg::rasterizer_scanline_aa<agg::rasterizer_sl_clip_dbl> rasterizer;
+  rasterizer.filling_rule(agg::fill_non_zero);
+  rasterizer.add_path(path);
+  std::vector<rSweptSpan> spans;
+  agg::scanline_u8 scanline;
+  if (!rasterizer.rewind_scanlines()) return spans;
+  scanline.reset(rasterizer.min_x(), rasterizer.max_x());
+  while (rasterizer.sweep_scanline(scanline)) {
+    auto span = scanline.begin();
+    for (unsigned n = scanline.num_spans(); n-- > 0; ++span) {
+      spans.push_back({span->x, scanline.y(), std::vector<uint8_t>(span->covers, span->covers + span->len)});
+    }
+  }
+  return spans;
+}
+
+cGlyphRows rows_of(const std::vector<rSweptSpan>& spans) {
+  cGlyphRows rows;
+  for (const rSweptSpan& s : spans) rows.AddSpan(s.x, s.y, int32_t(s.covers.size()), s.covers.data());
+  return rows;
+}
+
+// How the text drawing blended a glyph before its coverage was kept as rows: each span of
+// the sweep clipped to the box, its covers through the gamma, through the renderer base.
+void blend_spans(const std::vector<rSweptSpan>& spans, tTarget& target, const rRectI& box, int64_t x, int64_t y,
+                 const agg::rgba8& colour, const uint8_t* gamma) {
+  std::vector<uint8_t> mapped;
+  for (const rSweptSpan& span : spans) {
+    const int64_t row = y + span.y;
+    if (row < box.y1 || row >= box.y2) continue;
+    int64_t from = x + span.x;
+    int64_t to = from + int64_t(span.covers.size());
+    const int64_t skip = std::max<int64_t>(0, box.x1 - from);
+    from += skip;
+    to = std::min<int64_t>(to, box.x2);
+    if (to <= from) continue;
+    const uint8_t* covers = span.covers.data() + skip;
+    if (gamma) {
+      mapped.assign(covers, covers + (to - from));
+      for (uint8_t& c : mapped) c = gamma[c];
+      covers = mapped.data();
+    }
+    target.blend_solid_hspan(int(from), int(row), unsigned(to - from), colour, covers);
+  }
+}
+
+struct rTargetKind {
+  int32_t selector;
+  int32_t accessor;
+  uint8_t mode;  // the compositing accessor's operation
+};
+
+const rTargetKind cnTargets[] = {
+    {bmf_24RGB, ACCESSOR_PLAIN, 0},
+    {bmf_24BGR, ACCESSOR_PLAIN, 0},
+    {bmf_32RGBA, ACCESSOR_PLAIN, 0},
+    {bmf_32BGRA, ACCESSOR_PLAIN, 0},
+    {bmf_32ARGB, ACCESSOR_PLAIN, 0},
+    {bmf_32ABGR, ACCESSOR_PLAIN, 0},
+    {bmf_24RGB, ACCESSOR_PRE, 0},
+    {bmf_32BGRA, ACCESSOR_PRE, 0},
+    {bmf_32ABGR, ACCESSOR_PRE, 0},
+    {bmf_32BGRA, ACCESSOR_COMPOSE, COMPOSITION_SRC_OVER},
+    {bmf_32RGBA, ACCESSOR_COMPOSE, COMPOSITION_SRC},
+    {bmf_32ARGB, ACCESSOR_COMPOSE, COMPOSITION_CLEAR},
+    {bmf_32ABGR, ACCESSOR_COMPOSE, COMPOSITION_XOR},
+    {bmf_32BGRA, ACCESSOR_COMPOSE, COMPOSITION_DIFFERENCE},
+};
+
+// Pixels of every value in every channel, alpha included.
+uint32_t busy(int32_t x, int32_t y) {
+  const uint32_t v = uint32_t(x * 37 + y * 101) * 2654435761u;
+  return color_rgba(uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24), uint8_t(v >> 3));
+}
+
+enum eGamma { GAMMA_NONE, GAMMA_DIMMED, GAMMA_LIFTED_ZERO };
+
+// The rasteriser's table of a gamma of 1.8 at a master alpha of 120, which takes the
+// faintest covers to 0; or one that lifts even a cover of 0, which must still paint
+// nothing where no span lay.
+const uint8_t* gamma_table(eGamma kind) {
+  static uint8_t dimmed[256], lifted[256];
+  for (int c = 0; c < 256; ++c) {
+    dimmed[c] = uint8_t(std::lround(std::pow(c / 255.0, 1.8) * 120));
+    lifted[c] = uint8_t(std::min(255, c + 9));
+  }
+  return kind == GAMMA_NONE ? nullptr : kind == GAMMA_DIMMED ? dimmed : lifted;
+}
+
+TEST(GlyphRows, BlendAsTheRasterisersSpansInEveryTarget) {
+  constexpr int32_t cnWidth = 90, cnHeight = 70;
+  struct rPlacement {
+    const char* name;
+    double size;
+    int32_t phase_x, phase_y;
+    int64_t x, y;  // the glyph's origin on the surface
+    rRectI box;    // y1, x1, x2, y2
+    uint32_t colour;
+    eGamma gamma;
+  };
+  const rRectI inside{5, 5, 85, 65};
+  const rPlacement placements[] = {
+      {"whole, on the pixel", 16, 0, 0, 30, 40, inside, 0xFF102030u, GAMMA_NONE},
+      {"whole, a quarter in", 16, 1, 3, 30, 40, inside, 0x80C04010u, GAMMA_DIMMED},
+      {"whole, three quarters in", 16, 3, 2, 31, 41, inside, 0xFFFFFFFFu, GAMMA_LIFTED_ZERO},
+      {"cut at the left", 16, 2, 1, 1, 40, inside, 0xC0204080u, GAMMA_NONE},
+      {"cut at the right", 16, 1, 0, 76, 40, inside, 0xFF000000u, GAMMA_DIMMED},
+      {"cut at the top", 16, 0, 1, 40, 12, inside, 0x40FF8000u, GAMMA_NONE},
+      {"cut at the bottom", 16, 3, 3, 40, 66, inside, 0xFF0000FFu, GAMMA_LIFTED_ZERO},
+      {"past the surface's edges", 16, 2, 2, -4, 8, {-100, -100, 1000, 1000}, 0xE0306090u, GAMMA_NONE},
+      {"outside the box", 16, 0, 0, 200, 40, inside, 0xFF000000u, GAMMA_NONE},
+      {"large, rows longer than 255", 400, 1, 1, -150, 300, {0, 0, cnWidth, cnHeight}, 0xA0608020u, GAMMA_DIMMED},
+  };
+  for (const rTargetKind& kind : cnTargets) {
+    for (const rPlacement& k : placements) {
+      SCOPED_TRACE(std::string(k.name) + ", format " + std::to_string(kind.selector) + ", accessor " +
+                   std::to_string(kind.accessor) + ", mode " + std::to_string(kind.mode));
+      const std::vector<rSweptSpan> spans = swept_glyph(k.size, k.phase_x, k.phase_y);
+      const cGlyphRows rows = rows_of(spans);
+      ASSERT_FALSE(rows.Empty());
+      agg::rgba8 colour;
+      color_split_rgba(k.colour, colour.r, colour.g, colour.b, colour.a);
+      zef_test::BitmapPtr bitmaps[2] = {zef_test::bitmap_of(cnWidth, cnHeight, kind.selector, busy),
+                                        zef_test::bitmap_of(cnWidth, cnHeight, kind.selector, busy)};
+      cSurfaceBitmap surfaces[2];
+      for (int32_t way = 0; way < 2; ++way) {
+        ASSERT_TRUE(surfaces[way].Bind(bitmaps[way].get(), true));
+        cPixelAccess* pixels = surfaces[way].Accessor(kind.accessor);
+        ASSERT_NE(pixels, nullptr);
+        if (kind.accessor == ACCESSOR_COMPOSE) pixels->SetCompositionMode(kind.mode);
+        tTarget target(*pixels);
+        if (way == 0) {
+          blend_spans(spans, target, k.box, k.x, k.y, colour, gamma_table(k.gamma));
+        } else {
+          cGlyphRowBlender blender;
+          blender.SetGamma(gamma_table(k.gamma));
+          blender.Blend(rows, target, k.box, k.x, k.y, colour);
+        }
+      }
+      EXPECT_TRUE(zef_test::same_pixels(bitmaps[0].get(), bitmaps[1].get()));
+    }
+  }
+}
+
+// The faintest edges of a glyph (covers taken to 0 by the gamma) and the gaps between its
+// spans leave the pixels as they were, in the targets that blend whole rows and in those
+// that leave them to the caller (which blend nothing then).
+TEST(GlyphRows, ACoverOf0LeavesThePixelInTargetsThatBlendWholeRows) {
+  for (const rTargetKind& kind : cnTargets) {
+    zef_test::BitmapPtr bitmaps[2] = {zef_test::bitmap_of(256, 4, kind.selector, busy),
+                                      zef_test::bitmap_of(256, 4, kind.selector, busy)};
+    cSurfaceBitmap surface;
+    ASSERT_TRUE(surface.Bind(bitmaps[1].get(), true));
+    cPixelAccess* pixels = surface.Accessor(kind.accessor);
+    ASSERT_NE(pixels, nullptr);
+    if (kind.accessor == ACCESSOR_COMPOSE) pixels->SetCompositionMode(kind.mode);
+    const std::vector<uint8_t> zeros(256, 0);
+    const rCoverRow rows[] = {{0, 0, 256, zeros.data()}, {0, 1, 256, zeros.data()}, {0, 2, 256, zeros.data()}};
+    const agg::rgba8 colours[] = {{255, 255, 255, 255}, {0, 0, 0, 255}, {200, 10, 90, 128}};
+    for (int32_t i = 0; i < 3; ++i) pixels->blend_solid_rows(&rows[i], 1, colours[i]);
+    EXPECT_TRUE(zef_test::same_pixels(bitmaps[0].get(), bitmaps[1].get())) << kind.selector << " " << kind.accessor;
+  }
+}
+
+// A space's outline sweeps no span: nothing is kept and nothing is blended.
+TEST(GlyphRows, AnEmptyGlyphKeepsAndBlendsNothing) {
+  cGlyphRows rows;
+  EXPECT_TRUE(rows.Empty());
+  EXPECT_EQ(rows.Bytes(), 0u);
+  zef_test::BitmapPtr bitmaps[2] = {zef_test::bitmap_of(8, 8, bmf_32BGRA, busy),
+                                    zef_test::bitmap_of(8, 8, bmf_32BGRA, busy)};
+  cSurfaceBitmap surface;
+  ASSERT_TRUE(surface.Bind(bitmaps[1].get(), true));
+  tTarget target(*surface.Accessor(ACCESSOR_PLAIN));
+  cGlyphRowBlender blender;
+  blender.Blend(rows, target, {0, 0, 8, 8}, 2, 6, agg::rgba8(0, 0, 0, 255));
+  EXPECT_TRUE(zef_test::same_pixels(bitmaps[0].get(), bitmaps[1].get()));
+}
+
+}  // namespace
