@@ -81,19 +81,27 @@ __attribute__((target("avx2"))) unsigned blend_straight_wide(uint8_t* p, unsigne
   };
   const __m128i av = _mm_set1_epi16(int16_t(alpha));
   const __m128i small128 = _mm_set1_epi16(128);
+  // An opaque colour: AGG's multiply of 255 by a cover is the cover, and eight full covers
+  // give the colour itself (q, whose alpha lane is 255) for all eight pixels.
+  const bool opaque = alpha == agg::cover_full;
+  const __m256i colour = _mm256_set1_epi32(int32_t(q));
   for (; i + 8 <= len; i += 8) {
     int64_t eight;
     std::memcpy(&eight, covers + i, 8);
     if (eight == 0) continue;
+    uint8_t* at = p + 4 * size_t(i);
+    if (opaque && eight == -1) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), colour);
+      continue;
+    }
     // The eight alphas (AGG's multiply of alpha by each coverage), then spread over the
     // channels: the unpacks work within each half, which holds pixels 0, 1, 4, 5 (low) and
     // 2, 3, 6, 7 (high).
     const __m128i cv = _mm_unpacklo_epi8(_mm_cvtsi64_si128(eight), _mm_setzero_si128());
-    const __m128i a = divide_255(_mm_add_epi16(_mm_mullo_epi16(cv, av), small128));
+    const __m128i a = opaque ? cv : divide_255(_mm_add_epi16(_mm_mullo_epi16(cv, av), small128));
     const __m128i first = _mm_unpacklo_epi16(a, a), last = _mm_unpackhi_epi16(a, a);
     const __m256i low = _mm256_setr_m128i(_mm_unpacklo_epi32(first, first), _mm_unpacklo_epi32(last, last));
     const __m256i high = _mm256_setr_m128i(_mm_unpackhi_epi32(first, first), _mm_unpackhi_epi32(last, last));
-    uint8_t* at = p + 4 * size_t(i);
     const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), _mm256_packus_epi16(blend(_mm256_unpacklo_epi8(v, zero), low),
                                                                             blend(_mm256_unpackhi_epi8(v, zero), high)));
@@ -130,13 +138,21 @@ void blend_straight(uint8_t* p, unsigned len, uint32_t q, unsigned alpha, const 
     }
   } else {
     const __m128i av = _mm_set1_epi16(int16_t(alpha));
+    // An opaque colour takes its covers as alphas and four full ones as a store, as in the
+    // wide blend.
+    const bool opaque = alpha == agg::cover_full;
+    const __m128i colour = _mm_set1_epi32(int32_t(q));
     for (; i + 4 <= len; i += 4) {
       uint8_t* at = p + 4 * size_t(i);
       int32_t four;
       std::memcpy(&four, covers + i, 4);
       if (four == 0) continue;
+      if (opaque && four == -1) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at), colour);
+        continue;
+      }
       const __m128i cv = _mm_unpacklo_epi8(_mm_cvtsi32_si128(four), zero);
-      const __m128i a = divide_255(_mm_add_epi16(_mm_mullo_epi16(cv, av), c128));
+      const __m128i a = opaque ? cv : divide_255(_mm_add_epi16(_mm_mullo_epi16(cv, av), c128));
       const __m128i pairs = _mm_unpacklo_epi16(a, a);
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
       const __m128i lo = blend(_mm_unpacklo_epi8(v, zero), _mm_unpacklo_epi32(pairs, pairs));
