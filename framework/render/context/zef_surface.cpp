@@ -59,19 +59,19 @@ __attribute__((target("avx2"))) unsigned blend_straight_wide(uint8_t* p, unsigne
   const __m256i c255 = _mm256_set1_epi16(255);
   const __m256i qv = _mm256_broadcastq_epi64(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(q)), _mm_setzero_si128()));
   unsigned i = 0;
+  // p (255 - a) + (q a + 128): under one alpha the second part is the same for every pixel.
+  const __m256i keep = _mm256_set1_epi16(int16_t(255 - alpha));
+  const __m256i add = _mm256_add_epi16(_mm256_mullo_epi16(qv, _mm256_set1_epi16(int16_t(alpha))), c128);
+  const auto blend_run = [keep, add](__m256i pixels) __attribute__((target("avx2"))) {
+    return divide_255(_mm256_add_epi16(_mm256_mullo_epi16(pixels, keep), add));
+  };
+  const auto blend_eight = [zero, blend_run](uint8_t* at) __attribute__((target("avx2"))) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), _mm256_packus_epi16(blend_run(_mm256_unpacklo_epi8(v, zero)),
+                                                                            blend_run(_mm256_unpackhi_epi8(v, zero))));
+  };
   if (!covers) {
-    // p (255 - a) + (q a + 128): under one alpha the second part is the same for every pixel.
-    const __m256i keep = _mm256_set1_epi16(int16_t(255 - alpha));
-    const __m256i add = _mm256_add_epi16(_mm256_mullo_epi16(qv, _mm256_set1_epi16(int16_t(alpha))), c128);
-    const auto blend = [keep, add](__m256i pixels) __attribute__((target("avx2"))) {
-      return divide_255(_mm256_add_epi16(_mm256_mullo_epi16(pixels, keep), add));
-    };
-    for (; i + 8 <= len; i += 8) {
-      uint8_t* at = p + 4 * size_t(i);
-      const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(at),
-                          _mm256_packus_epi16(blend(_mm256_unpacklo_epi8(v, zero)), blend(_mm256_unpackhi_epi8(v, zero))));
-    }
+    for (; i + 8 <= len; i += 8) blend_eight(p + 4 * size_t(i));
     return i;
   }
   // 2 pixels a half as 16 lanes, with their alphas.
@@ -81,8 +81,9 @@ __attribute__((target("avx2"))) unsigned blend_straight_wide(uint8_t* p, unsigne
   };
   const __m128i av = _mm_set1_epi16(int16_t(alpha));
   const __m128i small128 = _mm_set1_epi16(128);
-  // An opaque colour: AGG's multiply of 255 by a cover is the cover, and eight full covers
-  // give the colour itself (q, whose alpha lane is 255) for all eight pixels.
+  // Eight full covers are a run under the colour's alpha, and an opaque colour's run is the
+  // colour itself (q, whose alpha lane is 255), stored without a blend. An opaque colour
+  // takes its covers as alphas: AGG's multiply of 255 by a cover is the cover.
   const bool opaque = alpha == agg::cover_full;
   const __m256i colour = _mm256_set1_epi32(int32_t(q));
   for (; i + 8 <= len; i += 8) {
@@ -90,8 +91,12 @@ __attribute__((target("avx2"))) unsigned blend_straight_wide(uint8_t* p, unsigne
     std::memcpy(&eight, covers + i, 8);
     if (eight == 0) continue;
     uint8_t* at = p + 4 * size_t(i);
-    if (opaque && eight == -1) {
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), colour);
+    if (eight == -1) {
+      if (opaque) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), colour);
+      } else {
+        blend_eight(at);
+      }
       continue;
     }
     // The eight alphas (AGG's multiply of alpha by each coverage), then spread over the
@@ -124,21 +129,20 @@ void blend_straight(uint8_t* p, unsigned len, uint32_t q, unsigned alpha, const 
     return divide_255(
         _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(pixels, _mm_sub_epi16(c255, a)), _mm_mullo_epi16(qv, a)), c128));
   };
+  // As the wide blend: the colour's part and the rounding once for a run.
+  const __m128i keep = _mm_set1_epi16(int16_t(255 - alpha));
+  const __m128i add = _mm_add_epi16(_mm_mullo_epi16(qv, _mm_set1_epi16(int16_t(alpha))), c128);
+  auto blend_run = [&](__m128i pixels) { return divide_255(_mm_add_epi16(_mm_mullo_epi16(pixels, keep), add)); };
+  auto blend_four = [&](uint8_t* at) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at),
+                     _mm_packus_epi16(blend_run(_mm_unpacklo_epi8(v, zero)), blend_run(_mm_unpackhi_epi8(v, zero))));
+  };
   if (!covers) {
-    // As the wide blend: the colour's part and the rounding once for the run.
-    const __m128i keep = _mm_set1_epi16(int16_t(255 - alpha));
-    const __m128i add = _mm_add_epi16(_mm_mullo_epi16(qv, _mm_set1_epi16(int16_t(alpha))), c128);
-    auto blend_run = [&](__m128i pixels) { return divide_255(_mm_add_epi16(_mm_mullo_epi16(pixels, keep), add)); };
-    for (; i + 4 <= len; i += 4) {
-      uint8_t* at = p + 4 * size_t(i);
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-      const __m128i lo = blend_run(_mm_unpacklo_epi8(v, zero));
-      const __m128i hi = blend_run(_mm_unpackhi_epi8(v, zero));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_packus_epi16(lo, hi));
-    }
+    for (; i + 4 <= len; i += 4) blend_four(p + 4 * size_t(i));
   } else {
     const __m128i av = _mm_set1_epi16(int16_t(alpha));
-    // An opaque colour takes its covers as alphas and four full ones as a store, as in the
+    // Four full covers are a run, and an opaque colour takes its covers as alphas, as in the
     // wide blend.
     const bool opaque = alpha == agg::cover_full;
     const __m128i colour = _mm_set1_epi32(int32_t(q));
@@ -147,8 +151,12 @@ void blend_straight(uint8_t* p, unsigned len, uint32_t q, unsigned alpha, const 
       int32_t four;
       std::memcpy(&four, covers + i, 4);
       if (four == 0) continue;
-      if (opaque && four == -1) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(at), colour);
+      if (four == -1) {
+        if (opaque) {
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(at), colour);
+        } else {
+          blend_four(at);
+        }
         continue;
       }
       const __m128i cv = _mm_unpacklo_epi8(_mm_cvtsi32_si128(four), zero);
