@@ -129,43 +129,47 @@ void blend_straight(uint8_t* p, unsigned len, uint32_t q, unsigned alpha, const 
     return divide_255(
         _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(pixels, _mm_sub_epi16(c255, a)), _mm_mullo_epi16(qv, a)), c128));
   };
-  // As the wide blend: the colour's part and the rounding once for a run.
-  const __m128i keep = _mm_set1_epi16(int16_t(255 - alpha));
-  const __m128i add = _mm_add_epi16(_mm_mullo_epi16(qv, _mm_set1_epi16(int16_t(alpha))), c128);
-  auto blend_run = [&](__m128i pixels) { return divide_255(_mm_add_epi16(_mm_mullo_epi16(pixels, keep), add)); };
-  auto blend_four = [&](uint8_t* at) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(at),
-                     _mm_packus_epi16(blend_run(_mm_unpacklo_epi8(v, zero)), blend_run(_mm_unpackhi_epi8(v, zero))));
-  };
-  if (!covers) {
-    for (; i + 4 <= len; i += 4) blend_four(p + 4 * size_t(i));
-  } else {
-    const __m128i av = _mm_set1_epi16(int16_t(alpha));
-    // Four full covers are a run, and an opaque colour takes its covers as alphas, as in the
-    // wide blend.
-    const bool opaque = alpha == agg::cover_full;
-    const __m128i colour = _mm_set1_epi32(int32_t(q));
-    for (; i + 4 <= len; i += 4) {
-      uint8_t* at = p + 4 * size_t(i);
-      int32_t four;
-      std::memcpy(&four, covers + i, 4);
-      if (four == 0) continue;
-      if (four == -1) {
-        if (opaque) {
-          _mm_storeu_si128(reinterpret_cast<__m128i*>(at), colour);
-        } else {
-          blend_four(at);
-        }
-        continue;
-      }
-      const __m128i cv = _mm_unpacklo_epi8(_mm_cvtsi32_si128(four), zero);
-      const __m128i a = opaque ? cv : divide_255(_mm_add_epi16(_mm_mullo_epi16(cv, av), c128));
-      const __m128i pairs = _mm_unpacklo_epi16(a, a);
+  // Four pixels a step (the rest after the wide blend, or all without it); the spans of thin
+  // strokes are mostly shorter and need none of its constants.
+  if (i + 4 <= len) {
+    // As the wide blend: the colour's part and the rounding once for a run.
+    const __m128i keep = _mm_set1_epi16(int16_t(255 - alpha));
+    const __m128i add = _mm_add_epi16(_mm_mullo_epi16(qv, _mm_set1_epi16(int16_t(alpha))), c128);
+    auto blend_run = [&](__m128i pixels) { return divide_255(_mm_add_epi16(_mm_mullo_epi16(pixels, keep), add)); };
+    auto blend_four = [&](uint8_t* at) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-      const __m128i lo = blend(_mm_unpacklo_epi8(v, zero), _mm_unpacklo_epi32(pairs, pairs));
-      const __m128i hi = blend(_mm_unpackhi_epi8(v, zero), _mm_unpackhi_epi32(pairs, pairs));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_packus_epi16(lo, hi));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(at),
+                       _mm_packus_epi16(blend_run(_mm_unpacklo_epi8(v, zero)), blend_run(_mm_unpackhi_epi8(v, zero))));
+    };
+    if (!covers) {
+      for (; i + 4 <= len; i += 4) blend_four(p + 4 * size_t(i));
+    } else {
+      const __m128i av = _mm_set1_epi16(int16_t(alpha));
+      // Four full covers are a run, and an opaque colour takes its covers as alphas, as in the
+      // wide blend.
+      const bool opaque = alpha == agg::cover_full;
+      const __m128i colour = _mm_set1_epi32(int32_t(q));
+      for (; i + 4 <= len; i += 4) {
+        uint8_t* at = p + 4 * size_t(i);
+        int32_t four;
+        std::memcpy(&four, covers + i, 4);
+        if (four == 0) continue;
+        if (four == -1) {
+          if (opaque) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(at), colour);
+          } else {
+            blend_four(at);
+          }
+          continue;
+        }
+        const __m128i cv = _mm_unpacklo_epi8(_mm_cvtsi32_si128(four), zero);
+        const __m128i a = opaque ? cv : divide_255(_mm_add_epi16(_mm_mullo_epi16(cv, av), c128));
+        const __m128i pairs = _mm_unpacklo_epi16(a, a);
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const __m128i lo = blend(_mm_unpacklo_epi8(v, zero), _mm_unpacklo_epi32(pairs, pairs));
+        const __m128i hi = blend(_mm_unpackhi_epi8(v, zero), _mm_unpackhi_epi32(pairs, pairs));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_packus_epi16(lo, hi));
+      }
     }
   }
   // The last one to three pixels, two and then one at a time (the spans of thin strokes are
