@@ -205,6 +205,44 @@ void blend_straight(uint8_t* p, unsigned len, uint32_t q, unsigned alpha, const 
   }
 }
 
+}  // namespace
+
+void blend_grey(uint8_t* p, unsigned len, unsigned v, const uint8_t* covers, unsigned cover) {
+  unsigned i = 0;
+#if defined(__SSE2__)
+  // Sixteen a step, the lerp as blend_channel reckons it in 16-bit lanes; sixteen full covers
+  // give the grey itself and sixteen zero ones leave the bytes, neither read nor blended.
+  if (len >= 16) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i c128 = _mm_set1_epi16(128);
+    const __m128i c255 = _mm_set1_epi16(255);
+    const __m128i grey = _mm_set1_epi16(int16_t(v));
+    const __m128i fill = _mm_set1_epi8(char(v));
+    const __m128i full = _mm_set1_epi8(char(0xFF));
+    const __m128i same = _mm_set1_epi8(char(cover));
+    auto blend = [&](__m128i pixels, __m128i a) {
+      return divide_255(
+          _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(pixels, _mm_sub_epi16(c255, a)), _mm_mullo_epi16(grey, a)), c128));
+    };
+    for (; i + 16 <= len; i += 16) {
+      const __m128i c = covers ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(covers + i)) : same;
+      __m128i* at = reinterpret_cast<__m128i*>(p + i);
+      if (_mm_movemask_epi8(_mm_cmpeq_epi8(c, full)) == 0xFFFF) {
+        _mm_storeu_si128(at, fill);
+        continue;
+      }
+      if (_mm_movemask_epi8(_mm_cmpeq_epi8(c, zero)) == 0xFFFF) continue;
+      const __m128i b = _mm_loadu_si128(at);
+      _mm_storeu_si128(at, _mm_packus_epi16(blend(_mm_unpacklo_epi8(b, zero), _mm_unpacklo_epi8(c, zero)),
+                                            blend(_mm_unpackhi_epi8(b, zero), _mm_unpackhi_epi8(c, zero))));
+    }
+  }
+#endif
+  for (; i < len; ++i) p[i] = blend_channel(p[i], v, covers ? covers[i] : cover);
+}
+
+namespace {
+
 static_assert(sizeof(agg::rgba8) == 4, "a colour span is read as 32-bit words");
 
 #if defined(__SSE2__)
