@@ -115,11 +115,12 @@ __attribute__((target("avx2"))) unsigned blend_straight_wide(uint8_t* p, unsigne
 }
 #endif
 
-// len pixels from p, each with the alpha a (constant) or alpha x covers[i].
-void blend_straight(uint8_t* p, unsigned len, uint32_t q, unsigned alpha, const uint8_t* covers) {
+// The blend below four, two and one pixels a step; it calls nothing, so the short spans that
+// take only this step keep their values in registers no call needs saved.
+[[gnu::noinline]] void blend_straight_narrow(uint8_t* p, unsigned len, uint32_t q, unsigned alpha,
+                                             const uint8_t* covers) {
   unsigned i = 0;
 #if defined(__SSE2__)
-  if (len >= 8 && cpu_has_avx2()) i = blend_straight_wide(p, len, q, alpha, covers);
   const __m128i zero = _mm_setzero_si128();
   const __m128i c128 = _mm_set1_epi16(128);
   const __m128i c255 = _mm_set1_epi16(255);
@@ -202,6 +203,27 @@ void blend_straight(uint8_t* p, unsigned len, uint32_t q, unsigned alpha, const 
     const unsigned a = covers ? multiply_cover(alpha, covers[i]) : alpha;
     uint8_t* px = p + 4 * size_t(i);
     for (int k = 0; k < 4; ++k) px[k] = blend_channel(px[k], (q >> (8 * k)) & 0xFF, a);
+  }
+}
+
+// A span of eight or more: the wide blend where the processor has it, the narrow one for the
+// rest.
+[[gnu::noinline]] void blend_straight_long(uint8_t* p, unsigned len, uint32_t q, unsigned alpha,
+                                           const uint8_t* covers) {
+  unsigned i = 0;
+#if defined(__SSE2__)
+  if (cpu_has_avx2()) i = blend_straight_wide(p, len, q, alpha, covers);
+#endif
+  if (i < len) blend_straight_narrow(p + 4 * size_t(i), len - i, q, alpha, covers ? covers + i : nullptr);
+}
+
+// len pixels from p, each with the alpha a (constant) or alpha x covers[i]. Most spans are
+// edges a few pixels long, which go straight to the narrow blend.
+inline void blend_straight(uint8_t* p, unsigned len, uint32_t q, unsigned alpha, const uint8_t* covers) {
+  if (len < 8) {
+    blend_straight_narrow(p, len, q, alpha, covers);
+  } else {
+    blend_straight_long(p, len, q, alpha, covers);
   }
 }
 
