@@ -16,6 +16,7 @@
 #include "framework/render/context/zef_pixel_access.h"
 #include "framework/render/geometry/zef_transformations.h"
 #include "support/zef_test.h"
+#include "support/zef_test_render.h"
 
 namespace {
 
@@ -234,18 +235,6 @@ TEST(HitTest, TheMaskFormatsSpansBlendAsAggs) {
 // a fill; AGG's bytes for opaque and translucent greys, every length from 1 to 41 and starts
 // that put the steps of sixteen at several offsets.
 TEST(HitTest, TheMaskFormatsSpansAndRunsOverCoverPatternsBlendAsAggs) {
-  struct rPattern {
-    const char* name;
-    uint8_t (*cover)(unsigned i);
-  };
-  static constexpr rPattern cnPatterns[] = {
-      {"all full", [](unsigned) { return uint8_t(255); }},
-      {"all zero", [](unsigned) { return uint8_t(0); }},
-      {"fifteen full, one not", [](unsigned i) { return uint8_t(i % 16 == 15 ? 254 : 255); }},
-      {"fifteen zero, one not", [](unsigned i) { return uint8_t(i % 16 == 15 ? 1 : 0); }},
-      {"sixteens full and zero", [](unsigned i) { return uint8_t((i / 16) % 2 ? 0 : 255); }},
-      {"mixed", [](unsigned i) { return uint8_t(i * 37 + 11); }},
-  };
   constexpr unsigned cnLongest = 41;
   constexpr int32_t cnWidth = 5 + cnLongest;
   const int starts[] = {0, 1, 5};
@@ -265,9 +254,9 @@ TEST(HitTest, TheMaskFormatsSpansAndRunsOverCoverPatternsBlendAsAggs) {
     std::vector<rCall> calls;
     for (int x : starts) {
       for (unsigned len = 1; len <= cnLongest; ++len) {
-        for (const rPattern& pattern : cnPatterns) {
+        for (const zef_test::rCoverPattern& pattern : zef_test::cnCoverPatterns) {
           rCall call{x, rows++, len, {}, 0, pattern.name};
-          for (unsigned i = 0; i < len; ++i) call.covers.push_back(pattern.cover(i));
+          for (unsigned i = 0; i < len; ++i) call.covers.push_back(pattern.cover(i, 16));
           calls.push_back(call);
         }
         for (uint8_t cover : run_covers) calls.push_back({x, rows++, len, {}, cover, "run"});

@@ -18,6 +18,7 @@
 #include "framework/render/context/zef_composition_agg.h"
 #include "framework/render/context/zef_pixel_access.h"
 #include "support/zef_test_image.h"
+#include "support/zef_test_render.h"
 
 namespace {
 
@@ -504,21 +505,6 @@ TEST(Surface, TranslucentRunsAndSpansBlendAsAggDoes) {
 // opaque, half-transparent, faint and transparent, spans of 1 to 41 pixels from starts that
 // put the groups of four and eight at every offset.
 TEST(Surface, SpansOfOneColourOverCoverPatternsBlendAsAggDoes) {
-  struct rPattern {
-    const char* name;
-    uint8_t (*cover)(unsigned i);
-  };
-  static constexpr rPattern cnPatterns[] = {
-      {"all full", [](unsigned) { return uint8_t(255); }},
-      {"all zero", [](unsigned) { return uint8_t(0); }},
-      {"eights full and partial", [](unsigned i) { return uint8_t((i / 8) % 2 ? 255 : 17 + i); }},
-      {"eights full and zero", [](unsigned i) { return uint8_t((i / 8) % 2 ? 0 : 255); }},
-      {"seven full, one not", [](unsigned i) { return uint8_t(i % 8 == 7 ? 254 : 255); }},
-      {"three full, one not", [](unsigned i) { return uint8_t(i % 4 == 3 ? 254 : 255); }},
-      {"full but one zero", [](unsigned i) { return uint8_t(i == 5 ? 0 : 255); }},
-      {"fours full and partial", [](unsigned i) { return uint8_t(i % 8 < 4 ? 255 : 200); }},
-      {"mixed", [](unsigned i) { return uint8_t(i * 37 + 11); }},
-  };
   const uint8_t alphas[] = {255, 128, 1, 0};
   const int starts[] = {0, 1, 3, 7};
   constexpr unsigned cnLongest = 41;
@@ -531,12 +517,12 @@ TEST(Surface, SpansOfOneColourOverCoverPatternsBlendAsAggDoes) {
     const char* pattern;
   };
   std::vector<rCall> calls;
-  for (const rPattern& pattern : cnPatterns) {
+  for (const zef_test::rCoverPattern& pattern : zef_test::cnCoverPatterns) {
     for (uint8_t alpha : alphas) {
       for (int x : starts) {
         for (unsigned len = 1; len <= cnLongest; ++len) {
           rCall call{x, int(calls.size()), len, agg::rgba8(200, 60, 9, alpha), {}, pattern.name};
-          for (unsigned i = 0; i < len; ++i) call.covers.push_back(pattern.cover(i));
+          for (unsigned i = 0; i < len; ++i) call.covers.push_back(pattern.cover(i, 8));
           calls.push_back(call);
         }
       }
