@@ -182,10 +182,13 @@ __attribute__((target("avx2"))) unsigned blend_straight_wide(uint8_t* p, unsigne
     if (!covers) {
       a = _mm_set1_epi16(int16_t(alpha));
     } else {
-      const unsigned a0 = multiply_cover(alpha, covers[i]);
-      const unsigned a1 = two ? multiply_cover(alpha, covers[i + 1]) : 0;
-      a = _mm_setr_epi16(int16_t(a0), int16_t(a0), int16_t(a0), int16_t(a0), int16_t(a1), int16_t(a1), int16_t(a1),
-                         int16_t(a1));
+      // The two covers in lanes 0 and 1, times alpha as the steps above take them (an opaque
+      // colour's covers as they are), each then spread over its pixel's four lanes.
+      __m128i cv = _mm_cvtsi32_si128(int(covers[i] | (two ? unsigned(covers[i + 1]) << 16 : 0u)));
+      if (alpha != agg::cover_full) {
+        cv = divide_255(_mm_add_epi16(_mm_mullo_epi16(cv, _mm_set1_epi16(int16_t(alpha))), c128));
+      }
+      a = _mm_unpacklo_epi64(_mm_shufflelo_epi16(cv, 0x00), _mm_shufflelo_epi16(cv, 0x55));
     }
     if (two) {
       const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at));
@@ -243,8 +246,8 @@ void blend_grey(uint8_t* p, unsigned len, unsigned v, const uint8_t* covers, uns
     const __m128i full = _mm_set1_epi8(char(0xFF));
     const __m128i same = _mm_set1_epi8(char(cover));
     auto blend = [&](__m128i pixels, __m128i a) {
-      return divide_255(
-          _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(pixels, _mm_sub_epi16(c255, a)), _mm_mullo_epi16(grey, a)), c128));
+      const __m128i x = _mm_add_epi16(_mm_mullo_epi16(pixels, _mm_sub_epi16(c255, a)), _mm_mullo_epi16(grey, a));
+      return divide_255(_mm_add_epi16(x, c128));
     };
     for (; i + 16 <= len; i += 16) {
       const __m128i c = covers ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(covers + i)) : same;
