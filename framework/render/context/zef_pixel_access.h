@@ -7,8 +7,8 @@
 //   agg::renderer_base<cPixelAccess> base(*surface.Accessor(ACCESSOR_PLAIN));
 //
 // rGray8Pixels is AGG's gray8 pixel format over an 8-bit buffer of ours (a hit test's
-// coverage mask, the clip mask); its rGray8Format blends anti-aliased spans of an opaque
-// grey without AGG's branch per pixel, so the compiler takes many pixels a step.
+// coverage mask, the clip mask); its rGray8Format blends anti-aliased spans and runs of an
+// opaque grey many pixels a step.
 //
 // Include it from .cpp files only: it brings in AGG's pixel-format headers.
 #pragma once
@@ -20,6 +20,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "framework/render/context/zef_hittest.h"
 
@@ -108,9 +109,14 @@ protected:
   cPixelAccess() = default;
 };
 
-// AGG's gray8 pixel format, whose solid spans of an opaque grey (every hit mask's: the grey
-// is the master alpha) blend in a loop without branches: the same bytes as AGG's, for every
-// pixel, cover and grey. Other greys go through AGG's own loop.
+// Blends the opaque grey v onto len bytes from p, byte i by covers[i] (each by cover where
+// covers is null): AGG's gray8 lerp, the same bytes for every pixel, cover and grey, many
+// bytes a step with either compiler.
+void blend_grey(uint8_t* p, unsigned len, unsigned v, const uint8_t* covers, unsigned cover);
+
+// AGG's gray8 pixel format, whose solid spans and runs of an opaque grey (every hit mask's:
+// the grey is the master alpha) blend many pixels a step (blend_grey), a run under a full
+// cover by one fill. Other greys go through AGG's own loops.
 class rGray8Format : public agg::pixfmt_gray8 {
 public:
   using agg::pixfmt_gray8::pixfmt_gray8;
@@ -120,14 +126,15 @@ public:
       agg::pixfmt_gray8::blend_solid_hspan(x, y, len, c, covers);
       return;
     }
-    agg::int8u* p = pix_ptr(x, y);
-    const int v = c.v;
-    for (unsigned i = 0; i < len; ++i) {
-      // color_type::lerp(p, v, cover), which gives the grey itself for a full cover, as AGG
-      // sets it there.
-      const int q = p[i], a = covers[i];
-      const int t = (v - q) * a + 128 - (q > v);
-      p[i] = agg::int8u(q + (((t >> 8) + t) >> 8));
+    blend_grey(pix_ptr(x, y), len, c.v, covers, 0);
+  }
+  void blend_hline(int x, int y, unsigned len, const color_type& c, agg::int8u cover) {
+    if (!c.is_opaque()) {
+      agg::pixfmt_gray8::blend_hline(x, y, len, c, cover);
+    } else if (cover == agg::cover_full) {
+      std::memset(pix_ptr(x, y), c.v, len);
+    } else {
+      blend_grey(pix_ptr(x, y), len, c.v, nullptr, cover);
     }
   }
 };

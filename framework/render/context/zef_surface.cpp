@@ -59,19 +59,19 @@ __attribute__((target("avx2"))) unsigned blend_straight_wide(uint8_t* p, unsigne
   const __m256i c255 = _mm256_set1_epi16(255);
   const __m256i qv = _mm256_broadcastq_epi64(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(q)), _mm_setzero_si128()));
   unsigned i = 0;
+  // p (255 - a) + (q a + 128): under one alpha the second part is the same for every pixel.
+  const __m256i keep = _mm256_set1_epi16(int16_t(255 - alpha));
+  const __m256i add = _mm256_add_epi16(_mm256_mullo_epi16(qv, _mm256_set1_epi16(int16_t(alpha))), c128);
+  const auto blend_run = [keep, add](__m256i pixels) __attribute__((target("avx2"))) {
+    return divide_255(_mm256_add_epi16(_mm256_mullo_epi16(pixels, keep), add));
+  };
+  const auto blend_eight = [zero, blend_run](uint8_t* at) __attribute__((target("avx2"))) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), _mm256_packus_epi16(blend_run(_mm256_unpacklo_epi8(v, zero)),
+                                                                            blend_run(_mm256_unpackhi_epi8(v, zero))));
+  };
   if (!covers) {
-    // p (255 - a) + (q a + 128): under one alpha the second part is the same for every pixel.
-    const __m256i keep = _mm256_set1_epi16(int16_t(255 - alpha));
-    const __m256i add = _mm256_add_epi16(_mm256_mullo_epi16(qv, _mm256_set1_epi16(int16_t(alpha))), c128);
-    const auto blend = [keep, add](__m256i pixels) __attribute__((target("avx2"))) {
-      return divide_255(_mm256_add_epi16(_mm256_mullo_epi16(pixels, keep), add));
-    };
-    for (; i + 8 <= len; i += 8) {
-      uint8_t* at = p + 4 * size_t(i);
-      const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(at),
-                          _mm256_packus_epi16(blend(_mm256_unpacklo_epi8(v, zero)), blend(_mm256_unpackhi_epi8(v, zero))));
-    }
+    for (; i + 8 <= len; i += 8) blend_eight(p + 4 * size_t(i));
     return i;
   }
   // 2 pixels a half as 16 lanes, with their alphas.
@@ -81,19 +81,32 @@ __attribute__((target("avx2"))) unsigned blend_straight_wide(uint8_t* p, unsigne
   };
   const __m128i av = _mm_set1_epi16(int16_t(alpha));
   const __m128i small128 = _mm_set1_epi16(128);
+  // Eight full covers are a run under the colour's alpha, and an opaque colour's run is the
+  // colour itself (q, whose alpha lane is 255), stored without a blend. An opaque colour
+  // takes its covers as alphas: AGG's multiply of 255 by a cover is the cover.
+  const bool opaque = alpha == agg::cover_full;
+  const __m256i colour = _mm256_set1_epi32(int32_t(q));
   for (; i + 8 <= len; i += 8) {
     int64_t eight;
     std::memcpy(&eight, covers + i, 8);
     if (eight == 0) continue;
+    uint8_t* at = p + 4 * size_t(i);
+    if (eight == -1) {
+      if (opaque) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), colour);
+      } else {
+        blend_eight(at);
+      }
+      continue;
+    }
     // The eight alphas (AGG's multiply of alpha by each coverage), then spread over the
     // channels: the unpacks work within each half, which holds pixels 0, 1, 4, 5 (low) and
     // 2, 3, 6, 7 (high).
     const __m128i cv = _mm_unpacklo_epi8(_mm_cvtsi64_si128(eight), _mm_setzero_si128());
-    const __m128i a = divide_255(_mm_add_epi16(_mm_mullo_epi16(cv, av), small128));
+    const __m128i a = opaque ? cv : divide_255(_mm_add_epi16(_mm_mullo_epi16(cv, av), small128));
     const __m128i first = _mm_unpacklo_epi16(a, a), last = _mm_unpackhi_epi16(a, a);
     const __m256i low = _mm256_setr_m128i(_mm_unpacklo_epi32(first, first), _mm_unpacklo_epi32(last, last));
     const __m256i high = _mm256_setr_m128i(_mm_unpackhi_epi32(first, first), _mm_unpackhi_epi32(last, last));
-    uint8_t* at = p + 4 * size_t(i);
     const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), _mm256_packus_epi16(blend(_mm256_unpacklo_epi8(v, zero), low),
                                                                             blend(_mm256_unpackhi_epi8(v, zero), high)));
@@ -102,11 +115,12 @@ __attribute__((target("avx2"))) unsigned blend_straight_wide(uint8_t* p, unsigne
 }
 #endif
 
-// len pixels from p, each with the alpha a (constant) or alpha x covers[i].
-void blend_straight(uint8_t* p, unsigned len, uint32_t q, unsigned alpha, const uint8_t* covers) {
+// The blend below four, two and one pixels a step; it calls nothing, so the short spans that
+// take only this step keep their values in registers no call needs saved.
+[[gnu::noinline]] void blend_straight_narrow(uint8_t* p, unsigned len, uint32_t q, unsigned alpha,
+                                             const uint8_t* covers) {
   unsigned i = 0;
 #if defined(__SSE2__)
-  if (len >= 8 && cpu_has_avx2()) i = blend_straight_wide(p, len, q, alpha, covers);
   const __m128i zero = _mm_setzero_si128();
   const __m128i c128 = _mm_set1_epi16(128);
   const __m128i c255 = _mm_set1_epi16(255);
@@ -116,32 +130,47 @@ void blend_straight(uint8_t* p, unsigned len, uint32_t q, unsigned alpha, const 
     return divide_255(
         _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(pixels, _mm_sub_epi16(c255, a)), _mm_mullo_epi16(qv, a)), c128));
   };
-  if (!covers) {
-    // As the wide blend: the colour's part and the rounding once for the run.
+  // Four pixels a step (the rest after the wide blend, or all without it); the spans of thin
+  // strokes are mostly shorter and need none of its constants.
+  if (i + 4 <= len) {
+    // As the wide blend: the colour's part and the rounding once for a run.
     const __m128i keep = _mm_set1_epi16(int16_t(255 - alpha));
     const __m128i add = _mm_add_epi16(_mm_mullo_epi16(qv, _mm_set1_epi16(int16_t(alpha))), c128);
     auto blend_run = [&](__m128i pixels) { return divide_255(_mm_add_epi16(_mm_mullo_epi16(pixels, keep), add)); };
-    for (; i + 4 <= len; i += 4) {
-      uint8_t* at = p + 4 * size_t(i);
+    auto blend_four = [&](uint8_t* at) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-      const __m128i lo = blend_run(_mm_unpacklo_epi8(v, zero));
-      const __m128i hi = blend_run(_mm_unpackhi_epi8(v, zero));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_packus_epi16(lo, hi));
-    }
-  } else {
-    const __m128i av = _mm_set1_epi16(int16_t(alpha));
-    for (; i + 4 <= len; i += 4) {
-      uint8_t* at = p + 4 * size_t(i);
-      int32_t four;
-      std::memcpy(&four, covers + i, 4);
-      if (four == 0) continue;
-      const __m128i cv = _mm_unpacklo_epi8(_mm_cvtsi32_si128(four), zero);
-      const __m128i a = divide_255(_mm_add_epi16(_mm_mullo_epi16(cv, av), c128));
-      const __m128i pairs = _mm_unpacklo_epi16(a, a);
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-      const __m128i lo = blend(_mm_unpacklo_epi8(v, zero), _mm_unpacklo_epi32(pairs, pairs));
-      const __m128i hi = blend(_mm_unpackhi_epi8(v, zero), _mm_unpackhi_epi32(pairs, pairs));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_packus_epi16(lo, hi));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(at),
+                       _mm_packus_epi16(blend_run(_mm_unpacklo_epi8(v, zero)), blend_run(_mm_unpackhi_epi8(v, zero))));
+    };
+    if (!covers) {
+      for (; i + 4 <= len; i += 4) blend_four(p + 4 * size_t(i));
+    } else {
+      const __m128i av = _mm_set1_epi16(int16_t(alpha));
+      // Four full covers are a run, and an opaque colour takes its covers as alphas, as in the
+      // wide blend.
+      const bool opaque = alpha == agg::cover_full;
+      const __m128i colour = _mm_set1_epi32(int32_t(q));
+      for (; i + 4 <= len; i += 4) {
+        uint8_t* at = p + 4 * size_t(i);
+        int32_t four;
+        std::memcpy(&four, covers + i, 4);
+        if (four == 0) continue;
+        if (four == -1) {
+          if (opaque) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(at), colour);
+          } else {
+            blend_four(at);
+          }
+          continue;
+        }
+        const __m128i cv = _mm_unpacklo_epi8(_mm_cvtsi32_si128(four), zero);
+        const __m128i a = opaque ? cv : divide_255(_mm_add_epi16(_mm_mullo_epi16(cv, av), c128));
+        const __m128i pairs = _mm_unpacklo_epi16(a, a);
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const __m128i lo = blend(_mm_unpacklo_epi8(v, zero), _mm_unpacklo_epi32(pairs, pairs));
+        const __m128i hi = blend(_mm_unpackhi_epi8(v, zero), _mm_unpackhi_epi32(pairs, pairs));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_packus_epi16(lo, hi));
+      }
     }
   }
   // The last one to three pixels, two and then one at a time (the spans of thin strokes are
@@ -153,10 +182,13 @@ void blend_straight(uint8_t* p, unsigned len, uint32_t q, unsigned alpha, const 
     if (!covers) {
       a = _mm_set1_epi16(int16_t(alpha));
     } else {
-      const unsigned a0 = multiply_cover(alpha, covers[i]);
-      const unsigned a1 = two ? multiply_cover(alpha, covers[i + 1]) : 0;
-      a = _mm_setr_epi16(int16_t(a0), int16_t(a0), int16_t(a0), int16_t(a0), int16_t(a1), int16_t(a1), int16_t(a1),
-                         int16_t(a1));
+      // The two covers in lanes 0 and 1, times alpha as the steps above take them (an opaque
+      // colour's covers as they are), each then spread over its pixel's four lanes.
+      __m128i cv = _mm_cvtsi32_si128(int(covers[i] | (two ? unsigned(covers[i + 1]) << 16 : 0u)));
+      if (alpha != agg::cover_full) {
+        cv = divide_255(_mm_add_epi16(_mm_mullo_epi16(cv, _mm_set1_epi16(int16_t(alpha))), c128));
+      }
+      a = _mm_unpacklo_epi64(_mm_shufflelo_epi16(cv, 0x00), _mm_shufflelo_epi16(cv, 0x55));
     }
     if (two) {
       const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at));
@@ -176,6 +208,65 @@ void blend_straight(uint8_t* p, unsigned len, uint32_t q, unsigned alpha, const 
     for (int k = 0; k < 4; ++k) px[k] = blend_channel(px[k], (q >> (8 * k)) & 0xFF, a);
   }
 }
+
+// A span of eight or more: the wide blend where the processor has it, the narrow one for the
+// rest.
+[[gnu::noinline]] void blend_straight_long(uint8_t* p, unsigned len, uint32_t q, unsigned alpha,
+                                           const uint8_t* covers) {
+  unsigned i = 0;
+#if defined(__SSE2__)
+  if (cpu_has_avx2()) i = blend_straight_wide(p, len, q, alpha, covers);
+#endif
+  if (i < len) blend_straight_narrow(p + 4 * size_t(i), len - i, q, alpha, covers ? covers + i : nullptr);
+}
+
+// len pixels from p, each with the alpha a (constant) or alpha x covers[i]. Most spans are
+// edges a few pixels long, which go straight to the narrow blend.
+inline void blend_straight(uint8_t* p, unsigned len, uint32_t q, unsigned alpha, const uint8_t* covers) {
+  if (len < 8) {
+    blend_straight_narrow(p, len, q, alpha, covers);
+  } else {
+    blend_straight_long(p, len, q, alpha, covers);
+  }
+}
+
+}  // namespace
+
+void blend_grey(uint8_t* p, unsigned len, unsigned v, const uint8_t* covers, unsigned cover) {
+  unsigned i = 0;
+#if defined(__SSE2__)
+  // Sixteen a step, the lerp as blend_channel reckons it in 16-bit lanes; sixteen full covers
+  // give the grey itself and sixteen zero ones leave the bytes, neither read nor blended.
+  if (len >= 16) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i c128 = _mm_set1_epi16(128);
+    const __m128i c255 = _mm_set1_epi16(255);
+    const __m128i grey = _mm_set1_epi16(int16_t(v));
+    const __m128i fill = _mm_set1_epi8(char(v));
+    const __m128i full = _mm_set1_epi8(char(0xFF));
+    const __m128i same = _mm_set1_epi8(char(cover));
+    auto blend = [&](__m128i pixels, __m128i a) {
+      const __m128i x = _mm_add_epi16(_mm_mullo_epi16(pixels, _mm_sub_epi16(c255, a)), _mm_mullo_epi16(grey, a));
+      return divide_255(_mm_add_epi16(x, c128));
+    };
+    for (; i + 16 <= len; i += 16) {
+      const __m128i c = covers ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(covers + i)) : same;
+      __m128i* at = reinterpret_cast<__m128i*>(p + i);
+      if (_mm_movemask_epi8(_mm_cmpeq_epi8(c, full)) == 0xFFFF) {
+        _mm_storeu_si128(at, fill);
+        continue;
+      }
+      if (_mm_movemask_epi8(_mm_cmpeq_epi8(c, zero)) == 0xFFFF) continue;
+      const __m128i b = _mm_loadu_si128(at);
+      _mm_storeu_si128(at, _mm_packus_epi16(blend(_mm_unpacklo_epi8(b, zero), _mm_unpacklo_epi8(c, zero)),
+                                            blend(_mm_unpackhi_epi8(b, zero), _mm_unpackhi_epi8(c, zero))));
+    }
+  }
+#endif
+  for (; i < len; ++i) p[i] = blend_channel(p[i], v, covers ? covers[i] : cover);
+}
+
+namespace {
 
 static_assert(sizeof(agg::rgba8) == 4, "a colour span is read as 32-bit words");
 

@@ -376,10 +376,9 @@ void draw_pattern_line(Base& base, Pattern& pattern, rVertexSource& source, unsi
 
 // The pen's image pattern drawn along the source onto a grey mask, at the level (255, or the
 // master alpha); nothing without a pattern.
-inline void pattern_line_into(agg::renderer_base<agg::pixfmt_gray8>& base, rVertexSource& source,
-                              const rGraphicsState& state, uint8_t level) {
+inline void pattern_line_into(agg::pixfmt_gray8& grey, rVertexSource& source, const rGraphicsState& state,
+                              uint8_t level) {
   if (!state.linePattern || !state.linePattern->pattern) return;
-  agg::pixfmt_gray8& grey = base.ren();
   rAlphaMaskPixels alpha(grey.row_ptr(0), int32_t(grey.width()), int32_t(grey.height()), grey.stride(), level);
   agg::renderer_base<rAlphaMaskPixels> mask_base(alpha);
   draw_pattern_line(mask_base, *state.linePattern->pattern, source, 0, state.LinePatternStart());

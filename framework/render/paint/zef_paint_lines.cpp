@@ -23,7 +23,7 @@ struct rHitTarget {
     p.hitLink.Bind(&p.hitTransformer, &source);
   }
   rGray8Pixels pixels;
-  agg::renderer_base<agg::pixfmt_gray8> base;
+  agg::renderer_base<rGray8Format> base;
 };
 
 }  // namespace
@@ -117,7 +117,7 @@ void cRendererSurface::PaintPatternLine(bool paint, bool shadow, cHitTest* hit, 
     return;
   }
   rHitTarget target(*hit, p, FillSource());
-  pattern_line_into(target.base, p.hitLink, mState, mState.masterAlpha);
+  pattern_line_into(target.base.ren(), p.hitLink, mState, mState.masterAlpha);
   if (hit->ClipWithLayer() && mState.clipOn) {
     if (mState.clipDirty) BuildClipLayer();
     if (mMask && mState.clipOn) hit->ClipToLayer(ClipMask(), mBuiltWidth, mBuiltHeight, mCapacityWidth);

@@ -69,7 +69,7 @@ struct rShadowChain {
   }
 };
 
-using tMaskBase = agg::renderer_base<agg::pixfmt_gray8>;
+using tMaskBase = agg::renderer_base<rGray8Format>;
 
 // A path kept as (command, x, y) triples, read back as it was given.
 class rRecordedVertices final : public rVertexSource {
@@ -268,7 +268,7 @@ void cRendererSurface::ShadowPass(bool stroke, bool fill, bool markers, cPathGro
       case PAINT_PLAIN: break;
       default:
         if (pattern_line) {
-          pattern_line_into(base, fill_link, s, anti_alias ? 255 : s.masterAlpha);
+          pattern_line_into(base.ren(), fill_link, s, anti_alias ? 255 : s.masterAlpha);
           return;
         }
         break;

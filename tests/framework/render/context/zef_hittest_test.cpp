@@ -8,12 +8,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <vector>
 
 #include "framework/render/context/zef_pixel_access.h"
 #include "framework/render/geometry/zef_transformations.h"
 #include "support/zef_test.h"
+#include "support/zef_test_render.h"
 
 namespace {
 
@@ -225,6 +228,66 @@ TEST(HitTest, TheMaskFormatsSpansBlendAsAggs) {
     }
   }
   EXPECT_EQ(differ, 0);
+}
+
+// The masks' spans and runs over covers in patterns: sixteen full covers in a row are the
+// grey stored, sixteen zero ones leave the bytes, the rest blend, runs under a full cover are
+// a fill; AGG's bytes for opaque and translucent greys, every length from 1 to 41 and starts
+// that put the steps of sixteen at several offsets.
+TEST(HitTest, TheMaskFormatsSpansAndRunsOverCoverPatternsBlendAsAggs) {
+  constexpr unsigned cnLongest = 41;
+  constexpr int32_t cnWidth = 5 + cnLongest;
+  const int starts[] = {0, 1, 5};
+  const agg::gray8 greys[] = {agg::gray8(200, 255), agg::gray8(0, 255), agg::gray8(255, 255), agg::gray8(77, 128)};
+  const uint8_t run_covers[] = {255, 254, 1, 0};
+  std::mt19937 random(3);
+  for (const agg::gray8& grey : greys) {
+    std::vector<uint8_t> ours, aggs;
+    int32_t rows = 0;
+    struct rCall {
+      int x, y;
+      unsigned len;
+      std::vector<uint8_t> covers;  // empty: a run under cover
+      uint8_t cover;
+      const char* what;
+    };
+    std::vector<rCall> calls;
+    for (int x : starts) {
+      for (unsigned len = 1; len <= cnLongest; ++len) {
+        for (const zef_test::rCoverPattern& pattern : zef_test::cnCoverPatterns) {
+          rCall call{x, rows++, len, {}, 0, pattern.name};
+          for (unsigned i = 0; i < len; ++i) call.covers.push_back(pattern.cover(i, 16));
+          calls.push_back(call);
+        }
+        for (uint8_t cover : run_covers) calls.push_back({x, rows++, len, {}, cover, "run"});
+      }
+    }
+    ours.resize(size_t(cnWidth) * size_t(rows));
+    for (uint8_t& b : ours) b = uint8_t(random());
+    aggs = ours;
+    rGray8Pixels our_pixels(ours.data(), cnWidth, rows, cnWidth);
+    agg::rendering_buffer agg_rows(aggs.data(), cnWidth, unsigned(rows), cnWidth);
+    agg::pixfmt_gray8 agg_format(agg_rows);
+    auto draw = [&](auto& format) {
+      for (const rCall& c : calls) {
+        if (c.covers.empty()) {
+          format.blend_hline(c.x, c.y, c.len, grey, c.cover);
+        } else {
+          format.blend_solid_hspan(c.x, c.y, c.len, grey, c.covers.data());
+        }
+      }
+    };
+    draw(our_pixels.Format());
+    draw(agg_format);
+    for (const rCall& c : calls) {
+      const size_t at = size_t(c.y) * cnWidth;
+      if (std::memcmp(ours.data() + at, aggs.data() + at, cnWidth) != 0) {
+        ADD_FAILURE() << "grey " << int(grey.v) << " alpha " << int(grey.a) << ", " << c.what << " cover "
+                      << int(c.cover) << ", from " << c.x << ", " << c.len << " pixels";
+        break;
+      }
+    }
+  }
 }
 
 TEST(HitTest, ClipToLayerCutsOutsideTheClipRegion) {

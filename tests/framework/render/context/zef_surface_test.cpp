@@ -18,6 +18,7 @@
 #include "framework/render/context/zef_composition_agg.h"
 #include "framework/render/context/zef_pixel_access.h"
 #include "support/zef_test_image.h"
+#include "support/zef_test_render.h"
 
 namespace {
 
@@ -495,6 +496,69 @@ TEST(Surface, TranslucentRunsAndSpansBlendAsAggDoes) {
     EXPECT_EQ(std::vector<uint8_t>(ours->Data(), ours->Data() + ours->DataSize()),
               std::vector<uint8_t>(reference->Data(), reference->Data() + reference->DataSize()))
         << int(f.code);
+  }
+}
+
+// Spans of one colour over covers in patterns: an opaque colour takes its covers as alphas
+// and stores itself where eight (four in the narrower step) covers in a row are full, the
+// others blend; every pixel as AGG's formats blend it, for each plain 32-bit format, colours
+// opaque, half-transparent, faint and transparent, spans of 1 to 41 pixels from starts that
+// put the groups of four and eight at every offset.
+TEST(Surface, SpansOfOneColourOverCoverPatternsBlendAsAggDoes) {
+  const uint8_t alphas[] = {255, 128, 1, 0};
+  const int starts[] = {0, 1, 3, 7};
+  constexpr unsigned cnLongest = 41;
+  constexpr int32_t cnW = 7 + cnLongest;
+  struct rCall {
+    int x, y;
+    unsigned len;
+    agg::rgba8 c;
+    std::vector<uint8_t> covers;
+    const char* pattern;
+  };
+  std::vector<rCall> calls;
+  for (const zef_test::rCoverPattern& pattern : zef_test::cnCoverPatterns) {
+    for (uint8_t alpha : alphas) {
+      for (int x : starts) {
+        for (unsigned len = 1; len <= cnLongest; ++len) {
+          rCall call{x, int(calls.size()), len, agg::rgba8(200, 60, 9, alpha), {}, pattern.name};
+          for (unsigned i = 0; i < len; ++i) call.covers.push_back(pattern.cover(i, 8));
+          calls.push_back(call);
+        }
+      }
+    }
+  }
+  const int32_t height = int32_t(calls.size());
+  for (const rFormat& f : cnFormats) {
+    if (f.bytes != 4) continue;
+    std::mt19937 random(5);
+    BitmapPtr ours = bitmap_of(cnW, height, f.selector, [&](int32_t, int32_t) { return uint32_t(random()); });
+    BitmapPtr reference = bitmap_of(cnW, height, f.selector, [](int32_t, int32_t) { return 0u; });
+    std::memcpy(reference->Data(), ours->Data(), size_t(ours->DataSize()));
+    cSurfaceBitmap a;
+    ASSERT_TRUE(a.Bind(ours.get(), true));
+    cPixelAccess& fast = *a.Accessor(ACCESSOR_PLAIN);
+    for (const rCall& c : calls) fast.blend_solid_hspan(c.x, c.y, c.len, c.c, c.covers.data());
+    auto agg_blend = [&](auto pixels) {
+      for (const rCall& c : calls) pixels.blend_solid_hspan(c.x, c.y, c.len, c.c, c.covers.data());
+    };
+    agg::rendering_buffer rows(reference->Data(), cnW, unsigned(height), int(reference->Stride()));
+    switch (f.code) {
+      case px32RGBA: agg_blend(agg::pixfmt_rgba32(rows)); break;
+      case px32BGRA: agg_blend(agg::pixfmt_bgra32(rows)); break;
+      case px32ARGB: agg_blend(agg::pixfmt_argb32(rows)); break;
+      case px32ABGR: agg_blend(agg::pixfmt_abgr32(rows)); break;
+    }
+    const size_t stride = size_t(ours->Stride());
+    for (const rCall& c : calls) {
+      const uint8_t* mine = ours->Data() + stride * size_t(c.y);
+      const uint8_t* aggs = reference->Data() + stride * size_t(c.y);
+      if (std::memcmp(mine, aggs, size_t(cnW) * 4) != 0) {
+        ADD_FAILURE() << "format " << int(f.code) << ", " << c.pattern << ", alpha " << int(c.c.a) << ", from "
+                      << c.x << ", " << c.len << " pixels";
+        break;
+      }
+    }
   }
 }
 
