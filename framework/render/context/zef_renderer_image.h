@@ -215,8 +215,8 @@ public:
   // `offset` (in subpixels) gives column and fraction, inside are the columns 0 .. limit - 1.
   // False when the columns inside are not one range.
   bool Prepare(const Interpolator& start, int x, unsigned len, int offset, int limit) {
+    if (Kept(start, x, len)) return true;
     const bool keep = start.transformer().shx == 0.0;
-    if (keep && mValid && mX == x && mLength == len) return true;
     mValid = false;
     if (mColumns.size() < len) {
       mColumns.resize(len);
@@ -254,6 +254,23 @@ public:
     return true;
   }
 
+  // Begins the interpolator for the span at (x, y) of len pixels, on one source row, unless
+  // the table of the last span serves it: then the steps along the span (two mappings and
+  // two divisions) are not needed, and only its row is mapped, as begin maps it. Returns
+  // the span's source y in subpixels; begun tells whether the interpolator was begun.
+  int Begin(Interpolator& interpolator, int x, int y, unsigned len, bool& begun) const {
+    int xh = 0, yh = 0;
+    begun = !Kept(interpolator, x, len);
+    if (begun) {
+      interpolator.begin(x + 0.5, y + 0.5, len);
+      interpolator.coordinates(&xh, &yh);
+      return yh;
+    }
+    double tx = x + 0.5, ty = y + 0.5;
+    interpolator.transformer().transform(&tx, &ty);
+    return agg::iround(ty * double(Interpolator::subpixel_scale));
+  }
+
   const int32_t* Columns() const { return mColumns.data(); }
   const uint64_t* Fractions() const { return mFractions.data(); }
   unsigned First() const { return mFirst; }
@@ -265,6 +282,12 @@ public:
   bool Whole() const { return mWhole; }
 
 private:
+  // Whether the table of the last span serves the span that `start` begins at x, of len
+  // pixels: x does not move with y.
+  bool Kept(const Interpolator& start, int x, unsigned len) const {
+    return mValid && mX == x && mLength == len && start.transformer().shx == 0.0;
+  }
+
   std::vector<int32_t> mColumns;
   std::vector<uint64_t> mFractions;
   unsigned mFirst = 0;
@@ -288,10 +311,13 @@ public:
       : mRows(rows), mInterpolator(interpolator), mWidth(int(rows.width())), mHeight(int(rows.height())) {}
   void prepare() {}
   void generate(agg::rgba8* span, int x, int y, unsigned len) {
-    mInterpolator.begin(x + 0.5, y + 0.5, len);
+    bool begun = false;
     if constexpr (rImageColumns<Interpolator>::cnUsable) {
-      if (rImageColumns<Interpolator>::OnOneRow(mInterpolator) && GenerateRow(span, x, len)) return;
+      if (rImageColumns<Interpolator>::OnOneRow(mInterpolator) &&
+          GenerateRow(span, x, mTable.Begin(mInterpolator, x, y, len, begun), len))
+        return;
     }
+    if (!begun) mInterpolator.begin(x + 0.5, y + 0.5, len);
     for (; len; --len, ++span, ++mInterpolator) {
       int xh, yh;
       mInterpolator.coordinates(&xh, &yh);
@@ -305,10 +331,9 @@ public:
   }
 
 private:
-  // False (nothing done) when the table cannot be built.
-  bool GenerateRow(agg::rgba8* span, int x, unsigned len) {
-    int xh, yh;
-    mInterpolator.coordinates(&xh, &yh);
+  // The span on source row yh (in subpixels); false (nothing done) when the table cannot be
+  // built.
+  bool GenerateRow(agg::rgba8* span, int x, int yh, unsigned len) {
     const int yl = yh >> agg::image_subpixel_shift;
     if (yl < 0 || yl >= mHeight) {
       std::memset(static_cast<void*>(span), 0, size_t(len) * 4);
@@ -362,12 +387,14 @@ public:
   }
   void generate(agg::rgba8* span, int x, int y, unsigned len) {
     mRawFirst = mRawEnd = 0;
-    mInterpolator.begin(x + 0.5, y + 0.5, len);
+    bool begun = false;
     if constexpr (rImageColumns<Interpolator>::cnUsable) {
       if (rImageColumns<Interpolator>::OnOneRow(mInterpolator)) {
-        if (mSwapRedBlue ? GenerateRow<true>(span, x, len) : GenerateRow<false>(span, x, len)) return;
+        const int yh = mTable.Begin(mInterpolator, x, y, len, begun);
+        if (mSwapRedBlue ? GenerateRow<true>(span, x, yh, len) : GenerateRow<false>(span, x, yh, len)) return;
       }
     }
+    if (!begun) mInterpolator.begin(x + 0.5, y + 0.5, len);
     GeneratePoints(span, len);
     if (mSwapRedBlue) {
       for (unsigned i = 0; i < len; ++i) std::swap(span[i].r, span[i].b);
@@ -398,31 +425,33 @@ private:
     }
   }
 
-  // The span on the row pair of its first pixel, the columns from the table; false
-  // (nothing done) when that pair is not inside the source or the table cannot be built.
+  // The span on the row pair of source y yh (in subpixels, the span's first pixel's), the
+  // columns from the table; false (nothing done) when that pair is not inside the source or
+  // the table cannot be built.
   template <bool SwapRedBlue>
-  bool GenerateRow(agg::rgba8* span, int x, unsigned len) {
-    int xh, yh;
-    mInterpolator.coordinates(&xh, &yh);
+  bool GenerateRow(agg::rgba8* span, int x, int yh, unsigned len) {
     yh -= cnScale / 2;
     const int yl = yh >> cnShift;
     const unsigned fy = unsigned(yh) & cnMask;
-    // The last row on whole pixels too: its lower taps, outside, weigh nothing, so the row
-    // itself stands in for them.
-    const bool last = yl == mHeight - 1 && fy == 0;
-    if (yl < 0 || (yl >= mHeight - 1 && !last)) return false;
+    // On a whole source row the lower taps weigh nothing: the row itself stands in for them,
+    // so that the row below is not read, and the last row is drawn here too.
+    if (yl < 0 || (yl >= mHeight - 1 && !(yl == mHeight - 1 && fy == 0))) return false;
     if (!mTable.Prepare(mInterpolator, x, len, cnScale / 2, mWidth - 1)) return false;
     const agg::int8u* row0 = mRows.row_ptr(yl);
-    const agg::int8u* row1 = last ? row0 : row0 + mRows.stride();
+    const agg::int8u* row1 = fy == 0 ? row0 : row0 + mRows.stride();
     const int32_t* columns = mTable.Columns();
     const uint64_t* fractions = mTable.Fractions();
     // Locals: the span's stores might otherwise alias the table's members.
-    const unsigned first = mTable.First(), end = mTable.End();
+    const unsigned first = mTable.First();
+    unsigned end = mTable.End();
     for (unsigned i = 0; i < first; ++i) BorderColumn(span + i, row0, row1, columns[i], Fraction(fractions[i]), fy);
     unsigned i = first;
     if (fy == 0 && end > first && mTable.Whole()) {
       // On whole source pixels (a picture drawn at its size on whole device pixels) AGG's
-      // sum is the top left tap's alone: the pixels are copied.
+      // sum is the top left tap's alone: the pixels are copied, the last column's too when
+      // it follows (its right taps, outside, weigh nothing).
+      if (end < len && mTable.High() == mWidth - 2 && columns[end] == mWidth - 1 && Fraction(fractions[end]) == 0)
+        ++end;
       if (mRaw) {
         mRawFirst = first;
         mRawEnd = end;
@@ -637,7 +666,8 @@ private:
     unsigned acc[4] = {0x8000, 0x8000, 0x8000, 0x8000};
     for (int t = 0; t < 4; ++t) {
       const int tx = xl + (t & 1);
-      if (tx < 0 || tx >= mWidth) continue;  // transparent
+      // Transparent, or weighing nothing (a whole row or column): not read.
+      if (tx < 0 || tx >= mWidth || weights[t] == 0) continue;
       const agg::int8u* p = (t >> 1 ? row1 : row0) + 4 * size_t(tx);
       for (int c = 0; c < 4; ++c) acc[c] += p[c] * weights[t];
     }
