@@ -225,7 +225,7 @@ public:
     Interpolator step = start;
     unsigned first = len, end = len, inside = 0;
     int low = 0, high = -1;
-    bool whole = true;
+    bool steady = true, whole = true;
     for (unsigned i = 0; i < len; ++i, ++step) {
       int xh, yh;
       step.coordinates(&xh, &yh);
@@ -234,7 +234,8 @@ public:
       mColumns[i] = column;
       mFractions[i] = uint64_t(unsigned(xh) & agg::image_subpixel_mask) * 0x0001000100010001ull;
       if (column >= 0 && column < limit) {
-        whole = whole && (xh & int(agg::image_subpixel_mask)) == 0 && (inside == 0 || column == high + 1);
+        steady = steady && (inside == 0 || column == high + 1);
+        whole = whole && (xh & int(agg::image_subpixel_mask)) == 0;
         low = inside == 0 ? column : std::min(low, column);
         high = inside == 0 ? column : std::max(high, column);
         if (inside == 0) first = i;
@@ -247,7 +248,8 @@ public:
     mEnd = inside ? end : len;
     mLow = low;
     mHigh = high;
-    mWhole = whole;
+    mSteady = steady;
+    mWhole = steady && whole;
     mValid = keep;
     mX = x;
     mLength = len;
@@ -280,6 +282,9 @@ public:
   int High() const { return mHigh; }
   // Whether the pixels inside fall on whole source pixels, one column after the other.
   bool Whole() const { return mWhole; }
+  // Whether the pixels inside step one column after the other (a picture drawn at its size,
+  // or nearly, moved by any part of a pixel).
+  bool Steady() const { return mSteady; }
 
 private:
   // Whether the table of the last span serves the span that `start` begins at x, of len
@@ -295,6 +300,7 @@ private:
   int mLow = 0;
   int mHigh = -1;
   bool mWhole = false;
+  bool mSteady = false;
   bool mValid = false;
   int mX = 0;
   unsigned mLength = 0;
@@ -465,8 +471,9 @@ private:
     if (i < end && cpu_has_avx2()) {
       // Enlarged, the pixels share their columns: each column's rows are mixed once.
       const bool shared = 2 * (int64_t(mTable.High()) - mTable.Low() + 1) < int64_t(end) - first;
-      i = shared ? MixedQuads<SwapRedBlue>(span, row0, row1, columns, fractions, i, end, fy)
-                 : InsideQuads<SwapRedBlue>(span, row0, row1, columns, fractions, i, end, fy);
+      i = mTable.Steady() ? SteadyQuads<SwapRedBlue>(span, row0, row1, columns, fractions, i, end, fy)
+          : shared        ? MixedQuads<SwapRedBlue>(span, row0, row1, columns, fractions, i, end, fy)
+                          : InsideQuads<SwapRedBlue>(span, row0, row1, columns, fractions, i, end, fy);
     }
     const __m128i wy0 = _mm_set1_epi16(short(cnScale - int(fy)));
     const __m128i wy1 = _mm_set1_epi16(short(fy));
@@ -616,6 +623,32 @@ private:
       const __m256i top = Pairs(row0, columns + i, interleave), bottom = Pairs(row1, columns + i, interleave);
       StoreQuad(span + i, MixRows(_mm256_unpacklo_epi8(top, zero), _mm256_unpacklo_epi8(bottom, zero), wy),
                 MixRows(_mm256_unpackhi_epi8(top, zero), _mm256_unpackhi_epi8(bottom, zero), wy), fractions + i);
+    }
+    return i;
+  }
+
+  // As InsideQuads for a span on steady columns (a picture at its size moved by a part of a
+  // pixel, or nearly at its size): pixel k's taps are columns c + k and c + k + 1, so four pixels' left taps are one
+  // 16-byte load and their right taps the load a pixel on; the channels of the two are
+  // interleaved after the row mix, as InsideQuads has them. The same sums, so the same bytes.
+  template <bool SwapRedBlue>
+  __attribute__((target("avx2"))) static unsigned SteadyQuads(agg::rgba8* span, const agg::int8u* row0,
+                                                              const agg::int8u* row1, const int32_t* columns,
+                                                              const uint64_t* fractions, unsigned i, unsigned end,
+                                                              unsigned fy) {
+    // Four pixels' channels in 16 bits, with SwapRedBlue red and blue exchanged.
+    const auto taps = [](const agg::int8u* p) __attribute__((target("avx2"))) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      if constexpr (SwapRedBlue) v = _mm_shuffle_epi8(v, _mm_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15));
+      return _mm256_cvtepu8_epi16(v);
+    };
+    const __m256i wy = _mm256_set1_epi16(short(fy));
+    for (; i + 4 <= end; i += 4) {
+      const size_t at = 4 * size_t(columns[i]);
+      // Pixels 0 1 | 2 3, their left taps and their right ones.
+      const __m256i left = MixRows(taps(row0 + at), taps(row1 + at), wy);
+      const __m256i right = MixRows(taps(row0 + at + 4), taps(row1 + at + 4), wy);
+      StoreQuad(span + i, _mm256_unpacklo_epi16(left, right), _mm256_unpackhi_epi16(left, right), fractions + i);
     }
     return i;
   }

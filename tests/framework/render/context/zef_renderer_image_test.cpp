@@ -938,6 +938,12 @@ void expect_spans_as_aggs() {
       // On whole source pixels (copied): at its size, moved by whole pixels.
       {30, 9, agg::trans_affine(1, 0, 0, 1, 0, 0)},
       {30, 9, agg::trans_affine(1, 0, 0, 1, -4, 3)},
+      // At its size across, moved by a part of a pixel (steady columns), the rows a little
+      // scaled as a fitted view's; and nearly at its size, the columns one after the other
+      // but their fraction drifting, from none at the first.
+      {30, 9, agg::trans_affine(1, 0, 0, 0.9987, -3.6, -1.2)},
+      {30, 9, agg::trans_affine(0.995, 0, 0, 1, 0.3, 0)},
+      {30, 9, agg::trans_affine(1.004, 0, 0, 1, -0.002, 0)},
       {30, 9, agg::trans_affine(1.37, 0, 0, 0.93, 2.5, -1.25)},
       {30, 9, agg::trans_affine(-1.5, 0, 0, 1, 31.2, 0.1)},  // mirrored
       {30, 9, agg::trans_affine(1, 0, 0, -0.8, 0.3, 9.7)},  // upside down
