@@ -592,6 +592,8 @@ private:
   // of pixels 0 | 2, odd of pixels 1 | 3; fractions the four pixels' fx, four lanes each.
   // The weights 256 - fx, fx alternate; pmaddwd sums each channel's two columns in 32 bits
   // (less 2^23, given back with AGG's rounding).
+  // With SwapRedBlue the stored pixels have bytes 0 and 2 exchanged.
+  template <bool SwapRedBlue = false>
   __attribute__((target("avx2"))) static void StoreQuad(agg::rgba8* out, __m256i even, __m256i odd,
                                                         const uint64_t* fractions) {
     const __m256i f = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(fractions));
@@ -602,7 +604,10 @@ private:
     const __m256i words = _mm256_packus_epi32(_mm256_srli_epi32(_mm256_add_epi32(low, rounding), 16),
                                               _mm256_srli_epi32(_mm256_add_epi32(high, rounding), 16));
     const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(words, words), _MM_SHUFFLE(3, 1, 2, 0));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(bytes));
+    __m128i pixels = _mm256_castsi256_si128(bytes);
+    if constexpr (SwapRedBlue)
+      pixels = _mm_shuffle_epi8(pixels, _mm_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), pixels);
   }
 
   // Four pixels a step from i = first while all four lie before end; returns where it
@@ -628,19 +633,19 @@ private:
   }
 
   // As InsideQuads for a span on steady columns (a picture at its size moved by a part of a
-  // pixel, or nearly at its size): pixel k's taps are columns c + k and c + k + 1, so four pixels' left taps are one
-  // 16-byte load and their right taps the load a pixel on; the channels of the two are
-  // interleaved after the row mix, as InsideQuads has them. The same sums, so the same bytes.
+  // pixel, or nearly at its size): pixel k's taps are columns c + k and c + k + 1, so four
+  // pixels' left taps are one 16-byte load and their right taps the load a pixel on; the
+  // channels of the two are interleaved after the row mix, as InsideQuads has them, and red
+  // and blue exchanged at the store. The same sums, so the same bytes.
   template <bool SwapRedBlue>
   __attribute__((target("avx2"))) static unsigned SteadyQuads(agg::rgba8* span, const agg::int8u* row0,
                                                               const agg::int8u* row1, const int32_t* columns,
                                                               const uint64_t* fractions, unsigned i, unsigned end,
                                                               unsigned fy) {
-    // Four pixels' channels in 16 bits, with SwapRedBlue red and blue exchanged.
+    // Four pixels' channels in 16 bits (red and blue exchanged, with SwapRedBlue, as they are
+    // stored: each channel is filtered alone).
     const auto taps = [](const agg::int8u* p) __attribute__((target("avx2"))) {
-      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-      if constexpr (SwapRedBlue) v = _mm_shuffle_epi8(v, _mm_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15));
-      return _mm256_cvtepu8_epi16(v);
+      return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
     };
     const __m256i wy = _mm256_set1_epi16(short(fy));
     for (; i + 4 <= end; i += 4) {
@@ -648,7 +653,8 @@ private:
       // Pixels 0 1 | 2 3, their left taps and their right ones.
       const __m256i left = MixRows(taps(row0 + at), taps(row1 + at), wy);
       const __m256i right = MixRows(taps(row0 + at + 4), taps(row1 + at + 4), wy);
-      StoreQuad(span + i, _mm256_unpacklo_epi16(left, right), _mm256_unpackhi_epi16(left, right), fractions + i);
+      StoreQuad<SwapRedBlue>(span + i, _mm256_unpacklo_epi16(left, right), _mm256_unpackhi_epi16(left, right),
+                             fractions + i);
     }
     return i;
   }
