@@ -450,6 +450,7 @@ private:
     // Locals: the span's stores might otherwise alias the table's members.
     const unsigned first = mTable.First();
     unsigned end = mTable.End();
+    PrefetchNext(fy == 0 ? yl + 1 : yl + 2);
     for (unsigned i = 0; i < first; ++i) BorderColumn(span + i, row0, row1, columns[i], Fraction(fractions[i]), fy);
     unsigned i = first;
     if (fy == 0 && end > first && mTable.Whole()) {
@@ -501,6 +502,14 @@ private:
   }
 
   static unsigned Fraction(uint64_t lanes) { return unsigned(lanes & 0xffff); }
+
+  // The source row the next span will read first, asked for now over the table's columns.
+  void PrefetchNext(int row) const {
+    if (row >= mHeight || mTable.Low() > mTable.High()) return;
+    const uintptr_t from = reinterpret_cast<uintptr_t>(mRows.row_ptr(row) + 4 * size_t(mTable.Low()));
+    const uintptr_t to = reinterpret_cast<uintptr_t>(mRows.row_ptr(row) + 4 * size_t(mTable.High() + 1) + 3);
+    for (uintptr_t line = from & ~uintptr_t(63); line <= to; line += 64) __builtin_prefetch(reinterpret_cast<const void*>(line));
+  }
 
   // count pixels from source on, bytes 0 and 2 exchanged with SwapRedBlue.
   template <bool SwapRedBlue>
