@@ -440,11 +440,16 @@ private:
     const int yl = yh >> cnShift;
     const unsigned fy = unsigned(yh) & cnMask;
     // On a whole source row the lower taps weigh nothing: the row itself stands in for them,
-    // so that the row below is not read, and the last row is drawn here too.
-    if (yl < 0 || (yl >= mHeight - 1 && !(yl == mHeight - 1 && fy == 0))) return false;
+    // so that the row below is not read, and the last row is drawn here too. Across the top
+    // or bottom edge (rows -1 and 0, or the last and the one after), the row outside is a
+    // row of transparent pixels, which adds nothing to the sums, as the taps left out do.
+    const bool inside = yl >= 0 && (yl < mHeight - 1 || (yl == mHeight - 1 && fy == 0));
+    const bool above = yl == -1 && fy != 0, below = yl == mHeight - 1 && fy != 0;
+    if (!inside && !above && !below) return false;
     if (!mTable.Prepare(mInterpolator, x, len, cnScale / 2, mWidth - 1)) return false;
-    const agg::int8u* row0 = mRows.row_ptr(yl);
-    const agg::int8u* row1 = fy == 0 ? row0 : row0 + mRows.stride();
+    if ((above || below) && mClear.size() < 4 * size_t(mWidth)) mClear.assign(4 * size_t(mWidth), 0);
+    const agg::int8u* row0 = above ? mClear.data() : mRows.row_ptr(yl);
+    const agg::int8u* row1 = fy == 0 ? row0 : below ? mClear.data() : mRows.row_ptr(yl + 1);
     const int32_t* columns = mTable.Columns();
     const uint64_t* fractions = mTable.Fractions();
     // Locals: the span's stores might otherwise alias the table's members.
@@ -749,6 +754,7 @@ private:
   bool mSwapRedBlue;
   rImageColumns<Interpolator> mTable;
   std::vector<int16_t> mMixed;  // MixedQuads' row mixes of the span's columns
+  std::vector<agg::int8u> mClear;  // a row of transparent pixels, for the rows outside
   bool mRaw = false;
   unsigned mRawFirst = 0;
   unsigned mRawEnd = 0;
