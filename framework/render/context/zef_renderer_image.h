@@ -215,8 +215,8 @@ public:
   // `offset` (in subpixels) gives column and fraction, inside are the columns 0 .. limit - 1.
   // False when the columns inside are not one range.
   bool Prepare(const Interpolator& start, int x, unsigned len, int offset, int limit) {
+    if (Kept(start, x, len)) return true;
     const bool keep = start.transformer().shx == 0.0;
-    if (keep && mValid && mX == x && mLength == len) return true;
     mValid = false;
     if (mColumns.size() < len) {
       mColumns.resize(len);
@@ -225,7 +225,7 @@ public:
     Interpolator step = start;
     unsigned first = len, end = len, inside = 0;
     int low = 0, high = -1;
-    bool whole = true;
+    bool steady = true, whole = true;
     for (unsigned i = 0; i < len; ++i, ++step) {
       int xh, yh;
       step.coordinates(&xh, &yh);
@@ -234,7 +234,8 @@ public:
       mColumns[i] = column;
       mFractions[i] = uint64_t(unsigned(xh) & agg::image_subpixel_mask) * 0x0001000100010001ull;
       if (column >= 0 && column < limit) {
-        whole = whole && (xh & int(agg::image_subpixel_mask)) == 0 && (inside == 0 || column == high + 1);
+        steady = steady && (inside == 0 || column == high + 1);
+        whole = whole && (xh & int(agg::image_subpixel_mask)) == 0;
         low = inside == 0 ? column : std::min(low, column);
         high = inside == 0 ? column : std::max(high, column);
         if (inside == 0) first = i;
@@ -247,11 +248,29 @@ public:
     mEnd = inside ? end : len;
     mLow = low;
     mHigh = high;
-    mWhole = whole;
+    mSteady = steady;
+    mWhole = steady && whole;
     mValid = keep;
     mX = x;
     mLength = len;
     return true;
+  }
+
+  // Begins the interpolator for the span at (x, y) of len pixels, on one source row, unless
+  // the table of the last span serves it: then the steps along the span (two mappings and
+  // two divisions) are not needed, and only its row is mapped, as begin maps it. Returns
+  // the span's source y in subpixels; begun tells whether the interpolator was begun.
+  int Begin(Interpolator& interpolator, int x, int y, unsigned len, bool& begun) const {
+    int xh = 0, yh = 0;
+    begun = !Kept(interpolator, x, len);
+    if (begun) {
+      interpolator.begin(x + 0.5, y + 0.5, len);
+      interpolator.coordinates(&xh, &yh);
+      return yh;
+    }
+    double tx = x + 0.5, ty = y + 0.5;
+    interpolator.transformer().transform(&tx, &ty);
+    return agg::iround(ty * double(Interpolator::subpixel_scale));
   }
 
   const int32_t* Columns() const { return mColumns.data(); }
@@ -263,8 +282,17 @@ public:
   int High() const { return mHigh; }
   // Whether the pixels inside fall on whole source pixels, one column after the other.
   bool Whole() const { return mWhole; }
+  // Whether the pixels inside step one column after the other (a picture drawn at its size,
+  // or nearly, moved by any part of a pixel).
+  bool Steady() const { return mSteady; }
 
 private:
+  // Whether the table of the last span serves the span that `start` begins at x, of len
+  // pixels: x does not move with y.
+  bool Kept(const Interpolator& start, int x, unsigned len) const {
+    return mValid && mX == x && mLength == len && start.transformer().shx == 0.0;
+  }
+
   std::vector<int32_t> mColumns;
   std::vector<uint64_t> mFractions;
   unsigned mFirst = 0;
@@ -272,6 +300,7 @@ private:
   int mLow = 0;
   int mHigh = -1;
   bool mWhole = false;
+  bool mSteady = false;
   bool mValid = false;
   int mX = 0;
   unsigned mLength = 0;
@@ -288,10 +317,13 @@ public:
       : mRows(rows), mInterpolator(interpolator), mWidth(int(rows.width())), mHeight(int(rows.height())) {}
   void prepare() {}
   void generate(agg::rgba8* span, int x, int y, unsigned len) {
-    mInterpolator.begin(x + 0.5, y + 0.5, len);
+    bool begun = false;
     if constexpr (rImageColumns<Interpolator>::cnUsable) {
-      if (rImageColumns<Interpolator>::OnOneRow(mInterpolator) && GenerateRow(span, x, len)) return;
+      if (rImageColumns<Interpolator>::OnOneRow(mInterpolator) &&
+          GenerateRow(span, x, mTable.Begin(mInterpolator, x, y, len, begun), len))
+        return;
     }
+    if (!begun) mInterpolator.begin(x + 0.5, y + 0.5, len);
     for (; len; --len, ++span, ++mInterpolator) {
       int xh, yh;
       mInterpolator.coordinates(&xh, &yh);
@@ -305,10 +337,9 @@ public:
   }
 
 private:
-  // False (nothing done) when the table cannot be built.
-  bool GenerateRow(agg::rgba8* span, int x, unsigned len) {
-    int xh, yh;
-    mInterpolator.coordinates(&xh, &yh);
+  // The span on source row yh (in subpixels); false (nothing done) when the table cannot be
+  // built.
+  bool GenerateRow(agg::rgba8* span, int x, int yh, unsigned len) {
     const int yl = yh >> agg::image_subpixel_shift;
     if (yl < 0 || yl >= mHeight) {
       std::memset(static_cast<void*>(span), 0, size_t(len) * 4);
@@ -362,12 +393,14 @@ public:
   }
   void generate(agg::rgba8* span, int x, int y, unsigned len) {
     mRawFirst = mRawEnd = 0;
-    mInterpolator.begin(x + 0.5, y + 0.5, len);
+    bool begun = false;
     if constexpr (rImageColumns<Interpolator>::cnUsable) {
       if (rImageColumns<Interpolator>::OnOneRow(mInterpolator)) {
-        if (mSwapRedBlue ? GenerateRow<true>(span, x, len) : GenerateRow<false>(span, x, len)) return;
+        const int yh = mTable.Begin(mInterpolator, x, y, len, begun);
+        if (mSwapRedBlue ? GenerateRow<true>(span, x, yh, len) : GenerateRow<false>(span, x, yh, len)) return;
       }
     }
+    if (!begun) mInterpolator.begin(x + 0.5, y + 0.5, len);
     GeneratePoints(span, len);
     if (mSwapRedBlue) {
       for (unsigned i = 0; i < len; ++i) std::swap(span[i].r, span[i].b);
@@ -398,31 +431,39 @@ private:
     }
   }
 
-  // The span on the row pair of its first pixel, the columns from the table; false
-  // (nothing done) when that pair is not inside the source or the table cannot be built.
+  // The span on the row pair of source y yh (in subpixels, the span's first pixel's), the
+  // columns from the table; false (nothing done) when that pair is not inside the source or
+  // the table cannot be built.
   template <bool SwapRedBlue>
-  bool GenerateRow(agg::rgba8* span, int x, unsigned len) {
-    int xh, yh;
-    mInterpolator.coordinates(&xh, &yh);
+  bool GenerateRow(agg::rgba8* span, int x, int yh, unsigned len) {
     yh -= cnScale / 2;
     const int yl = yh >> cnShift;
     const unsigned fy = unsigned(yh) & cnMask;
-    // The last row on whole pixels too: its lower taps, outside, weigh nothing, so the row
-    // itself stands in for them.
-    const bool last = yl == mHeight - 1 && fy == 0;
-    if (yl < 0 || (yl >= mHeight - 1 && !last)) return false;
+    // On a whole source row the lower taps weigh nothing: the row itself stands in for them,
+    // so that the row below is not read, and the last row is drawn here too. Across the top
+    // or bottom edge (rows -1 and 0, or the last and the one after), the row outside is a
+    // row of transparent pixels, which adds nothing to the sums, as the taps left out do.
+    const bool inside = yl >= 0 && (yl < mHeight - 1 || (yl == mHeight - 1 && fy == 0));
+    const bool above = yl == -1 && fy != 0, below = yl == mHeight - 1 && fy != 0;
+    if (!inside && !above && !below) return false;
     if (!mTable.Prepare(mInterpolator, x, len, cnScale / 2, mWidth - 1)) return false;
-    const agg::int8u* row0 = mRows.row_ptr(yl);
-    const agg::int8u* row1 = last ? row0 : row0 + mRows.stride();
+    if ((above || below) && mClear.size() < 4 * size_t(mWidth)) mClear.assign(4 * size_t(mWidth), 0);
+    const agg::int8u* row0 = above ? mClear.data() : mRows.row_ptr(yl);
+    const agg::int8u* row1 = fy == 0 ? row0 : below ? mClear.data() : mRows.row_ptr(yl + 1);
     const int32_t* columns = mTable.Columns();
     const uint64_t* fractions = mTable.Fractions();
     // Locals: the span's stores might otherwise alias the table's members.
-    const unsigned first = mTable.First(), end = mTable.End();
+    const unsigned first = mTable.First();
+    unsigned end = mTable.End();
+    PrefetchNext(fy == 0 ? yl + 1 : yl + 2);
     for (unsigned i = 0; i < first; ++i) BorderColumn(span + i, row0, row1, columns[i], Fraction(fractions[i]), fy);
     unsigned i = first;
     if (fy == 0 && end > first && mTable.Whole()) {
       // On whole source pixels (a picture drawn at its size on whole device pixels) AGG's
-      // sum is the top left tap's alone: the pixels are copied.
+      // sum is the top left tap's alone: the pixels are copied, the last column's too when
+      // it follows (its right taps, outside, weigh nothing).
+      if (end < len && mTable.High() == mWidth - 2 && columns[end] == mWidth - 1 && Fraction(fractions[end]) == 0)
+        ++end;
       if (mRaw) {
         mRawFirst = first;
         mRawEnd = end;
@@ -436,8 +477,9 @@ private:
     if (i < end && cpu_has_avx2()) {
       // Enlarged, the pixels share their columns: each column's rows are mixed once.
       const bool shared = 2 * (int64_t(mTable.High()) - mTable.Low() + 1) < int64_t(end) - first;
-      i = shared ? MixedQuads<SwapRedBlue>(span, row0, row1, columns, fractions, i, end, fy)
-                 : InsideQuads<SwapRedBlue>(span, row0, row1, columns, fractions, i, end, fy);
+      i = mTable.Steady() ? SteadyQuads<SwapRedBlue>(span, row0, row1, columns, fractions, i, end, fy)
+          : shared        ? MixedQuads<SwapRedBlue>(span, row0, row1, columns, fractions, i, end, fy)
+                          : InsideQuads<SwapRedBlue>(span, row0, row1, columns, fractions, i, end, fy);
     }
     const __m128i wy0 = _mm_set1_epi16(short(cnScale - int(fy)));
     const __m128i wy1 = _mm_set1_epi16(short(fy));
@@ -465,6 +507,14 @@ private:
   }
 
   static unsigned Fraction(uint64_t lanes) { return unsigned(lanes & 0xffff); }
+
+  // The source row the next span will read first, asked for now over the table's columns.
+  void PrefetchNext(int row) const {
+    if (row >= mHeight || mTable.Low() > mTable.High()) return;
+    const uintptr_t from = reinterpret_cast<uintptr_t>(mRows.row_ptr(row) + 4 * size_t(mTable.Low()));
+    const uintptr_t to = reinterpret_cast<uintptr_t>(mRows.row_ptr(row) + 4 * size_t(mTable.High() + 1) + 3);
+    for (uintptr_t line = from & ~uintptr_t(63); line <= to; line += 64) __builtin_prefetch(reinterpret_cast<const void*>(line));
+  }
 
   // count pixels from source on, bytes 0 and 2 exchanged with SwapRedBlue.
   template <bool SwapRedBlue>
@@ -556,6 +606,8 @@ private:
   // of pixels 0 | 2, odd of pixels 1 | 3; fractions the four pixels' fx, four lanes each.
   // The weights 256 - fx, fx alternate; pmaddwd sums each channel's two columns in 32 bits
   // (less 2^23, given back with AGG's rounding).
+  // With SwapRedBlue the stored pixels have bytes 0 and 2 exchanged.
+  template <bool SwapRedBlue = false>
   __attribute__((target("avx2"))) static void StoreQuad(agg::rgba8* out, __m256i even, __m256i odd,
                                                         const uint64_t* fractions) {
     const __m256i f = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(fractions));
@@ -566,7 +618,10 @@ private:
     const __m256i words = _mm256_packus_epi32(_mm256_srli_epi32(_mm256_add_epi32(low, rounding), 16),
                                               _mm256_srli_epi32(_mm256_add_epi32(high, rounding), 16));
     const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(words, words), _MM_SHUFFLE(3, 1, 2, 0));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(bytes));
+    __m128i pixels = _mm256_castsi256_si128(bytes);
+    if constexpr (SwapRedBlue)
+      pixels = _mm_shuffle_epi8(pixels, _mm_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), pixels);
   }
 
   // Four pixels a step from i = first while all four lie before end; returns where it
@@ -587,6 +642,33 @@ private:
       const __m256i top = Pairs(row0, columns + i, interleave), bottom = Pairs(row1, columns + i, interleave);
       StoreQuad(span + i, MixRows(_mm256_unpacklo_epi8(top, zero), _mm256_unpacklo_epi8(bottom, zero), wy),
                 MixRows(_mm256_unpackhi_epi8(top, zero), _mm256_unpackhi_epi8(bottom, zero), wy), fractions + i);
+    }
+    return i;
+  }
+
+  // As InsideQuads for a span on steady columns (a picture at its size moved by a part of a
+  // pixel, or nearly at its size): pixel k's taps are columns c + k and c + k + 1, so four
+  // pixels' left taps are one 16-byte load and their right taps the load a pixel on; the
+  // channels of the two are interleaved after the row mix, as InsideQuads has them, and red
+  // and blue exchanged at the store. The same sums, so the same bytes.
+  template <bool SwapRedBlue>
+  __attribute__((target("avx2"))) static unsigned SteadyQuads(agg::rgba8* span, const agg::int8u* row0,
+                                                              const agg::int8u* row1, const int32_t* columns,
+                                                              const uint64_t* fractions, unsigned i, unsigned end,
+                                                              unsigned fy) {
+    // Four pixels' channels in 16 bits (red and blue exchanged, with SwapRedBlue, as they are
+    // stored: each channel is filtered alone).
+    const auto taps = [](const agg::int8u* p) __attribute__((target("avx2"))) {
+      return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+    };
+    const __m256i wy = _mm256_set1_epi16(short(fy));
+    for (; i + 4 <= end; i += 4) {
+      const size_t at = 4 * size_t(columns[i]);
+      // Pixels 0 1 | 2 3, their left taps and their right ones.
+      const __m256i left = MixRows(taps(row0 + at), taps(row1 + at), wy);
+      const __m256i right = MixRows(taps(row0 + at + 4), taps(row1 + at + 4), wy);
+      StoreQuad<SwapRedBlue>(span + i, _mm256_unpacklo_epi16(left, right), _mm256_unpackhi_epi16(left, right),
+                             fractions + i);
     }
     return i;
   }
@@ -637,7 +719,8 @@ private:
     unsigned acc[4] = {0x8000, 0x8000, 0x8000, 0x8000};
     for (int t = 0; t < 4; ++t) {
       const int tx = xl + (t & 1);
-      if (tx < 0 || tx >= mWidth) continue;  // transparent
+      // Transparent, or weighing nothing (a whole row or column): not read.
+      if (tx < 0 || tx >= mWidth || weights[t] == 0) continue;
       const agg::int8u* p = (t >> 1 ? row1 : row0) + 4 * size_t(tx);
       for (int c = 0; c < 4; ++c) acc[c] += p[c] * weights[t];
     }
@@ -671,6 +754,7 @@ private:
   bool mSwapRedBlue;
   rImageColumns<Interpolator> mTable;
   std::vector<int16_t> mMixed;  // MixedQuads' row mixes of the span's columns
+  std::vector<agg::int8u> mClear;  // a row of transparent pixels, for the rows outside
   bool mRaw = false;
   unsigned mRawFirst = 0;
   unsigned mRawEnd = 0;

@@ -938,6 +938,12 @@ void expect_spans_as_aggs() {
       // On whole source pixels (copied): at its size, moved by whole pixels.
       {30, 9, agg::trans_affine(1, 0, 0, 1, 0, 0)},
       {30, 9, agg::trans_affine(1, 0, 0, 1, -4, 3)},
+      // At its size across, moved by a part of a pixel (steady columns), the rows a little
+      // scaled as a fitted view's; and nearly at its size, the columns one after the other
+      // but their fraction drifting, from none at the first.
+      {30, 9, agg::trans_affine(1, 0, 0, 0.9987, -3.6, -1.2)},
+      {30, 9, agg::trans_affine(0.995, 0, 0, 1, 0.3, 0)},
+      {30, 9, agg::trans_affine(1.004, 0, 0, 1, -0.002, 0)},
       {30, 9, agg::trans_affine(1.37, 0, 0, 0.93, 2.5, -1.25)},
       {30, 9, agg::trans_affine(-1.5, 0, 0, 1, 31.2, 0.1)},  // mirrored
       {30, 9, agg::trans_affine(1, 0, 0, -0.8, 0.3, 9.7)},  // upside down
@@ -1079,6 +1085,119 @@ TEST(ImageDrawing, PictureRowsBlendAsTheirColours) {
               ASSERT_EQ(mine.size(), theirs.size());
               const auto at = std::mismatch(mine.begin(), mine.end(), theirs.begin());
               ASSERT_TRUE(at.first == mine.end()) << "first difference at byte " << (at.first - mine.begin());
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+// A picture drawn at its size, moved by whole pixels, halves and quarters, forwards and back,
+// through render_image_spans (rows moved or filtered straight from the picture) and through
+// AGG's span renderer with our generator, gives the bytes AGG's bilinear filter gives: pictures
+// of one pixel, one row, one column, narrower than eight and wider, opaque and half-transparent,
+// read as B, G, R, A and R, G, B, A, scan lines with covers and solid ones, the target's clip
+// box cutting each side in turn. The outline reaches a pixel beyond the picture, where its
+// edges blend with what lies below.
+TEST(ImageDrawing, PicturesAtOffsetsDrawAsAggs) {
+  using tInterpolator = agg::span_interpolator_linear<agg::trans_affine>;
+  using tBase = agg::renderer_base<cPixelAccess>;
+  constexpr int32_t cnSize = 24;  // the target's sides
+  constexpr double cnAt = 6;      // where the picture goes before its offset
+  const std::pair<int, int> sizes[] = {{1, 1}, {1, 6}, {9, 1}, {5, 3}, {7, 4}, {17, 5}};  // width, height
+  const double offsets[] = {0, 3, -2, 0.5, -0.5, 0.25, -1.75, 4.75};
+  // The whole target, then cut on the left, at the top, on the right and at the bottom.
+  const agg::rect_i clips[] = {{0, 0, cnSize - 1, cnSize - 1},
+                               {9, 0, cnSize - 1, cnSize - 1},
+                               {0, 8, cnSize - 1, cnSize - 1},
+                               {0, 0, 11, cnSize - 1},
+                               {0, 0, cnSize - 1, 8}};
+  std::mt19937 random(23);
+  for (const auto& size : sizes) {
+    const int width = size.first, height = size.second;
+    for (const bool opaque : {true, false}) {
+      // Pre-multiplied, as the painter hands pictures over.
+      std::vector<agg::int8u> pixels(size_t(width) * size_t(height) * 4);
+      for (size_t i = 0; i < pixels.size(); i += 4) {
+        const agg::int8u a = opaque ? 255 : agg::int8u(128);
+        for (int c = 0; c < 3; ++c) pixels[i + size_t(c)] = agg::int8u(random() % (unsigned(a) + 1));
+        pixels[i + 3] = a;
+      }
+      agg::rendering_buffer rows(pixels.data(), unsigned(width), unsigned(height), width * 4);
+      for (const double ox : offsets) {
+        for (const double oy : offsets) {
+          for (const bool bgra : {true, false}) {
+            for (const agg::rect_i& clip : clips) {
+              for (const bool solid : {false, true}) {
+                SCOPED_TRACE(testing::Message() << width << "x" << height << (opaque ? " opaque" : " half") << " at "
+                                                << ox << "," << oy << (bgra ? " bgra" : " rgba") << " clip " << clip.x1
+                                                << "," << clip.y1 << "," << clip.x2 << "," << clip.y2
+                                                << (solid ? " solid spans" : ""));
+                enum { FROM_ROWS, OUR_SPANS, AGGS };
+                auto draw = [&](int how) {
+                  BitmapPtr target = zef_test::bitmap_of(cnSize, cnSize, bmf_32BGRA, [](int32_t x, int32_t y) {
+                    return color_rgba(uint8_t(9 * x), uint8_t(13 * y), uint8_t(x * y), uint8_t(255 - x - y));
+                  });
+                  cSurfaceBitmap surface;
+                  surface.Bind(target.get(), true);
+                  tBase base(*surface.Accessor(ACCESSOR_PRE));
+                  base.clip_box(clip.x1, clip.y1, clip.x2, clip.y2);
+                  const double x = cnAt + ox, y = cnAt + oy;
+                  agg::rasterizer_scanline_aa<> rasterizer;
+                  rasterizer.move_to_d(x - 1, y - 1);
+                  rasterizer.line_to_d(x + width + 1, y - 1);
+                  rasterizer.line_to_d(x + width + 1, y + height + 1);
+                  rasterizer.line_to_d(x - 1, y + height + 1);
+                  agg::trans_affine inverse = agg::trans_affine_translation(-x, -y);
+                  tInterpolator interpolator(inverse);
+                  agg::span_allocator<agg::rgba8> spans;
+                  agg::scanline_u8 covered;
+                  agg::scanline_p8 packed;
+                  auto render = [&](auto& generator) {
+                    if (solid) {
+                      agg::render_scanlines_aa(rasterizer, packed, base, spans, generator);
+                    } else {
+                      agg::render_scanlines_aa(rasterizer, covered, base, spans, generator);
+                    }
+                  };
+                  if (how == AGGS) {
+                    auto aggs = [&](auto format) {
+                      using tSource = agg::image_accessor_clip<decltype(format)>;
+                      tSource source(format, agg::rgba8(0, 0, 0, 0));
+                      agg::span_image_filter_rgba_bilinear<tSource, tInterpolator> generator(source, interpolator);
+                      render(generator);
+                    };
+                    if (bgra) {
+                      aggs(agg::pixfmt_bgra32(rows));
+                    } else {
+                      aggs(agg::pixfmt_rgba32(rows));
+                    }
+                  } else {
+                    rSpanImageBilinear<tInterpolator> generator(rows, interpolator, bgra);
+                    if (how == OUR_SPANS) {
+                      render(generator);
+                    } else if (solid) {
+                      render_image_spans(rasterizer, packed, base, spans, generator, bgra);
+                    } else {
+                      render_image_spans(rasterizer, covered, base, spans, generator, bgra);
+                    }
+                  }
+                  std::vector<uint8_t> out;
+                  for (int32_t row = 0; row < cnSize; ++row)
+                    out.insert(out.end(), target->ScanLine(row), target->ScanLine(row) + cnSize * 4);
+                  return out;
+                };
+                const std::vector<uint8_t> theirs = draw(AGGS);
+                for (const int how : {int(FROM_ROWS), int(OUR_SPANS)}) {
+                  const std::vector<uint8_t> mine = draw(how);
+                  const auto at = std::mismatch(mine.begin(), mine.end(), theirs.begin());
+                  ASSERT_TRUE(at.first == mine.end())
+                      << (how == FROM_ROWS ? "from the rows" : "our spans") << ": first difference at byte "
+                      << (at.first - mine.begin()) << " (pixel " << (at.first - mine.begin()) / 4 % cnSize << ","
+                      << (at.first - mine.begin()) / 4 / cnSize << ")";
+                }
+              }
             }
           }
         }
