@@ -220,31 +220,16 @@ class cCellRasterizer {
   // that crosses rows (the sides of a shape) touches one cache line in cnBandRows rows
   // instead of one in every row. Band(row)[x * cnBandRows] is the entry of (x, row).
   static constexpr size_t cnBandRows = 8;
-  rEntry* Band(size_t row) {
-    return mStore.data() + (row / cnBandRows) * cnBandRows * size_t(mWidth) + row % cnBandRows;
+  static rEntry* Band(rEntry* store, size_t width, size_t row) {
+    return store + (row / cnBandRows) * cnBandRows * width + row % cnBandRows;
   }
+  rEntry* Band(size_t row) { return Band(mStore.data(), size_t(mWidth), row); }
 
   // Sums the edges into the store (dense) or gives them to AGG's cells.
   void Render();
   void RenderDense();
-  void DenseLine(int x1, int y1, int x2, int y2);
-  void DenseHline(int ey, int x1, int y1, int x2, int y2);
-  void SetCell(int x, int y) {
-    if (x != mCellX || y != mCellY) {
-      AddCell();
-      mCellX = x, mCellY = y;
-      mCellCover = mCellArea = 0;
-    }
-  }
-  void AddCell() {
-    if (!(mCellArea | mCellCover)) return;
-    ++mCellCount;
-    const size_t row = size_t(mCellY - mMinY), at = size_t(mCellX - mMinX);
-    rEntry& entry = Band(row)[at * cnBandRows];
-    entry.cover += mCellCover;
-    entry.area += mCellArea;
-    mBits[row * mWords + at / 64] |= uint64_t(1) << (at % 64);
-  }
+  // AGG's steps of an edge into cells, summed into the store (defined with RenderDense).
+  struct rWalk;
   // Empties what the store still holds (rows not swept).
   void Empty();
 
@@ -262,8 +247,7 @@ class cCellRasterizer {
   double mStartX = 0, mStartY = 0;
   enum class eStatus { initial, move_to, line_to, closed } mStatus = eStatus::initial;
   int mMinX = INT_MAX, mMinY = INT_MAX, mMaxX = INT_MIN, mMaxY = INT_MIN;
-  // The cell being summed (AGG's current cell) and the cells summed so far.
-  int mCellX = INT_MAX, mCellY = INT_MAX, mCellCover = 0, mCellArea = 0;
+  // The cells the last sum put into the store.
   unsigned mCellCount = 0;
   bool mSorted = false;
   bool mDense = false;     // the sorted cells are in the store
