@@ -152,12 +152,14 @@ struct cCellRasterizer::rWalk {
     const size_t row = size_t(y - minY);
     Put(Band(store, width, row), bits + row * words, size_t(x - minX), cover, area);
   }
+  // To another cell (a step's next row or column, which AGG compares all the same).
+  [[gnu::always_inline]] void Move(int cellX, int cellY) {
+    Add();
+    x = cellX, y = cellY;
+    cover = area = 0;
+  }
   [[gnu::always_inline]] void Set(int cellX, int cellY) {
-    if (cellX != x || cellY != y) {
-      Add();
-      x = cellX, y = cellY;
-      cover = area = 0;
-    }
+    if (cellX != x || cellY != y) Move(cellX, cellY);
   }
 
   [[gnu::always_inline]] void Line(int x1, int y1, int x2, int y2) {
@@ -185,7 +187,7 @@ struct cCellRasterizer::rWalk {
         cover += delta;
         area += two_fx * delta;
         ey1 += incr;
-        Set(ex, ey1);
+        Move(ex, ey1);
         delta = first + first - cnSubScale;
         const int rowArea = two_fx * delta;
         const size_t at = size_t(ex - minX);
@@ -216,7 +218,7 @@ struct cCellRasterizer::rWalk {
         x_from = x_to;
         fy_from = cnSubScale - first;
         ey1 += incr;
-        Set(x_from >> cnSubShift, ey1);
+        Move(x_from >> cnSubShift, ey1);
         if (ey1 == ey2) break;
         delta = lift;
         mod += rem;
@@ -262,7 +264,7 @@ struct cCellRasterizer::rWalk {
     cover += delta;
     area += (fx1 + first) * delta;
     ex1 += incr;
-    Set(ex1, ey);
+    Move(ex1, ey);
     y1 += delta;
     if (ex1 != ex2) {
       // The cells between the ends take a whole cell's width each, each a cell of its own:
