@@ -135,8 +135,7 @@ struct cCellRasterizer::rWalk {
   rEntry* const store;
   uint64_t* const bits;
   const size_t words, width;
-  const int minX, minY;
-  // AGG's current cell, and the cells summed into the store so far.
+  // AGG's current cell (its column and row in the box), and the cells summed so far.
   int x = INT_MAX, y = INT_MAX, cover = 0, area = 0;
   unsigned count = 0;
 
@@ -149,8 +148,8 @@ struct cCellRasterizer::rWalk {
   }
   [[gnu::always_inline]] void Add() {
     if (!(area | cover)) return;
-    const size_t row = size_t(y - minY);
-    Put(Band(store, width, row), bits + row * words, size_t(x - minX), cover, area);
+    const size_t row = size_t(y);
+    Put(Band(store, width, row), bits + row * words, size_t(x), cover, area);
   }
   // To another cell (a step's next row or column, which AGG compares all the same).
   [[gnu::always_inline]] void Move(int cellX, int cellY) {
@@ -190,9 +189,9 @@ struct cCellRasterizer::rWalk {
         Move(ex, ey1);
         delta = first + first - cnSubScale;
         const int rowArea = two_fx * delta;
-        const size_t at = size_t(ex - minX);
+        const size_t at = size_t(ex);
         for (; ey1 != ey2; ey1 += incr) {
-          const size_t row = size_t(ey1 - minY);
+          const size_t row = size_t(ey1);
           Put(Band(store, width, row), bits + row * words, at, delta, rowArea);
         }
         y = ey2;
@@ -272,7 +271,7 @@ struct cCellRasterizer::rWalk {
       int lift, rem;
       floor_divide(cnSubScale * rise, dx, lift, rem);
       mod -= dx;
-      const size_t row = size_t(ey - minY);
+      const size_t row = size_t(ey);
       rEntry* const band = Band(store, width, row);
       uint64_t* const bitRow = bits + row * words;
       do {
@@ -282,7 +281,7 @@ struct cCellRasterizer::rWalk {
           mod -= dx;
           delta++;
         }
-        if (delta) Put(band, bitRow, size_t(ex1 - minX), delta, cnSubScale * delta);
+        if (delta) Put(band, bitRow, size_t(ex1), delta, cnSubScale * delta);
         y1 += delta;
         ex1 += incr;
       } while (ex1 != ex2);
@@ -305,8 +304,11 @@ void cCellRasterizer::RenderDense() {
   const size_t entries = (rows + cnBandRows - 1) / cnBandRows * cnBandRows * size_t(mWidth);
   if (mStore.size() < entries) mStore.resize(entries);
   if (mBits.size() < rows * mWords) mBits.resize(rows * mWords);
-  rWalk walk{mStore.data(), mBits.data(), mWords, size_t(mWidth), mMinX, mMinY};
-  for (const rEdge& e : mEdges) walk.Line(e.x1, e.y1, e.x2, e.y2);
+  // The walk takes the edges from the box's corner (a move by whole cells, which leaves every
+  // step's arithmetic as it was): its cells are the store's columns and rows.
+  rWalk walk{mStore.data(), mBits.data(), mWords, size_t(mWidth)};
+  const int originX = mMinX * cnSubScale, originY = mMinY * cnSubScale;
+  for (const rEdge& e : mEdges) walk.Line(e.x1 - originX, e.y1 - originY, e.x2 - originX, e.y2 - originY);
   walk.Add();
   mCellCount = walk.count;
   mSweptTo = mMinY;

@@ -161,6 +161,7 @@ const std::vector<rCase>& cases() {
       {"thick stroke of a curve", [] { return stroke({10, 10, 60, 90, 110, 15, 160, 95, 190, 30}, 9.5); }},
       {"a single pixel", [] { return polygon({7.2, 7.3, 7.8, 7.4, 7.5, 7.9}); }},
       {"far from the origin", [] { return ellipse(70000.3, 91000.6, 60.2, 45.1); }},
+      {"left of and above the origin", [] { return ellipse(-300.3, -200.7, 60.2, 45.1); }},
       {"at the bound", [] { return box(2 * cnStoreSide, cnStoreSide); }},
       {"one row past the bound", [] { return box(2 * cnStoreSide, cnStoreSide + 1); }, false, 0, 0, 0, 0, false, 0,
        false},
