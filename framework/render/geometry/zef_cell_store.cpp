@@ -1,6 +1,7 @@
 #include "framework/render/geometry/zef_cell_store.h"
 
 #include <algorithm>
+#include <cassert>
 
 namespace {
 
@@ -9,12 +10,14 @@ constexpr int cnSubScale = agg::poly_subpixel_scale;
 constexpr int cnSubMask = agg::poly_subpixel_mask;
 
 // AGG's division of a cell step: the quotient rounded down, and the remainder in [0, d).
-[[gnu::always_inline]] inline void floor_divide(long long p, long long d, int& quotient, int& remainder) {
-  quotient = int(p / d);
-  remainder = int(p % d);
+// AGG divides in 64 bits; the box bounds every product the steps divide below 2^29 (see
+// rWalk), and the quotient and remainder of a division in 32 bits are the same.
+[[gnu::always_inline]] inline void floor_divide(int p, int d, int& quotient, int& remainder) {
+  quotient = p / d;
+  remainder = p % d;
   if (remainder < 0) {
     --quotient;
-    remainder += int(d);
+    remainder += d;
   }
 }
 
@@ -113,22 +116,201 @@ void cCellRasterizer::Render() {
   }
 }
 
+// AGG's rasterizer_cells_aa::line and render_hline, step for step, with its current cell
+// summed into the store where AGG would write it into a block. The current cell (x, y, cover,
+// area) lives in this walk, a local of RenderDense over all of a path's edges, where the
+// compiler keeps it in registers: as members of the rasteriser it was written back and read
+// again around every sum into the store (ints both, so they might have been the same).
+//
+// The bound that lets the steps divide in 32 bits: every edge lies within the box (the box
+// is the pixels of the edges' ends), a dense box is at most cnCellStoreWidth = 2^13 pixels
+// wide and cnCellStorePixels = 2^19 in all, so |dx| < 2^21 and |dy| < 2^27 in subpixels. A
+// step divides a fraction of a subpixel scale (at most 2^8) times dx (below 2^29), or times
+// the rise within one row (at most 2^8), by dy or dx; the remainders it sums stay below
+// 2 dy < 2^28.
+struct cCellRasterizer::rWalk {
+  static_assert(int64_t(cnCellStoreWidth) * cnSubScale * cnSubScale <= int64_t(1) << 29);
+  static_assert(cnCellStorePixels * cnSubScale <= int64_t(1) << 27);
+
+  rEntry* const store;
+  uint64_t* const bits;
+  const size_t words, width;
+  // AGG's current cell (its column and row in the box), and the cells summed so far.
+  int x = INT_MAX, y = INT_MAX, cover = 0, area = 0;
+  unsigned count = 0;
+
+  [[gnu::always_inline]] void Put(rEntry* band, uint64_t* bitRow, size_t at, int sumCover, int sumArea) {
+    ++count;
+    rEntry& entry = band[at * cnBandRows];
+    entry.cover += sumCover;
+    entry.area += sumArea;
+    bitRow[at / 64] |= uint64_t(1) << (at % 64);
+  }
+  [[gnu::always_inline]] void Add() {
+    if (!(area | cover)) return;
+    const size_t row = size_t(y);
+    Put(Band(store, width, row), bits + row * words, size_t(x), cover, area);
+  }
+  // To another cell (a step's next row or column, which AGG compares all the same).
+  [[gnu::always_inline]] void Move(int cellX, int cellY) {
+    Add();
+    x = cellX, y = cellY;
+    cover = area = 0;
+  }
+  [[gnu::always_inline]] void Set(int cellX, int cellY) {
+    if (cellX != x || cellY != y) Move(cellX, cellY);
+  }
+
+  [[gnu::always_inline]] void Line(int x1, int y1, int x2, int y2) {
+    const int dx = x2 - x1;
+    int dy = y2 - y1;
+    int ey1 = y1 >> cnSubShift;
+    const int ey2 = y2 >> cnSubShift;
+    const int fy1 = y1 & cnSubMask;
+    const int fy2 = y2 & cnSubMask;
+
+    Set(x1 >> cnSubShift, ey1);
+    // The edge's part in its last row starts here (all of it, within one row).
+    int x_from = x1, fy_from = fy1;
+    if (ey1 != ey2) {
+      int incr = 1, first = cnSubScale;
+      if (dy < 0) {
+        first = 0;
+        incr = -1;
+      }
+      if (dx == 0) {
+        // Upright: a whole row's cover in every cell between the ends' rows.
+        const int ex = x1 >> cnSubShift;
+        const int two_fx = (x1 - (ex << cnSubShift)) << 1;
+        int delta = first - fy1;
+        cover += delta;
+        area += two_fx * delta;
+        ey1 += incr;
+        Move(ex, ey1);
+        delta = first + first - cnSubScale;
+        const int rowArea = two_fx * delta;
+        const size_t at = size_t(ex);
+        for (; ey1 != ey2; ey1 += incr) {
+          const size_t row = size_t(ey1);
+          Put(Band(store, width, row), bits + row * words, at, delta, rowArea);
+        }
+        y = ey2;
+        delta = fy2 - cnSubScale + first;
+        cover += delta;
+        area += two_fx * delta;
+        return;
+      }
+      int p = (cnSubScale - fy1) * dx;
+      if (dy < 0) {
+        p = fy1 * dx;
+        dy = -dy;
+      }
+      int delta, mod, lift = 0, rem = 0;
+      floor_divide(p, dy, delta, mod);
+      if (ey1 + incr != ey2) {
+        floor_divide(cnSubScale * dx, dy, lift, rem);
+        mod -= dy;
+      }
+      int x_to = x1 + delta;
+      for (;;) {
+        Hline(ey1, x_from, fy_from, x_to, first);
+        x_from = x_to;
+        fy_from = cnSubScale - first;
+        ey1 += incr;
+        Move(x_from >> cnSubShift, ey1);
+        if (ey1 == ey2) break;
+        delta = lift;
+        mod += rem;
+        if (mod >= 0) {
+          mod -= dy;
+          delta++;
+        }
+        x_to = x_from + delta;
+      }
+    }
+    Hline(ey1, x_from, fy_from, x2, fy2);
+  }
+
+  [[gnu::always_inline]] void Hline(int ey, int x1, int y1, int x2, int y2) {
+    int ex1 = x1 >> cnSubShift;
+    const int ex2 = x2 >> cnSubShift;
+    const int fx1 = x1 & cnSubMask;
+    const int fx2 = x2 & cnSubMask;
+
+    if (y1 == y2) {
+      Set(ex2, ey);
+      return;
+    }
+    if (ex1 == ex2) {
+      const int delta = y2 - y1;
+      cover += delta;
+      area += (fx1 + fx2) * delta;
+      return;
+    }
+
+    const int rise = y2 - y1;
+    int p = (cnSubScale - fx1) * rise;
+    int first = cnSubScale, incr = 1;
+    int dx = x2 - x1;
+    if (dx < 0) {
+      p = fx1 * rise;
+      first = 0;
+      incr = -1;
+      dx = -dx;
+    }
+    int delta, mod;
+    floor_divide(p, dx, delta, mod);
+    cover += delta;
+    area += (fx1 + first) * delta;
+    ex1 += incr;
+    Move(ex1, ey);
+    y1 += delta;
+    if (ex1 != ex2) {
+      // The cells between the ends take a whole cell's width each, each a cell of its own:
+      // summed straight into the row, the current cell left empty at each.
+      int lift, rem;
+      floor_divide(cnSubScale * rise, dx, lift, rem);
+      mod -= dx;
+      const size_t row = size_t(ey);
+      rEntry* const band = Band(store, width, row);
+      uint64_t* const bitRow = bits + row * words;
+      do {
+        delta = lift;
+        mod += rem;
+        if (mod >= 0) {
+          mod -= dx;
+          delta++;
+        }
+        if (delta) Put(band, bitRow, size_t(ex1), delta, cnSubScale * delta);
+        y1 += delta;
+        ex1 += incr;
+      } while (ex1 != ex2);
+      x = ex2;
+    }
+    delta = y2 - y1;
+    cover += delta;
+    area += (fx2 + cnSubScale - first) * delta;
+  }
+};
+
 void cCellRasterizer::RenderDense() {
   Empty();
   mWidth = mMaxX - mMinX + 1;
   mWords = (size_t(mWidth) + 63) / 64;
   const size_t rows = size_t(mMaxY - mMinY + 1);
+  // The bound rWalk divides in 32 bits by (Render takes no other box here).
+  assert(mWidth <= cnCellStoreWidth && int64_t(rows) * mWidth <= cnCellStorePixels);
   // Entries and bits past the ones in use are empty: growing keeps them so.
   const size_t entries = (rows + cnBandRows - 1) / cnBandRows * cnBandRows * size_t(mWidth);
   if (mStore.size() < entries) mStore.resize(entries);
   if (mBits.size() < rows * mWords) mBits.resize(rows * mWords);
-  mCellX = mCellY = INT_MAX;
-  mCellCover = mCellArea = 0;
-  mCellCount = 0;
-  for (const rEdge& e : mEdges) DenseLine(e.x1, e.y1, e.x2, e.y2);
-  AddCell();
-  mCellX = mCellY = INT_MAX;
-  mCellCover = mCellArea = 0;
+  // The walk takes the edges from the box's corner (a move by whole cells, which leaves every
+  // step's arithmetic as it was): its cells are the store's columns and rows.
+  rWalk walk{mStore.data(), mBits.data(), mWords, size_t(mWidth)};
+  const int originX = mMinX * cnSubScale, originY = mMinY * cnSubScale;
+  for (const rEdge& e : mEdges) walk.Line(e.x1 - originX, e.y1 - originY, e.x2 - originX, e.y2 - originY);
+  walk.Add();
+  mCellCount = walk.count;
   mSweptTo = mMinY;
   mNavigated = false;
   mRendered = true;
@@ -151,138 +333,3 @@ void cCellRasterizer::Empty() {
   mRendered = false;
 }
 
-// AGG's rasterizer_cells_aa::line and render_hline, step for step, with its current cell
-// summed into the store where AGG would write it into a block.
-void cCellRasterizer::DenseLine(int x1, int y1, int x2, int y2) {
-  long long dx = (long long)x2 - (long long)x1;
-  long long dy = (long long)y2 - (long long)y1;
-  const int ex1 = x1 >> cnSubShift;
-  int ey1 = y1 >> cnSubShift;
-  const int ey2 = y2 >> cnSubShift;
-  const int fy1 = y1 & cnSubMask;
-  const int fy2 = y2 & cnSubMask;
-
-  SetCell(ex1, ey1);
-  if (ey1 == ey2) {
-    DenseHline(ey1, x1, fy1, x2, fy2);
-    return;
-  }
-
-  int incr = 1, first, delta;
-  if (dx == 0) {
-    const int ex = x1 >> cnSubShift;
-    const int two_fx = (x1 - (ex << cnSubShift)) << 1;
-    first = cnSubScale;
-    if (dy < 0) {
-      first = 0;
-      incr = -1;
-    }
-    delta = first - fy1;
-    mCellCover += delta;
-    mCellArea += two_fx * delta;
-    ey1 += incr;
-    SetCell(ex, ey1);
-    delta = first + first - cnSubScale;
-    const int area = two_fx * delta;
-    while (ey1 != ey2) {
-      mCellCover = delta;
-      mCellArea = area;
-      ey1 += incr;
-      SetCell(ex, ey1);
-    }
-    delta = fy2 - cnSubScale + first;
-    mCellCover += delta;
-    mCellArea += two_fx * delta;
-    return;
-  }
-
-  long long p = (cnSubScale - fy1) * dx;
-  first = cnSubScale;
-  if (dy < 0) {
-    p = fy1 * dx;
-    first = 0;
-    incr = -1;
-    dy = -dy;
-  }
-  int mod;
-  floor_divide(p, dy, delta, mod);
-  int x_from = x1 + delta;
-  DenseHline(ey1, x1, fy1, x_from, first);
-  ey1 += incr;
-  SetCell(x_from >> cnSubShift, ey1);
-  if (ey1 != ey2) {
-    int lift, rem;
-    floor_divide(cnSubScale * dx, dy, lift, rem);
-    mod -= int(dy);
-    while (ey1 != ey2) {
-      delta = lift;
-      mod += rem;
-      if (mod >= 0) {
-        mod -= int(dy);
-        delta++;
-      }
-      const int x_to = x_from + delta;
-      DenseHline(ey1, x_from, cnSubScale - first, x_to, first);
-      x_from = x_to;
-      ey1 += incr;
-      SetCell(x_from >> cnSubShift, ey1);
-    }
-  }
-  DenseHline(ey1, x_from, cnSubScale - first, x2, fy2);
-}
-
-void cCellRasterizer::DenseHline(int ey, int x1, int y1, int x2, int y2) {
-  int ex1 = x1 >> cnSubShift;
-  const int ex2 = x2 >> cnSubShift;
-  const int fx1 = x1 & cnSubMask;
-  const int fx2 = x2 & cnSubMask;
-
-  if (y1 == y2) {
-    SetCell(ex2, ey);
-    return;
-  }
-  if (ex1 == ex2) {
-    const int delta = y2 - y1;
-    mCellCover += delta;
-    mCellArea += (fx1 + fx2) * delta;
-    return;
-  }
-
-  int p = (cnSubScale - fx1) * (y2 - y1);
-  int first = cnSubScale, incr = 1;
-  long long dx = (long long)x2 - (long long)x1;
-  if (dx < 0) {
-    p = fx1 * (y2 - y1);
-    first = 0;
-    incr = -1;
-    dx = -dx;
-  }
-  int delta, mod;
-  floor_divide(p, dx, delta, mod);
-  mCellCover += delta;
-  mCellArea += (fx1 + first) * delta;
-  ex1 += incr;
-  SetCell(ex1, ey);
-  y1 += delta;
-  if (ex1 != ex2) {
-    int lift, rem;
-    floor_divide(cnSubScale * (y2 - y1 + delta), dx, lift, rem);
-    mod -= int(dx);
-    while (ex1 != ex2) {
-      delta = lift;
-      mod += rem;
-      if (mod >= 0) {
-        mod -= int(dx);
-        delta++;
-      }
-      mCellCover += delta;
-      mCellArea += cnSubScale * delta;
-      y1 += delta;
-      ex1 += incr;
-      SetCell(ex1, ey);
-    }
-  }
-  delta = y2 - y1;
-  mCellCover += delta;
-  mCellArea += (fx2 + cnSubScale - first) * delta;
-}

@@ -108,16 +108,7 @@ class cCellRasterizer {
     return sl.hit();
   }
 
-  unsigned calculate_alpha(int area) const {
-    int cover = area >> (agg::poly_subpixel_shift * 2 + 1 - aa_shift);
-    if (cover < 0) cover = -cover;
-    if (mRule == agg::fill_even_odd) {
-      cover &= aa_mask2;
-      if (cover > aa_scale) cover = aa_scale2 - cover;
-    }
-    if (cover > aa_mask) cover = aa_mask;
-    return unsigned(mGamma[cover]);
-  }
+  unsigned calculate_alpha(int area) const { return Alpha(area, mRule == agg::fill_even_odd, mGamma); }
 
   template <class Scanline>
   bool sweep_scanline(Scanline& sl) {
@@ -153,23 +144,36 @@ class cCellRasterizer {
     int cover, area;
   };
 
+  // AGG's coverage of a cell's area under the fill rule, through the gamma table.
+  [[gnu::always_inline]] static unsigned Alpha(int area, bool evenOdd, const int* gamma) {
+    int cover = area >> (agg::poly_subpixel_shift * 2 + 1 - aa_shift);
+    if (cover < 0) cover = -cover;
+    if (evenOdd) {
+      cover &= aa_mask2;
+      if (cover > aa_scale) cover = aa_scale2 - cover;
+    }
+    if (cover > aa_mask) cover = aa_mask;
+    return unsigned(gamma[cover]);
+  }
+
   // AGG's sweep of a row, given its cell groups (the summed cells of one x) in order of x.
+  // The fill rule is a local of the row's sweep: read from the rasteriser, it was read again
+  // after every cover the scan line wrote (a char, which might have been any byte).
   struct rRowSweep {
+    const bool evenOdd;
     int cover = 0;
-    int next = 0;  // the first pixel after the last group's cell
-    bool any = false;
+    int next = INT_MAX;  // the first pixel after the last group's cell (none yet: no span before)
   };
   template <class Scanline>
   [[gnu::always_inline]] void Group(Scanline& sl, rRowSweep& row, int x, int cover, int area) const {
-    if (row.any && x > row.next) {
-      const unsigned alpha = calculate_alpha(row.cover << (agg::poly_subpixel_shift + 1));
+    if (x > row.next) {
+      const unsigned alpha = Alpha(row.cover << (agg::poly_subpixel_shift + 1), row.evenOdd, mGamma);
       if (alpha) sl.add_span(row.next, unsigned(x - row.next), alpha);
     }
-    row.any = true;
     row.cover += cover;
     row.next = x;
     if (area) {
-      const unsigned alpha = calculate_alpha((row.cover << (agg::poly_subpixel_shift + 1)) - area);
+      const unsigned alpha = Alpha((row.cover << (agg::poly_subpixel_shift + 1)) - area, row.evenOdd, mGamma);
       if (alpha) sl.add_cell(x, alpha);
       ++row.next;
     }
@@ -180,7 +184,8 @@ class cCellRasterizer {
     const size_t at = size_t(y - mMinY);
     uint64_t* bits = mBits.data() + at * mWords;
     rEntry* entries = Band(at);
-    rRowSweep row;
+    const int minX = mMinX;
+    rRowSweep row{mRule == agg::fill_even_odd};
     for (size_t w = 0; w < mWords; ++w) {
       uint64_t word = bits[w];
       if (!word) continue;
@@ -191,7 +196,7 @@ class cCellRasterizer {
         rEntry& cell = entries[size_t(x) * cnBandRows];
         const rEntry entry = cell;
         cell = {0, 0};
-        Group(sl, row, mMinX + x, entry.cover, entry.area);
+        Group(sl, row, minX + x, entry.cover, entry.area);
       } while (word);
     }
     mSweptTo = y + 1;
@@ -201,7 +206,7 @@ class cCellRasterizer {
   void CellsRow(Scanline& sl, int y) const {
     unsigned count = mCells.scanline_num_cells(unsigned(y));
     const agg::cell_aa* const* cells = mCells.scanline_cells(unsigned(y));
-    rRowSweep row;
+    rRowSweep row{mRule == agg::fill_even_odd};
     while (count) {
       const agg::cell_aa* cell = *cells;
       const int x = cell->x;
@@ -220,31 +225,16 @@ class cCellRasterizer {
   // that crosses rows (the sides of a shape) touches one cache line in cnBandRows rows
   // instead of one in every row. Band(row)[x * cnBandRows] is the entry of (x, row).
   static constexpr size_t cnBandRows = 8;
-  rEntry* Band(size_t row) {
-    return mStore.data() + (row / cnBandRows) * cnBandRows * size_t(mWidth) + row % cnBandRows;
+  static rEntry* Band(rEntry* store, size_t width, size_t row) {
+    return store + (row / cnBandRows) * cnBandRows * width + row % cnBandRows;
   }
+  rEntry* Band(size_t row) { return Band(mStore.data(), size_t(mWidth), row); }
 
   // Sums the edges into the store (dense) or gives them to AGG's cells.
   void Render();
   void RenderDense();
-  void DenseLine(int x1, int y1, int x2, int y2);
-  void DenseHline(int ey, int x1, int y1, int x2, int y2);
-  void SetCell(int x, int y) {
-    if (x != mCellX || y != mCellY) {
-      AddCell();
-      mCellX = x, mCellY = y;
-      mCellCover = mCellArea = 0;
-    }
-  }
-  void AddCell() {
-    if (!(mCellArea | mCellCover)) return;
-    ++mCellCount;
-    const size_t row = size_t(mCellY - mMinY), at = size_t(mCellX - mMinX);
-    rEntry& entry = Band(row)[at * cnBandRows];
-    entry.cover += mCellCover;
-    entry.area += mCellArea;
-    mBits[row * mWords + at / 64] |= uint64_t(1) << (at % 64);
-  }
+  // AGG's steps of an edge into cells, summed into the store (defined with RenderDense).
+  struct rWalk;
   // Empties what the store still holds (rows not swept).
   void Empty();
 
@@ -262,8 +252,7 @@ class cCellRasterizer {
   double mStartX = 0, mStartY = 0;
   enum class eStatus { initial, move_to, line_to, closed } mStatus = eStatus::initial;
   int mMinX = INT_MAX, mMinY = INT_MAX, mMaxX = INT_MIN, mMaxY = INT_MIN;
-  // The cell being summed (AGG's current cell) and the cells summed so far.
-  int mCellX = INT_MAX, mCellY = INT_MAX, mCellCover = 0, mCellArea = 0;
+  // The cells the last sum put into the store.
   unsigned mCellCount = 0;
   bool mSorted = false;
   bool mDense = false;     // the sorted cells are in the store

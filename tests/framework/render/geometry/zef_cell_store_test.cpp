@@ -88,6 +88,20 @@ agg::path_storage tangle() {
   return path;
 }
 
+// Thin spokes in every direction from a centre off the pixel grid: steep, flat and diagonal
+// edges, running up, down, left and right.
+agg::path_storage spokes() {
+  agg::path_storage path;
+  for (int i = 0; i < 24; ++i) {
+    const double a = i * 0.2618 + 0.01, b = a + 0.02;
+    path.move_to(150.37, 120.61);
+    path.line_to(150.37 + 140 * std::cos(a), 120.61 + 110 * std::sin(a));
+    path.line_to(150.37 + 140 * std::cos(b), 120.61 + 110 * std::sin(b));
+    path.close_polygon();
+  }
+  return path;
+}
+
 struct rCase {
   const char* name;
   std::function<agg::path_storage()> path;
@@ -147,6 +161,7 @@ const std::vector<rCase>& cases() {
       {"thick stroke of a curve", [] { return stroke({10, 10, 60, 90, 110, 15, 160, 95, 190, 30}, 9.5); }},
       {"a single pixel", [] { return polygon({7.2, 7.3, 7.8, 7.4, 7.5, 7.9}); }},
       {"far from the origin", [] { return ellipse(70000.3, 91000.6, 60.2, 45.1); }},
+      {"left of and above the origin", [] { return ellipse(-300.3, -200.7, 60.2, 45.1); }},
       {"at the bound", [] { return box(2 * cnStoreSide, cnStoreSide); }},
       {"one row past the bound", [] { return box(2 * cnStoreSide, cnStoreSide + 1); }, false, 0, 0, 0, 0, false, 0,
        false},
@@ -155,6 +170,20 @@ const std::vector<rCase>& cases() {
       {"past the bound, clipped within it", [] { return ellipse(400, 400, 900, 900); }, true, 100.5, 50.5, 400.5,
        300.5, true},
       {"no cells", [] { return polygon({5, 5, 50, 5, 90, 5}); }},
+      // The steps' awkward edges: on the cell grid, at a cell's last subpixel, near flat
+      // (cells of no cover between ones of some), near upright, and cut by the clip box.
+      {"a box on whole pixels", [] { return polygon({10, 10, 90, 10, 90, 60, 10, 60}); }},
+      {"upright sides at a cell's edges", [] { return polygon({10.996, 3, 10.996, 80, 50.004, 80.5, 50.004, 2.5}); }},
+      {"ends a subpixel from a corner",
+       [] { return polygon({20 + 1 / 256.0, 19 - 1 / 256.0, 61 - 1 / 256.0, 19 + 1 / 256.0, 40, 57 - 1 / 256.0}); }},
+      {"near flat edges", [] { return polygon({1.1, 20.3, 400.7, 20.9, 400.2, 22.1, 0.6, 21.0}); }},
+      {"near flat edges, leftwards", [] { return polygon({400.7, 31.2, 1.3, 30.95, 2.2, 32.7, 399.1, 33.05}); }},
+      {"near upright edges", [] { return polygon({30.2, 1.1, 30.9, 300.7, 60.1, 300.2, 59.95, 0.9}); }},
+      {"spokes every way", spokes},
+      {"spokes every way, even-odd", spokes, false, 0, 0, 0, 0, true},
+      {"edges cut along the clip box", [] { return polygon({-50.3, 20.2, 300.7, -40.1, 150.2, 400.9}); }, true, 0, 0,
+       200.3, 150.7},
+      {"along the clip box's border", [] { return polygon({0, 0, 120, 0, 120, 90, 0, 90}); }, true, 0, 0, 120, 90},
   };
   return table;
 }
