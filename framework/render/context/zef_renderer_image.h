@@ -646,6 +646,13 @@ private:
     return i;
   }
 
+  // Four pixels' channels in 16 bits (red and blue exchanged, with SwapRedBlue, as they are
+  // stored: each channel is filtered alone). A member, not a lambda: GCC refuses a lambda
+  // returning an AVX vector from code built without AVX (its ABI would differ).
+  __attribute__((target("avx2"))) static __m256i Taps(const agg::int8u* p) {
+    return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+  }
+
   // As InsideQuads for a span on steady columns (a picture at its size moved by a part of a
   // pixel, or nearly at its size): pixel k's taps are columns c + k and c + k + 1, so four
   // pixels' left taps are one 16-byte load and their right taps the load a pixel on; the
@@ -656,17 +663,12 @@ private:
                                                               const agg::int8u* row1, const int32_t* columns,
                                                               const uint64_t* fractions, unsigned i, unsigned end,
                                                               unsigned fy) {
-    // Four pixels' channels in 16 bits (red and blue exchanged, with SwapRedBlue, as they are
-    // stored: each channel is filtered alone).
-    const auto taps = [](const agg::int8u* p) __attribute__((target("avx2"))) {
-      return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
-    };
     const __m256i wy = _mm256_set1_epi16(short(fy));
     for (; i + 4 <= end; i += 4) {
       const size_t at = 4 * size_t(columns[i]);
       // Pixels 0 1 | 2 3, their left taps and their right ones.
-      const __m256i left = MixRows(taps(row0 + at), taps(row1 + at), wy);
-      const __m256i right = MixRows(taps(row0 + at + 4), taps(row1 + at + 4), wy);
+      const __m256i left = MixRows(Taps(row0 + at), Taps(row1 + at), wy);
+      const __m256i right = MixRows(Taps(row0 + at + 4), Taps(row1 + at + 4), wy);
       StoreQuad<SwapRedBlue>(span + i, _mm256_unpacklo_epi16(left, right), _mm256_unpackhi_epi16(left, right),
                              fractions + i);
     }
