@@ -432,8 +432,11 @@ double cRendererSurface::ListDeviceLength(double length) const {
 
 // ---- the shape pipeline ----
 
+// The stroke run through the rasteriser for the line ends' sake: the marker collector sees
+// them while the stroke is iterated. Without line ends nothing reads what it leaves (every
+// painter resets the rasteriser), and it would stroke and add the outline's cells twice.
 void cRendererSurface::IterateStroke(rShapeCall& call) {
-  if (call.strokeIterated) return;
+  if (call.strokeIterated || !mState.markersOn) return;
   rRendererPipeline& p = *mPipeline;
   p.rasterizer.reset();
   p.rasterizer.add_path(StrokeSource(), 0);
