@@ -365,6 +365,19 @@ public:
     }
   }
 
+protected:
+  // A span onto the base as AGG's solid renderer blends it: a run through blend_hline,
+  // covers through blend_solid_hspan.
+  template <class Base>
+  void Blend(Base& base, const agg::rgba8& color, const rSpan& span) const {
+    const agg::int8u* covers = Covers(span);
+    if (span.len > 0) {
+      base.blend_solid_hspan(span.x, span.y, unsigned(span.len), color, covers);
+    } else {
+      base.blend_hline(span.x, span.y, unsigned(span.x - span.len - 1), color, *covers);
+    }
+  }
+
 private:
   struct rGroup {
     size_t first, end, next;
@@ -419,17 +432,90 @@ public:
   }
 
 private:
-  template <class Base>
-  void Blend(Base& base, const agg::rgba8& color, const rSpan& span) const {
-    const agg::int8u* covers = Covers(span);
-    if (span.len > 0) {
-      base.blend_solid_hspan(span.x, span.y, unsigned(span.len), color, covers);
-    } else {
-      base.blend_hline(span.x, span.y, unsigned(span.x - span.len - 1), color, *covers);
-    }
-  }
-
   std::vector<agg::rgba8> mColors;
+};
+
+// What a drawing rasteriser was given for one paint (every vertex, the clip box, the fill
+// rule and the gamma) and the rows its sweep gave: a rasteriser given all of it again
+// sweeps the same rows, byte for byte, so they are blended again in another colour instead.
+// The canvas paints each object's outline in the invisible ink while recording its hit
+// mask, and then at once the same outline in the object's own style.
+class rKeptSweep : public rKeptScanlines {
+public:
+  // Past this many vertices a sweep is not kept (nor its vertices held).
+  static constexpr size_t kMaxVertices = size_t(1) << 16;
+
+  struct rVertex {
+    double x, y;
+    uint64_t command;  // 64 bits: no padding, so that lists compare by their bytes
+  };
+  // The rasteriser's input, as a source that gives the vertices again.
+  class cInput {
+  public:
+    // The source's vertices as a rasteriser's add_path takes them.
+    template <class Source>
+    void Collect(Source& source, unsigned path_id) {
+      mList.clear();
+      source.rewind(path_id);
+      for (;;) {
+        double x = 0, y = 0;
+        const unsigned command = source.vertex(&x, &y);
+        if (agg::is_stop(command)) break;
+        mList.push_back({x, y, command});
+      }
+    }
+    void rewind(unsigned) { mAt = 0; }
+    unsigned vertex(double* x, double* y) {
+      if (mAt == mList.size()) {
+        *x = *y = 0;
+        return agg::path_cmd_stop;
+      }
+      const rVertex& v = mList[mAt++];
+      *x = v.x;
+      *y = v.y;
+      return unsigned(v.command);
+    }
+    size_t Size() const { return mList.size(); }
+    bool operator==(const cInput& other) const {
+      return mList.size() == other.mList.size() &&
+             (mList.empty() || std::memcmp(mList.data(), other.mList.data(), mList.size() * sizeof(rVertex)) == 0);
+    }
+    void Swap(cInput& other) { mList.swap(other.mList); }
+    void Release() { std::vector<rVertex>().swap(mList); }
+
+  private:
+    std::vector<rVertex> mList;
+    size_t mAt = 0;
+  };
+
+  // The rest of the rasteriser's state that decides its rows.
+  struct rKey {
+    rRectI box{};
+    bool evenOdd = false;
+    bool gammaAntiAlias = true;
+    double gamma = 1.0;
+    uint8_t alpha = 255;
+    bool operator==(const rKey& o) const {
+      return box.x1 == o.box.x1 && box.y1 == o.box.y1 && box.x2 == o.box.x2 && box.y2 == o.box.y2 &&
+             evenOdd == o.evenOdd && gammaAntiAlias == o.gammaAntiAlias && gamma == o.gamma && alpha == o.alpha;
+    }
+  };
+
+  cInput input;
+  rKey key;
+  bool valid = false;
+
+  // Rows from a sweep follow through render (a renderer of AGG's that keeps them).
+  void Begin() {
+    Clear();
+    BeginGroup();
+    valid = false;
+  }
+  // Every kept span onto the base in the colour.
+  template <class Base>
+  void Replay(Base& base, const agg::rgba8& color) const {
+    ForEachSpan([&](size_t, const rSpan& span) { Blend(base, color, span); });
+  }
 };
 
 // A rectangle through (x1, y1), (x2, y1), (x2, y2), (x1, y2), closed.
@@ -512,6 +598,10 @@ struct rRendererPipeline {
   // copies of pixels under the clip's partial covers there.
   rSolidSpans recorded;
   std::vector<uint8_t> recordRow;
+  // The last stroke's and fill's sweep painted with a hit recording ([1]: the fill), kept
+  // for the next paint of the same kind, and that paint's input.
+  rKeptSweep keptSweeps[2];
+  rKeptSweep::cInput sweepInput;
 
   // The vertex chain.
   agg::path_storage none;  // the input while there is no current path

@@ -131,6 +131,20 @@ struct rMaskRows final : cRegionRasterizer::cMovedRows {
   }
 };
 
+// A renderer of AGG's whose rows are kept as they are rendered (until the keeper is full).
+template <class Renderer>
+struct rKeepingRenderer {
+  Renderer& renderer;
+  rKeptScanlines& kept;
+
+  void prepare() { renderer.prepare(); }
+  template <class Scanline>
+  void render(const Scanline& scanline) {
+    renderer.render(scanline);
+    if (!kept.Full()) kept.render(scanline);
+  }
+};
+
 }  // namespace
 
 bool cRendererSurface::BeginPaint(rVertexSource*& source, bool* record) {
@@ -183,11 +197,50 @@ void cRendererSurface::PaintSolid(rVertexSource& source, bool is_fill, unsigned 
     if (p.recorded.Full()) PrepareClipLayer();
     return;
   }
-  p.rasterizer.add_path(*from, path_id);
   const bool own_rule = !is_fill && mState.PenFillRule() != mState.fillRule;
+  const uint8_t rule = own_rule ? mState.PenFillRule() : mState.fillRule;
+  // A paint that records a hit keeps its sweep for the next paint of the same kind; that
+  // paint blends the kept rows when it gives the rasteriser all the same again.
+  rKeptSweep& slot = p.keptSweeps[is_fill ? 1 : 0];
+  const rRendererPipeline::rGammaKey& gamma = p.gammaKeys[0];
+  const bool keeping = mKeepSweeps && !record && mState.antiAlias && !mEffectBitmap && p.drawBoxValid && gamma.valid;
+  const rKeptSweep::rKey key{p.drawBox, rule == FILL_EVENODD, gamma.antiAlias, gamma.gamma, gamma.alpha};
+  rKeptSweep* keep = nullptr;
+  if (keeping && share) {
+    slot.Begin();
+    slot.input.Collect(*from, path_id);
+    slot.key = key;
+    p.rasterizer.add_path(slot.input, path_id);
+    if (slot.input.Size() <= rKeptSweep::kMaxVertices) {
+      keep = &slot;
+    } else {
+      slot.input.Release();
+    }
+  } else if (keeping && slot.valid) {
+    slot.valid = false;
+    p.sweepInput.Collect(*from, path_id);
+    if (slot.key == key && p.sweepInput == slot.input) {
+      slot.Replay(*p.target, c);
+      EndPaint();
+      return;
+    }
+    p.rasterizer.add_path(p.sweepInput, path_id);
+  } else {
+    p.rasterizer.add_path(*from, path_id);
+  }
   if (own_rule) {
     p.rasterizer.filling_rule(mState.PenFillRule() == FILL_EVENODD ? agg::fill_even_odd : agg::fill_non_zero);
   }
+  // The solid renderer, its rows kept too where they are to be.
+  const auto sweep = [&] {
+    if (!keep) {
+      agg::render_scanlines(p.rasterizer, p.scanlinePacked, p.solid);
+      return;
+    }
+    rKeepingRenderer<agg::renderer_scanline_aa_solid<rRendererPipeline::tBase>> keeping_solid{p.solid, *keep};
+    agg::render_scanlines(p.rasterizer, p.scanlinePacked, keeping_solid);
+    keep->valid = !keep->Full();
+  };
   if (record) {
     p.recorded.Begin(c);
     if (mState.antiAlias) {
@@ -215,11 +268,11 @@ void cRendererSurface::PaintSolid(rVertexSource& source, bool is_fill, unsigned 
       agg::renderer_base<rGray8Format> mask(pixels.Format());
       rMaskRows rows(mask, agg::gray8(mState.masterAlpha, 255));
       p.rasterizer.share_moved(share->maskX, share->maskY, share->maskWidth, share->maskHeight, &rows);
-      agg::render_scanlines(p.rasterizer, p.scanlinePacked, p.solid);
+      sweep();
       p.rasterizer.share_moved(0, 0, 0, 0, nullptr);
       share->done = true;
     } else {
-      agg::render_scanlines(p.rasterizer, p.scanlinePacked, p.solid);
+      sweep();
     }
   } else {
     p.solidBin.attach(*p.target);
