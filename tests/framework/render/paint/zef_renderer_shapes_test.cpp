@@ -675,13 +675,15 @@ TEST(RendererShapes, SharedHitSweepsRecordAsTheirOwnPasses) {
   }
 }
 
-// A fill or stroke painted with a hit recording keeps its sweep, and the next paint of the
-// same kind blends the kept rows when it gives the rasteriser the same again: the surface
+// A fill or stroke painted with a hit recording keeps its sweep, and a later paint blends
+// the kept rows (and the mask's) when it gives the rasteriser the same again: the surface
 // and the mask are byte for byte those of sweeping every paint anew, whether the second
 // paint is the same outline (on fractions, cut by the surface, a star whose stroke overlaps
-// itself, an even-odd crossing polygon) or differs from it in what decides its rows (moved
-// by a sixteenth, a wider pen, another rule, gamma, alpha, a turn, a clip, no anti-aliasing,
-// another outline of as many vertices, another clip box, another shape's hit pass between).
+// itself, an even-odd crossing polygon; recorded again into the cleared hit test as on the
+// next frame) or differs from it in what decides its rows (moved by a sixteenth, a wider
+// pen, another rule, gamma, alpha, a turn, a clip, no anti-aliasing, another outline of as
+// many vertices, another clip box, another shape's hit pass between, a mask in another
+// place).
 TEST(RendererShapes, KeptSweepsPaintAsFreshSweeps) {
   using tShape = std::function<void(cRendererSurface&, cHitTest*)>;
   using tChange = std::function<void(rCanvas&, double)>;  // the canvas, the pen's width
@@ -697,6 +699,9 @@ TEST(RendererShapes, KeptSweepsPaintAsFreshSweeps) {
     tShape first;
     tChange change;  // before the second paint
     tShape second;   // null: the first again
+    // The second paint's hit test: none, the first's cleared (the next frame), or the
+    // first's cleared and given another shape first (its mask in another place).
+    enum { NO_HIT, CLEARED, ELSEWHERE } hit = NO_HIT;
   } cases[] = {
       {"rectangle on fractions", rectangle, nullptr, nullptr},
       {"ellipse", ellipse, nullptr, nullptr},
@@ -736,6 +741,11 @@ TEST(RendererShapes, KeptSweepsPaintAsFreshSweeps) {
          canvas.rs.SetLineWidth(width);
        },
        nullptr},
+      {"the next frame", ellipse, nullptr, nullptr, rCase::CLEARED},
+      {"the next frame, a star", star, nullptr, nullptr, rCase::CLEARED},
+      {"the next frame, moved by a pixel", ellipse, nullptr,
+       [](cRendererSurface& rs, cHitTest* h) { rs.Ellipse(h, 61.4, 40.2, 45.3, 27.9); }, rCase::CLEARED},
+      {"the next frame, the mask in another place", ellipse, nullptr, nullptr, rCase::ELSEWHERE},
       {"another shape's hit pass in between", ellipse,
        [](rCanvas& canvas, double) {
          cHitTest other;
@@ -759,12 +769,16 @@ TEST(RendererShapes, KeptSweepsPaintAsFreshSweeps) {
         if (c.change) c.change(canvas, width);
         rs.SetFillColor(0x8000FF00u);
         rs.SetLineColor(0xC00000FFu);
-        (c.second ? c.second : c.first)(rs, nullptr);
+        if (c.hit != rCase::NO_HIT) hit.Clear();
+        if (c.hit == rCase::ELSEWHERE) rs.Rectangle(&hit, 2.5, 3.5, 12, 14);
+        (c.second ? c.second : c.first)(rs, c.hit == rCase::NO_HIT ? nullptr : &hit);
         rs.EndClip();
       };
       draw(kept, kept_hit, true);
       draw(fresh, fresh_hit, false);
       EXPECT_EQ(kept.Pixels(), fresh.Pixels()) << width;
+      ASSERT_EQ(kept_hit.MaskX(), fresh_hit.MaskX());
+      ASSERT_EQ(kept_hit.MaskY(), fresh_hit.MaskY());
       ASSERT_EQ(kept_hit.MaskWidth(), fresh_hit.MaskWidth());
       ASSERT_EQ(kept_hit.MaskHeight(), fresh_hit.MaskHeight());
       rCoverageMask& a = kept_hit.MaskPixels();
