@@ -310,6 +310,16 @@ public:
 
   bool Empty() const { return mSpans.empty(); }
   bool Full() const { return mSpans.size() > mMaxSpans || mCovers.size() > mMaxCovers; }
+  // The memory it holds.
+  size_t Bytes() const {
+    return mSpans.capacity() * sizeof(rSpan) + mCovers.capacity() + mGroups.capacity() * sizeof(rGroup);
+  }
+  // Gives the memory back (and holds nothing).
+  void Release() {
+    std::vector<rSpan>().swap(mSpans);
+    std::vector<agg::int8u>(1, agg::cover_full).swap(mCovers);
+    std::vector<rGroup>().swap(mGroups);
+  }
   // Lower limits than the defaults above.
   void Limit(size_t spans, size_t covers) {
     mMaxSpans = spans;
@@ -513,6 +523,8 @@ public:
       mList.swap(other.mList);
       std::swap(mHash, other.mHash);
     }
+    size_t Bytes() const { return mList.capacity() * sizeof(rVertex); }
+    void Release() { std::vector<rVertex>().swap(mList); }
 
   private:
     std::vector<rVertex> mList;
@@ -562,6 +574,13 @@ public:
     valid = false;
     hasMoved = false;
   }
+  size_t Bytes() const { return rKeptScanlines::Bytes() + moved.Bytes() + input.Bytes(); }
+  void Release() {
+    rKeptScanlines::Release();
+    moved.Release();
+    input.Release();
+    valid = hasMoved = false;
+  }
   // Every kept span onto the base in the colour.
   template <class Base>
   void Replay(Base& base, const agg::rgba8& color) const {
@@ -574,11 +593,12 @@ public:
   }
 };
 
-// The kept sweeps of a drawing rasteriser: a few, the one used longest ago given up for a
-// new one.
+// The kept sweeps of a drawing rasteriser, the one used longest ago given up for a new one
+// past a count and a budget of memory: the canvas keeps a few for each object it draws.
 class rKeptSweeps {
 public:
-  static constexpr size_t kCount = 32;
+  static constexpr size_t kCount = 512;
+  static constexpr size_t kBudget = size_t(8) << 20;
 
   // The valid sweep of the input and key, or null.
   rKeptSweep* Find(const rKeptSweep::cInput& input, const rKeptSweep::rKey& key) {
@@ -592,7 +612,9 @@ public:
   }
   // One to keep a new sweep in.
   rKeptSweep& Free() {
-    if (mSweeps.size() < kCount) {
+    size_t bytes = 0;
+    for (const rKeptSweep& s : mSweeps) bytes += s.Bytes();
+    if (mSweeps.size() < kCount && bytes < kBudget) {
       mSweeps.emplace_back();
     } else {
       rKeptSweep* oldest = &mSweeps.front();
@@ -603,6 +625,8 @@ public:
         }
         if (s.used < oldest->used) oldest = &s;
       }
+      // Over the budget the memory goes with the sweep given up.
+      if (bytes >= kBudget) oldest->Release();
       if (oldest != &mSweeps.back()) std::swap(*oldest, mSweeps.back());
     }
     mSweeps.back().used = ++mClock;
