@@ -33,6 +33,21 @@ using zef_test::rRGBA;
 using zef_test::state_fields;
 
 
+// Two hit tests' masks, byte for byte (width: the pen's, for the message).
+void expect_same_masks(cHitTest& one, cHitTest& other, double width) {
+  ASSERT_EQ(one.MaskX(), other.MaskX());
+  ASSERT_EQ(one.MaskY(), other.MaskY());
+  ASSERT_EQ(one.MaskWidth(), other.MaskWidth());
+  ASSERT_EQ(one.MaskHeight(), other.MaskHeight());
+  rCoverageMask& a = one.MaskPixels();
+  rCoverageMask& b = other.MaskPixels();
+  for (int32_t y = 0; y < a.Height(); ++y) {
+    ASSERT_EQ(0, std::memcmp(a.Pixels() + int64_t(y) * a.Pitch(), b.Pixels() + int64_t(y) * b.Pitch(),
+                             size_t(a.Width())))
+        << "mask row " << y << ", width " << width;
+  }
+}
+
 // The on-outline points of a recorded path.
 std::vector<std::pair<double, double>> points_of(const agg::path_storage& path) {
   std::vector<std::pair<double, double>> points;
@@ -660,17 +675,7 @@ TEST(RendererShapes, SharedHitSweepsRecordAsTheirOwnPasses) {
       draw(shared, shared_hit, true);
       draw(apart, apart_hit, false);
       EXPECT_EQ(shared.Pixels(), apart.Pixels()) << width;
-      ASSERT_EQ(shared_hit.MaskX(), apart_hit.MaskX());
-      ASSERT_EQ(shared_hit.MaskY(), apart_hit.MaskY());
-      ASSERT_EQ(shared_hit.MaskWidth(), apart_hit.MaskWidth());
-      ASSERT_EQ(shared_hit.MaskHeight(), apart_hit.MaskHeight());
-      rCoverageMask& a = shared_hit.MaskPixels();
-      rCoverageMask& b = apart_hit.MaskPixels();
-      for (int32_t y = 0; y < a.Height(); ++y) {
-        ASSERT_EQ(0, std::memcmp(a.Pixels() + int64_t(y) * a.Pitch(), b.Pixels() + int64_t(y) * b.Pitch(),
-                                 size_t(a.Width())))
-            << "mask row " << y << ", width " << width;
-      }
+      expect_same_masks(shared_hit, apart_hit, width);
     }
   }
 }
@@ -777,17 +782,7 @@ TEST(RendererShapes, KeptSweepsPaintAsFreshSweeps) {
       draw(kept, kept_hit, true);
       draw(fresh, fresh_hit, false);
       EXPECT_EQ(kept.Pixels(), fresh.Pixels()) << width;
-      ASSERT_EQ(kept_hit.MaskX(), fresh_hit.MaskX());
-      ASSERT_EQ(kept_hit.MaskY(), fresh_hit.MaskY());
-      ASSERT_EQ(kept_hit.MaskWidth(), fresh_hit.MaskWidth());
-      ASSERT_EQ(kept_hit.MaskHeight(), fresh_hit.MaskHeight());
-      rCoverageMask& a = kept_hit.MaskPixels();
-      rCoverageMask& b = fresh_hit.MaskPixels();
-      for (int32_t y = 0; y < a.Height(); ++y) {
-        ASSERT_EQ(0, std::memcmp(a.Pixels() + int64_t(y) * a.Pitch(), b.Pixels() + int64_t(y) * b.Pitch(),
-                                 size_t(a.Width())))
-            << "mask row " << y << ", width " << width;
-      }
+      expect_same_masks(kept_hit, fresh_hit, width);
     }
   }
 }
