@@ -256,6 +256,8 @@ void cRendererSurface::PaintSolid(rVertexSource& source, bool is_fill, unsigned 
       p.rasterizer.add_path(keep->input, path_id);
     } else {
       p.rasterizer.add_path(p.sweepInput, path_id);
+      // A path too long to be kept does not hold its copy's memory until the next paint.
+      if (p.sweepInput.Size() > rKeptSweep::kMaxVertices) p.sweepInput.Release();
     }
   } else {
     p.rasterizer.add_path(*from, path_id);
