@@ -132,6 +132,23 @@ void clear_around(cRendererSurface& rs, double x1, double y1, double x2, double 
   }
 }
 
+// Whether the scene's border leaves nothing on the surface: at the higher zooms the window
+// often lies wholly inside the border's ring, whose stroke, clipped to the window, was still
+// swept row by row. The ring's inner edge lies the border's width in from the scene's edges
+// (and a rounded one within its radius more); a pixel is spared for the rasteriser.
+bool border_misses_surface(const cRendererSurface& rs, const rComposition& c, const rViewPlace& place, double sw,
+                           double sh) {
+  if (!c.df_border || rs.State().shadowMode != SHADOW_NONE) return false;
+  const double inner = std::max(0.0, double(c.bo_width)) + (c.bo_rnduse ? std::max(0.0, double(c.bo_rndpxs)) : 0.0);
+  const double kx = (place.x2 - place.x1) / sw, ky = (place.y2 - place.y1) / sh;
+  int32_t ox = 0, oy = 0;
+  rs.GetOrigin(ox, oy);
+  const double x1 = place.x1 + ox + inner * kx, x2 = place.x2 + ox - inner * kx;
+  const double y1 = place.y1 + oy + inner * ky, y2 = place.y2 + oy - inner * ky;
+  // Written so that a NaN answers false.
+  return x1 <= -1 && y1 <= -1 && x2 >= rs.Width() + 1.0 && y2 >= rs.Height() + 1.0;
+}
+
 }  // namespace
 
 tCapBitmap output_resample(cSurfaceBitmap& surface, cRendererSurface& rs, cBitmap* scene, int32_t width,
@@ -474,7 +491,7 @@ void TCaptureScene::RenderCanvas(cRendererSurface& rs, int32_t width, int32_t he
       rs.ResetTransformations(false);
       rs.ClearDashes(true);
       if (!output && !empty) {
-        scene_draw_border(rs, *c, sw, sh);
+        if (!border_misses_surface(rs, *c, place, sw, sh)) scene_draw_border(rs, *c, sw, sh);
         if (!c->rs_outwtm) DrawWatermark(rs, sw, sh, true);
       }
       DrawSceneFrame(rs, sw, sh, std::min(place.x1, place.y1), output, empty);

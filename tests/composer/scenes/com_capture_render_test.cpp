@@ -867,6 +867,53 @@ TEST_F(CaptureRender, WhatTheBitmapHeldBeforeNeverShows) {
   c.bc_bckgrd = nullptr;
 }
 
+// At 800 % a window inside the border's ring shows what it shows without the border, and one
+// that reaches the ring by a pixel or two (at a side, into a rounded corner) shows the border.
+TEST_F(CaptureRender, TheBorderShowsInEveryWindowItReaches) {
+  rComposition& c = Scene();
+  const int32_t scene_w = 340, scene_h = 240, zoom = 8, ww = 64, wh = 48;
+  SetSizes(scene_w, scene_h, scene_w, scene_h);
+  Shape(100, 80, 30, 20, 0xFFFF0000u);
+  c.bo_width = 6, c.bo_color = 0xFF00FF00u, c.bo_rndpxs = 20;
+  scene->PublishView({.scene_width = scene_w, .scene_height = scene_h, .zoom = zoom * 100});
+  const int32_t margin = int32_t(std::nearbyint(std::min(scene_w, scene_h) * 8.0 / 84.0));
+  const int32_t lw = (scene_w + 2 * margin) * zoom, lh = (scene_h + 2 * margin) * zoom;
+  const rViewPlace place = canvas_fit_place(scene_w, scene_h, lw, lh);
+  const double k = (place.x2 - place.x1) / scene_w;
+  struct rCase {
+    const char* name;
+    bool rounded;
+    double inside_x, inside_y;  // the window's top left, scene units in from the ring's inner edge
+    bool reaches;
+  } const cases[] = {
+      {"inside", false, 1, 1, false},
+      {"a pixel over the left side", false, -2 / 8.0, 5, true},
+      {"a pixel over the top", false, 5, -2 / 8.0, true},
+      {"inside a rounded border's straight edges", true, 21, 21, false},
+      {"into a rounded corner", true, 2, 2, true},
+  };
+  for (const rCase& t : cases) {
+    SCOPED_TRACE(t.name);
+    c.bo_rnduse = t.rounded;
+    const int32_t wx = int32_t(std::floor(place.x1 + (c.bo_width + t.inside_x) * k));
+    const int32_t wy = int32_t(std::floor(place.y1 + (c.bo_width + t.inside_y) * k));
+    tCapBitmap pictures[2];
+    for (int border = 0; border < 2; ++border) {
+      c.df_border = border == 1;
+      pictures[border] = solid(ww, wh, {0, 0, 0, 0});
+      cSurfaceBitmap surface;
+      cRendererSurface rs;
+      EXPECT_TRUE(surface.Bind(pictures[border].get(), true));
+      rs.SetOrigin(-wx, -wy);
+      EXPECT_TRUE(rs.Attach(&surface));
+      scene->RenderCanvas(rs, lw, lh);
+      rs.Detach();
+    }
+    const bool same = std::memcmp(pictures[0]->Data(), pictures[1]->Data(), size_t(pictures[0]->DataSize())) == 0;
+    EXPECT_EQ(same, !t.reaches);
+  }
+}
+
 TEST_F(CaptureRender, BackgroundPictureOfAnotherSizeIsAskedForOncePerPass) {
   rComposition& c = Scene();
   c.bc_useclr = false;
