@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "capture/records/com_composition_attr.h"
@@ -93,6 +94,59 @@ std::vector<rRectI> covered_after(const std::vector<rCover>& covers, size_t inde
     if (covers[i].covers) boxes.push_back(covers[i].box);
   }
   return boxes;
+}
+
+// Whether the scene's background, as the canvas fills it, is one opaque colour that leaves
+// nothing of what lay below it inside its box: a solid colour over the whole scene, drawn
+// with the context's plain blending, full alpha, no clip and no gamma.
+bool background_opaque(const cRendererSurface& rs, const rComposition& c) {
+  const rGraphicsState& s = rs.State();
+  return c.df_backgr && c.bc_useclr && !c.bc_ibonly && !(c.bc_bckgrd && c.bc_bckgrd->used) &&
+         (c.df_bckclr >> 24) == 0xFFu && s.compositionMode == 0 && s.masterAlpha == 255 && !s.clipOn &&
+         s.gamma == 1.0;
+}
+
+// Clear(0) but for the pixels a pixel or more inside the device box (x1 < x2, y1 < y2), which an
+// opaque colour filled over the box covers whole next: clearing them first was a whole
+// surface written twice in every pass at the higher zooms.
+void clear_around(cRendererSurface& rs, double x1, double y1, double x2, double y2) {
+  cSurface* s = rs.Surface();
+  const int32_t w = rs.Width(), h = rs.Height(), bytes = s ? s->PixelBytes() : 0;
+  const bool usable = s && s->IsAssigned() && w > 0 && h > 0 && bytes > 0 && s->Width() == w && s->Height() == h;
+  // Held to the surface (and a pixel beyond it) before the conversion; NaN keeps nothing.
+  auto at = [](double v, double lo, double hi) { return std::isnan(v) ? lo : std::clamp(v, lo, hi); };
+  const int32_t kx1 = int32_t(at(std::ceil(x1) + 1, 0, w)), kx2 = int32_t(at(std::floor(x2) - 1, 0, w));
+  const int32_t ky1 = int32_t(at(std::ceil(y1) + 1, 0, h)), ky2 = int32_t(at(std::floor(y2) - 1, 0, h));
+  if (!usable || kx1 >= kx2 || ky1 >= ky2) {
+    rs.Clear(0);
+    return;
+  }
+  for (int32_t y = 0; y < h; ++y) {
+    uint8_t* row = s->Row(y);
+    if (y < ky1 || y >= ky2) {
+      std::memset(row, 0, size_t(w) * size_t(bytes));
+      continue;
+    }
+    std::memset(row, 0, size_t(kx1) * size_t(bytes));
+    std::memset(row + size_t(kx2) * size_t(bytes), 0, size_t(w - kx2) * size_t(bytes));
+  }
+}
+
+// Whether the scene's border leaves nothing on the surface: at the higher zooms the window
+// often lies wholly inside the border's ring, whose stroke, clipped to the window, was still
+// swept row by row. The ring's inner edge lies the border's width in from the scene's edges
+// (and a rounded one within its radius more); a pixel is spared for the rasteriser.
+bool border_misses_surface(const cRendererSurface& rs, const rComposition& c, const rViewPlace& place, double sw,
+                           double sh) {
+  if (!c.df_border || rs.State().shadowMode != SHADOW_NONE) return false;
+  const double inner = std::max(0.0, double(c.bo_width)) + (c.bo_rnduse ? std::max(0.0, double(c.bo_rndpxs)) : 0.0);
+  const double kx = (place.x2 - place.x1) / sw, ky = (place.y2 - place.y1) / sh;
+  int32_t ox = 0, oy = 0;
+  rs.GetOrigin(ox, oy);
+  const double x1 = place.x1 + ox + inner * kx, x2 = place.x2 + ox - inner * kx;
+  const double y1 = place.y1 + oy + inner * ky, y2 = place.y2 + oy - inner * ky;
+  // Written so that a NaN answers false.
+  return x1 <= -1 && y1 <= -1 && x2 >= rs.Width() + 1.0 && y2 >= rs.Height() + 1.0;
 }
 
 }  // namespace
@@ -370,19 +424,26 @@ void TCaptureScene::DrawSceneFrame(cRendererSurface& rs, double width, double he
 void TCaptureScene::RenderCanvas(cRendererSurface& rs, int32_t width, int32_t height) {
   {
     std::lock_guard hold(gCaptureLock);
-    rs.Clear(0);
-    rs.SetFont(mFont.get());
     const rCanvasViewState view = ViewState();
     const double sw = view.scene_width, sh = view.scene_height;
     const rViewPlace place =
         view.actual_size ? canvas_actual_place(sw, sh, view.actual_margin) : canvas_fit_place(sw, sh, width, height);
+    const double vw = place.x2 - place.x1, vh = place.y2 - place.y1;
+    const rComposition* c = gCaptureCommons ? gCaptureCommons->composition.get() : nullptr;
+    const bool drawn = place.mapped && vw > 10 && vh > 10 && gCapture && c;
+    if (drawn && !(mOutput && mOutput->IsOpened()) && gCapture->First() && background_opaque(rs, *c)) {
+      int32_t ox = 0, oy = 0;
+      rs.GetOrigin(ox, oy);
+      clear_around(rs, place.x1 + ox, place.y1 + oy, place.x2 + ox, place.y2 + oy);
+    } else {
+      rs.Clear(0);
+    }
+    rs.SetFont(mFont.get());
     for (auto& hit : mHitSceneEdge) {
       if (!hit) hit = std::make_unique<cHitTest>();
       hit->Clear();
     }
-    const double vw = place.x2 - place.x1, vh = place.y2 - place.y1;
-    const rComposition* c = gCaptureCommons ? gCaptureCommons->composition.get() : nullptr;
-    if (place.mapped && vw > 10 && vh > 10 && gCapture && c) {
+    if (drawn) {
       rAffineMatrix m;
       matrix_identity(m);
       matrix_scale(m, vw / sw, vh / sh);
@@ -430,7 +491,7 @@ void TCaptureScene::RenderCanvas(cRendererSurface& rs, int32_t width, int32_t he
       rs.ResetTransformations(false);
       rs.ClearDashes(true);
       if (!output && !empty) {
-        scene_draw_border(rs, *c, sw, sh);
+        if (!border_misses_surface(rs, *c, place, sw, sh)) scene_draw_border(rs, *c, sw, sh);
         if (!c->rs_outwtm) DrawWatermark(rs, sw, sh, true);
       }
       DrawSceneFrame(rs, sw, sh, std::min(place.x1, place.y1), output, empty);

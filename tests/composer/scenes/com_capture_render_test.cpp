@@ -805,6 +805,115 @@ TEST_F(CaptureRender, CanvasFrameBackgroundBorderAndWatermark) {
   }
 }
 
+// The canvas leaves uncleared the pixels an opaque background colour covers whole. Whatever the
+// bitmap held before, the pass draws the picture it draws on a cleared one, byte for byte: the
+// scene fitted at a fractional place, shown 1:1 at a margin, through a window at 800 %, empty,
+// and with backgrounds that let what is below show (half-transparent, a gradient, inside the
+// border only, none) or a context that blends otherwise.
+TEST_F(CaptureRender, WhatTheBitmapHeldBeforeNeverShows) {
+  rComposition& c = Scene();
+  struct rCase {
+    const char* name;
+    int32_t zoom, margin;  // zoom 0: fitted into the layer
+    uint32_t colour;
+    bool gradient, ibonly, background, empty;
+    uint8_t mode, alpha;
+  } const cases[] = {
+      {"fitted", 0, 0, 0xFF3070B0u, false, false, true, false, 0, 255},
+      {"one to one at a margin", 100, 7, 0xFF3070B0u, false, false, true, false, 0, 255},
+      {"800 % through a window", 800, 0, 0xFF3070B0u, false, false, true, false, 0, 255},
+      {"half-transparent colour", 0, 0, 0x803070B0u, false, false, true, false, 0, 255},
+      {"gradient", 0, 0, 0xFF3070B0u, true, false, true, false, 0, 255},
+      {"colour inside the border only", 0, 0, 0xFF3070B0u, false, true, true, false, 0, 255},
+      {"no background", 0, 0, 0xFF3070B0u, false, false, false, false, 0, 255},
+      {"empty composition", 0, 0, 0xFF3070B0u, false, false, true, true, 0, 255},
+      {"another composition mode", 0, 0, 0xFF3070B0u, false, false, true, false, 4, 255},
+      {"master alpha", 0, 0, 0xFF3070B0u, false, false, true, false, 0, 128},
+  };
+  const int32_t scene_w = 97, scene_h = 61, lw = 131, lh = 89;
+  SetSizes(scene_w, scene_h, scene_w, scene_h);
+  for (const rCase& k : cases) {
+    SCOPED_TRACE(k.name);
+    while (gCapture->FirstEntry()) gCapture->RemoveEntry(gCapture->FirstEntry());
+    if (!k.empty) Shape(20.5, 10.25, 30, 20, 0x80FF0000u);
+    c.df_bckclr = k.colour;
+    c.bc_bckgrd = k.gradient ? rGradient::Create() : nullptr;
+    if (c.bc_bckgrd) c.bc_bckgrd->used = 1;
+    c.bc_ibonly = k.ibonly;
+    c.df_border = k.ibonly, c.bo_width = 6, c.bo_rnduse = false;
+    c.df_backgr = k.background;
+    if (k.zoom == 0)
+      scene->PublishView({.scene_width = scene_w, .scene_height = scene_h, .zoom = 100});
+    else if (k.zoom == 100)
+      View(scene_w, scene_h, k.margin);
+    else
+      scene->PublishView({.scene_width = scene_w, .scene_height = scene_h, .zoom = k.zoom});
+    const int32_t w = k.zoom == 800 ? 60 : lw, h = k.zoom == 800 ? 40 : lh;
+    tCapBitmap pictures[2];
+    for (int garbage = 0; garbage < 2; ++garbage) {
+      pictures[garbage] = solid(w, h, garbage ? rPx{0x5A, 0xA5, 0x3C, 0xC3} : rPx{0, 0, 0, 0});
+      cSurfaceBitmap surface;
+      cRendererSurface rs;
+      EXPECT_TRUE(surface.Bind(pictures[garbage].get(), true));
+      if (k.zoom == 800) rs.SetOrigin(-(lw * 8 - w) / 2, -(lh * 8 - h) / 2);
+      EXPECT_TRUE(rs.Attach(&surface));
+      rs.SetCompositionMode(k.mode);
+      rs.SetAlpha(k.alpha);
+      scene->RenderCanvas(rs, k.zoom == 800 ? lw * 8 : lw, k.zoom == 800 ? lh * 8 : lh);
+      rs.Detach();
+    }
+    EXPECT_EQ(std::memcmp(pictures[0]->Data(), pictures[1]->Data(), size_t(pictures[0]->DataSize())), 0);
+  }
+  c.bc_bckgrd = nullptr;
+}
+
+// At 800 % a window inside the border's ring shows what it shows without the border, and one
+// that reaches the ring by a pixel or two (at a side, into a rounded corner) shows the border.
+TEST_F(CaptureRender, TheBorderShowsInEveryWindowItReaches) {
+  rComposition& c = Scene();
+  const int32_t scene_w = 340, scene_h = 240, zoom = 8, ww = 64, wh = 48;
+  SetSizes(scene_w, scene_h, scene_w, scene_h);
+  Shape(100, 80, 30, 20, 0xFFFF0000u);
+  c.bo_width = 6, c.bo_color = 0xFF00FF00u, c.bo_rndpxs = 20;
+  scene->PublishView({.scene_width = scene_w, .scene_height = scene_h, .zoom = zoom * 100});
+  const int32_t margin = int32_t(std::nearbyint(std::min(scene_w, scene_h) * 8.0 / 84.0));
+  const int32_t lw = (scene_w + 2 * margin) * zoom, lh = (scene_h + 2 * margin) * zoom;
+  const rViewPlace place = canvas_fit_place(scene_w, scene_h, lw, lh);
+  const double k = (place.x2 - place.x1) / scene_w;
+  struct rCase {
+    const char* name;
+    bool rounded;
+    double inside_x, inside_y;  // the window's top left, scene units in from the ring's inner edge
+    bool reaches;
+  } const cases[] = {
+      {"inside", false, 1, 1, false},
+      {"a pixel over the left side", false, -2 / 8.0, 5, true},
+      {"a pixel over the top", false, 5, -2 / 8.0, true},
+      {"inside a rounded border's straight edges", true, 21, 21, false},
+      {"into a rounded corner", true, 2, 2, true},
+  };
+  for (const rCase& t : cases) {
+    SCOPED_TRACE(t.name);
+    c.bo_rnduse = t.rounded;
+    const int32_t wx = int32_t(std::floor(place.x1 + (c.bo_width + t.inside_x) * k));
+    const int32_t wy = int32_t(std::floor(place.y1 + (c.bo_width + t.inside_y) * k));
+    tCapBitmap pictures[2];
+    for (int border = 0; border < 2; ++border) {
+      c.df_border = border == 1;
+      pictures[border] = solid(ww, wh, {0, 0, 0, 0});
+      cSurfaceBitmap surface;
+      cRendererSurface rs;
+      EXPECT_TRUE(surface.Bind(pictures[border].get(), true));
+      rs.SetOrigin(-wx, -wy);
+      EXPECT_TRUE(rs.Attach(&surface));
+      scene->RenderCanvas(rs, lw, lh);
+      rs.Detach();
+    }
+    const bool same = std::memcmp(pictures[0]->Data(), pictures[1]->Data(), size_t(pictures[0]->DataSize())) == 0;
+    EXPECT_EQ(same, !t.reaches);
+  }
+}
+
 TEST_F(CaptureRender, BackgroundPictureOfAnotherSizeIsAskedForOncePerPass) {
   rComposition& c = Scene();
   c.bc_useclr = false;
