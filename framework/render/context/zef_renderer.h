@@ -471,6 +471,9 @@ public:
   // paint of the same kind, which blends the kept rows when it gives the rasteriser the same
   // vertices under the same clip box, rule and gamma (on by default; tests compare the two).
   void KeepSweeps(bool on) { mKeepSweeps = on; }
+  // Forgets the sweeps kept so far: the next paints sweep afresh (a benchmark that compares
+  // a frame with a peer's makes each frame's own sweeps).
+  void ForgetKeptSweeps();
   // Opens the effect layer for the box (device pixels), or the source's box, or the union
   // of the stroke and marker sources' boxes; EndEffect hands it to the callback and blends
   // it back.

@@ -633,6 +633,10 @@ public:
     return mSweeps.back();
   }
   bool Empty() const { return mSweeps.empty(); }
+  // No sweep is found again; their room stays for the next ones.
+  void Forget() {
+    for (rKeptSweep& s : mSweeps) s.valid = false;
+  }
 
 private:
   std::vector<rKeptSweep> mSweeps;

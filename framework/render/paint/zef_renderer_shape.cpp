@@ -159,6 +159,8 @@ struct rKeepingRenderer {
 
 }  // namespace
 
+void cRendererSurface::ForgetKeptSweeps() { mPipeline->keptSweeps.Forget(); }
+
 bool cRendererSurface::BeginPaint(rVertexSource*& source, bool* record) {
   if (!mAttached) return false;
   rRendererPipeline& p = *mPipeline;
