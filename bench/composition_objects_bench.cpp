@@ -10,11 +10,7 @@
 // Text in DejaVu Sans at 16 pixels on both sides. No shadows here: Cairo has no blur; the
 // last benchmark draws the same objects with a blurred drop shadow on every body, without
 // a peer. Reports each kind and the whole as a share of a 16 ms frame, and the ratio to
-// Cairo (above 1: the framework is faster). The renderer keeps a paint's sweep for a later
-// paint of the same outline (the canvas paints each outline twice a frame, for its hit area
-// and in its style); each frame timed against Cairo forgets the sweeps of the frame before,
-// so that it sweeps as much as Cairo does. One more line, without a peer, times the frame
-// redrawn unchanged, as the canvas does while nothing moves, with last frame's sweeps kept.
+// Cairo (above 1: the framework is faster).
 //
 // The sampling surface of 10 captures: TCaptureScene::RenderSamplingSurface on a 1920 x
 // 1080 scene (a colour background, each capture's prepared 600 x 340 picture drawn 1:1)
@@ -89,13 +85,12 @@ struct rFrameworkCanvas {
   ~rFrameworkCanvas() { rs.Detach(); }
 };
 
-void run_framework(benchmark::State& state, bool shadows, bool keep_frames = false) {
+void run_framework(benchmark::State& state, bool shadows) {
   const auto kind = int(state.range(0));
   rFrameworkCanvas c;
   rObjects objects(c.rs, c.font, shadows);
   const rObjectDrawing d{.rs = &c.rs, .canvas = true, .zoom = 100, .font = &c.font};
   for (auto _ : state) {
-    if (!keep_frames) c.rs.ForgetKeptSweeps();
     c.rs.Clear(0xFFFFFFFFu);
     for (int k = KIND_IMAGE; k < KIND_COUNT; ++k) {
       if (kind != KIND_ALL && k != kind) continue;
@@ -107,7 +102,6 @@ void run_framework(benchmark::State& state, bool shadows, bool keep_frames = fal
 
 void BM_framework_objects(benchmark::State& state) { run_framework(state, false); }
 void BM_framework_objects_shadowed(benchmark::State& state) { run_framework(state, true); }
-void BM_framework_objects_unchanged(benchmark::State& state) { run_framework(state, false, true); }
 
 void BM_cairo_objects(benchmark::State& state) {
   const auto kind = int(state.range(0));
@@ -226,7 +220,6 @@ void BM_cairo_sampling(benchmark::State& state) {
 BENCHMARK(BM_framework_objects)->DenseRange(KIND_ALL, KIND_COUNT - 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_cairo_objects)->DenseRange(KIND_ALL, KIND_COUNT - 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_framework_objects_shadowed)->Arg(KIND_ALL)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_framework_objects_unchanged)->Arg(KIND_ALL)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_framework_sampling)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_cairo_sampling)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_framework_clear)->Unit(benchmark::kMillisecond);
@@ -253,10 +246,6 @@ int main(int argc, char** argv) {
     if (shadowed > 0)
       std::printf("all 50 with shadows: framework %.2f ms, %.0f%% of a %.0f ms frame\n", shadowed,
                   100 * shadowed / cnFrameMs, cnFrameMs);
-    const double unchanged = reporter.MeanTime("BM_framework_objects_unchanged/0");
-    if (unchanged > 0)
-      std::printf("all 50 redrawn unchanged, last frame's sweeps kept: framework %.2f ms, %.0f%% of a %.0f ms frame\n",
-                  unchanged, 100 * unchanged / cnFrameMs, cnFrameMs);
     zef_bench::print_time_ratio(reporter, "sampling surface of 10 captures", "BM_framework_sampling",
                                 "BM_cairo_sampling", "cairo", "ms");
     zef_bench::print_time_ratio(reporter, "surface clear 1920 x 1080", "BM_framework_clear", "BM_cairo_clear", "cairo",

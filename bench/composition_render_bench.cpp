@@ -12,10 +12,7 @@
 // frame, clipped to its surface as ours is to its bitmap. Where the scene is shown smaller
 // than 1:1, both sides draw the pictures from copies prepared at the size shown (the canvas
 // keeps such reduced copies; Cairo paints them 1:1 in device space). Reports the pass as a share of a
-// 16 ms frame and the ratio to Cairo (above 1: the framework is faster). Each pass forgets
-// the paints' sweeps the renderer kept from the pass before, so that it sweeps as much as
-// Cairo does (within a pass, an outline painted for its hit area and then in its style is
-// swept once).
+// 16 ms frame and the ratio to Cairo (above 1: the framework is faster).
 //
 // Resample: a 4000 x 3000 pre-multiplied scene image onto 1920 x 1080 with the scene's
 // proportions kept and centred (1440 x 1080 between transparent bands), bilinear, as the
@@ -111,7 +108,6 @@ void BM_framework_canvas(benchmark::State& state) {
   rs.Attach(&surface);
   if (zoom != 1) rs.SetSkipInvisible(true);
   for (auto _ : state) {
-    rs.ForgetKeptSweeps();
     scene.RenderCanvas(rs, lw, lh);
     benchmark::DoNotOptimize(bitmap.ScanLine(0));
   }

@@ -467,13 +467,6 @@ public:
   // paint's own sweep where that gives the covers the recording would (on by default; tests
   // compare the two).
   void ShareHitSweeps(bool on) { mShareHitSweeps = on; }
-  // Whether a solid fill or stroke painted with a hit recording keeps its sweep for the next
-  // paint of the same kind, which blends the kept rows when it gives the rasteriser the same
-  // vertices under the same clip box, rule and gamma (on by default; tests compare the two).
-  void KeepSweeps(bool on) { mKeepSweeps = on; }
-  // Forgets the sweeps kept so far: the next paints sweep afresh (a benchmark that compares
-  // a frame with a peer's makes each frame's own sweeps).
-  void ForgetKeptSweeps();
   // Opens the effect layer for the box (device pixels), or the source's box, or the union
   // of the stroke and marker sources' boxes; EndEffect hands it to the callback and blends
   // it back.
@@ -970,7 +963,6 @@ private:
   bool mRecordOnly = false;
   bool mRecordTransformations = false;
   bool mShareHitSweeps = true;
-  bool mKeepSweeps = true;
 
   // Draws the outline built in the scratch path: it becomes the current path without a
   // shape position and goes through RenderShape with shadow and paint.

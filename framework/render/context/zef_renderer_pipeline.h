@@ -309,35 +309,7 @@ public:
   }
 
   bool Empty() const { return mSpans.empty(); }
-  bool Full() const { return mSpans.size() > mMaxSpans || mCovers.size() > mMaxCovers; }
-  // The memory it holds.
-  size_t Bytes() const {
-    return mSpans.capacity() * sizeof(rSpan) + mCovers.capacity() + mGroups.capacity() * sizeof(rGroup);
-  }
-  // Gives the memory back (and holds nothing).
-  void Release() {
-    std::vector<rSpan>().swap(mSpans);
-    std::vector<agg::int8u>(1, agg::cover_full).swap(mCovers);
-    std::vector<rGroup>().swap(mGroups);
-  }
-  // Lower limits than the defaults above.
-  void Limit(size_t spans, size_t covers) {
-    mMaxSpans = spans;
-    mMaxCovers = covers;
-  }
-  // One span as a packed scanline has it (len < 0: a run at covers[0]), in the last group.
-  void AddSpan(int x, int y, int len, const agg::int8u* covers) {
-    const uint32_t at = uint32_t(mCovers.size());
-    if (len < 0) {
-      mCovers.push_back(*covers);
-    } else if (len <= 4) {
-      for (int i = 0; i < len; ++i) mCovers.push_back(covers[i]);
-    } else {
-      mCovers.insert(mCovers.end(), covers, covers + len);
-    }
-    mSpans.push_back({y, x, len, at});
-    mGroups.back().end = mSpans.size();
-  }
+  bool Full() const { return mSpans.size() > kMaxSpans || mCovers.size() > kMaxCovers; }
   void Clear() {
     mSpans.clear();
     mCovers.assign(1, agg::cover_full);
@@ -393,19 +365,6 @@ public:
     }
   }
 
-protected:
-  // A span onto the base as AGG's solid renderer blends it: a run through blend_hline,
-  // covers through blend_solid_hspan.
-  template <class Base>
-  void Blend(Base& base, const agg::rgba8& color, const rSpan& span) const {
-    const agg::int8u* covers = Covers(span);
-    if (span.len > 0) {
-      base.blend_solid_hspan(span.x, span.y, unsigned(span.len), color, covers);
-    } else {
-      base.blend_hline(span.x, span.y, unsigned(span.x - span.len - 1), color, *covers);
-    }
-  }
-
 private:
   struct rGroup {
     size_t first, end, next;
@@ -415,7 +374,6 @@ private:
   std::vector<rSpan> mSpans;
   std::vector<agg::int8u> mCovers{agg::cover_full};
   std::vector<rGroup> mGroups;
-  size_t mMaxSpans = kMaxSpans, mMaxCovers = kMaxCovers;
 };
 
 // Solid-colour scanlines drawn while a clip is on, kept instead of blended into the clip
@@ -461,186 +419,17 @@ public:
   }
 
 private:
-  std::vector<agg::rgba8> mColors;
-};
-
-// What a drawing rasteriser was given for one paint (every vertex, the clip box, the fill
-// rule and the gamma) and the rows its sweep gave, and those it gave a hit mask beside them
-// (the path moved by minus the mask's place): a rasteriser given all of it again sweeps the
-// same rows, byte for byte, so they are blended again (in another colour) instead. The
-// canvas paints each object's outline in the invisible ink while recording its hit mask,
-// then at once the same outline in the object's own style, and draws the same objects
-// again on the next frame while nothing changed.
-class rKeptSweep : public rKeptScanlines {
-public:
-  // Past these a sweep is not kept: the kept sweeps stay within a few megabytes.
-  static constexpr size_t kMaxVertices = size_t(1) << 12;
-  static constexpr size_t kMaxKeptSpans = size_t(1) << 12;
-  static constexpr size_t kMaxKeptCovers = size_t(1) << 16;
-
-  struct rVertex {
-    double x, y;
-    uint64_t command;  // 64 bits: no padding, so that lists compare by their bytes
-  };
-  // The rasteriser's input, as a source that gives the vertices again.
-  class cInput {
-  public:
-    // The source's vertices as a rasteriser's add_path takes them, and their hash.
-    template <class Source>
-    void Collect(Source& source, unsigned path_id) {
-      mList.clear();
-      source.rewind(path_id);
-      uint64_t hash = 0x9E3779B97F4A7C15u;
-      for (;;) {
-        double x = 0, y = 0;
-        const unsigned command = source.vertex(&x, &y);
-        if (agg::is_stop(command)) break;
-        mList.push_back({x, y, command});
-        uint64_t bx = 0, by = 0;
-        std::memcpy(&bx, &x, 8);
-        std::memcpy(&by, &y, 8);
-        hash = (hash ^ bx ^ (by * 0xFF51AFD7ED558CCDu) ^ command) * 0xC4CEB9FE1A85EC53u;
-      }
-      mHash = hash;
-    }
-    void rewind(unsigned) { mAt = 0; }
-    unsigned vertex(double* x, double* y) {
-      if (mAt == mList.size()) {
-        *x = *y = 0;
-        return agg::path_cmd_stop;
-      }
-      const rVertex& v = mList[mAt++];
-      *x = v.x;
-      *y = v.y;
-      return unsigned(v.command);
-    }
-    size_t Size() const { return mList.size(); }
-    bool operator==(const cInput& other) const {
-      return mHash == other.mHash && mList.size() == other.mList.size() &&
-             (mList.empty() || std::memcmp(mList.data(), other.mList.data(), mList.size() * sizeof(rVertex)) == 0);
-    }
-    void Swap(cInput& other) {
-      mList.swap(other.mList);
-      std::swap(mHash, other.mHash);
-    }
-    size_t Bytes() const { return mList.capacity() * sizeof(rVertex); }
-    void Release() { std::vector<rVertex>().swap(mList); }
-
-  private:
-    std::vector<rVertex> mList;
-    uint64_t mHash = 0;
-    size_t mAt = 0;
-  };
-
-  // The rest of the rasteriser's state that decides its rows.
-  struct rKey {
-    rRectI box{};
-    bool evenOdd = false;
-    bool gammaAntiAlias = true;
-    double gamma = 1.0;
-    uint8_t alpha = 255;
-    bool operator==(const rKey& o) const {
-      return box.x1 == o.box.x1 && box.y1 == o.box.y1 && box.x2 == o.box.x2 && box.y2 == o.box.y2 &&
-             evenOdd == o.evenOdd && gammaAntiAlias == o.gammaAntiAlias && gamma == o.gamma && alpha == o.alpha;
-    }
-  };
-  // The mask the moved rows were given to: its corner and size.
-  struct rMove {
-    int x = 0, y = 0, width = 0, height = 0;
-    bool operator==(const rMove& o) const { return x == o.x && y == o.y && width == o.width && height == o.height; }
-  };
-
-  rKeptSweep() {
-    Limit(kMaxKeptSpans, kMaxKeptCovers);
-    moved.Limit(kMaxKeptSpans, kMaxKeptCovers);
-  }
-
-  cInput input;
-  rKey key;
-  bool valid = false;
-  uint64_t used = 0;  // when it was last kept or blended, for the choice of one to drop
-  // The hit mask's rows, when the sweep gave them (hasMoved).
-  rKeptScanlines moved;
-  rMove move;
-  bool hasMoved = false;
-
-  // Rows from a sweep follow through render (a renderer of AGG's that keeps them), the
-  // mask's through moved.
-  void Begin() {
-    Clear();
-    BeginGroup();
-    moved.Clear();
-    moved.BeginGroup();
-    valid = false;
-    hasMoved = false;
-  }
-  size_t Bytes() const { return rKeptScanlines::Bytes() + moved.Bytes() + input.Bytes(); }
-  void Release() {
-    rKeptScanlines::Release();
-    moved.Release();
-    input.Release();
-    valid = hasMoved = false;
-  }
-  // Every kept span onto the base in the colour.
   template <class Base>
-  void Replay(Base& base, const agg::rgba8& color) const {
-    ForEachSpan([&](size_t, const rSpan& span) { Blend(base, color, span); });
-  }
-  // Every kept span of the mask to rows, as the sweep gave them.
-  template <class Rows>
-  void ReplayMoved(Rows& rows) const {
-    moved.ForEachSpan([&](size_t, const rSpan& span) { rows.Span(span.x, span.y, span.len, moved.Covers(span)); });
-  }
-};
-
-// The kept sweeps of a drawing rasteriser, the one used longest ago given up for a new one
-// past a count and a budget of memory: the canvas keeps a few for each object it draws.
-class rKeptSweeps {
-public:
-  static constexpr size_t kCount = 512;
-  static constexpr size_t kBudget = size_t(8) << 20;
-
-  // The valid sweep of the input and key, or null.
-  rKeptSweep* Find(const rKeptSweep::cInput& input, const rKeptSweep::rKey& key) {
-    for (rKeptSweep& s : mSweeps) {
-      if (s.valid && s.input == input && s.key == key) {
-        s.used = ++mClock;
-        return &s;
-      }
-    }
-    return nullptr;
-  }
-  // One to keep a new sweep in.
-  rKeptSweep& Free() {
-    size_t bytes = 0;
-    for (const rKeptSweep& s : mSweeps) bytes += s.Bytes();
-    if (mSweeps.size() < kCount && bytes < kBudget) {
-      mSweeps.emplace_back();
+  void Blend(Base& base, const agg::rgba8& color, const rSpan& span) const {
+    const agg::int8u* covers = Covers(span);
+    if (span.len > 0) {
+      base.blend_solid_hspan(span.x, span.y, unsigned(span.len), color, covers);
     } else {
-      rKeptSweep* oldest = &mSweeps.front();
-      for (rKeptSweep& s : mSweeps) {
-        if (!s.valid) {
-          oldest = &s;
-          break;
-        }
-        if (s.used < oldest->used) oldest = &s;
-      }
-      // Over the budget the memory goes with the sweep given up.
-      if (bytes >= kBudget) oldest->Release();
-      if (oldest != &mSweeps.back()) std::swap(*oldest, mSweeps.back());
+      base.blend_hline(span.x, span.y, unsigned(span.x - span.len - 1), color, *covers);
     }
-    mSweeps.back().used = ++mClock;
-    return mSweeps.back();
-  }
-  bool Empty() const { return mSweeps.empty(); }
-  // No sweep is found again; their room stays for the next ones.
-  void Forget() {
-    for (rKeptSweep& s : mSweeps) s.valid = false;
   }
 
-private:
-  std::vector<rKeptSweep> mSweeps;
-  uint64_t mClock = 0;
+  std::vector<agg::rgba8> mColors;
 };
 
 // A rectangle through (x1, y1), (x2, y1), (x2, y2), (x1, y2), closed.
@@ -723,10 +512,6 @@ struct rRendererPipeline {
   // copies of pixels under the clip's partial covers there.
   rSolidSpans recorded;
   std::vector<uint8_t> recordRow;
-  // The sweeps of paints made with a hit recording, kept for later paints of the same, and
-  // the input of the paint at hand.
-  rKeptSweeps keptSweeps;
-  rKeptSweep::cInput sweepInput;
 
   // The vertex chain.
   agg::path_storage none;  // the input while there is no current path

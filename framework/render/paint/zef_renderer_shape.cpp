@@ -131,35 +131,7 @@ struct rMaskRows final : cRegionRasterizer::cMovedRows {
   }
 };
 
-// The mask's rows of a shared sweep, kept too (until the keeper is full) when there is one.
-struct rKeepingRows final : cRegionRasterizer::cMovedRows {
-  cRegionRasterizer::cMovedRows& rows;
-  rKeptScanlines* kept;
-
-  rKeepingRows(cRegionRasterizer::cMovedRows& to, rKeptScanlines* keeper) : rows(to), kept(keeper) {}
-  void Span(int x, int y, int len, const agg::int8u* covers) override {
-    rows.Span(x, y, len, covers);
-    if (kept && !kept->Full()) kept->AddSpan(x, y, len, covers);
-  }
-};
-
-// A renderer of AGG's whose rows are kept as they are rendered (until the keeper is full).
-template <class Renderer>
-struct rKeepingRenderer {
-  Renderer& renderer;
-  rKeptScanlines& kept;
-
-  void prepare() { renderer.prepare(); }
-  template <class Scanline>
-  void render(const Scanline& scanline) {
-    renderer.render(scanline);
-    if (!kept.Full()) kept.render(scanline);
-  }
-};
-
 }  // namespace
-
-void cRendererSurface::ForgetKeptSweeps() { mPipeline->keptSweeps.Forget(); }
 
 bool cRendererSurface::BeginPaint(rVertexSource*& source, bool* record) {
   if (!mAttached) return false;
@@ -211,72 +183,11 @@ void cRendererSurface::PaintSolid(rVertexSource& source, bool is_fill, unsigned 
     if (p.recorded.Full()) PrepareClipLayer();
     return;
   }
+  p.rasterizer.add_path(*from, path_id);
   const bool own_rule = !is_fill && mState.PenFillRule() != mState.fillRule;
-  const uint8_t rule = own_rule ? mState.PenFillRule() : mState.fillRule;
-  // The recording rasterises the source moved by the mask's place (whole pixels) under
-  // the mask's clip box. Its cells are the paint's moved, exactly, where neither clip box
-  // cuts the source and every coordinate is positive and moderate (their rounding to
-  // subpixels then moves with them); the rasteriser measures the overlaps of each in its
-  // own coordinates.
-  constexpr double cnModerate = 1 << 20;
-  const bool shared = !record && mState.antiAlias && share && !mEffectBitmap && share->maskX >= 0 &&
-                      share->maskY >= 0 && share->box.x2 < cnModerate && share->box.y2 < cnModerate &&
-                      share->box.x1 >= share->maskX && share->box.y1 >= share->maskY &&  // so >= 0
-                      share->box.x2 <= double(share->maskX) + share->maskWidth &&
-                      share->box.y2 <= double(share->maskY) + share->maskHeight &&
-                      p.rasterizer.clip_holds(share->box.x1, share->box.y1, share->box.x2, share->box.y2);
-  const rKeptSweep::rMove move = shared ? rKeptSweep::rMove{share->maskX, share->maskY, share->maskWidth,
-                                                            share->maskHeight}
-                                        : rKeptSweep::rMove{};
-  // A paint that records a hit keeps its sweep; a later paint that gives the rasteriser all
-  // the same again blends the kept rows (and the mask's, for a mask in the same place).
-  const rRendererPipeline::rGammaKey& gamma = p.gammaKeys[0];
-  const bool keeping = mKeepSweeps && !record && mState.antiAlias && !mEffectBitmap && p.drawBoxValid &&
-                       gamma.valid && (share || !p.keptSweeps.Empty());
-  const rKeptSweep::rKey key{p.drawBox, rule == FILL_EVENODD, gamma.antiAlias, gamma.gamma, gamma.alpha};
-  rKeptSweep* keep = nullptr;
-  if (keeping) {
-    p.sweepInput.Collect(*from, path_id);
-    rKeptSweep* found = p.keptSweeps.Find(p.sweepInput, key);
-    if (found && (!share || (shared && found->hasMoved && found->move == move))) {
-      found->Replay(*p.target, c);
-      if (share) {
-        rGray8Pixels pixels(share->hit->MaskPixels());
-        agg::renderer_base<rGray8Format> mask(pixels.Format());
-        rMaskRows rows(mask, agg::gray8(mState.masterAlpha, 255));
-        found->ReplayMoved(rows);
-        share->done = true;
-      }
-      EndPaint();
-      return;
-    }
-    if (share && p.sweepInput.Size() <= rKeptSweep::kMaxVertices) {
-      keep = found ? found : &p.keptSweeps.Free();
-      keep->Begin();
-      if (keep != found) keep->input.Swap(p.sweepInput);
-      keep->key = key;
-      p.rasterizer.add_path(keep->input, path_id);
-    } else {
-      p.rasterizer.add_path(p.sweepInput, path_id);
-      // A path too long to be kept does not hold its copy's memory until the next paint.
-      if (p.sweepInput.Size() > rKeptSweep::kMaxVertices) p.sweepInput.Release();
-    }
-  } else {
-    p.rasterizer.add_path(*from, path_id);
-  }
   if (own_rule) {
     p.rasterizer.filling_rule(mState.PenFillRule() == FILL_EVENODD ? agg::fill_even_odd : agg::fill_non_zero);
   }
-  // The solid renderer, its rows kept too where they are to be.
-  const auto sweep = [&] {
-    if (!keep) {
-      agg::render_scanlines(p.rasterizer, p.scanlinePacked, p.solid);
-      return;
-    }
-    rKeepingRenderer<agg::renderer_scanline_aa_solid<rRendererPipeline::tBase>> keeping_solid{p.solid, *keep};
-    agg::render_scanlines(p.rasterizer, p.scanlinePacked, keeping_solid);
-    keep->valid = !keep->Full() && !keep->moved.Full();
-  };
   if (record) {
     p.recorded.Begin(c);
     if (mState.antiAlias) {
@@ -287,21 +198,28 @@ void cRendererSurface::PaintSolid(rVertexSource& source, bool is_fill, unsigned 
   } else if (mState.antiAlias) {
     p.solid.attach(*p.target);
     p.solid.color(c);
+    // The recording rasterises the source moved by the mask's place (whole pixels) under
+    // the mask's clip box. Its cells are the paint's moved, exactly, where neither clip box
+    // cuts the source and every coordinate is positive and moderate (their rounding to
+    // subpixels then moves with them); the rasteriser measures the overlaps of each in its
+    // own coordinates.
+    constexpr double cnModerate = 1 << 20;
+    const bool shared = share && !mEffectBitmap && share->maskX >= 0 && share->maskY >= 0 &&
+                        share->box.x2 < cnModerate && share->box.y2 < cnModerate &&
+                        share->box.x1 >= share->maskX && share->box.y1 >= share->maskY &&  // so >= 0
+                        share->box.x2 <= double(share->maskX) + share->maskWidth &&
+                        share->box.y2 <= double(share->maskY) + share->maskHeight &&
+                        p.rasterizer.clip_holds(share->box.x1, share->box.y1, share->box.x2, share->box.y2);
     if (shared) {
       rGray8Pixels pixels(share->hit->MaskPixels());
       agg::renderer_base<rGray8Format> mask(pixels.Format());
       rMaskRows rows(mask, agg::gray8(mState.masterAlpha, 255));
-      rKeepingRows keeping_rows(rows, keep ? &keep->moved : nullptr);
-      p.rasterizer.share_moved(share->maskX, share->maskY, share->maskWidth, share->maskHeight, &keeping_rows);
-      sweep();
-      if (keep) {
-        keep->hasMoved = true;
-        keep->move = move;
-      }
+      p.rasterizer.share_moved(share->maskX, share->maskY, share->maskWidth, share->maskHeight, &rows);
+      agg::render_scanlines(p.rasterizer, p.scanlinePacked, p.solid);
       p.rasterizer.share_moved(0, 0, 0, 0, nullptr);
       share->done = true;
     } else {
-      sweep();
+      agg::render_scanlines(p.rasterizer, p.scanlinePacked, p.solid);
     }
   } else {
     p.solidBin.attach(*p.target);

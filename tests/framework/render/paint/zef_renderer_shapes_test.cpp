@@ -33,21 +33,6 @@ using zef_test::rRGBA;
 using zef_test::state_fields;
 
 
-// Two hit tests' masks, byte for byte (width: the pen's, for the message).
-void expect_same_masks(cHitTest& one, cHitTest& other, double width) {
-  ASSERT_EQ(one.MaskX(), other.MaskX());
-  ASSERT_EQ(one.MaskY(), other.MaskY());
-  ASSERT_EQ(one.MaskWidth(), other.MaskWidth());
-  ASSERT_EQ(one.MaskHeight(), other.MaskHeight());
-  rCoverageMask& a = one.MaskPixels();
-  rCoverageMask& b = other.MaskPixels();
-  for (int32_t y = 0; y < a.Height(); ++y) {
-    ASSERT_EQ(0, std::memcmp(a.Pixels() + int64_t(y) * a.Pitch(), b.Pixels() + int64_t(y) * b.Pitch(),
-                             size_t(a.Width())))
-        << "mask row " << y << ", width " << width;
-  }
-}
-
 // The on-outline points of a recorded path.
 std::vector<std::pair<double, double>> points_of(const agg::path_storage& path) {
   std::vector<std::pair<double, double>> points;
@@ -675,114 +660,17 @@ TEST(RendererShapes, SharedHitSweepsRecordAsTheirOwnPasses) {
       draw(shared, shared_hit, true);
       draw(apart, apart_hit, false);
       EXPECT_EQ(shared.Pixels(), apart.Pixels()) << width;
-      expect_same_masks(shared_hit, apart_hit, width);
-    }
-  }
-}
-
-// A fill or stroke painted with a hit recording keeps its sweep, and a later paint blends
-// the kept rows (and the mask's) when it gives the rasteriser the same again: the surface
-// and the mask are byte for byte those of sweeping every paint anew, whether the second
-// paint is the same outline (on fractions, cut by the surface, a star whose stroke overlaps
-// itself, an even-odd crossing polygon; recorded again into the cleared hit test as on the
-// next frame) or differs from it in what decides its rows (moved by a sixteenth, a wider
-// pen, another rule, gamma, alpha, a turn, a clip, no anti-aliasing, another outline of as
-// many vertices, another clip box, another shape's hit pass between, a mask in another
-// place).
-TEST(RendererShapes, KeptSweepsPaintAsFreshSweeps) {
-  using tShape = std::function<void(cRendererSurface&, cHitTest*)>;
-  using tChange = std::function<void(rCanvas&, double)>;  // the canvas, the pen's width
-  const tShape rectangle = [](cRendererSurface& rs, cHitTest* h) { rs.Rectangle(h, 10.3, 9.71, 70.5, 50.25); };
-  const tShape ellipse = [](cRendererSurface& rs, cHitTest* h) { rs.Ellipse(h, 60.4, 40.2, 45.3, 27.9); };
-  const tShape star = [](cRendererSurface& rs, cHitTest* h) { rs.Star(5, h, 60.2, 45.1, 40.3, 16.2, 0); };
-  const tShape crossing = [](cRendererSurface& rs, cHitTest* h) {
-    const double points[] = {15.25, 15.5, 95.75, 75.125, 95.5, 15.75, 15.125, 75.5};
-    rs.Polygon(points, 4, h);
-  };
-  struct rCase {
-    const char* name;
-    tShape first;
-    tChange change;  // before the second paint
-    tShape second;   // null: the first again
-    // The second paint's hit test: none, the first's cleared (the next frame), or the
-    // first's cleared and given another shape first (its mask in another place).
-    enum { NO_HIT, CLEARED, ELSEWHERE } hit = NO_HIT;
-  } cases[] = {
-      {"rectangle on fractions", rectangle, nullptr, nullptr},
-      {"ellipse", ellipse, nullptr, nullptr},
-      {"star, its stroke over itself", star, nullptr, nullptr},
-      {"crossing polygon, even-odd",
-       [crossing](cRendererSurface& rs, cHitTest* h) {
-         rs.SetFillRule(FILL_EVENODD);
-         crossing(rs, h);
-       },
-       nullptr, nullptr},
-      {"cut by the surface's edges", [](cRendererSurface& rs, cHitTest* h) { rs.Ellipse(h, 105.5, 80.75, 30, 20); },
-       nullptr, nullptr},
-      {"moved by a sixteenth", ellipse, nullptr,
-       [](cRendererSurface& rs, cHitTest* h) { rs.Ellipse(h, 60.4 + 1.0 / 16, 40.2, 45.3, 27.9); }},
-      {"a wider pen", star, [](rCanvas& canvas, double) { canvas.rs.SetLineWidth(3.5); }, nullptr},
-      {"even-odd for the second", crossing, [](rCanvas& canvas, double) { canvas.rs.SetFillRule(FILL_EVENODD); },
-       nullptr},
-      {"gamma", ellipse, [](rCanvas& canvas, double) { canvas.rs.SetGamma(1.8); }, nullptr},
-      {"half alpha", ellipse, [](rCanvas& canvas, double) { canvas.rs.SetAlpha(128); }, nullptr},
-      {"a turn", rectangle,
-       [](rCanvas& canvas, double) {
-         canvas.rs.Translate(40, 30);
-         canvas.rs.Rotate(0.5);
-         canvas.rs.Translate(-40, -30);
-       },
-       nullptr},
-      {"a clip", ellipse, [](rCanvas& canvas, double) { canvas.rs.ClipToRect(20.5, 15, 90, 60.5); }, nullptr},
-      {"no anti-aliasing", ellipse, [](rCanvas& canvas, double) { canvas.rs.SetAntiAlias(false); }, nullptr},
-      {"another outline of as many vertices", rectangle, nullptr,
-       [](cRendererSurface& rs, cHitTest* h) { rs.Rectangle(h, 10.3, 9.71, 70.5, 50.5); }},
-      {"another clip box of the surface", ellipse,
-       [](rCanvas& canvas, double width) {
-         canvas.rs.Detach();
-         canvas.rs.SetDeviceClip(0, 0, 70, 55);
-         canvas.surface.Bind(canvas.bitmap.get(), true);
-         canvas.rs.Attach(&canvas.surface);
-         canvas.rs.SetLineWidth(width);
-       },
-       nullptr},
-      {"the next frame", ellipse, nullptr, nullptr, rCase::CLEARED},
-      {"the next frame, a star", star, nullptr, nullptr, rCase::CLEARED},
-      {"the next frame, moved by a pixel", ellipse, nullptr,
-       [](cRendererSurface& rs, cHitTest* h) { rs.Ellipse(h, 61.4, 40.2, 45.3, 27.9); }, rCase::CLEARED},
-      {"the next frame, the mask in another place", ellipse, nullptr, nullptr, rCase::ELSEWHERE},
-      {"another shape's hit pass in between", ellipse,
-       [](rCanvas& canvas, double) {
-         cHitTest other;
-         canvas.rs.Rectangle(&other, 30.5, 20.5, 60, 45);
-       },
-       nullptr},
-  };
-  for (const rCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    for (double width : {1.0, 2.0, 7.5}) {
-      rCanvas kept(120, 90, bmf_32BGRA, 0xFF203040u), fresh(120, 90, bmf_32BGRA, 0xFF203040u);
-      cHitTest kept_hit, fresh_hit;
-      const auto draw = [&](rCanvas& canvas, cHitTest& hit, bool on) {
-        cRendererSurface& rs = canvas.rs;
-        rs.KeepSweeps(on);
-        // The canvas's two passes: the hit pass in a faint ink, then the shape's own style.
-        rs.SetLineWidth(width);
-        rs.SetFillColor(0x30FFFFFFu);
-        rs.SetLineColor(0x30FFFFFFu);
-        c.first(rs, &hit);
-        if (c.change) c.change(canvas, width);
-        rs.SetFillColor(0x8000FF00u);
-        rs.SetLineColor(0xC00000FFu);
-        if (c.hit != rCase::NO_HIT) hit.Clear();
-        if (c.hit == rCase::ELSEWHERE) rs.Rectangle(&hit, 2.5, 3.5, 12, 14);
-        (c.second ? c.second : c.first)(rs, c.hit == rCase::NO_HIT ? nullptr : &hit);
-        rs.EndClip();
-      };
-      draw(kept, kept_hit, true);
-      draw(fresh, fresh_hit, false);
-      EXPECT_EQ(kept.Pixels(), fresh.Pixels()) << width;
-      expect_same_masks(kept_hit, fresh_hit, width);
+      ASSERT_EQ(shared_hit.MaskX(), apart_hit.MaskX());
+      ASSERT_EQ(shared_hit.MaskY(), apart_hit.MaskY());
+      ASSERT_EQ(shared_hit.MaskWidth(), apart_hit.MaskWidth());
+      ASSERT_EQ(shared_hit.MaskHeight(), apart_hit.MaskHeight());
+      rCoverageMask& a = shared_hit.MaskPixels();
+      rCoverageMask& b = apart_hit.MaskPixels();
+      for (int32_t y = 0; y < a.Height(); ++y) {
+        ASSERT_EQ(0, std::memcmp(a.Pixels() + int64_t(y) * a.Pitch(), b.Pixels() + int64_t(y) * b.Pitch(),
+                                 size_t(a.Width())))
+            << "mask row " << y << ", width " << width;
+      }
     }
   }
 }
