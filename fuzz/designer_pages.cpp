@@ -69,6 +69,7 @@
 #include "elements/kinds/com_skins_pen.h"
 #include "elements/kinds/com_skins_shadow.h"
 #include "elements/kinds/com_skins_shapes.h"
+#include "elements/kinds/com_skins_string.h"
 #include "elements/kinds/com_skins_svg.h"
 #include "elements/kinds/com_skins_textobject.h"
 #include "elements/model/com_skins.h"
@@ -183,6 +184,14 @@ void allowed_show_writes(rSkinObject* root, cDrawEntries* list, rDrawEntry& entr
       std::string language, country, variant;
       locale_default_to_system(language, country, variant);
       object->SetLocale(language, country, variant);
+    }
+  }
+  // The text page makes an empty place "0", as it draws.
+  if (rObjString* string = entry.kind == DK_STRING ? string_of_entry(&entry) : nullptr) {
+    for (ePlace place : {PLACE_X, PLACE_Y, PLACE_ANGLE}) {
+      std::string text;
+      string->box.Value(place).AsText(text);
+      if (text.empty()) string->box.Set(place, "0", root, list);
     }
   }
   // The SVG page makes an empty rotation "0", as it draws.
