@@ -30,13 +30,16 @@ rCoverageMask::~rCoverageMask() { mem_free(mStorage); }
 
 void rCoverageMask::Clear() {
   // Storage far beyond what this recording needed (a view zoomed out) is given back.
-  const int64_t used = mValid ? int64_t(mPitch) * Height() : 0;
+  const int64_t used = mValid ? int64_t(mPitch) * (int64_t(mLaidY2) - mLaidY1) : 0;
   if (mCapacity / 4 > used) {
     mem_free(mStorage);
     mCapacity = 0;
   }
   mPitch = 0;
   mX1 = mY1 = mX2 = mY2 = 0;
+  mLaidX1 = mLaidY1 = mLaidX2 = mLaidY2 = 0;
+  mOffset = 0;
+  mRoom = false;
   mFresh = true;
   mValid = false;
 }
@@ -47,6 +50,15 @@ void rCoverageMask::Release() {
   Clear();
 }
 
+void rCoverageMask::Reserve(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  if (x1 >= x2 || y1 >= y2 || !(mFresh || !mValid)) return;
+  mRoomX1 = x1;
+  mRoomY1 = y1;
+  mRoomX2 = x2;
+  mRoomY2 = y2;
+  mRoom = true;
+}
+
 bool rCoverageMask::Grow(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint8_t fill) {
   if (x1 >= x2 || y1 >= y2) return false;
   const bool fresh = mFresh || !mValid;
@@ -55,39 +67,71 @@ bool rCoverageMask::Grow(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint8_t
   const int32_t nx2 = fresh ? x2 : std::max(x2, mX2);
   const int32_t ny2 = fresh ? y2 : std::max(y2, mY2);
   if (!fresh && nx1 == mX1 && ny1 == mY1 && nx2 == mX2 && ny2 == mY2) return true;
+  if (!fresh && nx1 >= mLaidX1 && ny1 >= mLaidY1 && nx2 <= mLaidX2 && ny2 <= mLaidY2) {
+    // Laid out already, and 0 around the mask.
+    mOffset = (int64_t(ny1) - mLaidY1) * mPitch + (int64_t(nx1) - mLaidX1);
+    mX1 = nx1;
+    mY1 = ny1;
+    mX2 = nx2;
+    mY2 = ny2;
+    return true;
+  }
   // Sizes in 64 bits: a span of two int32 ends may not fit one, and AGG takes the pitch as
   // an int.
-  const int64_t width = int64_t(nx2) - nx1;
-  const int64_t height = int64_t(ny2) - ny1;
+  int64_t width = int64_t(nx2) - nx1;
+  int64_t height = int64_t(ny2) - ny1;
   if (width > cnHitInt32Max || height > cnHitInt32Max) return false;
+  // A fresh mask's storage takes in the room reserved for it, unless that is too wide.
+  int32_t lx1 = nx1, ly1 = ny1, lx2 = nx2, ly2 = ny2;
+  if (fresh && mRoom) {
+    const int32_t rx1 = std::min(nx1, mRoomX1), ry1 = std::min(ny1, mRoomY1);
+    const int32_t rx2 = std::max(nx2, mRoomX2), ry2 = std::max(ny2, mRoomY2);
+    if (int64_t(rx2) - rx1 <= cnHitInt32Max && int64_t(ry2) - ry1 <= cnHitInt32Max) {
+      lx1 = rx1, ly1 = ry1, lx2 = rx2, ly2 = ry2;
+      width = int64_t(lx2) - lx1;
+      height = int64_t(ly2) - ly1;
+    }
+  }
+  mRoom = false;
+  const bool laid_wider = lx1 != nx1 || ly1 != ny1 || lx2 != nx2 || ly2 != ny2;
+  const bool was_laid_wider = mLaidX1 != mX1 || mLaidY1 != mY1 || mLaidX2 != mX2 || mLaidY2 != mY2;
   const int64_t bytes = width * height;
-  if (bytes <= mCapacity) {
-    if (fresh) {
-      std::memset(mStorage, fill, size_t(bytes));
-    } else {
-      MoveInPlace(nx1, ny1, width, height);
-    }
-  } else {
-    uint8_t* storage = nullptr;
-    if (!mem_alloc(storage, bytes)) {
-      Release();
-      return false;
-    }
-    if (fresh) {
-      std::memset(storage, fill, size_t(bytes));
-    } else {
-      // The old coverage moves to its place in the new area; the rest of it is 0.
-      std::memset(storage, 0, size_t(bytes));
-      const int64_t old_width = int64_t(mX2) - mX1;
-      for (int64_t y = 0; y < int64_t(mY2) - mY1; ++y) {
-        std::memcpy(storage + (y + mY1 - ny1) * width + (mX1 - nx1), mStorage + y * mPitch, size_t(old_width));
+  // A grown mask moves in place only from storage laid out for itself alone.
+  const bool in_place = bytes <= mCapacity && (fresh || !was_laid_wider);
+  uint8_t* storage = mStorage;
+  if (!in_place && !mem_alloc(storage, bytes)) {
+    Release();
+    return false;
+  }
+  if (fresh) {
+    std::memset(storage, laid_wider ? 0 : fill, size_t(bytes));
+    if (laid_wider && fill != 0) {
+      for (int64_t y = int64_t(ny1) - ly1; y < int64_t(ny2) - ly1; ++y) {
+        std::memset(storage + y * width + (int64_t(nx1) - lx1), fill, size_t(int64_t(nx2) - nx1));
       }
     }
+  } else if (in_place) {
+    MoveInPlace(nx1, ny1, width, height);
+  } else {
+    // The old coverage moves to its place in the new area; the rest of it is 0.
+    std::memset(storage, 0, size_t(bytes));
+    const int64_t old_width = int64_t(mX2) - mX1;
+    const uint8_t* old = mStorage + mOffset;
+    for (int64_t y = 0; y < int64_t(mY2) - mY1; ++y) {
+      std::memcpy(storage + (y + mY1 - ny1) * width + (mX1 - nx1), old + y * mPitch, size_t(old_width));
+    }
+  }
+  if (!in_place) {
     mem_free(mStorage);
     mStorage = storage;
     mCapacity = bytes;
   }
   mPitch = int32_t(width);
+  mLaidX1 = lx1;
+  mLaidY1 = ly1;
+  mLaidX2 = lx2;
+  mLaidY2 = ly2;
+  mOffset = (int64_t(ny1) - ly1) * width + (int64_t(nx1) - lx1);
   mX1 = nx1;
   mY1 = ny1;
   mX2 = nx2;
@@ -210,6 +254,11 @@ bool cHitTest::RecordBox(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint8_t
   mOriginY = origin_y;
   mEmpty = false;
   return true;
+}
+
+void cHitTest::ReserveBox(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const rRectI& device_clip) {
+  mMask.Reserve(std::max(x1, device_clip.x1), std::max(y1, device_clip.y1), std::min(x2, device_clip.x2),
+                std::min(y2, device_clip.y2));
 }
 
 void cHitTest::ClipToLayer(const uint8_t* clip, int32_t width, int32_t height, int32_t pitch) {

@@ -43,6 +43,11 @@ public:
   // whose size the renderer cannot address; false with the mask invalid when the memory
   // cannot be had.
   bool Grow(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint8_t fill);
+  // Lays the next fresh mask's storage over this rectangle as well (it is cleared with the
+  // mask), so that growing within it later moves nothing: a drawing whose parts record one
+  // after the other (a line, then its arrowheads) sizes it for all of them first. It
+  // changes no coverage and no rectangle; ignored unless the mask is fresh.
+  void Reserve(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
   // Fresh and invalid again; the storage stays for the next Grow unless it is more than
   // four times the mask's size.
   void Clear();
@@ -60,7 +65,7 @@ public:
   // Bytes from one row to the next.
   int32_t Pitch() const { return mPitch; }
   // The byte of device pixel (X1, Y1); null while invalid.
-  uint8_t* Pixels() const { return mValid ? mStorage : nullptr; }
+  uint8_t* Pixels() const { return mValid ? mStorage + mOffset : nullptr; }
 
 private:
   // Moves the coverage of (mX1, mY1)-(mX2, mY2) to its place in the larger rectangle,
@@ -71,6 +76,13 @@ private:
   int64_t mCapacity = 0;  // bytes of mStorage
   int32_t mPitch = 0;
   int32_t mX1 = 0, mY1 = 0, mX2 = 0, mY2 = 0;
+  // The rectangle the storage lays out (it holds the mask's; all of it outside the mask is
+  // 0), and the mask's first byte in it.
+  int32_t mLaidX1 = 0, mLaidY1 = 0, mLaidX2 = 0, mLaidY2 = 0;
+  int64_t mOffset = 0;
+  // What Reserve asked for, until the next fresh Grow.
+  int32_t mRoomX1 = 0, mRoomY1 = 0, mRoomX2 = 0, mRoomY2 = 0;
+  bool mRoom = false;
   bool mFresh = true;
   bool mValid = false;
 };
@@ -136,6 +148,10 @@ public:
   // clip box, or a mask that cannot grow.
   bool RecordBox(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint8_t fill, const rRectI& device_clip,
                  int32_t origin_x, int32_t origin_y);
+  // Tells a fresh mask that a later RecordBox of this recording may bring the device box
+  // (x1, y1)-(x2, y2): its part in the device clip box is laid out with the mask's storage
+  // (rCoverageMask::Reserve). Records nothing.
+  void ReserveBox(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const rRectI& device_clip);
   // Sets to 0 every mask pixel that lies on the clip mask (width x height device pixels
   // from (0, 0), rows pitch bytes apart) where that holds 0.
   void ClipToLayer(const uint8_t* clip, int32_t width, int32_t height, int32_t pitch);

@@ -979,6 +979,8 @@ private:
   bool BeginHit(rVertexSource& source, unsigned path_id, cHitTest* hit, rHitShare& share);
   void RasterizeHit(rVertexSource& source, unsigned path_id, cHitTest* hit, bool is_fill);
   void EndHit(cHitTest* hit);
+  // Lays the hit mask out for the line ends as well before the stroke records.
+  void ReserveMarkerHits(rShapeCall& call);
   void InteriorStep(rShapeCall& call);
   void FillPart(rShapeCall& call, bool all_parts);
   void StrokePart(rShapeCall& call, bool all_parts);

@@ -39,6 +39,15 @@ bool source_box(rVertexSource& source, unsigned path_id, rRectD& box) {
   return true;
 }
 
+// The device pixels a recording of the source's box covers, as RecordBox wants them: never
+// empty (a line along a pixel edge still covers one).
+void hit_pixels(const rRectD& box, int32_t& x1, int32_t& y1, int32_t& x2, int32_t& y2) {
+  x1 = trunc_to_int(std::floor(box.x1));
+  y1 = trunc_to_int(std::floor(box.y1));
+  x2 = int32_t(std::max<int64_t>(trunc_to_int(std::ceil(box.x2)), std::min<int64_t>(int64_t(x1) + 1, INT32_MAX)));
+  y2 = int32_t(std::max<int64_t>(trunc_to_int(std::ceil(box.y2)), std::min<int64_t>(int64_t(y1) + 1, INT32_MAX)));
+}
+
 // The rectangle a source outlines when it is one sub-path of four corners on whole device
 // pixels with its sides along the axes (a fifth vertex back on the first, and the close,
 // may follow), as x1 <= x2, y1 <= y2; false for any other outline. The rasteriser covers
@@ -244,16 +253,9 @@ bool cRendererSurface::BeginHit(rVertexSource& source, unsigned path_id, cHitTes
   if (!hit || !mAttached) return false;
   rRectD box{};
   if (!source_box(source, path_id, box)) return false;
-  const int32_t x1 = trunc_to_int(std::floor(box.x1));
-  const int32_t y1 = trunc_to_int(std::floor(box.y1));
-  const int32_t x2 = trunc_to_int(std::ceil(box.x2));
-  const int32_t y2 = trunc_to_int(std::ceil(box.y2));
-  // RecordBox wants a box that is not empty: a line along a pixel edge still covers one.
-  const int32_t right = int32_t(std::max<int64_t>(x2, std::min<int64_t>(int64_t(x1) + 1, INT32_MAX)));
-  const int32_t bottom = int32_t(std::max<int64_t>(y2, std::min<int64_t>(int64_t(y1) + 1, INT32_MAX)));
-  if (!hit->RecordBox(x1, y1, right, bottom, 0, mDeviceClip, mOriginX, mOriginY)) {
-    return false;
-  }
+  int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  hit_pixels(box, x1, y1, x2, y2);
+  if (!hit->RecordBox(x1, y1, x2, y2, 0, mDeviceClip, mOriginX, mOriginY)) return false;
   rCoverageMask& mask = hit->MaskPixels();
   if (!mask.IsValid()) return false;
   share.box = box;
@@ -474,6 +476,17 @@ void cRendererSurface::PaintAndRecord(rShapeCall& call, rVertexSource& source, b
   EndHit(call.hit);
 }
 
+void cRendererSurface::ReserveMarkerHits(rShapeCall& call) {
+  // The line ends record after the stroke and mostly reach beyond its box; a mask laid out
+  // for both is cleared once instead of being grown and moved.
+  if (!call.hit || !call.paint || !mState.markersOn || !mAttached) return;
+  rRectD box{};
+  if (!source_box(MarkerSource(), 0, box)) return;
+  int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  hit_pixels(box, x1, y1, x2, y2);
+  call.hit->ReserveBox(x1, y1, x2, y2, mDeviceClip);
+}
+
 void cRendererSurface::InteriorStep(rShapeCall& call) {
   if (call.hit && call.hit->HitInterior()) RecordHit(FillSource(), 0, call.hit, true);
 }
@@ -556,6 +569,7 @@ void cRendererSurface::StrokePart(rShapeCall& call, bool all_parts) {
     if (!line.Visible() || !(mState.lineWidth > 0)) return;
     IterateStroke(call);
     shadow();
+    ReserveMarkerHits(call);
     PaintAndRecord(call, StrokeSource(), false, line);
   };
   auto gradient = [&] {

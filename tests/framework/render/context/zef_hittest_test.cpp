@@ -202,6 +202,78 @@ TEST(HitTest, AKeptMaskRecordsAsAFreshOne) {
   }
 }
 
+// A mask whose storage was laid out ahead for a room (ReserveBox) records, grows and
+// answers as one that was not, byte for byte: rooms on each side of what is recorded, cut by
+// the clip box or outside it, outgrown on each side, never reached; and kept storage used
+// again for larger and smaller masks after them.
+TEST(HitTest, AMaskLaidOutAheadRecordsAsAPlainOne) {
+  struct rRect {
+    double x1, y1, x2, y2;
+  };
+  struct rPass {
+    rRect room;  // none when empty
+    std::vector<rRect> rects;
+    uint8_t fill = 0;  // the first recording's fill
+  };
+  struct rCase {
+    const char* name;
+    rRectI clip;
+    std::vector<rPass> passes;
+  };
+  const rRectI inner{10, 10, 90, 90};  // y1, x1, x2, y2
+  const rCase cases[] = {
+      {"room right of and below the first box", cnClip, {{{40, 40, 80, 90}, {{40.5, 40.25, 60, 61.5}, {55, 55.5, 75.75, 80}}}}},
+      {"room left of and above the first box", cnClip, {{{10, 5, 60, 60}, {{30, 30, 60, 60}, {12.5, 7, 20, 35}}}}},
+      {"outgrown on each side",
+       cnClip,
+       {{{30, 30, 70, 70}, {{40, 40, 60, 60}, {20, 45, 35, 50}, {45, 20, 50, 35}, {65, 45, 80, 50}, {45, 65, 50, 80}}}}},
+      {"cut by the clip box on every side", inner, {{{-20, -5, 120, 130}, {{5, 5, 30, 30}, {70, 70, 95, 99}}}}},
+      {"outside the clip box", inner, {{{200, 200, 300, 300}, {{20, 20, 40, 40}, {30, 35, 60, 45}}}}},
+      {"empty", cnClip, {{{50, 50, 50, 60}, {{20, 20, 40, 40}, {30, 35, 60, 45}}}}},
+      {"a fill on the first box only", cnClip, {{{20, 20, 80, 80}, {{40, 40, 60, 60}, {25, 30, 35, 70}}, 255}}},
+      {"never reached, then kept storage for a larger and a smaller mask",
+       cnClip,
+       {{{0, 0, 100, 100}, {{45, 45, 50, 50}}},
+        {{40, 40, 60, 60}, {{10, 10, 90, 90}, {5, 50, 8, 52}}},
+        {{}, {{50, 50, 55, 55}, {52, 40, 53, 60}}},
+        {{45, 30, 70, 56}, {{50, 50, 55, 55}, {60, 31, 69, 33}}}}},
+  };
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    cHitTest kept;
+    for (size_t pass = 0; pass < c.passes.size(); ++pass) {
+      SCOPED_TRACE(pass);
+      const rPass& p = c.passes[pass];
+      kept.Clear();
+      cHitTest plain;
+      const rRect& room = p.room;
+      kept.ReserveBox(int32_t(room.x1), int32_t(room.y1), int32_t(room.x2), int32_t(room.y2), c.clip);
+      for (size_t i = 0; i < p.rects.size(); ++i) {
+        const rRect& r = p.rects[i];
+        if (i == 0 && p.fill != 0) {
+          for (cHitTest* hit : {&kept, &plain})
+            ASSERT_TRUE(hit->RecordBox(int32_t(r.x1), int32_t(r.y1), int32_t(r.x2), int32_t(r.y2), p.fill, c.clip, 0, 0));
+          continue;
+        }
+        ASSERT_TRUE(record_rect(kept, r.x1, r.y1, r.x2, r.y2, 0, 0, c.clip));
+        ASSERT_TRUE(record_rect(plain, r.x1, r.y1, r.x2, r.y2, 0, 0, c.clip));
+      }
+      EXPECT_EQ(mask_of(kept), mask_of(plain));
+      EXPECT_EQ(kept.RecordedBox().x1, plain.RecordedBox().x1);
+      EXPECT_EQ(kept.RecordedBox().y1, plain.RecordedBox().y1);
+      EXPECT_EQ(kept.RecordedBox().x2, plain.RecordedBox().x2);
+      EXPECT_EQ(kept.RecordedBox().y2, plain.RecordedBox().y2);
+      // Every pixel, the mask's edges and the rows and columns just beyond them included.
+      for (int32_t tolerance : {0, 1}) {
+        kept.SetTolerance(tolerance, tolerance);
+        plain.SetTolerance(tolerance, tolerance);
+        for (int32_t y = -1; y <= 101; ++y)
+          for (int32_t x = -1; x <= 101; ++x) ASSERT_EQ(kept.HitAt(x, y), plain.HitAt(x, y)) << x << "," << y;
+      }
+    }
+  }
+}
+
 // The masks' span blend gives AGG's bytes for every grey, every pixel it blends onto and
 // every cover (a span of all 256 covers over every starting value, placed off the buffer's
 // corner), opaque or not.
