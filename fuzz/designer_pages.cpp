@@ -200,6 +200,12 @@ void allowed_show_writes(rSkinObject* root, cDrawEntries* list, rDrawEntry& entr
     svg->box.Value(PLACE_ANGLE).AsText(angle);
     if (angle.empty()) svg->box.Set(PLACE_ANGLE, "0", root, list);
   }
+  // So does the picture page.
+  if (rObjImage* image = image_of_entry(&entry)) {
+    std::string angle;
+    image->box.Value(PLACE_ANGLE).AsText(angle);
+    if (angle.empty()) image->box.Set(PLACE_ANGLE, "0", root, list);
+  }
   if (cDrawEntries* group = entry.Group(); group && entry.role == ROLE_N360) {
     std::string text;
     if (group->radius) group->radius->AsText(text);
