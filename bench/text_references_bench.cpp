@@ -3,7 +3,8 @@
 // Windows-1252 with a character reference for each run of characters the page lacks
 // (cStoredTextPage::Write), against ICU's converter with its escape callback
 // (ucnv_fromUChars with UCNV_FROM_U_CALLBACK_ESCAPE, which escapes each such character),
-// the peer a program would call for the same job, over the same text. Prints the ratio of
+// the peer a program would call for the same job, over the same text; each writes into an
+// output buffer it keeps across iterations. Prints the ratio of
 // their throughputs in input characters (above 1: the framework is faster).
 #include <benchmark/benchmark.h>
 #include <unicode/ucnv.h>
@@ -56,13 +57,14 @@ const std::u16string& text16() {
 
 void BM_framework_stored(benchmark::State& state) {
   const cStoredTextPage& page = cStoredTextPage::ForLocale("en", "US", "");
-  size_t bytes = 0;
+  // One output buffer kept across iterations, as ICU's side keeps its own.
+  std::string stored;
   for (auto _ : state) {
-    const std::string stored = page.Write(text());
-    bytes = stored.size();
+    stored.clear();
+    page.Write(text(), stored);
     benchmark::DoNotOptimize(stored.data());
   }
-  state.counters["stored bytes"] = double(bytes);
+  state.counters["stored bytes"] = double(stored.size());
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text().size()));
 }
 

@@ -64,7 +64,8 @@ int32_t upper_hex_digit(char32_t c) {
 
 bool is_byte_mark(char32_t c) { return c >= cnStoredByteMark && c <= cnStoredByteMark + 0xFF; }
 
-void put_hex(std::string& out, char32_t value) {
+// Writes "$" and the value's upper-case hex digits at p; returns the end.
+char* put_hex(char* p, char32_t value) {
   static constexpr char cnDigits[] = "0123456789ABCDEF";
   char digits[8];
   size_t n = 0;
@@ -72,8 +73,9 @@ void put_hex(std::string& out, char32_t value) {
     digits[n++] = cnDigits[value & 0xF];
     value >>= 4;
   } while (value != 0);
-  out += '$';
-  while (n > 0) out += digits[--n];
+  *p++ = '$';
+  while (n > 0) *p++ = digits[--n];
+  return p;
 }
 
 }  // namespace
@@ -120,27 +122,50 @@ bool cStoredTextPage::Referenced(char32_t c) const {
 
 std::string cStoredTextPage::Write(std::u32string_view text) const {
   std::string out;
-  out.reserve(text.size() + text.size() / 4);
+  Write(text, out);
+  return out;
+}
+
+void cStoredTextPage::Write(std::u32string_view text, std::string& out) const {
+  // The bytes go through a pointer into room made ahead: the most one character can add is
+  // a reference of its own, "~(" "$10FFFF" ")", checked once per character.
+  constexpr size_t cnMostBytes = 3 + 1 + cnMostHexDigits;
+  size_t written = out.size();
+  out.resize(written + text.size() + text.size() / 4 + cnMostBytes);
+  char* p = out.data() + written;
+  char* limit = out.data() + out.size() - cnMostBytes;
+  const auto make_room = [&] {
+    if (p <= limit) return;
+    written = size_t(p - out.data());
+    out.resize(out.size() * 2);
+    p = out.data() + written;
+    limit = out.data() + out.size() - cnMostBytes;
+  };
   size_t i = 0;
   while (i < text.size()) {
+    make_room();
     const char32_t c = text[i];
     if (const int32_t code = CodeOf(c); code >= 0) {
-      if (code > 0xFF) out += char(code >> 8);
-      out += char(code & 0xFF);
+      if (code > 0xFF) *p++ = char(code >> 8);
+      *p++ = char(code & 0xFF);
       ++i;
     } else if (Referenced(c)) {
       // One reference for the whole run of characters the page lacks.
-      out += "~(";
-      for (; i < text.size() && Referenced(text[i]); ++i) put_hex(out, text[i]);
-      out += ')';
+      *p++ = '~';
+      *p++ = '(';
+      for (; i < text.size() && Referenced(text[i]); ++i) {
+        make_room();
+        p = put_hex(p, text[i]);
+      }
+      *p++ = ')';
     } else {
       // The mark of a byte, or a character no reference can carry (U+0000 is in every
       // page, so only values beyond U+10FFFF): the byte, or nothing.
-      if (is_byte_mark(c)) out += char(c - cnStoredByteMark);
+      if (is_byte_mark(c)) *p++ = char(c - cnStoredByteMark);
       ++i;
     }
   }
-  return out;
+  out.resize(size_t(p - out.data()));
 }
 
 size_t cStoredTextPage::ReadReference(std::u32string_view text, size_t i, std::u32string& out) const {

@@ -55,6 +55,8 @@ public:
   const std::string& Name() const { return mName; }
   // The stored form of the characters.
   std::string Write(std::u32string_view text) const;
+  // The same, appended to out: a caller writing many texts keeps one buffer.
+  void Write(std::u32string_view text, std::string& out) const;
   // The characters a stored form shows.
   std::u32string Read(std::string_view stored) const;
   // The code the page writes the character with (one byte, or lead * 256 + trail); -1 when

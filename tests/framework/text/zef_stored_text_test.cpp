@@ -96,3 +96,33 @@ TEST(StoredText, ReadingShowsOnlyTheReferencesWritingMakes) {
   }
   EXPECT_EQ(sjis.Write(sjis.Read("\xEE\xEE")), "\xEE\xEE");
 }
+
+TEST(StoredText, WritingAppendsToTheCallersBufferAndGrowsItForLongReferences) {
+  const cStoredTextPage& page = page_of("en", "US");
+  // Long runs of references take up to seven bytes a character, far past the room first made
+  // for a text of that length; the double-byte page writes two bytes for most characters.
+  std::u32string emoji(5000, U'\U0001F600');
+  std::string emoji_stored = "~(";
+  for (size_t i = 0; i < emoji.size(); ++i) emoji_stored += "$1F600";
+  emoji_stored += ')';
+  std::u32string han;
+  for (int i = 0; i < 3000; ++i) han += i % 2 ? U"漢" : U"x漢字";
+  struct rCase {
+    const char* name;
+    const cStoredTextPage& page;
+    std::u32string typed;
+  } const cases[] = {
+      {"references only", page, emoji},
+      {"references and the page's own, alternating", page, han},
+      {"a double-byte page", page_of("ja", "JP"), han},
+  };
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string alone = c.page.Write(c.typed);
+    EXPECT_EQ(c.page.Read(alone), c.typed);
+    std::string out = "kept";
+    c.page.Write(c.typed, out);
+    EXPECT_EQ(out, "kept" + alone);
+  }
+  EXPECT_EQ(page.Write(emoji), emoji_stored);
+}
