@@ -1,8 +1,5 @@
 #include "composer/model/com_library_copy.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "framework/core/zef_base_error.h"
 #include "framework/core/zef_base_lists.h"
 #include "framework/core/zef_base_text.h"
@@ -27,10 +24,10 @@ void cTLibCopy::Copy() {
     const std::string target =
         path_add_slash(mTargetFolder) + (slash == std::string::npos ? source : source.substr(slash + 1));
     // The same file by identity (a link, a hard link, or the name itself) is not copied
-    // onto itself.
-    std::error_code error;
-    if (source == target || std::filesystem::equivalent(source, target, error)) continue;
-    if (!file_copy(source, target, cnFileOverwrite))
+    // onto itself: the copy refuses it before it writes anything, and only then is the
+    // identity looked up, so a file copied pays for no lookups of its own.
+    if (source == target) continue;
+    if (!file_copy(source, target, cnFileOverwrite) && !file_same(source, target))
       raise_error(errRunTime, "Failed to copy \"" + source + "\" (not enough disc space ?)");
   }
 }

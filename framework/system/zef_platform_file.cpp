@@ -321,8 +321,7 @@ struct rCopyOptions {
 void copy_file(std::string_view source, std::string_view target, int32_t flags, const rCopyOptions& options) {
   const std::string from = platform_path(source);
   const std::string to = platform_path(target);
-  if (same_file(from, to)) raise_contract_error(errPreCondition, "{src=dst}");
-  if (!(flags & cnFileOverwrite) && file_exists(to)) raise_error(errInvariant, "{file_exists}");
+  if (from == to) raise_contract_error(errPreCondition, "{src=dst}");
   if (blank(to)) raise_contract_error(errPreCondition, "{dst.FullName=\"\"}");
 
   rFile in;
@@ -332,10 +331,18 @@ void copy_file(std::string_view source, std::string_view target, int32_t flags, 
   try {
     struct stat st {};
     if (fstat(in.handle, &st) != 0) raise_error(errEInOutError, "{fstat}");
+    // The target's entry is looked up once: whether it exists, and whether it is the open
+    // source under another name (a hard link, or a symbolic link to it).
+    struct stat entry {};
+    const bool exists = lstat(to.c_str(), &entry) == 0;
+    if (exists && (!S_ISLNK(entry.st_mode) || stat(to.c_str(), &entry) == 0) && entry.st_dev == st.st_dev &&
+        entry.st_ino == st.st_ino)
+      raise_contract_error(errPreCondition, "{src=dst}");
+    if (!(flags & cnFileOverwrite) && file_exists(to)) raise_error(errInvariant, "{file_exists}");
     const int64_t size = st.st_size;
     Block block(std::min<int64_t>(size, cnFileBlock));
     // A target that exists is replaced only by a complete copy; a new one is made in place.
-    if ((flags & cnFileOverwrite) && entry_exists(to)) {
+    if ((flags & cnFileOverwrite) && exists) {
       create_temporary(out, to, st.st_mode & 0777, options.follow_target_link);
       temporary = true;
     } else {
