@@ -88,8 +88,9 @@ class cRegionMeasure {
   // as they and the move lie within [0, 2^20) and the box holds the moved path.
   void Moved(const cRegionMeasure& from, int dx, int dy, double width, double height);
   // Whether the path as added so far is swept from AGG's cells alone (Prepare measures nothing):
-  // one outline that turns back in y at most twice, or three edges or fewer.
-  bool CellsAlone() const { return !wild && (edges.size() <= 3 || (outlines == 1 && turns <= 2)); }
+  // one outline that turns back in y at most twice, three edges or fewer, or a coordinate out
+  // of all measure (the edges kept before it are not the whole path).
+  bool CellsAlone() const { return wild || edges.size() <= 3 || (outlines == 1 && turns <= 2); }
 
   // Sorts the edges by their tops and works out their slopes, when Prepare will measure the
   // path: a copy made by Moved before Prepare takes them as they are, instead of sorting again.

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -408,6 +409,37 @@ TEST(RegionRasterizer, QuickProbesFindAndMeasureAsFullProbes) {
     }
   }
   EXPECT_GT(measured, 20);
+}
+
+// A path with a coordinate out of all measure (huge, or not finite) is swept from AGG's cells
+// alone, wherever that coordinate comes: the edges added before it are not measured on their
+// own, which would leave out every outline after it on the measured rows. Two squares that
+// overlap at fractions (measured rows when the path is sane) and a far vertex: in an outline
+// of its own after them, as its first point, within the second square, before them all.
+TEST(RegionRasterizer, APathWithAFarCoordinateIsSweptAsAggSweepsIt) {
+  using tPlain = agg::rasterizer_scanline_aa<agg::rasterizer_sl_clip_dbl>;
+  const std::initializer_list<double> first = {10.3, 10.6, 40.7, 10.6, 40.7, 40.2, 10.3, 40.2};
+  const std::initializer_list<double> second = {25.4, 20.3, 55.2, 20.3, 55.2, 50.9, 25.4, 50.9};
+  struct rCase {
+    const char* name;
+    agg::path_storage path;
+  };
+  std::vector<rCase> cases;
+  cases.push_back({"sane", polygons({first, second})});
+  cases.push_back({"a far vertex in an outline after", polygons({first, second, {5.5, 5.5, 1e12, 30.5, 5.5, 58.5}})});
+  cases.push_back({"a far first point after", polygons({first, second, {-3e15, 30.5, 60.5, 5.5, 60.5, 58.5}})});
+  cases.push_back({"a far vertex within an outline", polygons({first, {25.4, 20.3, 55.2, 20.3, 55.2, 1e13, 55.2, 50.9, 25.4, 50.9}})});
+  cases.push_back({"a far outline before", polygons({{5.5, 5.5, 9e11, 30.5, 5.5, 58.5}, first, second})});
+  for (rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<uint8_t> region = sweep<cRegionRasterizer>(c.path), plain = sweep<tPlain>(c.path);
+    if (c.name == std::string_view("sane")) {
+      // The fixture overlaps where the measure differs from AGG's sum.
+      EXPECT_NE(region, plain);
+      continue;
+    }
+    EXPECT_EQ(region, plain);
+  }
 }
 
 }  // namespace
