@@ -21,6 +21,7 @@ void cRegionMeasure::Restart() {
   mEnds = std::numeric_limits<double>::infinity();
   mSlanted = false;
   mWithin = -1;
+  mQuietRun = 1;
 }
 
 void cRegionMeasure::Crossings(double yc) {
@@ -165,26 +166,28 @@ void cRegionMeasure::Prepare(int first_row, int last_row) {
   // or ends; edges that cross between two probes change places in the crossings.
   for (int row = 0; row < rows; ++row) {
     const bool steady = row > 0 && steadyRows && Steady(double(mFirstRow + row) + 1);
-    if (steady || (quickProbes && Quiet(double(mFirstRow + row)))) {
-      if (steady) {
-        // Nothing starts or ends within the row and every edge crossing it is upright: both
-        // probes (the row's top and its one band) find the crossings of the probe above in
-        // the same places and order, and answer as it did, at the work of the two.
-        mWork += 2 * double(mCrossings.size());
-        mRowStops = 0;
-      } else {
-        // As the probes at the row's top and middle would answer: no edge changed places.
-        last = Within();
+    const int quiet = steady ? 1 : quickProbes ? Quiet(double(mFirstRow + row), rows - row) : 0;
+    if (quiet > 0) {
+      // A steady row: nothing starts or ends within it and every edge crossing it is upright,
+      // so both probes (the row's top and its one band) find the crossings of the probe above
+      // in the same places and order and answer as it did. Quiet rows answer as the probes at
+      // their tops and middles would: no edge changed places. Each at the work of the two.
+      if (!steady) last = Within();
+      mRowStops = 0;
+      const double work = 2 * double(mCrossings.size());
+      for (const int end = row + quiet; row < end; ++row) {
+        mWork += work;
+        if (!last) {
+          flags[size_t(row)] = 1;
+          any = true;
+          measure += double(cnRegionRows + 1) * double(mCrossings.size() + 1);
+        }
+        if (mWork + measure > mBudget) {
+          Restart();
+          return;
+        }
       }
-      if (!last) {
-        flags[size_t(row)] = 1;
-        any = true;
-        measure += double(cnRegionRows + 1) * double(mCrossings.size() + 1);
-      }
-      if (mWork + measure > mBudget) {
-        Restart();
-        return;
-      }
+      --row;
       continue;
     }
     Bands(mFirstRow + row, 1, true);
@@ -224,29 +227,50 @@ bool cRegionMeasure::Steady(double bottom) const {
   return true;
 }
 
-bool cRegionMeasure::Quiet(double top) {
-  const double bottom = top + 1, middle = top + 0.5;
-  if (mNext < edges.size() && edges[mNext].y0 < bottom) return false;
-  if (mEnds < bottom) return false;
-  // Each crossing's place moves one way from the last probe to the middle (every step of
-  // crossing_at rounds monotonically while its slope and result are finite), so at the top
-  // it lies between the two. When the span of each lies wholly left of its right
-  // neighbour's, neither probe finds a pair out of order.
+int cRegionMeasure::Quiet(double top, int most) {
+  // The rows whose bottom lies at or above the next start and the crossings' highest end.
+  double limit = mEnds;
+  if (mNext < edges.size()) limit = std::min(limit, edges[mNext].y0);
+  if (limit < top + 1) return 0;
+  int run = most;
+  if (limit < top + double(run)) {
+    run = int(std::floor(limit - top));
+    while (limit < top + double(run)) --run;
+    while (run < most && !(limit < top + double(run + 1))) ++run;
+  }
+  run = std::min(run, mQuietRun);
+  // Each crossing's place moves one way from the last probe to the run's last middle (every
+  // step of crossing_at rounds monotonically while its slope and result are finite), so at
+  // each row's top and middle it lies between the two: spans apart for the run are apart
+  // for each of its rows.
+  bool failed = false;
+  for (;;) {
+    if (Apart(top + double(run) - 0.5)) break;
+    if (run == 1) {
+      mQuietRun = 1;
+      return 0;
+    }
+    failed = true;
+    run = run / 2;
+  }
+  mQuietRun = failed ? run : std::min(2 * run, 1 << 20);
+  for (size_t i = 0; i < mCrossings.size(); ++i) mCrossings[i].x = mAhead[i];
+  mSwapped = false;
+  return run;
+}
+
+bool cRegionMeasure::Apart(double yc) {
   const size_t count = mCrossings.size();
   mAhead.resize(count);
   double reach = -std::numeric_limits<double>::infinity();
   for (size_t i = 0; i < count; ++i) {
     const rEdge& e = *mCrossings[i].edge;
-    const double x = crossing_at(e, middle), last = mCrossings[i].x;
+    const double x = crossing_at(e, yc), last = mCrossings[i].x;
     if (!std::isfinite(e.slope) || !std::isfinite(x)) return false;
     if (std::min(x, last) < reach) return false;
     reach = std::max(x, last);
     mAhead[i] = x;
   }
-  for (size_t i = 0; i < count; ++i) mCrossings[i].x = mAhead[i];
-  mWork += 2 * double(count);
-  mSwapped = false;
-  mRowStops = 0;
   return true;
 }
 

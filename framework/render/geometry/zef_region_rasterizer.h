@@ -157,11 +157,16 @@ class cRegionMeasure {
   // Whether, after the probes so far, nothing starts or ends above bottom and every edge
   // crossed is upright: the row ending at bottom then probes as the last probe did.
   bool Steady(double bottom) const;
-  // Whether the row from top is quiet: nothing starts or ends above its bottom, and each pair
-  // of neighbouring crossings keeps apart from the last probe to the row's middle. The probes
-  // at its top and middle then keep the order and the answer of the last probe; Quiet moves
-  // the crossings to the middle and counts the work of both.
-  bool Quiet(double top);
+  // How many rows from top, at most most, are quiet: nothing starts or ends above the last
+  // one's bottom, and each pair of neighbouring crossings keeps apart from the last probe to
+  // that row's middle. The probes at every such row's top and middle then keep the order and
+  // the answer of the last probe; Quiet moves the crossings to the last row's middle. It tries
+  // a run of rows at once (each row's span lies within the run's), shorter after a run that
+  // failed, and a single row last, as every row was tried before.
+  int Quiet(double top, int most);
+  // Whether each crossing's span from the last probe to the line at yc lies wholly left of its
+  // right neighbour's (places and slopes finite); the places at yc go to mAhead.
+  bool Apart(double yc);
 
   struct rCrossing {
     double x;
@@ -170,6 +175,7 @@ class cRegionMeasure {
   };
   std::vector<rCrossing> mCrossings;
   std::vector<double> mAhead;  // the crossings' places at a quiet row's middle
+  int mQuietRun = 1;           // the run of quiet rows Quiet tries first
   size_t mNext = 0, mRowStops = 0;
   // Of the crossings at the last line: the highest end of their edges, whether one slants,
   // and the winding answer along them (-1: not known since their order or number changed).

@@ -342,11 +342,13 @@ agg::path_storage polygons(std::initializer_list<std::initializer_list<double>> 
 
 // The quick probes (the ended edges filtered only when one ends, the winding of crossings that
 // kept their order taken as it was, a row's bands sorted only when a stop was added, slopes
-// worked out for measured paths only and once for the paint and the moved mask) find the
+// worked out for measured paths only and once for the paint and the moved mask, quiet rows
+// taken in runs) find the
 // rows every full probe finds and measure them alike: rings and stars whose crossings move
 // every row, outlines crossing, vertices on whole rows and on the probes' own lines,
-// horizontal edges, outlines of no height and edges of almost none, paths cut by the clip
-// box, paths moved into a mask, and a pile of thousands of outlines.
+// horizontal edges, outlines of no height and edges of almost none, long slanted edges whose
+// quiet runs end as they come close or cross, paths cut by the clip box, paths moved into a
+// mask, and a pile of thousands of outlines.
 TEST(RegionRasterizer, QuickProbesFindAndMeasureAsFullProbes) {
   struct rCase {
     const char* name;
@@ -379,6 +381,12 @@ TEST(RegionRasterizer, QuickProbesFindAndMeasureAsFullProbes) {
   cases.push_back({"triangles with flat tops and bottoms", polygons({{10.3, 20.5, 50.7, 20.5, 30.1, 60.25}, {12.4, 55.5, 48.2, 55.5, 30.6, 15.75}, {20, 30, 40, 30, 30, 30.5}})});
   cases.push_back({"an outline of no height over a box", polygons({{10.5, 30.5, 50.5, 30.5, 70.5, 30.5}, {20.25, 20.25, 40.75, 20.25, 40.75, 45.5, 20.25, 45.5}, {25.5, 10.5, 35.5, 10.5, 35.5, 50.5}})});
   cases.push_back({"edges of almost no height", polygons({{10.5, 20, 60.5, 20 + 1e-13, 60.5, 40.5, 10.5, 40.5}, {30.5, 20 + 1e-13, 70.5, 20, 50.5, 50.5}})});
+  // Long slanted edges with nothing starting or ending for many rows: quiet runs that end
+  // where neighbours come close, meet at a point below, or cross late.
+  cases.push_back({"slivers converging", polygons({{10.2, 2.5, 11.0, 2.5, 60.4, 97.5}, {12.2, 2.5, 13.1, 2.5, 60.45, 97.5}})});
+  cases.push_back({"slivers meeting below", polygons({{10.2, 2.5, 11.0, 2.5, 60.4, 97.5}, {30.7, 2.5, 31.3, 2.5, 60.4, 97.5}})});
+  cases.push_back({"slivers crossing late", polygons({{10.2, 2.5, 11.0, 2.5, 61.1, 97.5}, {14.3, 2.5, 15.1, 2.5, 57.2, 97.5}})});
+  cases.push_back({"thin strokes side by side", polygons({{5.25, 1.5, 5.75, 1.5, 45.75, 98.5, 45.25, 98.5}, {6.5, 1.5, 7, 1.5, 47, 98.5, 46.5, 98.5}})});
   cases.push_back({"rings cut by the clip box", ring(30.3, 35.7, 25.2, 4.5), false, 48});
   cases.push_back({"star cut by the clip box", polygons({{32.37, 3.21, 51.37, 61.21, 2.37, 25.21, 62.37, 25.21, 13.37, 61.21}}), false, 40});
   cases.push_back({"crossing strokes cut by the clip box", stroked({5.25, 5.5, 55.75, 75.125, 55.5, 5.75, 5.125, 75.5}, 2.3, false), true, 50});
