@@ -190,6 +190,19 @@ void cRegionMeasure::Prepare(int first_row, int last_row) {
       --row;
       continue;
     }
+    if (quickProbes && Continued(double(mFirstRow + row))) {
+      last = Within();
+      if (!last) {
+        flags[size_t(row)] = 1;
+        any = true;
+        measure += double(cnRegionRows + 1 + mRowStops) * double(mCrossings.size() + 1);
+      }
+      if (mWork + measure > mBudget) {
+        Restart();
+        return;
+      }
+      continue;
+    }
     Bands(mFirstRow + row, 1, true);
     bool simple = true, swapped = mSwapped;
     size_t active = mCrossings.size();
@@ -271,6 +284,94 @@ bool cRegionMeasure::Apart(double yc) {
     reach = std::max(x, last);
     mAhead[i] = x;
   }
+  return true;
+}
+
+bool cRegionMeasure::Continued(double top) {
+  const double bottom = top + 1, middle = top + 0.5;
+  const size_t count = mCrossings.size(), first = mNext;
+  // The edges that start above the bottom, each where an outline goes on (no stop for a band).
+  size_t below = first;
+  for (; below < edges.size() && edges[below].y0 < bottom; ++below) {
+    const rEdge& e = edges[below];
+    if (e.turn0 || (e.y1 < bottom && e.turn1)) return false;
+  }
+  // The edge that goes on from e's end, the same way from the same point.
+  auto next = [&](const rEdge* e) -> const rEdge* {
+    if (e->turn1) return nullptr;
+    const rEdge* found = nullptr;
+    for (size_t i = first; i < below; ++i) {
+      const rEdge& n = edges[i];
+      if (n.y0 != e->y1 || n.x0 != e->x1 || n.dir != e->dir) continue;
+      if (found) return nullptr;
+      found = &n;
+    }
+    return found;
+  };
+  // Each crossing's edge at the line at yc, its place, and whether it came at this line; the
+  // places must rise strictly, so that the probe's sort keeps the crossings' order.
+  mAhead.resize(count);
+  mCame.resize(count);
+  mAt.resize(count);
+  for (size_t i = 0; i < count; ++i) mAt[i] = mCrossings[i].edge;
+  auto line = [&](double yc) {
+    double left = -std::numeric_limits<double>::infinity();
+    for (size_t i = 0; i < count; ++i) {
+      const rEdge* e = mAt[i];
+      mCame[i] = !(e->y1 > yc);
+      while (e && !(e->y1 > yc)) e = next(e);
+      if (!e) return false;
+      const double x = crossing_at(*e, yc);
+      if (!std::isfinite(e->slope) || !std::isfinite(x) || !(x > left)) return false;
+      left = x;
+      mAt[i] = e;
+      mAhead[i] = x;
+    }
+    return true;
+  };
+  // The probe at yc appends the edges that came, in the order of the edges, and moves each
+  // left past the crossings after its place: its work is the crossings and those moves. The
+  // edges that came must be those the probe would add (each taken once).
+  size_t added = first;
+  auto work = [&](double yc, double& moves) {
+    size_t came = 0;
+    for (; added < edges.size() && edges[added].y0 <= yc; ++added) came += edges[added].y1 > yc;
+    size_t placed = 0;
+    for (size_t i = 0; i < count; ++i) placed += mCame[i];
+    if (placed != came) return false;
+    moves = 0;
+    for (size_t i = 0; i < count; ++i) {
+      if (!mCame[i]) continue;
+      // Crossings after i already in the list when i's edge is appended: those that stayed,
+      // and those that came with an edge before i's.
+      for (size_t j = i + 1; j < count; ++j) moves += !mCame[j] || mAt[j] < mAt[i];
+    }
+    return !(moves > double(8 * count + 64));
+  };
+  double top_moves = 0, middle_moves = 0;
+  if (!line(top) || !work(top, top_moves)) return false;
+  // The bands' count at the top: the crossings that end within the row, the edges that start.
+  size_t stops = 0;
+  double ends = std::numeric_limits<double>::infinity();
+  for (size_t i = 0; i < count; ++i) {
+    if (mAt[i]->y1 < bottom && mAt[i]->turn1) return false;  // a stop for a band
+    stops += mAt[i]->y1 < bottom;
+  }
+  const size_t start = added;
+  for (size_t i = added; i < below; ++i) stops += edges[i].y1 < bottom ? 2 : 1;
+  if (!line(middle) || !work(middle, middle_moves)) return false;
+  bool slanted = false;
+  for (size_t i = 0; i < count; ++i) {
+    mCrossings[i] = {mAhead[i], mCrossings[i].dir, mAt[i]};
+    ends = std::min(ends, mAt[i]->y1);
+    slanted = slanted || mAt[i]->slope != 0;
+  }
+  mWork += double(2 * count) + top_moves + double(below - start) + middle_moves;
+  mNext = added;
+  mEnds = ends;
+  mSlanted = slanted;
+  mSwapped = false;
+  mRowStops = stops;
   return true;
 }
 

@@ -105,6 +105,8 @@ class cRegionMeasure {
     if (!mOverlapRows.empty() && mWork > 2 * mBudget) mOverlapRows.clear();
     return !mOverlapRows.empty();
   }
+  // The work counted against the bound so far (crossings visited, edges sorted).
+  double Work() const { return mWork; }
   bool OverlapRow(int y) const {
     const int at = y - mFirstRow;
     return at >= 0 && at < int(mOverlapRows.size()) && mOverlapRows[size_t(at)] != 0;
@@ -164,6 +166,14 @@ class cRegionMeasure {
   // a run of rows at once (each row's span lies within the run's), shorter after a run that
   // failed, and a single row last, as every row was tried before.
   int Quiet(double top, int most);
+  // Whether the row from top is one where every edge that starts or ends since the last probe
+  // and above its bottom does so where its outline goes on the same way (the vertices of a
+  // flattened curve), and the crossings keep their order at its top and middle: each ended
+  // edge's place passes to the edge that goes on from it. Continued then leaves the crossings
+  // as the probes at the top and middle would (the same dirs in the same order: the winding
+  // answers as before) and counts their work as they would: the crossings, the moves of the
+  // sort for the edges that came, and the band's edges.
+  bool Continued(double top);
   // Whether each crossing's span from the last probe to the line at yc lies wholly left of its
   // right neighbour's (places and slopes finite); the places at yc go to mAhead.
   bool Apart(double yc);
@@ -176,6 +186,8 @@ class cRegionMeasure {
   std::vector<rCrossing> mCrossings;
   std::vector<double> mAhead;  // the crossings' places at a quiet row's middle
   int mQuietRun = 1;           // the run of quiet rows Quiet tries first
+  std::vector<const rEdge*> mAt;  // Continued: each crossing's edge at a line
+  std::vector<uint8_t> mCame;     // Continued: whether that edge came at the line
   size_t mNext = 0, mRowStops = 0;
   // Of the crossings at the last line: the highest end of their edges, whether one slants,
   // and the winding answer along them (-1: not known since their order or number changed).
@@ -248,6 +260,10 @@ class cRegionRasterizer : public cCellRasterizer {
   // Whether the last sweep measured row y of the path, and row y of its moved copy.
   bool overlap_row(int y) const { return mOwn.OverlapRow(y); }
   bool moved_overlap_row(int y) const { return mMoved.OverlapRow(y); }
+  // The overlap measures' work so far, of the path and of its moved copy: the quick probes
+  // count what the full probes they stand for would, so that the bound falls alike.
+  double overlap_work() const { return mOwn.Work(); }
+  double moved_overlap_work() const { return mMoved.Work(); }
   // The next sweep also gives to rows the rows that a rasteriser given the path added here
   // moved by (-dx, -dy), with the clip box (0, 0, width, height) and the same rule and gamma,
   // would sweep, byte for byte: AGG's cells of the one are the other's moved, and each

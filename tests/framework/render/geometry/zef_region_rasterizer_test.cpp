@@ -148,8 +148,9 @@ agg::path_storage stroked(std::initializer_list<double> points, double width, bo
   return out;
 }
 
-agg::path_storage ring(double cx, double cy, double r, double width) {
-  agg::ellipse e(cx, cy, r, r, 64);
+// The border of an ellipse of steps edges (ry 0: a circle).
+agg::path_storage ring(double cx, double cy, double r, double width, unsigned steps = 64, double ry = 0) {
+  agg::ellipse e(cx, cy, r, ry > 0 ? ry : r, steps);
   agg::conv_stroke<agg::ellipse> stroke(e);
   stroke.width(width);
   agg::path_storage out;
@@ -299,6 +300,7 @@ namespace {
 struct rSweep {
   std::vector<uint8_t> paint, mask, again;
   std::vector<bool> rows, movedRows;
+  double work = 0, movedWork = 0;  // the measures' work after the sweep
 };
 
 rSweep probe_sweep(agg::path_storage& path, int side, bool even_odd, int move, bool quick) {
@@ -322,6 +324,8 @@ rSweep probe_sweep(agg::path_storage& path, int side, bool even_odd, int move, b
     out.rows.push_back(rasterizer.overlap_row(y));
     out.movedRows.push_back(rasterizer.moved_overlap_row(y));
   }
+  out.work = rasterizer.overlap_work();
+  out.movedWork = rasterizer.moved_overlap_work();
   agg::render_scanlines(rasterizer, line, second);
   out.paint = std::move(paint.pixels);
   out.mask = std::move(mask.pixels);
@@ -343,12 +347,13 @@ agg::path_storage polygons(std::initializer_list<std::initializer_list<double>> 
 // The quick probes (the ended edges filtered only when one ends, the winding of crossings that
 // kept their order taken as it was, a row's bands sorted only when a stop was added, slopes
 // worked out for measured paths only and once for the paint and the moved mask, quiet rows
-// taken in runs) find the
-// rows every full probe finds and measure them alike: rings and stars whose crossings move
-// every row, outlines crossing, vertices on whole rows and on the probes' own lines,
-// horizontal edges, outlines of no height and edges of almost none, long slanted edges whose
-// quiet runs end as they come close or cross, paths cut by the clip box, paths moved into a
-// mask, and a pile of thousands of outlines.
+// taken in runs, rows where edges only hand over to the next taken without the probes) find
+// the rows every full probe finds, measure them alike and count the same work against the
+// bound: rings and stars whose crossings move every row, outlines crossing, vertices on whole
+// rows, on the probes' own lines and turning in rows' lower halves, horizontal edges, outlines
+// of no height and edges of almost none, flattened curves whose edges hand over within rows,
+// long slanted edges whose quiet runs end as they come close or cross, paths cut by the clip
+// box, paths moved into a mask, and a pile of thousands of outlines.
 TEST(RegionRasterizer, QuickProbesFindAndMeasureAsFullProbes) {
   struct rCase {
     const char* name;
@@ -378,6 +383,14 @@ TEST(RegionRasterizer, QuickProbesFindAndMeasureAsFullProbes) {
   // Vertices on whole rows, on the middle of a row (the probe's line) and on a sub-row's.
   cases.push_back({"diamonds on whole rows", polygons({{30, 10, 50, 30, 30, 50, 10, 30}, {40, 20, 60, 40, 40, 60, 20, 40}})});
   cases.push_back({"diamonds on the probes' lines", polygons({{30.5, 10.5, 50.5, 30.5, 30.5, 50.5, 10.5, 30.5}, {40.25, 20.03125, 60.75, 40.5, 40.25, 60.96875, 20.5, 40.5}})});
+  // Flattened curves whose edges hand over within rows, several within one row.
+  {
+    agg::path_storage borders = ring(45.3, 30.7, 40.2, 2.1, 400, 20.3), other = ring(50.6, 52.2, 25.1, 1.7, 300, 44.4);
+    borders.concat_path(other);
+    cases.push_back({"ellipse borders of short edges crossing", borders});
+  }
+  cases.push_back({"a thin ring of very many edges", ring(50.3, 49.7, 45.1, 0.9, 2000)});
+  cases.push_back({"diamonds turning in rows' lower halves", polygons({{30.3, 10.75, 50.6, 30.8, 30.3, 50.7, 10.1, 30.9}, {40.2, 20.6, 60.4, 40.9, 40.25, 60.85, 20.5, 40.65}})});
   cases.push_back({"triangles with flat tops and bottoms", polygons({{10.3, 20.5, 50.7, 20.5, 30.1, 60.25}, {12.4, 55.5, 48.2, 55.5, 30.6, 15.75}, {20, 30, 40, 30, 30, 30.5}})});
   cases.push_back({"an outline of no height over a box", polygons({{10.5, 30.5, 50.5, 30.5, 70.5, 30.5}, {20.25, 20.25, 40.75, 20.25, 40.75, 45.5, 20.25, 45.5}, {25.5, 10.5, 35.5, 10.5, 35.5, 50.5}})});
   cases.push_back({"edges of almost no height", polygons({{10.5, 20, 60.5, 20 + 1e-13, 60.5, 40.5, 10.5, 40.5}, {30.5, 20 + 1e-13, 70.5, 20, 50.5, 50.5}})});
@@ -413,6 +426,8 @@ TEST(RegionRasterizer, QuickProbesFindAndMeasureAsFullProbes) {
       EXPECT_EQ(quick.paint, full.paint) << move;
       EXPECT_EQ(quick.mask, full.mask) << move;
       EXPECT_EQ(quick.again, full.again) << move;
+      EXPECT_EQ(quick.work, full.work) << move;
+      EXPECT_EQ(quick.movedWork, full.movedWork) << move;
       measured += std::count(full.rows.begin(), full.rows.end(), true) > 0;
     }
   }
