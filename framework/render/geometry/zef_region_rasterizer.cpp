@@ -141,6 +141,14 @@ void cRegionMeasure::Sort() {
     for (rEdge& e : edges) e.slope = (e.x1 - e.x0) / (e.y1 - e.y0);
   }
   std::sort(edges.begin(), edges.end(), [](const rEdge& a, const rEdge& b) { return a.y0 < b.y0; });
+  // The links between edges follow them to their new places.
+  mPlaces.resize(edges.size());
+  for (size_t i = 0; i < edges.size(); ++i) mPlaces[size_t(edges[i].at)] = int32_t(i);
+  for (size_t i = 0; i < edges.size(); ++i) {
+    rEdge& e = edges[i];
+    e.at = int32_t(i);
+    if (e.next >= 0) e.next = mPlaces[size_t(e.next)];
+  }
 }
 
 void cRegionMeasure::Order() {
@@ -289,25 +297,14 @@ bool cRegionMeasure::Apart(double yc) {
 
 bool cRegionMeasure::Continued(double top) {
   const double bottom = top + 1, middle = top + 0.5;
-  const size_t count = mCrossings.size(), first = mNext;
+  const size_t count = mCrossings.size();
   // The edges that start above the bottom, each where an outline goes on (no stop for a band).
-  size_t below = first;
+  size_t below = mNext;
   for (; below < edges.size() && edges[below].y0 < bottom; ++below) {
     const rEdge& e = edges[below];
     if (e.turn0 || (e.y1 < bottom && e.turn1)) return false;
   }
-  // The edge that goes on from e's end, the same way from the same point.
-  auto next = [&](const rEdge* e) -> const rEdge* {
-    if (e->turn1) return nullptr;
-    const rEdge* found = nullptr;
-    for (size_t i = first; i < below; ++i) {
-      const rEdge& n = edges[i];
-      if (n.y0 != e->y1 || n.x0 != e->x1 || n.dir != e->dir) continue;
-      if (found) return nullptr;
-      found = &n;
-    }
-    return found;
-  };
+  if (below == mNext) return false;  // nothing hands over (a row that was not quiet)
   // Each crossing's edge at the line at yc, its place, and whether it came at this line; the
   // places must rise strictly, so that the probe's sort keeps the crossings' order.
   mAhead.resize(count);
@@ -319,8 +316,10 @@ bool cRegionMeasure::Continued(double top) {
     for (size_t i = 0; i < count; ++i) {
       const rEdge* e = mAt[i];
       mCame[i] = !(e->y1 > yc);
-      while (e && !(e->y1 > yc)) e = next(e);
-      if (!e) return false;
+      while (!(e->y1 > yc)) {
+        if (e->turn1 || e->next < 0) return false;
+        e = &edges[size_t(e->next)];
+      }
       const double x = crossing_at(*e, yc);
       if (!std::isfinite(e->slope) || !std::isfinite(x) || !(x > left)) return false;
       left = x;
@@ -331,28 +330,25 @@ bool cRegionMeasure::Continued(double top) {
   };
   // The probe at yc appends the edges that came, in the order of the edges, and moves each
   // left past the crossings after its place: its work is the crossings and those moves. The
-  // edges that came must be those the probe would add (each taken once).
-  size_t added = first;
+  // edges that came must be all the probe adds.
+  size_t added = mNext;
   auto work = [&](double yc, double& moves) {
-    size_t came = 0;
+    std::ptrdiff_t came = 0;
     for (; added < edges.size() && edges[added].y0 <= yc; ++added) came += edges[added].y1 > yc;
-    size_t placed = 0;
-    for (size_t i = 0; i < count; ++i) placed += mCame[i];
-    if (placed != came) return false;
     moves = 0;
     for (size_t i = 0; i < count; ++i) {
       if (!mCame[i]) continue;
+      --came;
       // Crossings after i already in the list when i's edge is appended: those that stayed,
       // and those that came with an edge before i's.
       for (size_t j = i + 1; j < count; ++j) moves += !mCame[j] || mAt[j] < mAt[i];
     }
-    return !(moves > double(8 * count + 64));
+    return came == 0 && !(moves > double(8 * count + 64));
   };
   double top_moves = 0, middle_moves = 0;
   if (!line(top) || !work(top, top_moves)) return false;
-  // The bands' count at the top: the crossings that end within the row, the edges that start.
+  // The band's count at the top: the crossings that end within the row, the edges that start.
   size_t stops = 0;
-  double ends = std::numeric_limits<double>::infinity();
   for (size_t i = 0; i < count; ++i) {
     if (mAt[i]->y1 < bottom && mAt[i]->turn1) return false;  // a stop for a band
     stops += mAt[i]->y1 < bottom;
@@ -360,6 +356,7 @@ bool cRegionMeasure::Continued(double top) {
   const size_t start = added;
   for (size_t i = added; i < below; ++i) stops += edges[i].y1 < bottom ? 2 : 1;
   if (!line(middle) || !work(middle, middle_moves)) return false;
+  double ends = std::numeric_limits<double>::infinity();
   bool slanted = false;
   for (size_t i = 0; i < count; ++i) {
     mCrossings[i] = {mAhead[i], mCrossings[i].dir, mAt[i]};

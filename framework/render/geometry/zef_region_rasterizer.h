@@ -56,6 +56,8 @@ class cRegionMeasure {
     int dir;                // +1 downwards, -1 upwards
     double slope;           // dx / dy (worked out by Prepare, for paths it measures)
     bool turn0 = true, turn1 = true;  // whether the outline turns back at y0, at y1
+    int32_t at = 0;     // this edge's place in edges (kept by Sort)
+    int32_t next = -1;  // where !turn1: the edge the outline goes on in from y1, the same way
   };
 
   // The path as it is added (the rasteriser fills these).
@@ -188,6 +190,7 @@ class cRegionMeasure {
   int mQuietRun = 1;           // the run of quiet rows Quiet tries first
   std::vector<const rEdge*> mAt;  // Continued: each crossing's edge at a line
   std::vector<uint8_t> mCame;     // Continued: whether that edge came at the line
+  std::vector<int32_t> mPlaces;   // Sort: each edge's place after the sort, by its place before
   size_t mNext = 0, mRowStops = 0;
   // Of the crossings at the last line: the highest end of their edges, whether one slants,
   // and the winding answer along them (-1: not known since their order or number changed).
@@ -369,6 +372,7 @@ class cRegionRasterizer : public cCellRasterizer {
       const double slope = mOwn.quickProbes ? 0 : (x - mLastX) / (y - mLastY);
       edges.push_back(y > mLastY ? cRegionMeasure::rEdge{mLastX, mLastY, x, y, 1, slope}
                                  : cRegionMeasure::rEdge{x, y, mLastX, mLastY, -1, slope});
+      edges.back().at = int32_t(edges.size() - 1);
       if (edges.size() > mFirstEdge + 1) Continue(edges[edges.size() - 2], edges.back());
     }
     mLastX = x, mLastY = y;
@@ -396,6 +400,11 @@ class cRegionRasterizer : public cCellRasterizer {
     }
     (before.dir > 0 ? before.turn1 : before.turn0) = false;
     (after.dir > 0 ? after.turn0 : after.turn1) = false;
+    if (before.dir > 0) {
+      before.next = after.at;
+    } else {
+      after.next = before.at;
+    }
   }
   template <class From, class To>
   static void Copy(From& from, To& to) {
