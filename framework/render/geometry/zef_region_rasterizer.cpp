@@ -21,6 +21,7 @@ void cRegionMeasure::Restart() {
   mEnds = std::numeric_limits<double>::infinity();
   mSlanted = false;
   mWithin = -1;
+  mQuietRun = 1;
 }
 
 void cRegionMeasure::Crossings(double yc) {
@@ -140,6 +141,14 @@ void cRegionMeasure::Sort() {
     for (rEdge& e : edges) e.slope = (e.x1 - e.x0) / (e.y1 - e.y0);
   }
   std::sort(edges.begin(), edges.end(), [](const rEdge& a, const rEdge& b) { return a.y0 < b.y0; });
+  // The links between edges follow them to their new places.
+  mPlaces.resize(edges.size());
+  for (size_t i = 0; i < edges.size(); ++i) mPlaces[size_t(edges[i].at)] = int32_t(i);
+  for (size_t i = 0; i < edges.size(); ++i) {
+    rEdge& e = edges[i];
+    e.at = int32_t(i);
+    if (e.next >= 0) e.next = mPlaces[size_t(e.next)];
+  }
 }
 
 void cRegionMeasure::Order() {
@@ -165,21 +174,36 @@ void cRegionMeasure::Prepare(int first_row, int last_row) {
   // or ends; edges that cross between two probes change places in the crossings.
   for (int row = 0; row < rows; ++row) {
     const bool steady = row > 0 && steadyRows && Steady(double(mFirstRow + row) + 1);
-    if (steady || (quickProbes && Quiet(double(mFirstRow + row)))) {
-      if (steady) {
-        // Nothing starts or ends within the row and every edge crossing it is upright: both
-        // probes (the row's top and its one band) find the crossings of the probe above in
-        // the same places and order, and answer as it did, at the work of the two.
-        mWork += 2 * double(mCrossings.size());
-        mRowStops = 0;
-      } else {
-        // As the probes at the row's top and middle would answer: no edge changed places.
-        last = Within();
+    const int quiet = steady ? 1 : quickProbes ? Quiet(double(mFirstRow + row), rows - row) : 0;
+    if (quiet > 0) {
+      // A steady row: nothing starts or ends within it and every edge crossing it is upright,
+      // so both probes (the row's top and its one band) find the crossings of the probe above
+      // in the same places and order and answer as it did. Quiet rows answer as the probes at
+      // their tops and middles would: no edge changed places. Each at the work of the two.
+      if (!steady) last = Within();
+      mRowStops = 0;
+      const double work = 2 * double(mCrossings.size());
+      for (const int end = row + quiet; row < end; ++row) {
+        mWork += work;
+        if (!last) {
+          flags[size_t(row)] = 1;
+          any = true;
+          measure += double(cnRegionRows + 1) * double(mCrossings.size() + 1);
+        }
+        if (mWork + measure > mBudget) {
+          Restart();
+          return;
+        }
       }
+      --row;
+      continue;
+    }
+    if (quickProbes && Continued(double(mFirstRow + row))) {
+      last = Within();
       if (!last) {
         flags[size_t(row)] = 1;
         any = true;
-        measure += double(cnRegionRows + 1) * double(mCrossings.size() + 1);
+        measure += double(cnRegionRows + 1 + mRowStops) * double(mCrossings.size() + 1);
       }
       if (mWork + measure > mBudget) {
         Restart();
@@ -224,29 +248,127 @@ bool cRegionMeasure::Steady(double bottom) const {
   return true;
 }
 
-bool cRegionMeasure::Quiet(double top) {
-  const double bottom = top + 1, middle = top + 0.5;
-  if (mNext < edges.size() && edges[mNext].y0 < bottom) return false;
-  if (mEnds < bottom) return false;
-  // Each crossing's place moves one way from the last probe to the middle (every step of
-  // crossing_at rounds monotonically while its slope and result are finite), so at the top
-  // it lies between the two. When the span of each lies wholly left of its right
-  // neighbour's, neither probe finds a pair out of order.
+int cRegionMeasure::Quiet(double top, int most) {
+  // The rows whose bottom lies at or above the next start and the crossings' highest end.
+  double limit = mEnds;
+  if (mNext < edges.size()) limit = std::min(limit, edges[mNext].y0);
+  if (limit < top + 1) return 0;
+  int run = most;
+  if (limit < top + double(run)) {
+    run = int(std::floor(limit - top));
+    while (limit < top + double(run)) --run;
+    while (run < most && !(limit < top + double(run + 1))) ++run;
+  }
+  run = std::min(run, mQuietRun);
+  // Each crossing's place moves one way from the last probe to the run's last middle (every
+  // step of crossing_at rounds monotonically while its slope and result are finite), so at
+  // each row's top and middle it lies between the two: spans apart for the run are apart
+  // for each of its rows.
+  bool failed = false;
+  for (;;) {
+    if (Apart(top + double(run) - 0.5)) break;
+    if (run == 1) {
+      mQuietRun = 1;
+      return 0;
+    }
+    failed = true;
+    run = run / 2;
+  }
+  mQuietRun = failed ? run : std::min(2 * run, 1 << 20);
+  for (size_t i = 0; i < mCrossings.size(); ++i) mCrossings[i].x = mAhead[i];
+  mSwapped = false;
+  return run;
+}
+
+bool cRegionMeasure::Apart(double yc) {
   const size_t count = mCrossings.size();
   mAhead.resize(count);
   double reach = -std::numeric_limits<double>::infinity();
   for (size_t i = 0; i < count; ++i) {
     const rEdge& e = *mCrossings[i].edge;
-    const double x = crossing_at(e, middle), last = mCrossings[i].x;
+    const double x = crossing_at(e, yc), last = mCrossings[i].x;
     if (!std::isfinite(e.slope) || !std::isfinite(x)) return false;
     if (std::min(x, last) < reach) return false;
     reach = std::max(x, last);
     mAhead[i] = x;
   }
-  for (size_t i = 0; i < count; ++i) mCrossings[i].x = mAhead[i];
-  mWork += 2 * double(count);
+  return true;
+}
+
+bool cRegionMeasure::Continued(double top) {
+  const double bottom = top + 1, middle = top + 0.5;
+  const size_t count = mCrossings.size();
+  // The edges that start above the bottom, each where an outline goes on (no stop for a band).
+  size_t below = mNext;
+  for (; below < edges.size() && edges[below].y0 < bottom; ++below) {
+    const rEdge& e = edges[below];
+    if (e.turn0 || (e.y1 < bottom && e.turn1)) return false;
+  }
+  if (below == mNext) return false;  // nothing hands over (a row that was not quiet)
+  // Each crossing's edge at the line at yc, its place, and whether it came at this line; the
+  // places must rise strictly, so that the probe's sort keeps the crossings' order.
+  mAhead.resize(count);
+  mCame.resize(count);
+  mAt.resize(count);
+  for (size_t i = 0; i < count; ++i) mAt[i] = mCrossings[i].edge;
+  auto line = [&](double yc) {
+    double left = -std::numeric_limits<double>::infinity();
+    for (size_t i = 0; i < count; ++i) {
+      const rEdge* e = mAt[i];
+      mCame[i] = !(e->y1 > yc);
+      while (!(e->y1 > yc)) {
+        if (e->turn1 || e->next < 0) return false;
+        e = &edges[size_t(e->next)];
+      }
+      const double x = crossing_at(*e, yc);
+      if (!std::isfinite(e->slope) || !std::isfinite(x) || !(x > left)) return false;
+      left = x;
+      mAt[i] = e;
+      mAhead[i] = x;
+    }
+    return true;
+  };
+  // The probe at yc appends the edges that came, in the order of the edges, and moves each
+  // left past the crossings after its place: its work is the crossings and those moves. The
+  // edges that came must be all the probe adds.
+  size_t added = mNext;
+  auto work = [&](double yc, double& moves) {
+    std::ptrdiff_t came = 0;
+    for (; added < edges.size() && edges[added].y0 <= yc; ++added) came += edges[added].y1 > yc;
+    moves = 0;
+    for (size_t i = 0; i < count; ++i) {
+      if (!mCame[i]) continue;
+      --came;
+      // Crossings after i already in the list when i's edge is appended: those that stayed,
+      // and those that came with an edge before i's.
+      for (size_t j = i + 1; j < count; ++j) moves += !mCame[j] || mAt[j] < mAt[i];
+    }
+    return came == 0 && !(moves > double(8 * count + 64));
+  };
+  double top_moves = 0, middle_moves = 0;
+  if (!line(top) || !work(top, top_moves)) return false;
+  // The band's count at the top: the crossings that end within the row, the edges that start.
+  size_t stops = 0;
+  for (size_t i = 0; i < count; ++i) {
+    if (mAt[i]->y1 < bottom && mAt[i]->turn1) return false;  // a stop for a band
+    stops += mAt[i]->y1 < bottom;
+  }
+  const size_t start = added;
+  for (size_t i = added; i < below; ++i) stops += edges[i].y1 < bottom ? 2 : 1;
+  if (!line(middle) || !work(middle, middle_moves)) return false;
+  double ends = std::numeric_limits<double>::infinity();
+  bool slanted = false;
+  for (size_t i = 0; i < count; ++i) {
+    mCrossings[i] = {mAhead[i], mCrossings[i].dir, mAt[i]};
+    ends = std::min(ends, mAt[i]->y1);
+    slanted = slanted || mAt[i]->slope != 0;
+  }
+  mWork += double(2 * count) + top_moves + double(below - start) + middle_moves;
+  mNext = added;
+  mEnds = ends;
+  mSlanted = slanted;
   mSwapped = false;
-  mRowStops = 0;
+  mRowStops = stops;
   return true;
 }
 

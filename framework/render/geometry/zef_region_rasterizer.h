@@ -56,6 +56,8 @@ class cRegionMeasure {
     int dir;                // +1 downwards, -1 upwards
     double slope;           // dx / dy (worked out by Prepare, for paths it measures)
     bool turn0 = true, turn1 = true;  // whether the outline turns back at y0, at y1
+    int32_t at = 0;     // this edge's place in edges (kept by Sort)
+    int32_t next = -1;  // where !turn1: the edge the outline goes on in from y1, the same way
   };
 
   // The path as it is added (the rasteriser fills these).
@@ -88,8 +90,9 @@ class cRegionMeasure {
   // as they and the move lie within [0, 2^20) and the box holds the moved path.
   void Moved(const cRegionMeasure& from, int dx, int dy, double width, double height);
   // Whether the path as added so far is swept from AGG's cells alone (Prepare measures nothing):
-  // one outline that turns back in y at most twice, or three edges or fewer.
-  bool CellsAlone() const { return !wild && (edges.size() <= 3 || (outlines == 1 && turns <= 2)); }
+  // one outline that turns back in y at most twice, three edges or fewer, or a coordinate out
+  // of all measure (the edges kept before it are not the whole path).
+  bool CellsAlone() const { return wild || edges.size() <= 3 || (outlines == 1 && turns <= 2); }
 
   // Sorts the edges by their tops and works out their slopes, when Prepare will measure the
   // path: a copy made by Moved before Prepare takes them as they are, instead of sorting again.
@@ -104,6 +107,8 @@ class cRegionMeasure {
     if (!mOverlapRows.empty() && mWork > 2 * mBudget) mOverlapRows.clear();
     return !mOverlapRows.empty();
   }
+  // The work counted against the bound so far (crossings visited, edges sorted).
+  double Work() const { return mWork; }
   bool OverlapRow(int y) const {
     const int at = y - mFirstRow;
     return at >= 0 && at < int(mOverlapRows.size()) && mOverlapRows[size_t(at)] != 0;
@@ -156,11 +161,24 @@ class cRegionMeasure {
   // Whether, after the probes so far, nothing starts or ends above bottom and every edge
   // crossed is upright: the row ending at bottom then probes as the last probe did.
   bool Steady(double bottom) const;
-  // Whether the row from top is quiet: nothing starts or ends above its bottom, and each pair
-  // of neighbouring crossings keeps apart from the last probe to the row's middle. The probes
-  // at its top and middle then keep the order and the answer of the last probe; Quiet moves
-  // the crossings to the middle and counts the work of both.
-  bool Quiet(double top);
+  // How many rows from top, at most most, are quiet: nothing starts or ends above the last
+  // one's bottom, and each pair of neighbouring crossings keeps apart from the last probe to
+  // that row's middle. The probes at every such row's top and middle then keep the order and
+  // the answer of the last probe; Quiet moves the crossings to the last row's middle. It tries
+  // a run of rows at once (each row's span lies within the run's), shorter after a run that
+  // failed, and a single row last, as every row was tried before.
+  int Quiet(double top, int most);
+  // Whether the row from top is one where every edge that starts or ends since the last probe
+  // and above its bottom does so where its outline goes on the same way (the vertices of a
+  // flattened curve), and the crossings keep their order at its top and middle: each ended
+  // edge's place passes to the edge that goes on from it. Continued then leaves the crossings
+  // as the probes at the top and middle would (the same dirs in the same order: the winding
+  // answers as before) and counts their work as they would: the crossings, the moves of the
+  // sort for the edges that came, and the band's edges.
+  bool Continued(double top);
+  // Whether each crossing's span from the last probe to the line at yc lies wholly left of its
+  // right neighbour's (places and slopes finite); the places at yc go to mAhead.
+  bool Apart(double yc);
 
   struct rCrossing {
     double x;
@@ -169,6 +187,10 @@ class cRegionMeasure {
   };
   std::vector<rCrossing> mCrossings;
   std::vector<double> mAhead;  // the crossings' places at a quiet row's middle
+  int mQuietRun = 1;           // the run of quiet rows Quiet tries first
+  std::vector<const rEdge*> mAt;  // Continued: each crossing's edge at a line
+  std::vector<uint8_t> mCame;     // Continued: whether that edge came at the line
+  std::vector<int32_t> mPlaces;   // Sort: each edge's place after the sort, by its place before
   size_t mNext = 0, mRowStops = 0;
   // Of the crossings at the last line: the highest end of their edges, whether one slants,
   // and the winding answer along them (-1: not known since their order or number changed).
@@ -241,6 +263,10 @@ class cRegionRasterizer : public cCellRasterizer {
   // Whether the last sweep measured row y of the path, and row y of its moved copy.
   bool overlap_row(int y) const { return mOwn.OverlapRow(y); }
   bool moved_overlap_row(int y) const { return mMoved.OverlapRow(y); }
+  // The overlap measures' work so far, of the path and of its moved copy: the quick probes
+  // count what the full probes they stand for would, so that the bound falls alike.
+  double overlap_work() const { return mOwn.Work(); }
+  double moved_overlap_work() const { return mMoved.Work(); }
   // The next sweep also gives to rows the rows that a rasteriser given the path added here
   // moved by (-dx, -dy), with the clip box (0, 0, width, height) and the same rule and gamma,
   // would sweep, byte for byte: AGG's cells of the one are the other's moved, and each
@@ -346,6 +372,7 @@ class cRegionRasterizer : public cCellRasterizer {
       const double slope = mOwn.quickProbes ? 0 : (x - mLastX) / (y - mLastY);
       edges.push_back(y > mLastY ? cRegionMeasure::rEdge{mLastX, mLastY, x, y, 1, slope}
                                  : cRegionMeasure::rEdge{x, y, mLastX, mLastY, -1, slope});
+      edges.back().at = int32_t(edges.size() - 1);
       if (edges.size() > mFirstEdge + 1) Continue(edges[edges.size() - 2], edges.back());
     }
     mLastX = x, mLastY = y;
@@ -373,6 +400,11 @@ class cRegionRasterizer : public cCellRasterizer {
     }
     (before.dir > 0 ? before.turn1 : before.turn0) = false;
     (after.dir > 0 ? after.turn0 : after.turn1) = false;
+    if (before.dir > 0) {
+      before.next = after.at;
+    } else {
+      after.next = before.at;
+    }
   }
   template <class From, class To>
   static void Copy(From& from, To& to) {

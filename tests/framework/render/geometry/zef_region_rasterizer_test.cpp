@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -147,8 +148,9 @@ agg::path_storage stroked(std::initializer_list<double> points, double width, bo
   return out;
 }
 
-agg::path_storage ring(double cx, double cy, double r, double width) {
-  agg::ellipse e(cx, cy, r, r, 64);
+// The border of an ellipse of steps edges (ry 0: a circle).
+agg::path_storage ring(double cx, double cy, double r, double width, unsigned steps = 64, double ry = 0) {
+  agg::ellipse e(cx, cy, r, ry > 0 ? ry : r, steps);
   agg::conv_stroke<agg::ellipse> stroke(e);
   stroke.width(width);
   agg::path_storage out;
@@ -298,6 +300,7 @@ namespace {
 struct rSweep {
   std::vector<uint8_t> paint, mask, again;
   std::vector<bool> rows, movedRows;
+  double work = 0, movedWork = 0;  // the measures' work after the sweep
 };
 
 rSweep probe_sweep(agg::path_storage& path, int side, bool even_odd, int move, bool quick) {
@@ -321,6 +324,8 @@ rSweep probe_sweep(agg::path_storage& path, int side, bool even_odd, int move, b
     out.rows.push_back(rasterizer.overlap_row(y));
     out.movedRows.push_back(rasterizer.moved_overlap_row(y));
   }
+  out.work = rasterizer.overlap_work();
+  out.movedWork = rasterizer.moved_overlap_work();
   agg::render_scanlines(rasterizer, line, second);
   out.paint = std::move(paint.pixels);
   out.mask = std::move(mask.pixels);
@@ -341,10 +346,13 @@ agg::path_storage polygons(std::initializer_list<std::initializer_list<double>> 
 
 // The quick probes (the ended edges filtered only when one ends, the winding of crossings that
 // kept their order taken as it was, a row's bands sorted only when a stop was added, slopes
-// worked out for measured paths only and once for the paint and the moved mask) find the
-// rows every full probe finds and measure them alike: rings and stars whose crossings move
-// every row, outlines crossing, vertices on whole rows and on the probes' own lines,
-// horizontal edges, outlines of no height and edges of almost none, paths cut by the clip
+// worked out for measured paths only and once for the paint and the moved mask, quiet rows
+// taken in runs, rows where edges only hand over to the next taken without the probes) find
+// the rows every full probe finds, measure them alike and count the same work against the
+// bound: rings and stars whose crossings move every row, outlines crossing, vertices on whole
+// rows, on the probes' own lines and turning in rows' lower halves, horizontal edges, outlines
+// of no height and edges of almost none, flattened curves whose edges hand over within rows,
+// long slanted edges whose quiet runs end as they come close or cross, paths cut by the clip
 // box, paths moved into a mask, and a pile of thousands of outlines.
 TEST(RegionRasterizer, QuickProbesFindAndMeasureAsFullProbes) {
   struct rCase {
@@ -375,9 +383,23 @@ TEST(RegionRasterizer, QuickProbesFindAndMeasureAsFullProbes) {
   // Vertices on whole rows, on the middle of a row (the probe's line) and on a sub-row's.
   cases.push_back({"diamonds on whole rows", polygons({{30, 10, 50, 30, 30, 50, 10, 30}, {40, 20, 60, 40, 40, 60, 20, 40}})});
   cases.push_back({"diamonds on the probes' lines", polygons({{30.5, 10.5, 50.5, 30.5, 30.5, 50.5, 10.5, 30.5}, {40.25, 20.03125, 60.75, 40.5, 40.25, 60.96875, 20.5, 40.5}})});
+  // Flattened curves whose edges hand over within rows, several within one row.
+  {
+    agg::path_storage borders = ring(45.3, 30.7, 40.2, 2.1, 400, 20.3), other = ring(50.6, 52.2, 25.1, 1.7, 300, 44.4);
+    borders.concat_path(other);
+    cases.push_back({"ellipse borders of short edges crossing", borders});
+  }
+  cases.push_back({"a thin ring of very many edges", ring(50.3, 49.7, 45.1, 0.9, 2000)});
+  cases.push_back({"diamonds turning in rows' lower halves", polygons({{30.3, 10.75, 50.6, 30.8, 30.3, 50.7, 10.1, 30.9}, {40.2, 20.6, 60.4, 40.9, 40.25, 60.85, 20.5, 40.65}})});
   cases.push_back({"triangles with flat tops and bottoms", polygons({{10.3, 20.5, 50.7, 20.5, 30.1, 60.25}, {12.4, 55.5, 48.2, 55.5, 30.6, 15.75}, {20, 30, 40, 30, 30, 30.5}})});
   cases.push_back({"an outline of no height over a box", polygons({{10.5, 30.5, 50.5, 30.5, 70.5, 30.5}, {20.25, 20.25, 40.75, 20.25, 40.75, 45.5, 20.25, 45.5}, {25.5, 10.5, 35.5, 10.5, 35.5, 50.5}})});
   cases.push_back({"edges of almost no height", polygons({{10.5, 20, 60.5, 20 + 1e-13, 60.5, 40.5, 10.5, 40.5}, {30.5, 20 + 1e-13, 70.5, 20, 50.5, 50.5}})});
+  // Long slanted edges with nothing starting or ending for many rows: quiet runs that end
+  // where neighbours come close, meet at a point below, or cross late.
+  cases.push_back({"slivers converging", polygons({{10.2, 2.5, 11.0, 2.5, 60.4, 97.5}, {12.2, 2.5, 13.1, 2.5, 60.45, 97.5}})});
+  cases.push_back({"slivers meeting below", polygons({{10.2, 2.5, 11.0, 2.5, 60.4, 97.5}, {30.7, 2.5, 31.3, 2.5, 60.4, 97.5}})});
+  cases.push_back({"slivers crossing late", polygons({{10.2, 2.5, 11.0, 2.5, 61.1, 97.5}, {14.3, 2.5, 15.1, 2.5, 57.2, 97.5}})});
+  cases.push_back({"thin strokes side by side", polygons({{5.25, 1.5, 5.75, 1.5, 45.75, 98.5, 45.25, 98.5}, {6.5, 1.5, 7, 1.5, 47, 98.5, 46.5, 98.5}})});
   cases.push_back({"rings cut by the clip box", ring(30.3, 35.7, 25.2, 4.5), false, 48});
   cases.push_back({"star cut by the clip box", polygons({{32.37, 3.21, 51.37, 61.21, 2.37, 25.21, 62.37, 25.21, 13.37, 61.21}}), false, 40});
   cases.push_back({"crossing strokes cut by the clip box", stroked({5.25, 5.5, 55.75, 75.125, 55.5, 5.75, 5.125, 75.5}, 2.3, false), true, 50});
@@ -404,10 +426,43 @@ TEST(RegionRasterizer, QuickProbesFindAndMeasureAsFullProbes) {
       EXPECT_EQ(quick.paint, full.paint) << move;
       EXPECT_EQ(quick.mask, full.mask) << move;
       EXPECT_EQ(quick.again, full.again) << move;
+      EXPECT_EQ(quick.work, full.work) << move;
+      EXPECT_EQ(quick.movedWork, full.movedWork) << move;
       measured += std::count(full.rows.begin(), full.rows.end(), true) > 0;
     }
   }
   EXPECT_GT(measured, 20);
+}
+
+// A path with a coordinate out of all measure (huge, or not finite) is swept from AGG's cells
+// alone, wherever that coordinate comes: the edges added before it are not measured on their
+// own, which would leave out every outline after it on the measured rows. Two squares that
+// overlap at fractions (measured rows when the path is sane) and a far vertex: in an outline
+// of its own after them, as its first point, within the second square, before them all.
+TEST(RegionRasterizer, APathWithAFarCoordinateIsSweptAsAggSweepsIt) {
+  using tPlain = agg::rasterizer_scanline_aa<agg::rasterizer_sl_clip_dbl>;
+  const std::initializer_list<double> first = {10.3, 10.6, 40.7, 10.6, 40.7, 40.2, 10.3, 40.2};
+  const std::initializer_list<double> second = {25.4, 20.3, 55.2, 20.3, 55.2, 50.9, 25.4, 50.9};
+  struct rCase {
+    const char* name;
+    agg::path_storage path;
+  };
+  std::vector<rCase> cases;
+  cases.push_back({"sane", polygons({first, second})});
+  cases.push_back({"a far vertex in an outline after", polygons({first, second, {5.5, 5.5, 1e12, 30.5, 5.5, 58.5}})});
+  cases.push_back({"a far first point after", polygons({first, second, {-3e15, 30.5, 60.5, 5.5, 60.5, 58.5}})});
+  cases.push_back({"a far vertex within an outline", polygons({first, {25.4, 20.3, 55.2, 20.3, 55.2, 1e13, 55.2, 50.9, 25.4, 50.9}})});
+  cases.push_back({"a far outline before", polygons({{5.5, 5.5, 9e11, 30.5, 5.5, 58.5}, first, second})});
+  for (rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<uint8_t> region = sweep<cRegionRasterizer>(c.path), plain = sweep<tPlain>(c.path);
+    if (c.name == std::string_view("sane")) {
+      // The fixture overlaps where the measure differs from AGG's sum.
+      EXPECT_NE(region, plain);
+      continue;
+    }
+    EXPECT_EQ(region, plain);
+  }
 }
 
 }  // namespace
