@@ -968,15 +968,19 @@ private:
   // shape position and goes through RenderShape with shadow and paint.
   void DrawScratch(uint8_t parts, cBase* hit);
   // The steps of RenderShape's branches (zef_renderer_shape.cpp).
+  struct rKnownBox;
   struct rShapeCall;
   void IterateStroke(rShapeCall& call);
   void ShadowOfParts(rShapeCall& call, bool stroke, bool fill, bool markers);
   void Record(rShapeCall& call, rVertexSource& source, unsigned path_id, bool is_fill);
   // PaintSolid and Record of one source, sharing the sweep where they can.
-  void PaintAndRecord(rShapeCall& call, rVertexSource& source, bool is_fill, const rPaintColor& color);
+  // known: the source's box as a step before found it, when it did.
+  void PaintAndRecord(rShapeCall& call, rVertexSource& source, bool is_fill, const rPaintColor& color,
+                      const rKnownBox* known = nullptr);
   // RecordHit's steps: the mask made ready over the source's box (false: nothing to record),
   // the source rasterised into it, the clip layer applied.
-  bool BeginHit(rVertexSource& source, unsigned path_id, cHitTest* hit, rHitShare& share);
+  bool BeginHit(rVertexSource& source, unsigned path_id, cHitTest* hit, rHitShare& share,
+                const rKnownBox* known = nullptr);
   void RasterizeHit(rVertexSource& source, unsigned path_id, cHitTest* hit, bool is_fill);
   void EndHit(cHitTest* hit);
   // Lays the hit mask out for the line ends as well before the stroke records.

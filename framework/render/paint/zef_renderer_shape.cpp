@@ -100,6 +100,14 @@ constexpr double cnEffectMaxPixels = double(1 << 26);
 
 }  // namespace
 
+// A source's device box as a step before its recording found it: known is false until then;
+// then found tells whether the source had a box at all.
+struct cRendererSurface::rKnownBox {
+  rRectD box{};
+  bool known = false;
+  bool found = false;
+};
+
 // What one RenderShape call carries through its steps.
 struct cRendererSurface::rShapeCall {
   uint8_t parts = 0;
@@ -109,6 +117,9 @@ struct cRendererSurface::rShapeCall {
   const rPaintColor* color = nullptr;
   bool strokeIterated = false;
   bool shadowDrawn = false;
+  // The device boxes the stroke's walk and the line ends' reservation found, handed to
+  // their hit recordings so that these need not walk the same sources again.
+  rKnownBox strokeBox, markerBox;
 };
 
 // ---- targets ----
@@ -249,10 +260,16 @@ void cRendererSurface::RecordHit(rVertexSource& source, unsigned path_id, cHitTe
   EndHit(hit);
 }
 
-bool cRendererSurface::BeginHit(rVertexSource& source, unsigned path_id, cHitTest* hit, rHitShare& share) {
+bool cRendererSurface::BeginHit(rVertexSource& source, unsigned path_id, cHitTest* hit, rHitShare& share,
+                                const rKnownBox* known) {
   if (!hit || !mAttached) return false;
   rRectD box{};
-  if (!source_box(source, path_id, box)) return false;
+  if (known && known->known) {
+    if (!known->found) return false;
+    box = known->box;
+  } else if (!source_box(source, path_id, box)) {
+    return false;
+  }
   int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
   hit_pixels(box, x1, y1, x2, y2);
   if (!hit->RecordBox(x1, y1, x2, y2, 0, mDeviceClip, mOriginX, mOriginY)) return false;
@@ -434,14 +451,21 @@ double cRendererSurface::ListDeviceLength(double length) const {
 
 // ---- the shape pipeline ----
 
-// The stroke run through the rasteriser for the line ends' sake: the marker collector sees
-// them while the stroke is iterated. Without line ends nothing reads what it leaves (every
-// painter resets the rasteriser), and it would stroke and add the outline's cells twice.
+// The stroke iterated for the line ends' sake: the marker collector sees them while the
+// stroke is iterated. Without line ends nothing reads what it leaves, and it would stroke
+// the outline twice. The walk measures the stroke's box on the way, which its hit recording
+// takes instead of walking it once more; with shared sweeps off, the stroke is run through
+// the rasteriser as it was before walks measured it (tests compare the two).
 void cRendererSurface::IterateStroke(rShapeCall& call) {
   if (call.strokeIterated || !mState.markersOn) return;
-  rRendererPipeline& p = *mPipeline;
-  p.rasterizer.reset();
-  p.rasterizer.add_path(StrokeSource(), 0);
+  if (mShareHitSweeps) {
+    call.strokeBox.found = source_box(StrokeSource(), 0, call.strokeBox.box);
+    call.strokeBox.known = true;
+  } else {
+    rRendererPipeline& p = *mPipeline;
+    p.rasterizer.reset();
+    p.rasterizer.add_path(StrokeSource(), 0);
+  }
   call.strokeIterated = true;
 }
 
@@ -455,7 +479,8 @@ void cRendererSurface::Record(rShapeCall& call, rVertexSource& source, unsigned 
   if (call.hit) RecordHit(source, path_id, call.hit, is_fill);
 }
 
-void cRendererSurface::PaintAndRecord(rShapeCall& call, rVertexSource& source, bool is_fill, const rPaintColor& color) {
+void cRendererSurface::PaintAndRecord(rShapeCall& call, rVertexSource& source, bool is_fill, const rPaintColor& color,
+                                      const rKnownBox* known) {
   if (!call.paint || !call.hit || !mShareHitSweeps) {
     if (call.paint) PaintSolid(source, is_fill, 0, color);
     Record(call, source, 0, is_fill);
@@ -463,7 +488,7 @@ void cRendererSurface::PaintAndRecord(rShapeCall& call, rVertexSource& source, b
   }
   // The mask is made ready first (nothing the paint does reads or moves it).
   rHitShare share;
-  const bool recording = BeginHit(source, 0, call.hit, share);
+  const bool recording = BeginHit(source, 0, call.hit, share, known);
   PaintSolid(source, is_fill, 0, color, recording ? &share : nullptr);
   if (!recording) return;
   if (share.done) {
@@ -480,10 +505,12 @@ void cRendererSurface::ReserveMarkerHits(rShapeCall& call) {
   // The line ends record after the stroke and mostly reach beyond its box; a mask laid out
   // for both is cleared once instead of being grown and moved.
   if (!call.hit || !call.paint || !mState.markersOn || !mAttached) return;
-  rRectD box{};
-  if (!source_box(MarkerSource(), 0, box)) return;
+  rKnownBox& ends = call.markerBox;
+  ends.found = source_box(MarkerSource(), 0, ends.box);
+  ends.known = mShareHitSweeps;
+  if (!ends.found) return;
   int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-  hit_pixels(box, x1, y1, x2, y2);
+  hit_pixels(ends.box, x1, y1, x2, y2);
   call.hit->ReserveBox(x1, y1, x2, y2, mDeviceClip);
 }
 
@@ -570,7 +597,7 @@ void cRendererSurface::StrokePart(rShapeCall& call, bool all_parts) {
     IterateStroke(call);
     shadow();
     ReserveMarkerHits(call);
-    PaintAndRecord(call, StrokeSource(), false, line);
+    PaintAndRecord(call, StrokeSource(), false, line, &call.strokeBox);
   };
   auto gradient = [&] {
     IterateStroke(call);
@@ -614,7 +641,7 @@ void cRendererSurface::MarkerPart(rShapeCall& call, bool all_parts) {
   const bool drawn = line.Visible() && mState.lineWidth > 0;
   auto solid = [&] {
     if (!drawn) return;
-    PaintAndRecord(call, MarkerSource(), false, line);
+    PaintAndRecord(call, MarkerSource(), false, line, &call.markerBox);
   };
   if (mode == PAINT_PLAIN) {
     solid();
