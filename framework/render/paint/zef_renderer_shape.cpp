@@ -640,7 +640,7 @@ void cRendererSurface::MarkerPart(rShapeCall& call, bool all_parts) {
   const rPaintColor& line = mState.penColor;
   const bool drawn = line.Visible() && mState.lineWidth > 0;
   auto solid = [&] {
-    if (!drawn) return;
+    if (!drawn || LineEndsApart(call, line)) return;
     PaintAndRecord(call, MarkerSource(), false, line, &call.markerBox);
   };
   if (mode == PAINT_PLAIN) {
@@ -657,6 +657,112 @@ void cRendererSurface::MarkerPart(rShapeCall& call, bool all_parts) {
   } else {
     solid();
   }
+}
+
+namespace {
+
+// A run of a kept vertex list as a source.
+class rVertexRun final : public rVertexSource {
+public:
+  rVertexRun(const std::vector<rRendererPipeline::rMarkVertex>& vertices, size_t first, size_t end)
+      : mVertices(vertices), mFirst(first), mEnd(end) {}
+  void rewind(unsigned) override { mNext = mFirst; }
+  unsigned vertex(double* x, double* y) override {
+    if (mNext >= mEnd) return agg::path_cmd_stop;
+    const rRendererPipeline::rMarkVertex& v = mVertices[mNext++];
+    *x = v.x;
+    *y = v.y;
+    return v.command;
+  }
+
+private:
+  const std::vector<rRendererPipeline::rMarkVertex>& mVertices;
+  size_t mFirst, mEnd;
+  size_t mNext = 0;
+};
+
+// More line-end vertices than this are painted as one outline.
+constexpr size_t cnLineEndsMaxVertices = 4096;
+
+}  // namespace
+
+// Two arrowheads at a line's ends make one outline whose box spans the whole line: the
+// rasteriser sweeps and probes every row between them and the paint's cells fill a store of
+// that box, for a few hundred pixels. Parts on rows apart cover pixels apart, and each row's
+// cells and overlap probe meet only one part's edges, so painting the parts one after the
+// other gives every pixel and mask byte the one outline gives. Parts are runs of consecutive
+// sub-paths whose rows meet (a shape of several outlines at one end stays together); they are
+// painted apart only when no two parts share a row, with a row to spare on each side, and each
+// has a box of its own; with a hit test, each box lies inside the device clip box, so that
+// the mask and the recorded box grow to what the one outline's box gave them.
+bool cRendererSurface::LineEndsApart(rShapeCall& call, const rPaintColor& color) {
+  if (!mLineEndsApart || !call.paint || !mAttached || mEffectBitmap || mState.clipOn) return false;
+  rRendererPipeline& p = *mPipeline;
+  std::vector<rRendererPipeline::rMarkVertex>& ends = p.lineEnds;
+  ends.clear();
+  rVertexSource& source = MarkerSource();
+  source.rewind(0);
+  for (;;) {
+    double x = 0, y = 0;
+    const unsigned command = source.vertex(&x, &y);
+    if (agg::is_stop(command)) break;
+    if (ends.size() == cnLineEndsMaxVertices) return false;
+    ends.push_back({command, x, y});
+  }
+  struct rPart {
+    size_t first, end;
+    rRectD box;
+    bool boxed;
+  };
+  rPart parts[8];
+  int count = 0;
+  const auto rows_meet = [](const rRectD& a, const rRectD& b) {
+    return std::floor(a.y1) - 1 <= std::floor(b.y2) + 1 && std::floor(b.y1) - 1 <= std::floor(a.y2) + 1;
+  };
+  for (size_t i = 0; i < ends.size();) {
+    // One sub-path: a move and what follows up to the next move.
+    rPart sub{i, i + 1, {}, false};
+    while (sub.end < ends.size() && !agg::is_move_to(ends[sub.end].command)) ++sub.end;
+    for (size_t k = sub.first; k < sub.end; ++k) {
+      const rRendererPipeline::rMarkVertex& v = ends[k];
+      if (!agg::is_vertex(v.command)) continue;
+      if (!std::isfinite(v.x) || !std::isfinite(v.y)) return false;
+      if (!sub.boxed) {
+        sub.box = {.y1 = v.y, .x1 = v.x, .x2 = v.x, .y2 = v.y};
+        sub.boxed = true;
+      }
+      sub.box.x1 = std::min(sub.box.x1, v.x), sub.box.x2 = std::max(sub.box.x2, v.x);
+      sub.box.y1 = std::min(sub.box.y1, v.y), sub.box.y2 = std::max(sub.box.y2, v.y);
+    }
+    if (!sub.boxed || !(sub.box.x1 < sub.box.x2) || !(sub.box.y1 < sub.box.y2)) return false;
+    i = sub.end;
+    if (count > 0 && rows_meet(parts[count - 1].box, sub.box)) {
+      rPart& last = parts[count - 1];
+      last.end = sub.end;
+      last.box.x1 = std::min(last.box.x1, sub.box.x1), last.box.x2 = std::max(last.box.x2, sub.box.x2);
+      last.box.y1 = std::min(last.box.y1, sub.box.y1), last.box.y2 = std::max(last.box.y2, sub.box.y2);
+      continue;
+    }
+    if (count == int(std::size(parts))) return false;
+    parts[count++] = sub;
+  }
+  if (count < 2) return false;
+  for (int a = 0; a < count; ++a) {
+    for (int b = a + 1; b < count; ++b) {
+      if (rows_meet(parts[a].box, parts[b].box)) return false;
+    }
+    if (call.hit) {
+      int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+      hit_pixels(parts[a].box, x1, y1, x2, y2);
+      if (x1 < mDeviceClip.x1 || y1 < mDeviceClip.y1 || x2 > mDeviceClip.x2 || y2 > mDeviceClip.y2) return false;
+    }
+  }
+  for (int a = 0; a < count; ++a) {
+    rVertexRun run(ends, parts[a].first, parts[a].end);
+    const rKnownBox known{.box = parts[a].box, .known = true, .found = true};
+    PaintAndRecord(call, run, false, color, &known);
+  }
+  return true;
 }
 
 int cRendererSurface::StrokeBoxAgainst(const rRectD& area) {

@@ -685,11 +685,12 @@ TEST(RendererShapes, SharedHitSweepsRecordAsTheirOwnPasses) {
   }
 }
 
-// Lines with ends: the stroke is walked once for its ends and its box, and the walk's box
-// and the ends' box go to the hit recordings. Surface and mask are those of the stroke run
-// through the rasteriser and each recording measuring its own box (shared sweeps off):
-// ends of each kind, pen widths, dashes, cut by the surface and by a clip, a shadow, a
-// polyline, lines too short for their heads.
+// Lines with ends: the stroke is walked once for its ends and its box, the walk's box and
+// the ends' box go to the hit recordings, and ends on rows apart are painted one after the
+// other. Surface and mask are those of the stroke run through the rasteriser, each
+// recording measuring its own box and the ends painted as one outline: ends of each kind,
+// pen widths, dashes, cut by the surface and by a clip, a shadow, a polyline, lines too
+// short for their heads, heads on the same rows or just apart, several outlines at an end.
 TEST(RendererShapes, LinesWithEndsPaintAndRecordAsBefore) {
   using tDraw = std::function<void(cRendererSurface&, cHitTest&)>;
   const auto square_begin = [](cRendererSurface& rs) {
@@ -763,6 +764,32 @@ TEST(RendererShapes, LinesWithEndsPaintAndRecordAsBefore) {
          rs.SetDefaultLineEnds();
          rs.Line(&h, 58.5, 44.25, 63, 47);
        }},
+      {"level, the heads on the same rows", [](cRendererSurface& rs, cHitTest& h) {
+         rs.SetDefaultLineEnds();
+         rs.Line(&h, 12.5, 45.25, 107.75, 47.5);
+       }},
+      {"upright", [](cRendererSurface& rs, cHitTest& h) {
+         rs.SetDefaultLineEnds();
+         rs.Line(&h, 60.25, 8.5, 60.25, 82.75);
+       }},
+      {"heads a row or two apart", [](cRendererSurface& rs, cHitTest& h) {
+         rs.SetDefaultLineEnds();
+         rs.Line(&h, 10.5, 30.25, 110, 48.5);
+       }},
+      {"two outlines at each end", [](cRendererSurface& rs, cHitTest& h) {
+         for (double dx : {0.0, 5.0}) {
+           rs.AddBeginMarkerVertex(CUSTOM_MOVE_TO, dx - 2, -2, 0, 0, 0, 0);
+           rs.AddBeginMarkerVertex(CUSTOM_LINE_TO, dx + 2, 0, 0, 0, 0, 0);
+           rs.AddBeginMarkerVertex(CUSTOM_LINE_TO, dx - 2, 2, 0, 0, 0, 0);
+           rs.AddBeginMarkerVertex(CUSTOM_CLOSE, 0, 0, 0, 0, 0, 0);
+         }
+         rs.SetDefaultLineEnds();
+         rs.Line(&h, 20.5, 15.25, 95, 75.5);
+       }},
+      {"without a hit test", [](cRendererSurface& rs, cHitTest&) {
+         rs.SetDefaultLineEnds();
+         rs.Line(nullptr, -4.5, 10.25, 100, 95);
+       }},
       {"two lines into one hit test", [](cRendererSurface& rs, cHitTest& h) {
          rs.SetDefaultLineEnds();
          rs.Line(&h, 10.5, 10.25, 50, 40);
@@ -777,6 +804,7 @@ TEST(RendererShapes, LinesWithEndsPaintAndRecordAsBefore) {
       cHitTest walked_hit, rasterised_hit;
       const auto draw = [&](rCanvas& canvas, cHitTest& hit, bool on) {
         canvas.rs.ShareHitSweeps(on);
+        canvas.rs.PaintLineEndsApart(on);
         canvas.rs.StoreLineColor(cnBlue);
         canvas.rs.SetLineWidth(width);
         c.draw(canvas.rs, hit);
