@@ -692,109 +692,76 @@ TEST(RendererShapes, SharedHitSweepsRecordAsTheirOwnPasses) {
 // pen widths, dashes, cut by the surface and by a clip, a shadow, a polyline, lines too
 // short for their heads, heads on the same rows or just apart, several outlines at an end.
 TEST(RendererShapes, LinesWithEndsPaintAndRecordAsBefore) {
-  using tDraw = std::function<void(cRendererSurface&, cHitTest&)>;
-  const auto square_begin = [](cRendererSurface& rs) {
-    rs.AddBeginMarkerVertex(CUSTOM_MOVE_TO, -2, -2, 0, 0, 0, 0);
-    rs.AddBeginMarkerVertex(CUSTOM_LINE_TO, 2, -2, 0, 0, 0, 0);
-    rs.AddBeginMarkerVertex(CUSTOM_LINE_TO, 2, 2, 0, 0, 0, 0);
-    rs.AddBeginMarkerVertex(CUSTOM_LINE_TO, -2, 2, 0, 0, 0, 0);
+  using tSetup = std::function<void(cRendererSurface&)>;
+  const auto both = [](cRendererSurface& rs) { rs.SetDefaultLineEnds(); };
+  // A triangle of the begin shape at dx along the line.
+  const auto begin_triangle = [](cRendererSurface& rs, double dx) {
+    rs.AddBeginMarkerVertex(CUSTOM_MOVE_TO, dx - 2, -2, 0, 0, 0, 0);
+    rs.AddBeginMarkerVertex(CUSTOM_LINE_TO, dx + 2, 0, 0, 0, 0, 0);
+    rs.AddBeginMarkerVertex(CUSTOM_LINE_TO, dx - 2, 2, 0, 0, 0, 0);
     rs.AddBeginMarkerVertex(CUSTOM_CLOSE, 0, 0, 0, 0, 0, 0);
-    rs.SetDefaultBeginMarker();
   };
+  enum eDrawn { ONE_LINE, TWO_LINES, POLYLINE, UNRECORDED };
   struct rCase {
     const char* name;
-    tDraw draw;
+    tSetup setup;
+    std::vector<double> points;
+    eDrawn drawn = ONE_LINE;
   } cases[] = {
-      {"both ends", [](cRendererSurface& rs, cHitTest& h) {
-         rs.SetDefaultLineEnds();
-         rs.Line(&h, 20.5, 60.25, 100, 15);
-       }},
-      {"begin end only", [](cRendererSurface& rs, cHitTest& h) {
+      {"both ends", both, {20.5, 60.25, 100, 15}},
+      {"begin end only", [](cRendererSurface& rs) { rs.SetDefaultBeginMarker(); }, {14.25, 20.75, 105.5, 70.125}},
+      {"final end only, upwards", [](cRendererSurface& rs) { rs.SetDefaultFinalMarker(); }, {60.3, 80.6, 62.1, 8.4}},
+      {"a triangle and a curved end",
+       [begin_triangle](cRendererSurface& rs) {
+         begin_triangle(rs, 0);
          rs.SetDefaultBeginMarker();
-         rs.Line(&h, 14.25, 20.75, 105.5, 70.125);
-       }},
-      {"final end only, upwards", [](cRendererSurface& rs, cHitTest& h) {
-         rs.SetDefaultFinalMarker();
-         rs.Line(&h, 60.3, 80.6, 62.1, 8.4);
-       }},
-      {"a square and a curved end", [square_begin](cRendererSurface& rs, cHitTest& h) {
-         square_begin(rs);
          rs.AddFinalMarkerVertex(CUSTOM_MOVE_TO, 0, -3, 0, 0, 0, 0);
          rs.AddFinalMarkerVertex(CUSTOM_CURVE4, 4, -3, 4, 3, 0, 3);
          rs.AddFinalMarkerVertex(CUSTOM_CLOSE, 0, 0, 0, 0, 0, 0);
          rs.SetDefaultFinalMarker();
-         rs.Line(&h, 15.5, 45.25, 104.75, 44.5);
-       }},
-      {"ends scaled", [](cRendererSurface& rs, cHitTest& h) {
+       },
+       {15.5, 45.25, 104.75, 44.5}},
+      {"two outlines at each end",
+       [begin_triangle](cRendererSurface& rs) {
+         begin_triangle(rs, 0);
+         begin_triangle(rs, 5);
+         rs.SetDefaultLineEnds();
+       },
+       {20.5, 15.25, 95, 75.5}},
+      {"ends scaled",
+       [](cRendererSurface& rs) {
          rs.SetDefaultLineEnds();
          rs.SetBeginMarkerScale(2.5);
          rs.SetFinalMarkerScale(0.5);
-         rs.Line(&h, 30.5, 20.25, 90, 70);
-       }},
-      {"dashed", [](cRendererSurface& rs, cHitTest& h) {
+       },
+       {30.5, 20.25, 90, 70}},
+      {"dashed",
+       [](cRendererSurface& rs) {
          rs.SetDefaultLineEnds();
          rs.AddDash(6.5, 3.25);
-         rs.Line(&h, 10.5, 80.25, 110, 10.5);
-       }},
-      {"polyline", [](cRendererSurface& rs, cHitTest& h) {
-         rs.SetDefaultLineEnds();
-         const double points[] = {12.5, 70.25, 40.75, 20.5, 75.25, 66.125, 108.5, 18.75};
-         rs.Polyline(points, 4, &h);
-       }},
-      {"head cut by the surface", [](cRendererSurface& rs, cHitTest& h) {
-         rs.SetDefaultLineEnds();
-         rs.Line(&h, -3.5, 40.25, 60, 88.75);
-       }},
-      {"one head off the surface", [](cRendererSurface& rs, cHitTest& h) {
-         rs.SetDefaultLineEnds();
-         rs.Line(&h, -60.5, -40.25, 60, 50.75);
-       }},
-      {"clipped", [](cRendererSurface& rs, cHitTest& h) {
+       },
+       {10.5, 80.25, 110, 10.5}},
+      {"polyline", both, {12.5, 70.25, 40.75, 20.5, 75.25, 66.125, 108.5, 18.75}, POLYLINE},
+      {"head cut by the surface", both, {-3.5, 40.25, 60, 88.75}},
+      {"one head off the surface", both, {-60.5, -40.25, 60, 50.75}},
+      {"clipped",
+       [](cRendererSurface& rs) {
          rs.ClipToEllipse(60, 45, 35, 30);
          rs.SetDefaultLineEnds();
-         rs.Line(&h, 15.5, 75.25, 105, 12);
-         rs.EndClip();
-       }},
-      {"shadowed", [](cRendererSurface& rs, cHitTest& h) {
+       },
+       {15.5, 75.25, 105, 12}},
+      {"shadowed",
+       [](cRendererSurface& rs) {
          rs.SetDropShadow(4);
          rs.SetDefaultLineEnds();
-         rs.Line(&h, 20.5, 20.25, 95, 65.5);
-       }},
-      {"shorter than its heads", [](cRendererSurface& rs, cHitTest& h) {
-         rs.SetDefaultLineEnds();
-         rs.Line(&h, 58.5, 44.25, 63, 47);
-       }},
-      {"level, the heads on the same rows", [](cRendererSurface& rs, cHitTest& h) {
-         rs.SetDefaultLineEnds();
-         rs.Line(&h, 12.5, 45.25, 107.75, 47.5);
-       }},
-      {"upright", [](cRendererSurface& rs, cHitTest& h) {
-         rs.SetDefaultLineEnds();
-         rs.Line(&h, 60.25, 8.5, 60.25, 82.75);
-       }},
-      {"heads a row or two apart", [](cRendererSurface& rs, cHitTest& h) {
-         rs.SetDefaultLineEnds();
-         rs.Line(&h, 10.5, 30.25, 110, 48.5);
-       }},
-      {"two outlines at each end", [](cRendererSurface& rs, cHitTest& h) {
-         for (double dx : {0.0, 5.0}) {
-           rs.AddBeginMarkerVertex(CUSTOM_MOVE_TO, dx - 2, -2, 0, 0, 0, 0);
-           rs.AddBeginMarkerVertex(CUSTOM_LINE_TO, dx + 2, 0, 0, 0, 0, 0);
-           rs.AddBeginMarkerVertex(CUSTOM_LINE_TO, dx - 2, 2, 0, 0, 0, 0);
-           rs.AddBeginMarkerVertex(CUSTOM_CLOSE, 0, 0, 0, 0, 0, 0);
-         }
-         rs.SetDefaultLineEnds();
-         rs.Line(&h, 20.5, 15.25, 95, 75.5);
-       }},
-      {"without a hit test", [](cRendererSurface& rs, cHitTest&) {
-         rs.SetDefaultLineEnds();
-         rs.Line(nullptr, -4.5, 10.25, 100, 95);
-       }},
-      {"two lines into one hit test", [](cRendererSurface& rs, cHitTest& h) {
-         rs.SetDefaultLineEnds();
-         rs.Line(&h, 10.5, 10.25, 50, 40);
-         rs.Line(&h, 70.5, 80.25, 110, 50);
-       }},
+       },
+       {20.5, 20.25, 95, 65.5}},
+      {"shorter than its heads", both, {58.5, 44.25, 63, 47}},
+      {"level, the heads on the same rows", both, {12.5, 45.25, 107.75, 47.5}},
+      {"upright", both, {60.25, 8.5, 60.25, 82.75}},
+      {"heads a row or two apart", both, {10.5, 30.25, 110, 48.5}},
+      {"without a hit test", both, {-4.5, 10.25, 100, 95}, UNRECORDED},
+      {"two lines into one hit test", both, {10.5, 10.25, 50, 40, 70.5, 80.25, 110, 50}, TWO_LINES},
   };
   for (const rCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -803,11 +770,20 @@ TEST(RendererShapes, LinesWithEndsPaintAndRecordAsBefore) {
       rCanvas walked(120, 90), rasterised(120, 90);
       cHitTest walked_hit, rasterised_hit;
       const auto draw = [&](rCanvas& canvas, cHitTest& hit, bool on) {
-        canvas.rs.ShareHitSweeps(on);
-        canvas.rs.PaintLineEndsApart(on);
-        canvas.rs.StoreLineColor(cnBlue);
-        canvas.rs.SetLineWidth(width);
-        c.draw(canvas.rs, hit);
+        cRendererSurface& rs = canvas.rs;
+        rs.ShareHitSweeps(on);
+        rs.PaintLineEndsApart(on);
+        rs.StoreLineColor(cnBlue);
+        rs.SetLineWidth(width);
+        c.setup(rs);
+        const double* p = c.points.data();
+        if (c.drawn == POLYLINE) {
+          rs.Polyline(p, int32_t(c.points.size() / 2), &hit);
+        } else {
+          rs.Line(c.drawn == UNRECORDED ? nullptr : &hit, p[0], p[1], p[2], p[3]);
+          if (c.drawn == TWO_LINES) rs.Line(&hit, p[4], p[5], p[6], p[7]);
+        }
+        if (rs.IsClipping()) rs.EndClip();
       };
       draw(walked, walked_hit, true);
       draw(rasterised, rasterised_hit, false);
