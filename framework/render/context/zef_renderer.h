@@ -467,6 +467,10 @@ public:
   // paint's own sweep where that gives the covers the recording would (on by default; tests
   // compare the two).
   void ShareHitSweeps(bool on) { mShareHitSweeps = on; }
+  // Whether a stroke's line ends that lie on rows apart are painted and recorded one after
+  // the other, each over its own rows, instead of as one outline over the box of all (on by
+  // default; tests compare the two).
+  void PaintLineEndsApart(bool on) { mLineEndsApart = on; }
   // Opens the effect layer for the box (device pixels), or the source's box, or the union
   // of the stroke and marker sources' boxes; EndEffect hands it to the callback and blends
   // it back.
@@ -963,20 +967,25 @@ private:
   bool mRecordOnly = false;
   bool mRecordTransformations = false;
   bool mShareHitSweeps = true;
+  bool mLineEndsApart = true;
 
   // Draws the outline built in the scratch path: it becomes the current path without a
   // shape position and goes through RenderShape with shadow and paint.
   void DrawScratch(uint8_t parts, cBase* hit);
   // The steps of RenderShape's branches (zef_renderer_shape.cpp).
+  struct rKnownBox;
   struct rShapeCall;
   void IterateStroke(rShapeCall& call);
   void ShadowOfParts(rShapeCall& call, bool stroke, bool fill, bool markers);
   void Record(rShapeCall& call, rVertexSource& source, unsigned path_id, bool is_fill);
   // PaintSolid and Record of one source, sharing the sweep where they can.
-  void PaintAndRecord(rShapeCall& call, rVertexSource& source, bool is_fill, const rPaintColor& color);
+  // known: the source's box as a step before found it, when it did.
+  void PaintAndRecord(rShapeCall& call, rVertexSource& source, bool is_fill, const rPaintColor& color,
+                      const rKnownBox* known = nullptr);
   // RecordHit's steps: the mask made ready over the source's box (false: nothing to record),
   // the source rasterised into it, the clip layer applied.
-  bool BeginHit(rVertexSource& source, unsigned path_id, cHitTest* hit, rHitShare& share);
+  bool BeginHit(rVertexSource& source, unsigned path_id, cHitTest* hit, rHitShare& share,
+                const rKnownBox* known = nullptr);
   void RasterizeHit(rVertexSource& source, unsigned path_id, cHitTest* hit, bool is_fill);
   void EndHit(cHitTest* hit);
   // Lays the hit mask out for the line ends as well before the stroke records.
@@ -985,6 +994,9 @@ private:
   void FillPart(rShapeCall& call, bool all_parts);
   void StrokePart(rShapeCall& call, bool all_parts);
   void MarkerPart(rShapeCall& call, bool all_parts);
+  // The solid line ends painted and recorded in parts on rows apart; false, having drawn
+  // nothing, where they are to be painted as one outline.
+  bool LineEndsApart(rShapeCall& call, const rPaintColor& color);
   // Where the stroke source's box lies against the device area, told from the path's own
   // vertices (the stroker does not run): 1 surely outside it, -1 surely meeting it, 0 when
   // only the box itself can tell.

@@ -523,6 +523,9 @@ struct rRendererPipeline {
   };
   std::vector<rMarkVertex> markShape;
   agg::path_storage markOutline;
+  // A stroke's line ends as the marker source gave them, when they are painted one part
+  // after the other (cRendererSurface::PaintLineEndsApart); emptied for reuse.
+  std::vector<rMarkVertex> lineEnds;
   tCurveConverter<agg::path_storage> clipCurves{none};  // the clip entries' paths
   tVertexSource<agg::path_storage> input{none};
   rPixelSnap snap;

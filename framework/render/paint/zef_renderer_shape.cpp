@@ -100,6 +100,14 @@ constexpr double cnEffectMaxPixels = double(1 << 26);
 
 }  // namespace
 
+// A source's device box as a step before its recording found it: known is false until then;
+// then found tells whether the source had a box at all.
+struct cRendererSurface::rKnownBox {
+  rRectD box{};
+  bool known = false;
+  bool found = false;
+};
+
 // What one RenderShape call carries through its steps.
 struct cRendererSurface::rShapeCall {
   uint8_t parts = 0;
@@ -109,6 +117,9 @@ struct cRendererSurface::rShapeCall {
   const rPaintColor* color = nullptr;
   bool strokeIterated = false;
   bool shadowDrawn = false;
+  // The device boxes the stroke's walk and the line ends' reservation found, handed to
+  // their hit recordings so that these need not walk the same sources again.
+  rKnownBox strokeBox, markerBox;
 };
 
 // ---- targets ----
@@ -249,10 +260,16 @@ void cRendererSurface::RecordHit(rVertexSource& source, unsigned path_id, cHitTe
   EndHit(hit);
 }
 
-bool cRendererSurface::BeginHit(rVertexSource& source, unsigned path_id, cHitTest* hit, rHitShare& share) {
+bool cRendererSurface::BeginHit(rVertexSource& source, unsigned path_id, cHitTest* hit, rHitShare& share,
+                                const rKnownBox* known) {
   if (!hit || !mAttached) return false;
   rRectD box{};
-  if (!source_box(source, path_id, box)) return false;
+  if (known && known->known) {
+    if (!known->found) return false;
+    box = known->box;
+  } else if (!source_box(source, path_id, box)) {
+    return false;
+  }
   int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
   hit_pixels(box, x1, y1, x2, y2);
   if (!hit->RecordBox(x1, y1, x2, y2, 0, mDeviceClip, mOriginX, mOriginY)) return false;
@@ -434,14 +451,21 @@ double cRendererSurface::ListDeviceLength(double length) const {
 
 // ---- the shape pipeline ----
 
-// The stroke run through the rasteriser for the line ends' sake: the marker collector sees
-// them while the stroke is iterated. Without line ends nothing reads what it leaves (every
-// painter resets the rasteriser), and it would stroke and add the outline's cells twice.
+// The stroke iterated for the line ends' sake: the marker collector sees them while the
+// stroke is iterated. Without line ends nothing reads what it leaves, and it would stroke
+// the outline twice. The walk measures the stroke's box on the way, which its hit recording
+// takes instead of walking it once more; with shared sweeps off, the stroke is run through
+// the rasteriser as it was before walks measured it (tests compare the two).
 void cRendererSurface::IterateStroke(rShapeCall& call) {
   if (call.strokeIterated || !mState.markersOn) return;
-  rRendererPipeline& p = *mPipeline;
-  p.rasterizer.reset();
-  p.rasterizer.add_path(StrokeSource(), 0);
+  if (mShareHitSweeps) {
+    call.strokeBox.found = source_box(StrokeSource(), 0, call.strokeBox.box);
+    call.strokeBox.known = true;
+  } else {
+    rRendererPipeline& p = *mPipeline;
+    p.rasterizer.reset();
+    p.rasterizer.add_path(StrokeSource(), 0);
+  }
   call.strokeIterated = true;
 }
 
@@ -455,7 +479,8 @@ void cRendererSurface::Record(rShapeCall& call, rVertexSource& source, unsigned 
   if (call.hit) RecordHit(source, path_id, call.hit, is_fill);
 }
 
-void cRendererSurface::PaintAndRecord(rShapeCall& call, rVertexSource& source, bool is_fill, const rPaintColor& color) {
+void cRendererSurface::PaintAndRecord(rShapeCall& call, rVertexSource& source, bool is_fill, const rPaintColor& color,
+                                      const rKnownBox* known) {
   if (!call.paint || !call.hit || !mShareHitSweeps) {
     if (call.paint) PaintSolid(source, is_fill, 0, color);
     Record(call, source, 0, is_fill);
@@ -463,7 +488,7 @@ void cRendererSurface::PaintAndRecord(rShapeCall& call, rVertexSource& source, b
   }
   // The mask is made ready first (nothing the paint does reads or moves it).
   rHitShare share;
-  const bool recording = BeginHit(source, 0, call.hit, share);
+  const bool recording = BeginHit(source, 0, call.hit, share, known);
   PaintSolid(source, is_fill, 0, color, recording ? &share : nullptr);
   if (!recording) return;
   if (share.done) {
@@ -480,10 +505,12 @@ void cRendererSurface::ReserveMarkerHits(rShapeCall& call) {
   // The line ends record after the stroke and mostly reach beyond its box; a mask laid out
   // for both is cleared once instead of being grown and moved.
   if (!call.hit || !call.paint || !mState.markersOn || !mAttached) return;
-  rRectD box{};
-  if (!source_box(MarkerSource(), 0, box)) return;
+  rKnownBox& ends = call.markerBox;
+  ends.found = source_box(MarkerSource(), 0, ends.box);
+  ends.known = mShareHitSweeps;
+  if (!ends.found) return;
   int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-  hit_pixels(box, x1, y1, x2, y2);
+  hit_pixels(ends.box, x1, y1, x2, y2);
   call.hit->ReserveBox(x1, y1, x2, y2, mDeviceClip);
 }
 
@@ -570,7 +597,7 @@ void cRendererSurface::StrokePart(rShapeCall& call, bool all_parts) {
     IterateStroke(call);
     shadow();
     ReserveMarkerHits(call);
-    PaintAndRecord(call, StrokeSource(), false, line);
+    PaintAndRecord(call, StrokeSource(), false, line, &call.strokeBox);
   };
   auto gradient = [&] {
     IterateStroke(call);
@@ -613,8 +640,8 @@ void cRendererSurface::MarkerPart(rShapeCall& call, bool all_parts) {
   const rPaintColor& line = mState.penColor;
   const bool drawn = line.Visible() && mState.lineWidth > 0;
   auto solid = [&] {
-    if (!drawn) return;
-    PaintAndRecord(call, MarkerSource(), false, line);
+    if (!drawn || LineEndsApart(call, line)) return;
+    PaintAndRecord(call, MarkerSource(), false, line, &call.markerBox);
   };
   if (mode == PAINT_PLAIN) {
     solid();
@@ -630,6 +657,112 @@ void cRendererSurface::MarkerPart(rShapeCall& call, bool all_parts) {
   } else {
     solid();
   }
+}
+
+namespace {
+
+// A run of a kept vertex list as a source.
+class rVertexRun final : public rVertexSource {
+public:
+  rVertexRun(const std::vector<rRendererPipeline::rMarkVertex>& vertices, size_t first, size_t end)
+      : mVertices(vertices), mFirst(first), mEnd(end) {}
+  void rewind(unsigned) override { mNext = mFirst; }
+  unsigned vertex(double* x, double* y) override {
+    if (mNext >= mEnd) return agg::path_cmd_stop;
+    const rRendererPipeline::rMarkVertex& v = mVertices[mNext++];
+    *x = v.x;
+    *y = v.y;
+    return v.command;
+  }
+
+private:
+  const std::vector<rRendererPipeline::rMarkVertex>& mVertices;
+  size_t mFirst, mEnd;
+  size_t mNext = 0;
+};
+
+// More line-end vertices than this are painted as one outline.
+constexpr size_t cnLineEndsMaxVertices = 4096;
+
+}  // namespace
+
+// Two arrowheads at a line's ends make one outline whose box spans the whole line: the
+// rasteriser sweeps and probes every row between them and the paint's cells fill a store of
+// that box, for a few hundred pixels. Parts on rows apart cover pixels apart, and each row's
+// cells and overlap probe meet only one part's edges, so painting the parts one after the
+// other gives every pixel and mask byte the one outline gives. Parts are runs of consecutive
+// sub-paths whose rows meet (a shape of several outlines at one end stays together); they are
+// painted apart only when no two parts share a row, with a row to spare on each side, and each
+// has a box of its own; with a hit test, each box lies inside the device clip box, so that
+// the mask and the recorded box grow to what the one outline's box gave them.
+bool cRendererSurface::LineEndsApart(rShapeCall& call, const rPaintColor& color) {
+  if (!mLineEndsApart || !call.paint || !mAttached || mEffectBitmap || mState.clipOn) return false;
+  rRendererPipeline& p = *mPipeline;
+  std::vector<rRendererPipeline::rMarkVertex>& ends = p.lineEnds;
+  ends.clear();
+  rVertexSource& source = MarkerSource();
+  source.rewind(0);
+  for (;;) {
+    double x = 0, y = 0;
+    const unsigned command = source.vertex(&x, &y);
+    if (agg::is_stop(command)) break;
+    if (ends.size() == cnLineEndsMaxVertices) return false;
+    ends.push_back({command, x, y});
+  }
+  struct rPart {
+    size_t first, end;
+    rRectD box;
+    bool boxed;
+  };
+  rPart parts[8];
+  int count = 0;
+  const auto rows_meet = [](const rRectD& a, const rRectD& b) {
+    return std::floor(a.y1) - 1 <= std::floor(b.y2) + 1 && std::floor(b.y1) - 1 <= std::floor(a.y2) + 1;
+  };
+  for (size_t i = 0; i < ends.size();) {
+    // One sub-path: a move and what follows up to the next move.
+    rPart sub{i, i + 1, {}, false};
+    while (sub.end < ends.size() && !agg::is_move_to(ends[sub.end].command)) ++sub.end;
+    for (size_t k = sub.first; k < sub.end; ++k) {
+      const rRendererPipeline::rMarkVertex& v = ends[k];
+      if (!agg::is_vertex(v.command)) continue;
+      if (!std::isfinite(v.x) || !std::isfinite(v.y)) return false;
+      if (!sub.boxed) {
+        sub.box = {.y1 = v.y, .x1 = v.x, .x2 = v.x, .y2 = v.y};
+        sub.boxed = true;
+      }
+      sub.box.x1 = std::min(sub.box.x1, v.x), sub.box.x2 = std::max(sub.box.x2, v.x);
+      sub.box.y1 = std::min(sub.box.y1, v.y), sub.box.y2 = std::max(sub.box.y2, v.y);
+    }
+    if (!sub.boxed || !(sub.box.x1 < sub.box.x2) || !(sub.box.y1 < sub.box.y2)) return false;
+    i = sub.end;
+    if (count > 0 && rows_meet(parts[count - 1].box, sub.box)) {
+      rPart& last = parts[count - 1];
+      last.end = sub.end;
+      last.box.x1 = std::min(last.box.x1, sub.box.x1), last.box.x2 = std::max(last.box.x2, sub.box.x2);
+      last.box.y1 = std::min(last.box.y1, sub.box.y1), last.box.y2 = std::max(last.box.y2, sub.box.y2);
+      continue;
+    }
+    if (count == int(std::size(parts))) return false;
+    parts[count++] = sub;
+  }
+  if (count < 2) return false;
+  for (int a = 0; a < count; ++a) {
+    for (int b = a + 1; b < count; ++b) {
+      if (rows_meet(parts[a].box, parts[b].box)) return false;
+    }
+    if (call.hit) {
+      int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+      hit_pixels(parts[a].box, x1, y1, x2, y2);
+      if (x1 < mDeviceClip.x1 || y1 < mDeviceClip.y1 || x2 > mDeviceClip.x2 || y2 > mDeviceClip.y2) return false;
+    }
+  }
+  for (int a = 0; a < count; ++a) {
+    rVertexRun run(ends, parts[a].first, parts[a].end);
+    const rKnownBox known{.box = parts[a].box, .known = true, .found = true};
+    PaintAndRecord(call, run, false, color, &known);
+  }
+  return true;
 }
 
 int cRendererSurface::StrokeBoxAgainst(const rRectD& area) {

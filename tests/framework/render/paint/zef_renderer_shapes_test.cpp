@@ -33,6 +33,25 @@ using zef_test::rRGBA;
 using zef_test::state_fields;
 
 
+// Two hit tests recorded the same: mask rectangle, recorded box and every mask byte.
+void expect_same_hits(cHitTest& a, cHitTest& b) {
+  ASSERT_EQ(a.MaskX(), b.MaskX());
+  ASSERT_EQ(a.MaskY(), b.MaskY());
+  ASSERT_EQ(a.MaskWidth(), b.MaskWidth());
+  ASSERT_EQ(a.MaskHeight(), b.MaskHeight());
+  ASSERT_EQ(a.IsEmpty(), b.IsEmpty());
+  const rRectI& ra = a.RecordedBox();
+  const rRectI& rb = b.RecordedBox();
+  ASSERT_TRUE(ra.x1 == rb.x1 && ra.y1 == rb.y1 && ra.x2 == rb.x2 && ra.y2 == rb.y2);
+  rCoverageMask& ma = a.MaskPixels();
+  rCoverageMask& mb = b.MaskPixels();
+  for (int32_t y = 0; y < ma.Height(); ++y) {
+    ASSERT_EQ(0, std::memcmp(ma.Pixels() + int64_t(y) * ma.Pitch(), mb.Pixels() + int64_t(y) * mb.Pitch(),
+                             size_t(ma.Width())))
+        << "mask row " << y;
+  }
+}
+
 // The on-outline points of a recorded path.
 std::vector<std::pair<double, double>> points_of(const agg::path_storage& path) {
   std::vector<std::pair<double, double>> points;
@@ -660,17 +679,117 @@ TEST(RendererShapes, SharedHitSweepsRecordAsTheirOwnPasses) {
       draw(shared, shared_hit, true);
       draw(apart, apart_hit, false);
       EXPECT_EQ(shared.Pixels(), apart.Pixels()) << width;
-      ASSERT_EQ(shared_hit.MaskX(), apart_hit.MaskX());
-      ASSERT_EQ(shared_hit.MaskY(), apart_hit.MaskY());
-      ASSERT_EQ(shared_hit.MaskWidth(), apart_hit.MaskWidth());
-      ASSERT_EQ(shared_hit.MaskHeight(), apart_hit.MaskHeight());
-      rCoverageMask& a = shared_hit.MaskPixels();
-      rCoverageMask& b = apart_hit.MaskPixels();
-      for (int32_t y = 0; y < a.Height(); ++y) {
-        ASSERT_EQ(0, std::memcmp(a.Pixels() + int64_t(y) * a.Pitch(), b.Pixels() + int64_t(y) * b.Pitch(),
-                                 size_t(a.Width())))
-            << "mask row " << y << ", width " << width;
-      }
+      SCOPED_TRACE(width);
+      expect_same_hits(shared_hit, apart_hit);
+    }
+  }
+}
+
+// Lines with ends: the stroke is walked once for its ends and its box, the walk's box and
+// the ends' box go to the hit recordings, and ends on rows apart are painted one after the
+// other. Surface and mask are those of the stroke run through the rasteriser, each
+// recording measuring its own box and the ends painted as one outline: ends of each kind,
+// pen widths, dashes, cut by the surface and by a clip, a shadow, a polyline, lines too
+// short for their heads, heads on the same rows or just apart, several outlines at an end.
+TEST(RendererShapes, LinesWithEndsPaintAndRecordAsBefore) {
+  using tSetup = std::function<void(cRendererSurface&)>;
+  const auto both = [](cRendererSurface& rs) { rs.SetDefaultLineEnds(); };
+  // A triangle of the begin shape at dx along the line.
+  const auto begin_triangle = [](cRendererSurface& rs, double dx) {
+    rs.AddBeginMarkerVertex(CUSTOM_MOVE_TO, dx - 2, -2, 0, 0, 0, 0);
+    rs.AddBeginMarkerVertex(CUSTOM_LINE_TO, dx + 2, 0, 0, 0, 0, 0);
+    rs.AddBeginMarkerVertex(CUSTOM_LINE_TO, dx - 2, 2, 0, 0, 0, 0);
+    rs.AddBeginMarkerVertex(CUSTOM_CLOSE, 0, 0, 0, 0, 0, 0);
+  };
+  enum eDrawn { ONE_LINE, TWO_LINES, POLYLINE, UNRECORDED };
+  struct rCase {
+    const char* name;
+    tSetup setup;
+    std::vector<double> points;
+    eDrawn drawn = ONE_LINE;
+  } cases[] = {
+      {"both ends", both, {20.5, 60.25, 100, 15}},
+      {"begin end only", [](cRendererSurface& rs) { rs.SetDefaultBeginMarker(); }, {14.25, 20.75, 105.5, 70.125}},
+      {"final end only, upwards", [](cRendererSurface& rs) { rs.SetDefaultFinalMarker(); }, {60.3, 80.6, 62.1, 8.4}},
+      {"a triangle and a curved end",
+       [begin_triangle](cRendererSurface& rs) {
+         begin_triangle(rs, 0);
+         rs.SetDefaultBeginMarker();
+         rs.AddFinalMarkerVertex(CUSTOM_MOVE_TO, 0, -3, 0, 0, 0, 0);
+         rs.AddFinalMarkerVertex(CUSTOM_CURVE4, 4, -3, 4, 3, 0, 3);
+         rs.AddFinalMarkerVertex(CUSTOM_CLOSE, 0, 0, 0, 0, 0, 0);
+         rs.SetDefaultFinalMarker();
+       },
+       {15.5, 45.25, 104.75, 44.5}},
+      {"two outlines at each end",
+       [begin_triangle](cRendererSurface& rs) {
+         begin_triangle(rs, 0);
+         begin_triangle(rs, 5);
+         rs.SetDefaultLineEnds();
+       },
+       {20.5, 15.25, 95, 75.5}},
+      {"ends scaled",
+       [](cRendererSurface& rs) {
+         rs.SetDefaultLineEnds();
+         rs.SetBeginMarkerScale(2.5);
+         rs.SetFinalMarkerScale(0.5);
+       },
+       {30.5, 20.25, 90, 70}},
+      {"dashed",
+       [](cRendererSurface& rs) {
+         rs.SetDefaultLineEnds();
+         rs.AddDash(6.5, 3.25);
+       },
+       {10.5, 80.25, 110, 10.5}},
+      {"polyline", both, {12.5, 70.25, 40.75, 20.5, 75.25, 66.125, 108.5, 18.75}, POLYLINE},
+      {"head cut by the surface", both, {-3.5, 40.25, 60, 88.75}},
+      {"one head off the surface", both, {-60.5, -40.25, 60, 50.75}},
+      {"clipped",
+       [](cRendererSurface& rs) {
+         rs.ClipToEllipse(60, 45, 35, 30);
+         rs.SetDefaultLineEnds();
+       },
+       {15.5, 75.25, 105, 12}},
+      {"shadowed",
+       [](cRendererSurface& rs) {
+         rs.SetDropShadow(4);
+         rs.SetDefaultLineEnds();
+       },
+       {20.5, 20.25, 95, 65.5}},
+      {"shorter than its heads", both, {58.5, 44.25, 63, 47}},
+      {"level, the heads on the same rows", both, {12.5, 45.25, 107.75, 47.5}},
+      {"upright", both, {60.25, 8.5, 60.25, 82.75}},
+      {"heads a row or two apart", both, {10.5, 30.25, 110, 48.5}},
+      {"without a hit test", both, {-4.5, 10.25, 100, 95}, UNRECORDED},
+      {"two lines into one hit test", both, {10.5, 10.25, 50, 40, 70.5, 80.25, 110, 50}, TWO_LINES},
+  };
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (double width : {1.5, 3.0, 7.0}) {
+      SCOPED_TRACE(width);
+      rCanvas walked(120, 90), rasterised(120, 90);
+      cHitTest walked_hit, rasterised_hit;
+      const auto draw = [&](rCanvas& canvas, cHitTest& hit, bool on) {
+        cRendererSurface& rs = canvas.rs;
+        rs.ShareHitSweeps(on);
+        rs.PaintLineEndsApart(on);
+        rs.StoreLineColor(cnBlue);
+        rs.SetLineWidth(width);
+        c.setup(rs);
+        const double* p = c.points.data();
+        if (c.drawn == POLYLINE) {
+          rs.Polyline(p, int32_t(c.points.size() / 2), &hit);
+        } else {
+          rs.Line(c.drawn == UNRECORDED ? nullptr : &hit, p[0], p[1], p[2], p[3]);
+          if (c.drawn == TWO_LINES) rs.Line(&hit, p[4], p[5], p[6], p[7]);
+        }
+        if (rs.IsClipping()) rs.EndClip();
+      };
+      draw(walked, walked_hit, true);
+      draw(rasterised, rasterised_hit, false);
+      EXPECT_GT(walked.ChangedPixels(), 0);
+      EXPECT_EQ(walked.Pixels(), rasterised.Pixels());
+      expect_same_hits(walked_hit, rasterised_hit);
     }
   }
 }
