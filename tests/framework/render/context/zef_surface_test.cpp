@@ -629,6 +629,62 @@ TEST(Surface, StraightBlendsDivideAsAggForEveryPixelColourAndAlpha) {
   }
 }
 
+// A colour of alpha 1 (the invisible ink of hit areas) blends by compares and adds, against
+// AGG's blend for every pixel byte, cover and colour byte: row y's pixels have the bytes of
+// their x and take covers (x + y) mod 256, so each pixel byte meets each cover, and a step's
+// covers lie on both sides of half where the ramp crosses 128. The colours (q, q + 86,
+// q + 172) for q below 86 put every byte into some channel (the blend treats the bytes
+// alike; alpha's lane takes 255). Spans in steps of 256 (the eight-pixel steps) for every
+// colour; spans in steps of 7 (the four- and one-pixel ones) and runs under cover y for
+// every third.
+TEST(Surface, FaintColoursBlendAsAggForEveryPixelCoverAndColourByte) {
+  constexpr int32_t cnSide = 256;
+  enum eKind { SPAN, SPAN_IN_SEVENS, RUN, KIND_COUNT };
+  auto start = [](int32_t x, int32_t) { return uint32_t(x) * 0x01010101u; };
+  BitmapPtr ours = bitmap_of(cnSide, cnSide, bmf_32BGRA, start);
+  BitmapPtr reference = bitmap_of(cnSide, cnSide, bmf_32BGRA, start);
+  BitmapPtr fresh = bitmap_of(cnSide, cnSide, bmf_32BGRA, start);
+  const size_t bytes = size_t(ours->DataSize());
+  cSurfaceBitmap a;
+  ASSERT_TRUE(a.Bind(ours.get(), true));
+  cPixelAccess& fast = *a.Accessor(ACCESSOR_PLAIN);
+  agg::rendering_buffer rows(reference->Data(), cnSide, cnSide, int(reference->Stride()));
+  agg::pixfmt_bgra32 agg_pixels(rows);
+  std::vector<uint8_t> ramp(2 * cnSide);
+  for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = uint8_t(i);
+  for (unsigned q = 0; q < 86; ++q) {
+    const agg::rgba8 colour{uint8_t(q), uint8_t(q + 86), uint8_t(q + 172), 1};
+    for (int kind = SPAN; kind < KIND_COUNT; ++kind) {
+      if (kind != SPAN && q % 3 != 0) continue;
+      std::memcpy(ours->Data(), fresh->Data(), bytes);
+      std::memcpy(reference->Data(), fresh->Data(), bytes);
+      auto draw = [&](auto& pixels) {
+        const unsigned step = kind == SPAN_IN_SEVENS ? 7 : unsigned(cnSide);
+        for (int32_t y = 0; y < cnSide; ++y) {
+          for (unsigned x = 0; x < unsigned(cnSide); x += step) {
+            const unsigned len = std::min(step, unsigned(cnSide) - x);
+            if (kind == RUN) {
+              pixels.blend_hline(int(x), y, len, colour, uint8_t(y));
+            } else {
+              pixels.blend_solid_hspan(int(x), y, len, colour, ramp.data() + x + unsigned(y));
+            }
+          }
+        }
+      };
+      draw(fast);
+      draw(agg_pixels);
+      if (std::memcmp(ours->Data(), reference->Data(), bytes) != 0) {
+        size_t at = 0;
+        while (ours->Data()[at] == reference->Data()[at]) ++at;
+        ADD_FAILURE() << "colour " << q << ", kind " << kind << ": pixel " << at % size_t(ours->Stride()) / 4
+                      << " of row " << at / size_t(ours->Stride()) << " byte " << at % 4 << " is "
+                      << int(ours->Data()[at]) << ", AGG's " << int(reference->Data()[at]);
+        return;
+      }
+    }
+  }
+}
+
 // Spans of colours, which the blending accessors copy where colour and cover are full and
 // skip where either is zero: every pixel as AGG's formats give it, for each format, plain and
 // pre-multiplied, over a table of coverages (constant and mixed runs, or none with one cover)
