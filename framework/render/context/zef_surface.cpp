@@ -138,9 +138,17 @@ __attribute__((target("avx2"))) unsigned blend_faint_wide(uint8_t* p, unsigned l
                                                           const uint8_t* covers) {
   const __m256i qv = _mm256_set1_epi32(int32_t(q));
   unsigned i = 0;
+  if (!covers) {
+    for (; i + 8 <= len; i += 8) {
+      __m256i* at = reinterpret_cast<__m256i*>(p + 4 * size_t(i));
+      const __m256i v = _mm256_loadu_si256(at);
+      _mm256_storeu_si256(at, _mm256_add_epi8(v, faint_step(v, qv)));
+    }
+    return i;
+  }
   for (; i + 8 <= len; i += 8) {
-    uint64_t eight = ~uint64_t(0);
-    if (covers) std::memcpy(&eight, covers + i, 8);
+    uint64_t eight;
+    std::memcpy(&eight, covers + i, 8);
     const uint64_t half = eight & 0x8080808080808080u;
     if (half == 0) continue;
     __m256i* at = reinterpret_cast<__m256i*>(p + 4 * size_t(i));
