@@ -327,54 +327,58 @@ inline void blend_straight(uint8_t* p, unsigned len, uint32_t q, unsigned alpha,
 void blend_grey(uint8_t* p, unsigned len, unsigned v, const uint8_t* covers, unsigned cover) {
   unsigned i = 0;
 #if defined(__SSE2__)
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i c128 = _mm_set1_epi16(128);
-  const __m128i c255 = _mm_set1_epi16(255);
-  const __m128i grey = _mm_set1_epi16(int16_t(v));
-  // The lerp as blend_channel reckons it, in 16-bit lanes.
-  auto blend = [&](__m128i pixels, __m128i a) {
-    const __m128i x = _mm_add_epi16(_mm_mullo_epi16(pixels, _mm_sub_epi16(c255, a)), _mm_mullo_epi16(grey, a));
-    return divide_255(_mm_add_epi16(x, c128));
-  };
-  // Sixteen a step; sixteen full covers give the grey itself and sixteen zero ones leave the
-  // bytes, neither read nor blended.
-  if (len >= 16) {
-    const __m128i fill = _mm_set1_epi8(char(v));
-    const __m128i full = _mm_set1_epi8(char(0xFF));
-    const __m128i same = _mm_set1_epi8(char(cover));
-    for (; i + 16 <= len; i += 16) {
-      const __m128i c = covers ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(covers + i)) : same;
-      __m128i* at = reinterpret_cast<__m128i*>(p + i);
-      if (_mm_movemask_epi8(_mm_cmpeq_epi8(c, full)) == 0xFFFF) {
-        _mm_storeu_si128(at, fill);
-        continue;
+  // Spans of one to three bytes (most of a thin outline's) go straight to the loop below,
+  // without the constants.
+  if (len >= 4) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i c128 = _mm_set1_epi16(128);
+    const __m128i c255 = _mm_set1_epi16(255);
+    const __m128i grey = _mm_set1_epi16(int16_t(v));
+    // The lerp as blend_channel reckons it, in 16-bit lanes.
+    auto blend = [&](__m128i pixels, __m128i a) {
+      const __m128i x = _mm_add_epi16(_mm_mullo_epi16(pixels, _mm_sub_epi16(c255, a)), _mm_mullo_epi16(grey, a));
+      return divide_255(_mm_add_epi16(x, c128));
+    };
+    // Sixteen a step; sixteen full covers give the grey itself and sixteen zero ones leave
+    // the bytes, neither read nor blended.
+    if (len >= 16) {
+      const __m128i fill = _mm_set1_epi8(char(v));
+      const __m128i full = _mm_set1_epi8(char(0xFF));
+      const __m128i same = _mm_set1_epi8(char(cover));
+      for (; i + 16 <= len; i += 16) {
+        const __m128i c = covers ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(covers + i)) : same;
+        __m128i* at = reinterpret_cast<__m128i*>(p + i);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(c, full)) == 0xFFFF) {
+          _mm_storeu_si128(at, fill);
+          continue;
+        }
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(c, zero)) == 0xFFFF) continue;
+        const __m128i b = _mm_loadu_si128(at);
+        _mm_storeu_si128(at, _mm_packus_epi16(blend(_mm_unpacklo_epi8(b, zero), _mm_unpacklo_epi8(c, zero)),
+                                              blend(_mm_unpackhi_epi8(b, zero), _mm_unpackhi_epi8(c, zero))));
       }
-      if (_mm_movemask_epi8(_mm_cmpeq_epi8(c, zero)) == 0xFFFF) continue;
-      const __m128i b = _mm_loadu_si128(at);
-      _mm_storeu_si128(at, _mm_packus_epi16(blend(_mm_unpacklo_epi8(b, zero), _mm_unpacklo_epi8(c, zero)),
-                                            blend(_mm_unpackhi_epi8(b, zero), _mm_unpackhi_epi8(c, zero))));
     }
-  }
-  // Eight and then four of the last fifteen at once: the spans of a mask's edges are mostly a
-  // few bytes, which took a multiply and a division each.
-  if (i + 8 <= len) {
-    const __m128i c =
-        covers ? _mm_loadl_epi64(reinterpret_cast<const __m128i*>(covers + i)) : _mm_set1_epi8(char(cover));
-    __m128i* at = reinterpret_cast<__m128i*>(p + i);
-    const __m128i b = _mm_loadl_epi64(at);
-    _mm_storel_epi64(at, _mm_packus_epi16(blend(_mm_unpacklo_epi8(b, zero), _mm_unpacklo_epi8(c, zero)), zero));
-    i += 8;
-  }
-  if (i + 4 <= len) {
-    uint32_t four = cover * 0x01010101u, bytes;
-    if (covers) std::memcpy(&four, covers + i, 4);
-    std::memcpy(&bytes, p + i, 4);
-    const __m128i b = _mm_cvtsi32_si128(int32_t(bytes));
-    const __m128i c = _mm_cvtsi32_si128(int32_t(four));
-    const __m128i blended = blend(_mm_unpacklo_epi8(b, zero), _mm_unpacklo_epi8(c, zero));
-    bytes = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(blended, zero)));
-    std::memcpy(p + i, &bytes, 4);
-    i += 4;
+    // Eight and then four of the last fifteen at once: the spans of a mask's edges are mostly
+    // a few bytes, which took a multiply and a division each.
+    if (i + 8 <= len) {
+      const __m128i c =
+          covers ? _mm_loadl_epi64(reinterpret_cast<const __m128i*>(covers + i)) : _mm_set1_epi8(char(cover));
+      __m128i* at = reinterpret_cast<__m128i*>(p + i);
+      const __m128i b = _mm_loadl_epi64(at);
+      _mm_storel_epi64(at, _mm_packus_epi16(blend(_mm_unpacklo_epi8(b, zero), _mm_unpacklo_epi8(c, zero)), zero));
+      i += 8;
+    }
+    if (i + 4 <= len) {
+      uint32_t four = cover * 0x01010101u, bytes;
+      if (covers) std::memcpy(&four, covers + i, 4);
+      std::memcpy(&bytes, p + i, 4);
+      const __m128i b = _mm_cvtsi32_si128(int32_t(bytes));
+      const __m128i c = _mm_cvtsi32_si128(int32_t(four));
+      const __m128i blended = blend(_mm_unpacklo_epi8(b, zero), _mm_unpacklo_epi8(c, zero));
+      bytes = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(blended, zero)));
+      std::memcpy(p + i, &bytes, 4);
+      i += 4;
+    }
   }
 #endif
   for (; i < len; ++i) p[i] = blend_channel(p[i], v, covers ? covers[i] : cover);
