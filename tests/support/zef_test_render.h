@@ -93,8 +93,8 @@ struct rCanvas {
 };
 
 // Covers of a span in patterns around a blend's steps of `step` pixels (whole steps full or
-// zero, or one short of that; runs of four; mixed), for tests of span blends against AGG's
-// per-pixel ones.
+// zero, or one short of that; at half with one just below; runs of four; mixed), for tests of
+// span blends against AGG's per-pixel ones.
 struct rCoverPattern {
   const char* name;
   uint8_t (*cover)(unsigned i, unsigned step);
@@ -106,6 +106,8 @@ inline constexpr rCoverPattern cnCoverPatterns[] = {
     {"steps full and zero", [](unsigned i, unsigned step) { return uint8_t((i / step) % 2 ? 0 : 255); }},
     {"a step full but its last", [](unsigned i, unsigned step) { return uint8_t(i % step == step - 1 ? 254 : 255); }},
     {"a step zero but its last", [](unsigned i, unsigned step) { return uint8_t(i % step == step - 1 ? 1 : 0); }},
+    {"a step at half but its last just below",
+     [](unsigned i, unsigned step) { return uint8_t(i % step == step - 1 ? 127 : 128); }},
     {"three full, one not", [](unsigned i, unsigned) { return uint8_t(i % 4 == 3 ? 254 : 255); }},
     {"full but one zero", [](unsigned i, unsigned) { return uint8_t(i == 5 ? 0 : 255); }},
     {"fours full and partial", [](unsigned i, unsigned) { return uint8_t(i % 8 < 4 ? 255 : 200); }},

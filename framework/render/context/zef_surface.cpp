@@ -113,6 +113,87 @@ __attribute__((target("avx2"))) unsigned blend_straight_wide(uint8_t* p, unsigne
   }
   return i;
 }
+
+// A colour of alpha 1, the practically invisible ink that hit areas and outline shadows are
+// drawn with, moves a byte p towards q by one level where they lie 128 or more apart and
+// leaves it elsewhere: blend_channel(p, q, 1) is p + 1 for q - p >= 128, p - 1 for p - q >=
+// 128, p otherwise (alpha's lane, q 255, rises by one below 128, as AGG's prelerp(p, 1, 1)).
+// AGG's multiply of alpha 1 by a cover is 1 from a cover of 128 up and 0 below, which leaves
+// the pixel. So such a blend is compares and adds, not multiplies, and skips the pixels under
+// covers below half. The step of a byte: -1 (all ones) where q - p >= 128, so that p - (-1)
+// rises, 1 where p - q >= 128.
+inline __m128i faint_step(__m128i p, __m128i q) {
+  const __m128i zero = _mm_setzero_si128();
+  return _mm_sub_epi8(_mm_cmpgt_epi8(zero, _mm_subs_epu8(p, q)), _mm_cmpgt_epi8(zero, _mm_subs_epu8(q, p)));
+}
+__attribute__((target("avx2"))) inline __m256i faint_step(__m256i p, __m256i q) {
+  const __m256i zero = _mm256_setzero_si256();
+  return _mm256_sub_epi8(_mm256_cmpgt_epi8(zero, _mm256_subs_epu8(p, q)),
+                         _mm256_cmpgt_epi8(zero, _mm256_subs_epu8(q, p)));
+}
+
+// The faint blend eight pixels a step with AVX2; answers how many pixels it blended (a
+// multiple of eight).
+__attribute__((target("avx2"))) unsigned blend_faint_wide(uint8_t* p, unsigned len, uint32_t q,
+                                                          const uint8_t* covers) {
+  const __m256i qv = _mm256_set1_epi32(int32_t(q));
+  unsigned i = 0;
+  if (!covers) {
+    for (; i + 8 <= len; i += 8) {
+      __m256i* at = reinterpret_cast<__m256i*>(p + 4 * size_t(i));
+      const __m256i v = _mm256_loadu_si256(at);
+      _mm256_storeu_si256(at, _mm256_add_epi8(v, faint_step(v, qv)));
+    }
+    return i;
+  }
+  for (; i + 8 <= len; i += 8) {
+    uint64_t eight;
+    std::memcpy(&eight, covers + i, 8);
+    const uint64_t half = eight & 0x8080808080808080u;
+    if (half == 0) continue;
+    __m256i* at = reinterpret_cast<__m256i*>(p + 4 * size_t(i));
+    const __m256i v = _mm256_loadu_si256(at);
+    __m256i step = faint_step(v, qv);
+    if (half != 0x8080808080808080u) {
+      // Each cover's sign (set from 128 up) over its pixel's four bytes.
+      const __m256i widened = _mm256_cvtepi8_epi32(_mm_cvtsi64_si128(int64_t(eight)));
+      step = _mm256_and_si256(step, _mm256_cmpgt_epi32(_mm256_setzero_si256(), widened));
+    }
+    _mm256_storeu_si256(at, _mm256_add_epi8(v, step));
+  }
+  return i;
+}
+
+// The faint blend four and then one pixel a step. Inline: the spans of hit areas' edges are
+// mostly a few pixels, and a call would cost more than their blend.
+inline void blend_faint_narrow(uint8_t* p, unsigned len, uint32_t q, const uint8_t* covers) {
+  const __m128i qv = _mm_set1_epi32(int32_t(q));
+  unsigned i = 0;
+  for (; i + 4 <= len; i += 4) {
+    uint32_t four = ~0u;
+    if (covers) std::memcpy(&four, covers + i, 4);
+    const uint32_t half = four & 0x80808080u;
+    if (half == 0) continue;
+    __m128i* at = reinterpret_cast<__m128i*>(p + 4 * size_t(i));
+    const __m128i v = _mm_loadu_si128(at);
+    __m128i step = faint_step(v, qv);
+    if (half != 0x80808080u) {
+      __m128i signs = _mm_cmpgt_epi8(_mm_setzero_si128(), _mm_cvtsi32_si128(int32_t(four)));
+      signs = _mm_unpacklo_epi8(signs, signs);
+      step = _mm_and_si128(step, _mm_unpacklo_epi16(signs, signs));
+    }
+    _mm_storeu_si128(at, _mm_add_epi8(v, step));
+  }
+  for (; i < len; ++i) {
+    if (covers && covers[i] < 128) continue;
+    uint8_t* at = p + 4 * size_t(i);
+    int32_t one;
+    std::memcpy(&one, at, 4);
+    const __m128i v = _mm_cvtsi32_si128(one);
+    one = _mm_cvtsi128_si32(_mm_add_epi8(v, faint_step(v, qv)));
+    std::memcpy(at, &one, 4);
+  }
+}
 #endif
 
 // The blend below four, two and one pixels a step; it calls nothing, so the short spans that
@@ -215,6 +296,11 @@ __attribute__((target("avx2"))) unsigned blend_straight_wide(uint8_t* p, unsigne
                                            const uint8_t* covers) {
   unsigned i = 0;
 #if defined(__SSE2__)
+  if (alpha == 1) {
+    if (cpu_has_avx2()) i = blend_faint_wide(p, len, q, covers);
+    if (i < len) blend_faint_narrow(p + 4 * size_t(i), len - i, q, covers ? covers + i : nullptr);
+    return;
+  }
   if (cpu_has_avx2()) i = blend_straight_wide(p, len, q, alpha, covers);
 #endif
   if (i < len) blend_straight_narrow(p + 4 * size_t(i), len - i, q, alpha, covers ? covers + i : nullptr);
@@ -223,6 +309,12 @@ __attribute__((target("avx2"))) unsigned blend_straight_wide(uint8_t* p, unsigne
 // len pixels from p, each with the alpha a (constant) or alpha x covers[i]. Most spans are
 // edges a few pixels long, which go straight to the narrow blend.
 inline void blend_straight(uint8_t* p, unsigned len, uint32_t q, unsigned alpha, const uint8_t* covers) {
+#if defined(__SSE2__)
+  if (alpha == 1 && len < 8) {
+    blend_faint_narrow(p, len, q, covers);
+    return;
+  }
+#endif
   if (len < 8) {
     blend_straight_narrow(p, len, q, alpha, covers);
   } else {
@@ -235,31 +327,57 @@ inline void blend_straight(uint8_t* p, unsigned len, uint32_t q, unsigned alpha,
 void blend_grey(uint8_t* p, unsigned len, unsigned v, const uint8_t* covers, unsigned cover) {
   unsigned i = 0;
 #if defined(__SSE2__)
-  // Sixteen a step, the lerp as blend_channel reckons it in 16-bit lanes; sixteen full covers
-  // give the grey itself and sixteen zero ones leave the bytes, neither read nor blended.
-  if (len >= 16) {
+  // Spans of one to three bytes (most of a thin outline's) go straight to the loop below,
+  // without the constants.
+  if (len >= 4) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i c128 = _mm_set1_epi16(128);
     const __m128i c255 = _mm_set1_epi16(255);
     const __m128i grey = _mm_set1_epi16(int16_t(v));
-    const __m128i fill = _mm_set1_epi8(char(v));
-    const __m128i full = _mm_set1_epi8(char(0xFF));
-    const __m128i same = _mm_set1_epi8(char(cover));
+    // The lerp as blend_channel reckons it, in 16-bit lanes.
     auto blend = [&](__m128i pixels, __m128i a) {
       const __m128i x = _mm_add_epi16(_mm_mullo_epi16(pixels, _mm_sub_epi16(c255, a)), _mm_mullo_epi16(grey, a));
       return divide_255(_mm_add_epi16(x, c128));
     };
-    for (; i + 16 <= len; i += 16) {
-      const __m128i c = covers ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(covers + i)) : same;
-      __m128i* at = reinterpret_cast<__m128i*>(p + i);
-      if (_mm_movemask_epi8(_mm_cmpeq_epi8(c, full)) == 0xFFFF) {
-        _mm_storeu_si128(at, fill);
-        continue;
+    // Sixteen a step; sixteen full covers give the grey itself and sixteen zero ones leave
+    // the bytes, neither read nor blended.
+    if (len >= 16) {
+      const __m128i fill = _mm_set1_epi8(char(v));
+      const __m128i full = _mm_set1_epi8(char(0xFF));
+      const __m128i same = _mm_set1_epi8(char(cover));
+      for (; i + 16 <= len; i += 16) {
+        const __m128i c = covers ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(covers + i)) : same;
+        __m128i* at = reinterpret_cast<__m128i*>(p + i);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(c, full)) == 0xFFFF) {
+          _mm_storeu_si128(at, fill);
+          continue;
+        }
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(c, zero)) == 0xFFFF) continue;
+        const __m128i b = _mm_loadu_si128(at);
+        _mm_storeu_si128(at, _mm_packus_epi16(blend(_mm_unpacklo_epi8(b, zero), _mm_unpacklo_epi8(c, zero)),
+                                              blend(_mm_unpackhi_epi8(b, zero), _mm_unpackhi_epi8(c, zero))));
       }
-      if (_mm_movemask_epi8(_mm_cmpeq_epi8(c, zero)) == 0xFFFF) continue;
-      const __m128i b = _mm_loadu_si128(at);
-      _mm_storeu_si128(at, _mm_packus_epi16(blend(_mm_unpacklo_epi8(b, zero), _mm_unpacklo_epi8(c, zero)),
-                                            blend(_mm_unpackhi_epi8(b, zero), _mm_unpackhi_epi8(c, zero))));
+    }
+    // Eight and then four of the last fifteen at once: the spans of a mask's edges are mostly
+    // a few bytes, which took a multiply and a division each.
+    if (i + 8 <= len) {
+      const __m128i c =
+          covers ? _mm_loadl_epi64(reinterpret_cast<const __m128i*>(covers + i)) : _mm_set1_epi8(char(cover));
+      __m128i* at = reinterpret_cast<__m128i*>(p + i);
+      const __m128i b = _mm_loadl_epi64(at);
+      _mm_storel_epi64(at, _mm_packus_epi16(blend(_mm_unpacklo_epi8(b, zero), _mm_unpacklo_epi8(c, zero)), zero));
+      i += 8;
+    }
+    if (i + 4 <= len) {
+      uint32_t four = cover * 0x01010101u, bytes;
+      if (covers) std::memcpy(&four, covers + i, 4);
+      std::memcpy(&bytes, p + i, 4);
+      const __m128i b = _mm_cvtsi32_si128(int32_t(bytes));
+      const __m128i c = _mm_cvtsi32_si128(int32_t(four));
+      const __m128i blended = blend(_mm_unpacklo_epi8(b, zero), _mm_unpacklo_epi8(c, zero));
+      bytes = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(blended, zero)));
+      std::memcpy(p + i, &bytes, 4);
+      i += 4;
     }
   }
 #endif
@@ -633,10 +751,12 @@ public:
       }
     }
     if constexpr (cBlendsStraight) {
-      if (c.a == 0 || len == 0) return;
+      // A run whose alpha times cover is 0 (a faint colour under a cover below half) leaves
+      // its pixels as they are.
+      const unsigned alpha = cover == agg::cover_full ? c.a : multiply_cover(c.a, cover);
+      if (alpha == 0 || len == 0) return;
       PrefetchBelow(x, y, len);
-      blend_straight(mPixels.pix_ptr(x, y), len, Lanes(c), cover == agg::cover_full ? c.a : multiply_cover(c.a, cover),
-                     nullptr);
+      blend_straight(mPixels.pix_ptr(x, y), len, Lanes(c), alpha, nullptr);
       return;
     }
     mPixels.blend_hline(x, y, len, c, cover);

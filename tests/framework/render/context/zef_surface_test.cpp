@@ -562,6 +562,36 @@ TEST(Surface, SpansOfOneColourOverCoverPatternsBlendAsAggDoes) {
   }
 }
 
+// Rows of 256 BGRA pixels whose four bytes are their x, 256 of them, twice: ours drawn
+// through the plain accessor, the reference through AGG's own format. Reset gives both their
+// first bytes again; Difference tells where the first byte differs (empty: nowhere).
+struct rByteRows {
+  static constexpr int32_t cnSide = 256;
+  static uint32_t start(int32_t x, int32_t) { return uint32_t(x) * 0x01010101u; }
+  BitmapPtr ours = bitmap_of(cnSide, cnSide, bmf_32BGRA, start);
+  BitmapPtr reference = bitmap_of(cnSide, cnSide, bmf_32BGRA, start);
+  BitmapPtr fresh = bitmap_of(cnSide, cnSide, bmf_32BGRA, start);
+  cSurfaceBitmap surface;
+  bool bound = surface.Bind(ours.get(), true);
+  agg::rendering_buffer rows{reference->Data(), cnSide, cnSide, int(reference->Stride())};
+  agg::pixfmt_bgra32 agg_pixels{rows};
+
+  cPixelAccess& Fast() { return *surface.Accessor(ACCESSOR_PLAIN); }
+  void Reset() {
+    std::memcpy(ours->Data(), fresh->Data(), size_t(fresh->DataSize()));
+    std::memcpy(reference->Data(), fresh->Data(), size_t(fresh->DataSize()));
+  }
+  std::string Difference() const {
+    const size_t bytes = size_t(ours->DataSize()), stride = size_t(ours->Stride());
+    if (std::memcmp(ours->Data(), reference->Data(), bytes) == 0) return {};
+    size_t at = 0;
+    while (ours->Data()[at] == reference->Data()[at]) ++at;
+    return "pixel " + std::to_string(at % stride / 4) + " of row " + std::to_string(at / stride) + " byte " +
+           std::to_string(at % 4) + " is " + std::to_string(ours->Data()[at]) + ", AGG's " +
+           std::to_string(reference->Data()[at]);
+  }
+};
+
 // The straight blends' division by 255 against AGG's: rows of 256 pixels whose bytes are
 // their x, blended row y with alpha y (a run under one alpha, a span whose covers are the
 // alpha, a span of colours of that alpha), and with alpha y scaled by cover x (a span of one
@@ -570,18 +600,10 @@ TEST(Surface, SpansOfOneColourOverCoverPatternsBlendAsAggDoes) {
 // (the four-, two- and one-pixel steps and the masked tail), a sample of the colours: the
 // division is the same in every step, and AGG's side, unoptimised here, takes seconds for all.
 TEST(Surface, StraightBlendsDivideAsAggForEveryPixelColourAndAlpha) {
-  constexpr int32_t cnSide = 256;
+  constexpr int32_t cnSide = rByteRows::cnSide;
   enum eKind { ALPHA_RUN, ALPHA_COVERS, ALPHA_COLOURS, COVER_TIMES_ALPHA, COLOURS_BY_COVER, KIND_COUNT };
-  auto start = [](int32_t x, int32_t) { return uint32_t(x) * 0x01010101u; };
-  BitmapPtr ours = bitmap_of(cnSide, cnSide, bmf_32BGRA, start);
-  BitmapPtr reference = bitmap_of(cnSide, cnSide, bmf_32BGRA, start);
-  BitmapPtr fresh = bitmap_of(cnSide, cnSide, bmf_32BGRA, start);
-  const size_t bytes = size_t(ours->DataSize());
-  cSurfaceBitmap a;
-  ASSERT_TRUE(a.Bind(ours.get(), true));
-  cPixelAccess& fast = *a.Accessor(ACCESSOR_PLAIN);
-  agg::rendering_buffer rows(reference->Data(), cnSide, cnSide, int(reference->Stride()));
-  agg::pixfmt_bgra32 agg_pixels(rows);
+  rByteRows r;
+  ASSERT_TRUE(r.bound);
   std::vector<uint8_t> ramp(cnSide);
   for (int32_t i = 0; i < cnSide; ++i) ramp[size_t(i)] = uint8_t(i);
   std::vector<agg::rgba8> colours(cnSide);
@@ -590,8 +612,7 @@ TEST(Surface, StraightBlendsDivideAsAggForEveryPixelColourAndAlpha) {
     for (int kind = ALPHA_RUN; kind < KIND_COUNT; ++kind) {
       for (const unsigned step : {unsigned(cnSide), 7u}) {
         if ((kind != ALPHA_RUN || step != unsigned(cnSide)) && !sampled) continue;
-        std::memcpy(ours->Data(), fresh->Data(), bytes);
-        std::memcpy(reference->Data(), fresh->Data(), bytes);
+        r.Reset();
         auto draw = [&](auto& pixels) {
           for (int32_t y = 0; y < cnSide; ++y) {
             const agg::rgba8 colour{uint8_t(q), uint8_t(q), uint8_t(q), uint8_t(y)};
@@ -614,16 +635,55 @@ TEST(Surface, StraightBlendsDivideAsAggForEveryPixelColourAndAlpha) {
             }
           }
         };
-        draw(fast);
-        draw(agg_pixels);
-        if (std::memcmp(ours->Data(), reference->Data(), bytes) != 0) {
-          size_t at = 0;
-          while (ours->Data()[at] == reference->Data()[at]) ++at;
-          ADD_FAILURE() << "colour " << q << ", kind " << kind << ", steps of " << step << ": pixel "
-                        << at % size_t(ours->Stride()) / 4 << " of row " << at / size_t(ours->Stride()) << " byte "
-                        << at % 4 << " is " << int(ours->Data()[at]) << ", AGG's " << int(reference->Data()[at]);
+        draw(r.Fast());
+        draw(r.agg_pixels);
+        if (const std::string difference = r.Difference(); !difference.empty()) {
+          ADD_FAILURE() << "colour " << q << ", kind " << kind << ", steps of " << step << ": " << difference;
           return;
         }
+      }
+    }
+  }
+}
+
+// A colour of alpha 1 (the invisible ink of hit areas) blends by compares and adds, against
+// AGG's blend for every pixel byte, cover and colour byte: row y's pixels have the bytes of
+// their x and take covers (x + y) mod 256, so each pixel byte meets each cover, and a step's
+// covers lie on both sides of half where the ramp crosses 128. The colours (q, q + 86,
+// q + 172) for q below 86 put every byte into some channel (the blend treats the bytes
+// alike; alpha's lane takes 255). Spans in steps of 256 (the eight-pixel steps) for every
+// colour; spans in steps of 7 (the four- and one-pixel ones) and runs under cover y for
+// every third.
+TEST(Surface, FaintColoursBlendAsAggForEveryPixelCoverAndColourByte) {
+  constexpr int32_t cnSide = rByteRows::cnSide;
+  enum eKind { SPAN, SPAN_IN_SEVENS, RUN, KIND_COUNT };
+  rByteRows r;
+  ASSERT_TRUE(r.bound);
+  std::vector<uint8_t> ramp(2 * cnSide);
+  for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = uint8_t(i);
+  for (unsigned q = 0; q < 86; ++q) {
+    const agg::rgba8 colour{uint8_t(q), uint8_t(q + 86), uint8_t(q + 172), 1};
+    for (int kind = SPAN; kind < KIND_COUNT; ++kind) {
+      if (kind != SPAN && q % 3 != 0) continue;
+      r.Reset();
+      auto draw = [&](auto& pixels) {
+        const unsigned step = kind == SPAN_IN_SEVENS ? 7 : unsigned(cnSide);
+        for (int32_t y = 0; y < cnSide; ++y) {
+          for (unsigned x = 0; x < unsigned(cnSide); x += step) {
+            const unsigned len = std::min(step, unsigned(cnSide) - x);
+            if (kind == RUN) {
+              pixels.blend_hline(int(x), y, len, colour, uint8_t(y));
+            } else {
+              pixels.blend_solid_hspan(int(x), y, len, colour, ramp.data() + x + unsigned(y));
+            }
+          }
+        }
+      };
+      draw(r.Fast());
+      draw(r.agg_pixels);
+      if (const std::string difference = r.Difference(); !difference.empty()) {
+        ADD_FAILURE() << "colour " << q << ", kind " << kind << ": " << difference;
+        return;
       }
     }
   }
