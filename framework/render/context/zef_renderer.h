@@ -467,6 +467,10 @@ public:
   // paint's own sweep where that gives the covers the recording would (on by default; tests
   // compare the two).
   void ShareHitSweeps(bool on) { mShareHitSweeps = on; }
+  // Whether a solid fill or stroke whose outline has only upright sides on whole pixels (a
+  // box, a box's border) is painted and recorded as the boxes of pixels the rasteriser
+  // would cover fully, without the rasteriser (on by default; tests compare the two).
+  void PaintPixelBoxes(bool on) { mPixelBoxes = on; }
   // Opens the effect layer for the box (device pixels), or the source's box, or the union
   // of the stroke and marker sources' boxes; EndEffect hands it to the callback and blends
   // it back.
@@ -963,6 +967,7 @@ private:
   bool mRecordOnly = false;
   bool mRecordTransformations = false;
   bool mShareHitSweeps = true;
+  bool mPixelBoxes = true;
 
   // Draws the outline built in the scratch path: it becomes the current path without a
   // shape position and goes through RenderShape with shadow and paint.
@@ -974,9 +979,21 @@ private:
   void Record(rShapeCall& call, rVertexSource& source, unsigned path_id, bool is_fill);
   // PaintSolid and Record of one source, sharing the sweep where they can.
   void PaintAndRecord(rShapeCall& call, rVertexSource& source, bool is_fill, const rPaintColor& color);
+  // The pixels a fill or stroke of the current path covers, as boxes, when its outline has
+  // only a few sides, all upright and on whole pixels, and it would be painted into the
+  // surface or the clip layer with anti-aliasing: the rasteriser covers those pixels fully
+  // and no others. False otherwise (the path is rasterised).
+  struct rPixelBoxes;
+  bool FindPixelBoxes(rVertexSource& source, bool is_fill, rPixelBoxes& boxes);
+  // The boxes painted in the colour, and recorded into the hit test, as the rasteriser's
+  // spans of their source would be.
+  void PaintBoxes(const rPixelBoxes& boxes, const rPaintColor& color);
+  void RecordBoxes(const rPixelBoxes& boxes, cHitTest* hit);
   // RecordHit's steps: the mask made ready over the source's box (false: nothing to record),
   // the source rasterised into it, the clip layer applied.
   bool BeginHit(rVertexSource& source, unsigned path_id, cHitTest* hit, rHitShare& share);
+  // BeginHit for a source whose device box is known.
+  bool BeginHitInBox(const rRectD& box, cHitTest* hit, rHitShare& share);
   void RasterizeHit(rVertexSource& source, unsigned path_id, cHitTest* hit, bool is_fill);
   void EndHit(cHitTest* hit);
   // Lays the hit mask out for the line ends as well before the stroke records.

@@ -43,6 +43,23 @@ std::vector<std::pair<double, double>> points_of(const agg::path_storage& path) 
   return points;
 }
 
+// Two drawings of the same shapes by different paths: the same pixels, hit mask places and
+// mask bytes.
+void expect_same_drawing(rCanvas& a, cHitTest& a_hit, rCanvas& b, cHitTest& b_hit) {
+  EXPECT_EQ(a.Pixels(), b.Pixels());
+  ASSERT_EQ(a_hit.MaskX(), b_hit.MaskX());
+  ASSERT_EQ(a_hit.MaskY(), b_hit.MaskY());
+  ASSERT_EQ(a_hit.MaskWidth(), b_hit.MaskWidth());
+  ASSERT_EQ(a_hit.MaskHeight(), b_hit.MaskHeight());
+  rCoverageMask& am = a_hit.MaskPixels();
+  rCoverageMask& bm = b_hit.MaskPixels();
+  for (int32_t y = 0; y < am.Height(); ++y) {
+    ASSERT_EQ(0, std::memcmp(am.Pixels() + int64_t(y) * am.Pitch(), bm.Pixels() + int64_t(y) * bm.Pitch(),
+                             size_t(am.Width())))
+        << "mask row " << y;
+  }
+}
+
 // ---- the operations ----
 
 TEST(RendererShapes, PenFillAndShadowOperations) {
@@ -659,17 +676,128 @@ TEST(RendererShapes, SharedHitSweepsRecordAsTheirOwnPasses) {
       };
       draw(shared, shared_hit, true);
       draw(apart, apart_hit, false);
-      EXPECT_EQ(shared.Pixels(), apart.Pixels()) << width;
-      ASSERT_EQ(shared_hit.MaskX(), apart_hit.MaskX());
-      ASSERT_EQ(shared_hit.MaskY(), apart_hit.MaskY());
-      ASSERT_EQ(shared_hit.MaskWidth(), apart_hit.MaskWidth());
-      ASSERT_EQ(shared_hit.MaskHeight(), apart_hit.MaskHeight());
-      rCoverageMask& a = shared_hit.MaskPixels();
-      rCoverageMask& b = apart_hit.MaskPixels();
-      for (int32_t y = 0; y < a.Height(); ++y) {
-        ASSERT_EQ(0, std::memcmp(a.Pixels() + int64_t(y) * a.Pitch(), b.Pixels() + int64_t(y) * b.Pitch(),
-                                 size_t(a.Width())))
-            << "mask row " << y << ", width " << width;
+      SCOPED_TRACE(width);
+      expect_same_drawing(shared, shared_hit, apart, apart_hit);
+    }
+  }
+}
+
+// Rectangles on whole pixels and their borders are painted and recorded as boxes of pixels,
+// without the rasteriser: the surface and the mask are byte for byte the rasteriser's, for
+// fills and borders of even and odd widths, over the surface's edges and far off, turned by
+// right angles and scaled, under master alpha and gamma, clipped, inside out, overlapping
+// under either fill rule, into the clip layer, and for outlines that are not boxes at all.
+TEST(RendererShapes, PixelBoxesPaintAndRecordAsTheRasteriser) {
+  using tDraw = std::function<void(cRendererSurface&, cHitTest&)>;
+  const auto two_squares = [](cRendererSurface& rs, cHitTest& h, bool second_reversed) {
+    cPath path;
+    path.MoveTo(20, 20);
+    path.LineTo(60, 20);
+    path.LineTo(60, 60);
+    path.LineTo(20, 60);
+    path.ClosePolygon();
+    const double x[4] = {40, 80, 80, 40}, y[4] = {30, 30, 70, 70};
+    for (int i = 0; i < 4; ++i) {
+      const int at = second_reversed ? 3 - i : i;
+      i == 0 ? path.MoveTo(x[at], y[at]) : path.LineTo(x[at], y[at]);
+    }
+    path.ClosePolygon();
+    rs.DrawPathNoOffset(&path, &h);
+  };
+  const double ell[] = {10, 10, 70, 10, 70, 30, 40, 30, 40, 80, 10, 80};
+  struct rCase {
+    const char* name;
+    tDraw draw;
+  } cases[] = {
+      {"rectangle", [](cRendererSurface& rs, cHitTest& h) { rs.Rectangle(&h, 10, 10, 70, 50); }},
+      {"rectangle drawn backwards", [](cRendererSurface& rs, cHitTest& h) { rs.Rectangle(&h, 70, 50, 10, 10); }},
+      {"rectangle on half pixels", [](cRendererSurface& rs, cHitTest& h) { rs.Rectangle(&h, 10.5, 10.5, 70.5, 50.5); }},
+      {"rectangle on fractions", [](cRendererSurface& rs, cHitTest& h) { rs.Rectangle(&h, 10.3, 9.71, 70.5, 50.25); }},
+      {"thin rectangle", [](cRendererSurface& rs, cHitTest& h) { rs.Rectangle(&h, 30, 40, 31, 60); }},
+      {"flat rectangle", [](cRendererSurface& rs, cHitTest& h) { rs.Rectangle(&h, 30, 40, 80, 40); }},
+      {"over the left and top", [](cRendererSurface& rs, cHitTest& h) { rs.Rectangle(&h, -20, -10, 40, 30); }},
+      {"over the right and bottom", [](cRendererSurface& rs, cHitTest& h) { rs.Rectangle(&h, 90, 70, 150, 120); }},
+      {"border out to the surface's edges",
+       [](cRendererSurface& rs, cHitTest& h) { rs.Rectangle(&h, 2, 1, 118, 89); }},
+      {"larger than the surface", [](cRendererSurface& rs, cHitTest& h) { rs.Rectangle(&h, -4000, -3000, 4000, 3000); }},
+      {"far off", [](cRendererSurface& rs, cHitTest& h) { rs.Rectangle(&h, 3000000, 20, 3000090, 60); }},
+      {"turned a right angle", [](cRendererSurface& rs, cHitTest& h) {
+         rs.Translate(60, 40);
+         rs.Rotate(90);
+         rs.Rectangle(&h, -30, -20, 30, 20);
+       }},
+      {"turned a little", [](cRendererSurface& rs, cHitTest& h) {
+         rs.Translate(60, 40);
+         rs.Rotate(7);
+         rs.Rectangle(&h, -30, -20, 30, 20);
+       }},
+      {"scaled", [](cRendererSurface& rs, cHitTest& h) {
+         rs.Scale(2, 2);
+         rs.Rectangle(&h, 5, 5, 35, 25);
+       }},
+      {"half alpha", [](cRendererSurface& rs, cHitTest& h) {
+         rs.SetAlpha(128);
+         rs.Rectangle(&h, 10, 10, 70, 50);
+       }},
+      {"gamma", [](cRendererSurface& rs, cHitTest& h) {
+         rs.SetGamma(0.6);
+         rs.Rectangle(&h, 10, 10, 70, 50);
+       }},
+      {"bevel joins", [](cRendererSurface& rs, cHitTest& h) {
+         rs.SetLineJoin(JOIN_BEVEL);
+         rs.Rectangle(&h, 10, 10, 70, 50);
+       }},
+      {"round joins", [](cRendererSurface& rs, cHitTest& h) {
+         rs.SetLineJoin(JOIN_ROUND);
+         rs.Rectangle(&h, 10, 10, 70, 50);
+       }},
+      {"line along a row", [](cRendererSurface& rs, cHitTest& h) { rs.Line(&h, 10, 30, 100, 30); }},
+      {"an L, even-odd", [ell](cRendererSurface& rs, cHitTest& h) {
+         rs.SetFillRule(FILL_EVENODD);
+         rs.Polygon(ell, 6, &h);
+       }},
+      {"overlapping squares, non-zero", [two_squares](cRendererSurface& rs, cHitTest& h) { two_squares(rs, h, false); }},
+      {"overlapping squares, one reversed",
+       [two_squares](cRendererSurface& rs, cHitTest& h) { two_squares(rs, h, true); }},
+      {"overlapping squares, even-odd", [two_squares](cRendererSurface& rs, cHitTest& h) {
+         rs.SetFillRule(FILL_EVENODD);
+         two_squares(rs, h, false);
+       }},
+      {"clipped to a rectangle", [](cRendererSurface& rs, cHitTest& h) {
+         rs.ClipToRect(25, 15, 95, 45);
+         rs.Rectangle(&h, 10, 10, 70, 50);
+       }},
+      {"clipped to an ellipse", [](cRendererSurface& rs, cHitTest& h) {
+         rs.ClipToEllipse(60, 40, 40, 25);
+         rs.Rectangle(&h, 15, 10, 100, 70);
+         rs.Rectangle(&h, 30, 20, 50, 60);
+       }},
+      {"two rectangles into one hit test", [](cRendererSurface& rs, cHitTest& h) {
+         rs.Rectangle(&h, 30, 30, 50, 45);
+         rs.Rectangle(&h, 70, 10, 110, 80);
+       }},
+  };
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Even widths put a border on whole pixels about whole-pixel sides; 30 and 31 make the
+    // inside outline of a small box turn inside out.
+    for (double width : {1.0, 2.0, 3.0, 4.0, 30.0, 31.0}) {
+      for (bool shared_sweeps : {true, false}) {
+        rCanvas boxes(120, 90), rasterised(120, 90);
+        cHitTest boxes_hit, rasterised_hit;
+        const auto draw = [&](rCanvas& canvas, cHitTest& hit, bool on) {
+          canvas.rs.PaintPixelBoxes(on);
+          canvas.rs.ShareHitSweeps(shared_sweeps);
+          canvas.rs.StoreFillColor(0x800000FFu);  // half-transparent red
+          canvas.rs.StoreLineColor(cnBlue);
+          canvas.rs.SetLineWidth(width);
+          c.draw(canvas.rs, hit);
+          canvas.rs.ResetClip(true);
+        };
+        draw(boxes, boxes_hit, true);
+        draw(rasterised, rasterised_hit, false);
+        SCOPED_TRACE(width);
+        expect_same_drawing(boxes, boxes_hit, rasterised, rasterised_hit);
       }
     }
   }
