@@ -113,6 +113,13 @@ struct cRendererSurface::rPixelBoxes {
   // The box of every vertex of the source, as the hit test measures it.
   rRectD bounds{};
 
+  // The one box, its vertices on whole pixels.
+  void Box(const rRectI& rect) {
+    boxes[0] = {rect.x1, rect.y1, rect.x2, rect.y2};
+    count = 1;
+    bounds = {.y1 = double(rect.y1), .x1 = double(rect.x1), .x2 = double(rect.x2), .y2 = double(rect.y2)};
+  }
+
   // Reads the source as the rasteriser takes it (a move or the end closes what is open, a
   // close goes back to the start and the next line leaves from there) and finds the pixels
   // inside its sides under the fill rule. False for a source of more vertices, of a
@@ -614,8 +621,15 @@ bool cRendererSurface::FindPixelBoxes(rVertexSource& source, bool is_fill, rPixe
     if (agg::is_vertex(command) && !agg::is_move_to(command) && !agg::is_line_to(command)) return false;
     if (agg::is_vertex(command)) last_x = x, last_y = y;
   }
-  const uint8_t rule = is_fill ? mState.fillRule : mState.PenFillRule();
-  return boxes.Find(source, 0, rule == FILL_EVENODD);
+  // A fill is a box or left to the rasteriser; a border's outlines are the stroker's, off
+  // whole pixels in the last place.
+  if (is_fill) {
+    rRectI rect{};
+    if (!whole_pixel_rectangle(source, 0, rect)) return false;
+    boxes.Box(rect);
+    return true;
+  }
+  return boxes.Find(source, 0, mState.PenFillRule() == FILL_EVENODD);
 }
 
 void cRendererSurface::PaintBoxes(const rPixelBoxes& boxes, const rPaintColor& color) {

@@ -685,8 +685,9 @@ TEST(RendererShapes, SharedHitSweepsRecordAsTheirOwnPasses) {
 // Rectangles on whole pixels and their borders are painted and recorded as boxes of pixels,
 // without the rasteriser: the surface and the mask are byte for byte the rasteriser's, for
 // fills and borders of even and odd widths, over the surface's edges and far off, turned by
-// right angles and scaled, under master alpha and gamma, clipped, inside out, overlapping
-// under either fill rule, into the clip layer, and for outlines that are not boxes at all.
+// right angles and scaled, under master alpha and gamma, clipped (into the clip layer),
+// borders turned inside out or overlapping (their outlines' winding leaves 0 and 1), the
+// fill's rule set apart from the pen's, and outlines that are not boxes at all.
 TEST(RendererShapes, PixelBoxesPaintAndRecordAsTheRasteriser) {
   using tDraw = std::function<void(cRendererSurface&, cHitTest&)>;
   const auto two_squares = [](cRendererSurface& rs, cHitTest& h, bool second_reversed) {
