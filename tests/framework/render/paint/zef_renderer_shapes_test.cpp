@@ -43,6 +43,12 @@ std::vector<std::pair<double, double>> points_of(const agg::path_storage& path) 
   return points;
 }
 
+// A drawing into a hit test, named for the tests that draw it two ways.
+struct rDrawCase {
+  const char* name;
+  std::function<void(cRendererSurface&, cHitTest&)> draw;
+};
+
 // Two drawings of the same shapes by different paths: the same pixels, hit mask places and
 // mask bytes.
 void expect_same_drawing(rCanvas& a, cHitTest& a_hit, rCanvas& b, cHitTest& b_hit) {
@@ -582,12 +588,8 @@ TEST(RendererShapes, HitRecording) {
 // shapes into one hit test (the mask grows between them), and strokes whose outlines
 // overlap (dashes, joins, caps, a ring thicker than its hole).
 TEST(RendererShapes, SharedHitSweepsRecordAsTheirOwnPasses) {
-  using tDraw = std::function<void(cRendererSurface&, cHitTest&)>;
   const double star[] = {60, 5, 72, 45, 115, 45, 80, 70, 95, 112, 60, 86, 25, 112, 40, 70, 5, 45, 48, 45};
-  struct rCase {
-    const char* name;
-    tDraw draw;
-  } cases[] = {
+  const rDrawCase cases[] = {
       {"rectangle on whole pixels", [](cRendererSurface& rs, cHitTest& h) { rs.Rectangle(&h, 10, 10, 70, 50); }},
       {"rectangle on fractions", [](cRendererSurface& rs, cHitTest& h) { rs.Rectangle(&h, 10.3, 9.71, 70.5, 50.25); }},
       {"ellipse", [](cRendererSurface& rs, cHitTest& h) { rs.Ellipse(&h, 60.4, 40.2, 45.3, 27.9); }},
@@ -662,7 +664,7 @@ TEST(RendererShapes, SharedHitSweepsRecordAsTheirOwnPasses) {
          rs.Ellipse(&h, 60.4, 40.2, 4000.3, 2700.9);
        }},
   };
-  for (const rCase& c : cases) {
+  for (const rDrawCase& c : cases) {
     SCOPED_TRACE(c.name);
     for (double width : {1.0, 2.5, 7.0}) {
       rCanvas shared(120, 90), apart(120, 90);
@@ -689,27 +691,22 @@ TEST(RendererShapes, SharedHitSweepsRecordAsTheirOwnPasses) {
 // borders turned inside out or overlapping (their outlines' winding leaves 0 and 1), the
 // fill's rule set apart from the pen's, and outlines that are not boxes at all.
 TEST(RendererShapes, PixelBoxesPaintAndRecordAsTheRasteriser) {
-  using tDraw = std::function<void(cRendererSurface&, cHitTest&)>;
   const auto two_squares = [](cRendererSurface& rs, cHitTest& h, bool second_reversed) {
     cPath path;
-    path.MoveTo(20, 20);
-    path.LineTo(60, 20);
-    path.LineTo(60, 60);
-    path.LineTo(20, 60);
-    path.ClosePolygon();
-    const double x[4] = {40, 80, 80, 40}, y[4] = {30, 30, 70, 70};
-    for (int i = 0; i < 4; ++i) {
-      const int at = second_reversed ? 3 - i : i;
-      i == 0 ? path.MoveTo(x[at], y[at]) : path.LineTo(x[at], y[at]);
-    }
-    path.ClosePolygon();
+    const auto square = [&path](double x1, double y1, double x2, double y2, bool reversed) {
+      const double x[4] = {x1, x2, x2, x1}, y[4] = {y1, y1, y2, y2};
+      for (int i = 0; i < 4; ++i) {
+        const int at = reversed ? 3 - i : i;
+        i == 0 ? path.MoveTo(x[at], y[at]) : path.LineTo(x[at], y[at]);
+      }
+      path.ClosePolygon();
+    };
+    square(20, 20, 60, 60, false);
+    square(40, 30, 80, 70, second_reversed);
     rs.DrawPathNoOffset(&path, &h);
   };
   const double ell[] = {10, 10, 70, 10, 70, 30, 40, 30, 40, 80, 10, 80};
-  struct rCase {
-    const char* name;
-    tDraw draw;
-  } cases[] = {
+  const rDrawCase cases[] = {
       {"rectangle", [](cRendererSurface& rs, cHitTest& h) { rs.Rectangle(&h, 10, 10, 70, 50); }},
       {"rectangle drawn backwards", [](cRendererSurface& rs, cHitTest& h) { rs.Rectangle(&h, 70, 50, 10, 10); }},
       {"rectangle on half pixels", [](cRendererSurface& rs, cHitTest& h) { rs.Rectangle(&h, 10.5, 10.5, 70.5, 50.5); }},
@@ -778,7 +775,7 @@ TEST(RendererShapes, PixelBoxesPaintAndRecordAsTheRasteriser) {
          rs.Rectangle(&h, 70, 10, 110, 80);
        }},
   };
-  for (const rCase& c : cases) {
+  for (const rDrawCase& c : cases) {
     SCOPED_TRACE(c.name);
     // Even widths put a border on whole pixels about whole-pixel sides; 30 and 31 make the
     // inside outline of a small box turn inside out.
