@@ -687,9 +687,9 @@ TEST(RendererShapes, SharedHitSweepsRecordAsTheirOwnPasses) {
 // Rectangles on whole pixels and their borders are painted and recorded as boxes of pixels,
 // without the rasteriser: the surface and the mask are byte for byte the rasteriser's, for
 // fills and borders of even and odd widths, over the surface's edges and far off, turned by
-// right angles and scaled, under master alpha and gamma, clipped (into the clip layer),
-// borders turned inside out or overlapping (their outlines' winding leaves 0 and 1), the
-// fill's rule set apart from the pen's, and outlines that are not boxes at all.
+// right angles and scaled, under master alpha and gamma, composed by an operation, clipped
+// (into the clip layer), borders turned inside out or overlapping (their outlines' winding
+// leaves 0 and 1), the fill's rule set apart from the pen's, and outlines that are not boxes.
 TEST(RendererShapes, PixelBoxesPaintAndRecordAsTheRasteriser) {
   const auto two_squares = [](cRendererSurface& rs, cHitTest& h, bool second_reversed) {
     cPath path;
@@ -739,6 +739,10 @@ TEST(RendererShapes, PixelBoxesPaintAndRecordAsTheRasteriser) {
        }},
       {"gamma", [](cRendererSurface& rs, cHitTest& h) {
          rs.SetGamma(0.6);
+         rs.Rectangle(&h, 10, 10, 70, 50);
+       }},
+      {"composed by multiplying", [](cRendererSurface& rs, cHitTest& h) {
+         rs.SetCompositionMode(15);
          rs.Rectangle(&h, 10, 10, 70, 50);
        }},
       {"bevel joins", [](cRendererSurface& rs, cHitTest& h) {
