@@ -641,7 +641,8 @@ void cRendererSurface::PaintBoxes(const rPixelBoxes& boxes, const rPaintColor& c
   const agg::int8u cover = agg::int8u(p.rasterizer.apply_gamma(agg::cover_full));
   if (record) {
     p.recorded.Begin(c);
-    boxes.Rows(p.drawBox, [&](int32_t x1, int32_t y1, int32_t x2, int32_t y2) { p.recorded.AddRuns(x1, y1, x2, y2, cover); });
+    boxes.Rows(p.drawBox,
+               [&](int32_t x1, int32_t y1, int32_t x2, int32_t y2) { p.recorded.AddRuns(x1, y1, x2, y2, cover); });
   } else if (cover != 0) {
     // As the rasteriser's solid renderer takes a run of pixels at one cover.
     boxes.Rows(p.drawBox, [&](int32_t x1, int32_t y1, int32_t x2, int32_t y2) {

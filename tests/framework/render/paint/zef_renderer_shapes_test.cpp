@@ -717,7 +717,8 @@ TEST(RendererShapes, PixelBoxesPaintAndRecordAsTheRasteriser) {
       {"over the right and bottom", [](cRendererSurface& rs, cHitTest& h) { rs.Rectangle(&h, 90, 70, 150, 120); }},
       {"border out to the surface's edges",
        [](cRendererSurface& rs, cHitTest& h) { rs.Rectangle(&h, 2, 1, 118, 89); }},
-      {"larger than the surface", [](cRendererSurface& rs, cHitTest& h) { rs.Rectangle(&h, -4000, -3000, 4000, 3000); }},
+      {"larger than the surface",
+       [](cRendererSurface& rs, cHitTest& h) { rs.Rectangle(&h, -4000, -3000, 4000, 3000); }},
       {"far off", [](cRendererSurface& rs, cHitTest& h) { rs.Rectangle(&h, 3000000, 20, 3000090, 60); }},
       {"turned a right angle", [](cRendererSurface& rs, cHitTest& h) {
          rs.Translate(60, 40);
@@ -758,7 +759,8 @@ TEST(RendererShapes, PixelBoxesPaintAndRecordAsTheRasteriser) {
          rs.SetFillRule(FILL_EVENODD);
          rs.Polygon(ell, 6, &h);
        }},
-      {"overlapping squares, non-zero", [two_squares](cRendererSurface& rs, cHitTest& h) { two_squares(rs, h, false); }},
+      {"overlapping squares, non-zero",
+       [two_squares](cRendererSurface& rs, cHitTest& h) { two_squares(rs, h, false); }},
       {"overlapping squares, one reversed",
        [two_squares](cRendererSurface& rs, cHitTest& h) { two_squares(rs, h, true); }},
       {"overlapping squares, even-odd", [two_squares](cRendererSurface& rs, cHitTest& h) {
