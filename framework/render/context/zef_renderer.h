@@ -471,6 +471,10 @@ public:
   // the other, each over its own rows, instead of as one outline over the box of all (on by
   // default; tests compare the two).
   void PaintLineEndsApart(bool on) { mLineEndsApart = on; }
+  // Whether a solid fill or stroke whose outline has only upright sides on whole pixels (a
+  // box, a box's border) is painted and recorded as the boxes of pixels the rasteriser
+  // would cover fully, without the rasteriser (on by default; tests compare the two).
+  void PaintPixelBoxes(bool on) { mPixelBoxes = on; }
   // Opens the effect layer for the box (device pixels), or the source's box, or the union
   // of the stroke and marker sources' boxes; EndEffect hands it to the callback and blends
   // it back.
@@ -968,6 +972,7 @@ private:
   bool mRecordTransformations = false;
   bool mShareHitSweeps = true;
   bool mLineEndsApart = true;
+  bool mPixelBoxes = true;
 
   // Draws the outline built in the scratch path: it becomes the current path without a
   // shape position and goes through RenderShape with shadow and paint.
@@ -982,10 +987,22 @@ private:
   // known: the source's box as a step before found it, when it did.
   void PaintAndRecord(rShapeCall& call, rVertexSource& source, bool is_fill, const rPaintColor& color,
                       const rKnownBox* known = nullptr);
+  // The pixels a fill or stroke of the current path covers, as boxes, when its outline has
+  // only a few sides, all upright and on whole pixels, and it would be painted into the
+  // surface or the clip layer with anti-aliasing: the rasteriser covers those pixels fully
+  // and no others. False otherwise (the path is rasterised).
+  struct rPixelBoxes;
+  bool FindPixelBoxes(rVertexSource& source, bool is_fill, rPixelBoxes& boxes);
+  // The boxes painted in the colour, and recorded into the hit test, as the rasteriser's
+  // spans of their source would be.
+  void PaintBoxes(const rPixelBoxes& boxes, const rPaintColor& color);
+  void RecordBoxes(const rPixelBoxes& boxes, cHitTest* hit);
   // RecordHit's steps: the mask made ready over the source's box (false: nothing to record),
   // the source rasterised into it, the clip layer applied.
   bool BeginHit(rVertexSource& source, unsigned path_id, cHitTest* hit, rHitShare& share,
                 const rKnownBox* known = nullptr);
+  // BeginHit for a source whose device box is known.
+  bool BeginHitInBox(const rRectD& box, cHitTest* hit, rHitShare& share);
   void RasterizeHit(rVertexSource& source, unsigned path_id, cHitTest* hit, bool is_fill);
   void EndHit(cHitTest* hit);
   // Lays the hit mask out for the line ends as well before the stroke records.

@@ -48,44 +48,6 @@ void hit_pixels(const rRectD& box, int32_t& x1, int32_t& y1, int32_t& x2, int32_
   y2 = int32_t(std::max<int64_t>(trunc_to_int(std::ceil(box.y2)), std::min<int64_t>(int64_t(y1) + 1, INT32_MAX)));
 }
 
-// The rectangle a source outlines when it is one sub-path of four corners on whole device
-// pixels with its sides along the axes (a fifth vertex back on the first, and the close,
-// may follow), as x1 <= x2, y1 <= y2; false for any other outline. The rasteriser covers
-// such a rectangle's pixels fully and nothing else, whatever its orientation and fill rule.
-bool whole_pixel_rectangle(rVertexSource& source, unsigned path_id, rRectI& rect) {
-  // Far inside what the rasteriser's sub-pixel integers and AGG's 16-bit span fields hold.
-  constexpr double cnMaxCoordinate = 16384;
-  double x[5] = {}, y[5] = {};
-  int n = 0;
-  bool ended = false;
-  source.rewind(path_id);
-  for (;;) {
-    double vx = 0, vy = 0;
-    const unsigned command = source.vertex(&vx, &vy);
-    if (agg::is_stop(command)) break;
-    if (ended) return false;
-    if (agg::is_end_poly(command)) {
-      ended = true;
-      continue;
-    }
-    if (agg::is_move_to(command) ? n != 0 : !agg::is_line_to(command) || n == 0 || n == 5) return false;
-    if (!(std::fabs(vx) <= cnMaxCoordinate) || !(std::fabs(vy) <= cnMaxCoordinate) || vx != std::floor(vx) ||
-        vy != std::floor(vy)) {
-      return false;
-    }
-    x[n] = vx;
-    y[n] = vy;
-    ++n;
-  }
-  if (n < 4 || (n == 5 && (x[4] != x[0] || y[4] != y[0]))) return false;
-  const bool across_first = y[0] == y[1] && x[1] == x[2] && y[2] == y[3] && x[3] == x[0];
-  const bool down_first = x[0] == x[1] && y[1] == y[2] && x[2] == x[3] && y[3] == y[0];
-  if (!across_first && !down_first) return false;
-  rect_int_init(rect, int32_t(std::min(x[0], x[2])), int32_t(std::min(y[0], y[2])), int32_t(std::max(x[0], x[2])),
-                int32_t(std::max(y[0], y[2])));
-  return true;
-}
-
 // A path as a source (the flattened vertex marks).
 using tPathSource = tVertexSource<agg::path_storage>;
 
@@ -131,6 +93,162 @@ struct cRendererSurface::rHitShare {
   cHitTest* hit = nullptr;
   int32_t maskX = 0, maskY = 0, maskWidth = 0, maskHeight = 0;
   bool done = false;
+};
+
+// The pixels an outline of upright sides on whole pixels covers: boxes in bands from the
+// top, each band's boxes side by side from the left over the same rows.
+struct cRendererSurface::rPixelBoxes {
+  // Outlines of more vertices are left to the rasteriser: a box's border has eight.
+  static constexpr int cnMaxVertices = 16;
+  // Far inside the rasteriser's sub-pixel integers; beyond, the rasteriser decides.
+  static constexpr double cnMaxCoordinate = 1 << 20;
+  // How far a vertex may lie off a whole pixel and still be taken as on it. The stroker's
+  // miter corners of a box's border miss by a few units in the last place; the rasteriser
+  // rounds them to whole pixels (1/256 of a pixel is its step), and the overlap measure,
+  // which rounds the area it finds to 1/256 of a pixel, finds the same covers.
+  static constexpr double cnNearWhole = 1e-7;
+
+  struct rBox {
+    int32_t x1, y1, x2, y2;
+  };
+  // An upright side from y1 to y2 (y1 < y2) at x: +1 downwards, -1 upwards.
+  struct rSide {
+    int32_t x, y1, y2, dir;
+  };
+
+  // A box's border is four; a path past this many is rasterised.
+  static constexpr int cnMaxBoxes = 64;
+
+  rBox boxes[cnMaxBoxes];
+  int count = 0;
+  // The box of every vertex of the source, as the hit test measures it.
+  rRectD bounds{};
+
+  // The one box, its vertices on whole pixels.
+  void Box(const rRectI& rect) {
+    boxes[0] = {rect.x1, rect.y1, rect.x2, rect.y2};
+    count = 1;
+    bounds = {.y1 = double(rect.y1), .x1 = double(rect.x1), .x2 = double(rect.x2), .y2 = double(rect.y2)};
+  }
+
+  // Reads the source as the rasteriser takes it (a move or the end closes what is open, a
+  // close goes back to the start and the next line leaves from there) and finds the pixels
+  // inside its sides under the fill rule. False for a source of more vertices, of a
+  // slanted side, or of a vertex off whole pixels. bounds is the box of the vertices as
+  // given, which the hit test's mask is laid out over.
+  bool Find(rVertexSource& source, unsigned path_id, bool even_odd) {
+    // Every line and every close of a line makes at most one side.
+    rSide sides[2 * cnMaxVertices];
+    int side_count = 0, vertices = 0;
+    double start_x = 0, start_y = 0, x = 0, y = 0;
+    bool drawn = false;  // a line since the last move or close: a move or the end closes it
+    bool any = false;
+    const auto side = [&](double to_x, double to_y) {
+      if (to_x != x && to_y != y) return false;
+      if (to_x == x && to_y != y) {
+        sides[side_count++] = {int32_t(x), int32_t(std::min(y, to_y)), int32_t(std::max(y, to_y)), to_y > y ? 1 : -1};
+      }
+      x = to_x;
+      y = to_y;
+      return true;
+    };
+    source.rewind(path_id);
+    for (;;) {
+      double vx = 0, vy = 0;
+      const unsigned command = source.vertex(&vx, &vy);
+      if (agg::is_stop(command)) break;
+      if (agg::is_end_poly(command)) {
+        if (agg::is_close(command) && drawn && !side(start_x, start_y)) return false;
+        if (agg::is_close(command)) drawn = false;
+        continue;
+      }
+      if (!agg::is_move_to(command) && !agg::is_line_to(command)) return false;
+      if (++vertices > cnMaxVertices) return false;
+      const double px = std::nearbyint(vx), py = std::nearbyint(vy);
+      if (!(std::fabs(px) <= cnMaxCoordinate) || !(std::fabs(py) <= cnMaxCoordinate) ||
+          !(std::fabs(vx - px) <= cnNearWhole) || !(std::fabs(vy - py) <= cnNearWhole)) {
+        return false;
+      }
+      bounds = any ? rRectD{.y1 = std::min(bounds.y1, vy), .x1 = std::min(bounds.x1, vx),
+                            .x2 = std::max(bounds.x2, vx), .y2 = std::max(bounds.y2, vy)}
+                   : rRectD{.y1 = vy, .x1 = vx, .x2 = vx, .y2 = vy};
+      if (agg::is_move_to(command)) {
+        if (drawn && !side(start_x, start_y)) return false;
+        start_x = x = px;
+        start_y = y = py;
+        drawn = false;
+      } else {
+        // A line with nothing before it goes from wherever the rasteriser last was.
+        if (!any || !side(px, py)) return false;
+        drawn = true;
+      }
+      any = true;
+    }
+    if (drawn && !side(start_x, start_y)) return false;
+    if (!any) return false;
+    return Fill(sides, side_count, even_odd);
+  }
+
+  // Each band between the ends of sides, cut where the winding number changes between
+  // inside and outside; false past cnMaxBoxes.
+  bool Fill(rSide* sides, int side_count, bool even_odd) {
+    count = 0;
+    int32_t stops[4 * cnMaxVertices];
+    int stop_count = 0;
+    for (int i = 0; i < side_count; ++i) {
+      stops[stop_count++] = sides[i].y1;
+      stops[stop_count++] = sides[i].y2;
+    }
+    std::sort(stops, stops + stop_count);
+    stop_count = int(std::unique(stops, stops + stop_count) - stops);
+    std::sort(sides, sides + side_count, [](const rSide& a, const rSide& b) { return a.x < b.x; });
+    for (int band = 0; band + 1 < stop_count; ++band) {
+      const int32_t y1 = stops[band], y2 = stops[band + 1];
+      int winding = 0;
+      bool inside = false;
+      int32_t from = 0;
+      for (int i = 0; i < side_count;) {
+        const int32_t at = sides[i].x;
+        // Every side at this x at once: sides on one line cancel or add before the pixels
+        // right of them are told.
+        for (; i < side_count && sides[i].x == at; ++i) {
+          if (sides[i].y1 <= y1 && sides[i].y2 >= y2) winding += sides[i].dir;
+        }
+        const bool now = even_odd ? (winding & 1) != 0 : winding != 0;
+        if (now == inside) continue;
+        if (now) {
+          from = at;
+        } else {
+          if (count == cnMaxBoxes) return false;
+          boxes[count++] = {from, y1, at, y2};
+        }
+        inside = now;
+      }
+    }
+    return true;
+  }
+
+  // The boxes cut to the clip, band after band, as rows from the top with each row's pixels
+  // from the left: to(x1, y1, x2, y2) for a band's only box, or for each box on each row.
+  template <class To>
+  void Rows(const rRectI& clip, To&& to) const {
+    for (int first = 0, end = 0; first < count; first = end) {
+      end = first + 1;
+      while (end < count && boxes[end].y1 == boxes[first].y1) ++end;
+      const int32_t y1 = std::max(boxes[first].y1, clip.y1), y2 = std::min(boxes[first].y2, clip.y2);
+      const auto cut = [&](const rBox& box, int32_t top, int32_t bottom) {
+        const int32_t x1 = std::max(box.x1, clip.x1), x2 = std::min(box.x2, clip.x2);
+        if (x1 < x2) to(x1, top, x2, bottom);
+      };
+      if (end == first + 1) {
+        if (y1 < y2) cut(boxes[first], y1, y2);
+        continue;
+      }
+      for (int32_t y = y1; y < y2; ++y) {
+        for (int i = first; i < end; ++i) cut(boxes[i], y, y + 1);
+      }
+    }
+  }
 };
 
 namespace {
@@ -270,6 +388,10 @@ bool cRendererSurface::BeginHit(rVertexSource& source, unsigned path_id, cHitTes
   } else if (!source_box(source, path_id, box)) {
     return false;
   }
+  return BeginHitInBox(box, hit, share);
+}
+
+bool cRendererSurface::BeginHitInBox(const rRectD& box, cHitTest* hit, rHitShare& share) {
   int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
   hit_pixels(box, x1, y1, x2, y2);
   if (!hit->RecordBox(x1, y1, x2, y2, 0, mDeviceClip, mOriginX, mOriginY)) return false;
@@ -481,6 +603,12 @@ void cRendererSurface::Record(rShapeCall& call, rVertexSource& source, unsigned 
 
 void cRendererSurface::PaintAndRecord(rShapeCall& call, rVertexSource& source, bool is_fill, const rPaintColor& color,
                                       const rKnownBox* known) {
+  rPixelBoxes boxes;
+  if (&source != &MarkerSource() && FindPixelBoxes(source, is_fill, boxes)) {
+    if (call.paint) PaintBoxes(boxes, color);
+    if (call.hit) RecordBoxes(boxes, call.hit);
+    return;
+  }
   if (!call.paint || !call.hit || !mShareHitSweeps) {
     if (call.paint) PaintSolid(source, is_fill, 0, color);
     Record(call, source, 0, is_fill);
@@ -499,6 +627,74 @@ void cRendererSurface::PaintAndRecord(rShapeCall& call, rVertexSource& source, b
     RasterizeHit(source, 0, call.hit, is_fill);
   }
   EndHit(call.hit);
+}
+
+bool cRendererSurface::FindPixelBoxes(rVertexSource& source, bool is_fill, rPixelBoxes& boxes) {
+  if (!mPixelBoxes || !mAttached || !mState.antiAlias || mEffectBitmap || !mCurrentPath) return false;
+  rRendererPipeline& p = *mPipeline;
+  if (!p.drawBoxValid) return false;
+  // The path's own vertices first, so that curves, slanted sides and long paths pay no more
+  // than this look: a few lines along its axes.
+  const agg::path_storage& path = *mCurrentPath;
+  const unsigned total = path.total_vertices();
+  if (total == 0 || total > unsigned(rPixelBoxes::cnMaxVertices) + 2) return false;
+  double last_x = 0, last_y = 0;
+  for (unsigned i = 0; i < total; ++i) {
+    double x = 0, y = 0;
+    const unsigned command = path.vertex(i, &x, &y);
+    if (agg::is_line_to(command) && x != last_x && y != last_y) return false;
+    if (agg::is_vertex(command) && !agg::is_move_to(command) && !agg::is_line_to(command)) return false;
+    if (agg::is_vertex(command)) last_x = x, last_y = y;
+  }
+  // A fill is a box or left to the rasteriser; a border's outlines are the stroker's, off
+  // whole pixels in the last place.
+  if (is_fill) {
+    rRectI rect{};
+    if (!whole_pixel_rectangle(source, 0, rect)) return false;
+    boxes.Box(rect);
+    return true;
+  }
+  return boxes.Find(source, 0, mState.PenFillRule() == FILL_EVENODD);
+}
+
+void cRendererSurface::PaintBoxes(const rPixelBoxes& boxes, const rPaintColor& color) {
+  rVertexSource* none = nullptr;  // read only for an effect layer, which boxes do not paint
+  bool record = false;
+  if (!BeginPaint(none, &record)) return;
+  rRendererPipeline& p = *mPipeline;
+  const agg::rgba8 c(color.r, color.g, color.b, color.a);
+  const agg::int8u cover = agg::int8u(p.rasterizer.apply_gamma(agg::cover_full));
+  if (record) {
+    p.recorded.Begin(c);
+    boxes.Rows(p.drawBox,
+               [&](int32_t x1, int32_t y1, int32_t x2, int32_t y2) { p.recorded.AddRuns(x1, y1, x2, y2, cover); });
+  } else if (cover != 0) {
+    // As the rasteriser's solid renderer takes a run of pixels at one cover.
+    boxes.Rows(p.drawBox, [&](int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+      for (int32_t y = y1; y < y2; ++y) p.target->blend_hline(x1, y, x2 - 1, c, cover);
+    });
+  }
+  EndPaint();
+  if (record && p.recorded.Full()) PrepareClipLayer();
+}
+
+void cRendererSurface::RecordBoxes(const rPixelBoxes& boxes, cHitTest* hit) {
+  rHitShare share;
+  if (!hit || !mAttached || !BeginHitInBox(boxes.bounds, hit, share)) return;
+  rCoverageMask& mask = hit->MaskPixels();
+  const agg::int8u cover = agg::int8u(mPipeline->rasterizer.apply_gamma(agg::cover_full));
+  if (cover != 0) {
+    rGray8Pixels pixels(mask);
+    agg::renderer_base<rGray8Format> base(pixels.Format());
+    const agg::gray8 grey(mState.masterAlpha, 255);
+    const int32_t mx = mask.X1(), my = mask.Y1();
+    rRectI clip{};
+    rect_int_init(clip, mx, my, mask.X2(), mask.Y2());
+    boxes.Rows(clip, [&](int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+      for (int32_t y = y1; y < y2; ++y) base.blend_hline(x1 - mx, y - my, x2 - 1 - mx, grey, cover);
+    });
+  }
+  EndHit(hit);
 }
 
 void cRendererSurface::ReserveMarkerHits(rShapeCall& call) {

@@ -62,6 +62,29 @@ std::vector<std::pair<double, double>> points_of(const agg::path_storage& path) 
   return points;
 }
 
+// A drawing into a hit test, named for the tests that draw it two ways.
+struct rDrawCase {
+  const char* name;
+  std::function<void(cRendererSurface&, cHitTest&)> draw;
+};
+
+// Two drawings of the same shapes by different paths: the same pixels, hit mask places and
+// mask bytes.
+void expect_same_drawing(rCanvas& a, cHitTest& a_hit, rCanvas& b, cHitTest& b_hit) {
+  EXPECT_EQ(a.Pixels(), b.Pixels());
+  ASSERT_EQ(a_hit.MaskX(), b_hit.MaskX());
+  ASSERT_EQ(a_hit.MaskY(), b_hit.MaskY());
+  ASSERT_EQ(a_hit.MaskWidth(), b_hit.MaskWidth());
+  ASSERT_EQ(a_hit.MaskHeight(), b_hit.MaskHeight());
+  rCoverageMask& am = a_hit.MaskPixels();
+  rCoverageMask& bm = b_hit.MaskPixels();
+  for (int32_t y = 0; y < am.Height(); ++y) {
+    ASSERT_EQ(0, std::memcmp(am.Pixels() + int64_t(y) * am.Pitch(), bm.Pixels() + int64_t(y) * bm.Pitch(),
+                             size_t(am.Width())))
+        << "mask row " << y;
+  }
+}
+
 // ---- the operations ----
 
 TEST(RendererShapes, PenFillAndShadowOperations) {
@@ -584,12 +607,8 @@ TEST(RendererShapes, HitRecording) {
 // shapes into one hit test (the mask grows between them), and strokes whose outlines
 // overlap (dashes, joins, caps, a ring thicker than its hole).
 TEST(RendererShapes, SharedHitSweepsRecordAsTheirOwnPasses) {
-  using tDraw = std::function<void(cRendererSurface&, cHitTest&)>;
   const double star[] = {60, 5, 72, 45, 115, 45, 80, 70, 95, 112, 60, 86, 25, 112, 40, 70, 5, 45, 48, 45};
-  struct rCase {
-    const char* name;
-    tDraw draw;
-  } cases[] = {
+  const rDrawCase cases[] = {
       {"rectangle on whole pixels", [](cRendererSurface& rs, cHitTest& h) { rs.Rectangle(&h, 10, 10, 70, 50); }},
       {"rectangle on fractions", [](cRendererSurface& rs, cHitTest& h) { rs.Rectangle(&h, 10.3, 9.71, 70.5, 50.25); }},
       {"ellipse", [](cRendererSurface& rs, cHitTest& h) { rs.Ellipse(&h, 60.4, 40.2, 45.3, 27.9); }},
@@ -664,7 +683,7 @@ TEST(RendererShapes, SharedHitSweepsRecordAsTheirOwnPasses) {
          rs.Ellipse(&h, 60.4, 40.2, 4000.3, 2700.9);
        }},
   };
-  for (const rCase& c : cases) {
+  for (const rDrawCase& c : cases) {
     SCOPED_TRACE(c.name);
     for (double width : {1.0, 2.5, 7.0}) {
       rCanvas shared(120, 90), apart(120, 90);
@@ -678,9 +697,8 @@ TEST(RendererShapes, SharedHitSweepsRecordAsTheirOwnPasses) {
       };
       draw(shared, shared_hit, true);
       draw(apart, apart_hit, false);
-      EXPECT_EQ(shared.Pixels(), apart.Pixels()) << width;
       SCOPED_TRACE(width);
-      expect_same_hits(shared_hit, apart_hit);
+      expect_same_drawing(shared, shared_hit, apart, apart_hit);
     }
   }
 }
@@ -790,6 +808,129 @@ TEST(RendererShapes, LinesWithEndsPaintAndRecordAsBefore) {
       EXPECT_GT(walked.ChangedPixels(), 0);
       EXPECT_EQ(walked.Pixels(), rasterised.Pixels());
       expect_same_hits(walked_hit, rasterised_hit);
+    }
+  }
+}
+
+// Rectangles on whole pixels and their borders are painted and recorded as boxes of pixels,
+// without the rasteriser: the surface and the mask are byte for byte the rasteriser's, for
+// fills and borders of even and odd widths, over the surface's edges and far off, turned by
+// right angles and scaled, under master alpha and gamma, composed by an operation, clipped
+// (into the clip layer), borders turned inside out or overlapping (their outlines' winding
+// leaves 0 and 1), the fill's rule set apart from the pen's, and outlines that are not boxes.
+TEST(RendererShapes, PixelBoxesPaintAndRecordAsTheRasteriser) {
+  const auto two_squares = [](cRendererSurface& rs, cHitTest& h, bool second_reversed) {
+    cPath path;
+    const auto square = [&path](double x1, double y1, double x2, double y2, bool reversed) {
+      const double x[4] = {x1, x2, x2, x1}, y[4] = {y1, y1, y2, y2};
+      for (int i = 0; i < 4; ++i) {
+        const int at = reversed ? 3 - i : i;
+        i == 0 ? path.MoveTo(x[at], y[at]) : path.LineTo(x[at], y[at]);
+      }
+      path.ClosePolygon();
+    };
+    square(20, 20, 60, 60, false);
+    square(40, 30, 80, 70, second_reversed);
+    rs.DrawPathNoOffset(&path, &h);
+  };
+  const double ell[] = {10, 10, 70, 10, 70, 30, 40, 30, 40, 80, 10, 80};
+  const rDrawCase cases[] = {
+      {"rectangle", [](cRendererSurface& rs, cHitTest& h) { rs.Rectangle(&h, 10, 10, 70, 50); }},
+      {"rectangle drawn backwards", [](cRendererSurface& rs, cHitTest& h) { rs.Rectangle(&h, 70, 50, 10, 10); }},
+      {"rectangle on half pixels", [](cRendererSurface& rs, cHitTest& h) { rs.Rectangle(&h, 10.5, 10.5, 70.5, 50.5); }},
+      {"rectangle on fractions", [](cRendererSurface& rs, cHitTest& h) { rs.Rectangle(&h, 10.3, 9.71, 70.5, 50.25); }},
+      {"thin rectangle", [](cRendererSurface& rs, cHitTest& h) { rs.Rectangle(&h, 30, 40, 31, 60); }},
+      {"flat rectangle", [](cRendererSurface& rs, cHitTest& h) { rs.Rectangle(&h, 30, 40, 80, 40); }},
+      {"over the left and top", [](cRendererSurface& rs, cHitTest& h) { rs.Rectangle(&h, -20, -10, 40, 30); }},
+      {"over the right and bottom", [](cRendererSurface& rs, cHitTest& h) { rs.Rectangle(&h, 90, 70, 150, 120); }},
+      {"border out to the surface's edges",
+       [](cRendererSurface& rs, cHitTest& h) { rs.Rectangle(&h, 2, 1, 118, 89); }},
+      {"larger than the surface",
+       [](cRendererSurface& rs, cHitTest& h) { rs.Rectangle(&h, -4000, -3000, 4000, 3000); }},
+      {"far off", [](cRendererSurface& rs, cHitTest& h) { rs.Rectangle(&h, 3000000, 20, 3000090, 60); }},
+      {"turned a right angle", [](cRendererSurface& rs, cHitTest& h) {
+         rs.Translate(60, 40);
+         rs.Rotate(90);
+         rs.Rectangle(&h, -30, -20, 30, 20);
+       }},
+      {"turned a little", [](cRendererSurface& rs, cHitTest& h) {
+         rs.Translate(60, 40);
+         rs.Rotate(7);
+         rs.Rectangle(&h, -30, -20, 30, 20);
+       }},
+      {"scaled", [](cRendererSurface& rs, cHitTest& h) {
+         rs.Scale(2, 2);
+         rs.Rectangle(&h, 5, 5, 35, 25);
+       }},
+      {"half alpha", [](cRendererSurface& rs, cHitTest& h) {
+         rs.SetAlpha(128);
+         rs.Rectangle(&h, 10, 10, 70, 50);
+       }},
+      {"gamma", [](cRendererSurface& rs, cHitTest& h) {
+         rs.SetGamma(0.6);
+         rs.Rectangle(&h, 10, 10, 70, 50);
+       }},
+      {"composed by multiplying", [](cRendererSurface& rs, cHitTest& h) {
+         rs.SetCompositionMode(15);
+         rs.Rectangle(&h, 10, 10, 70, 50);
+       }},
+      {"bevel joins", [](cRendererSurface& rs, cHitTest& h) {
+         rs.SetLineJoin(JOIN_BEVEL);
+         rs.Rectangle(&h, 10, 10, 70, 50);
+       }},
+      {"round joins", [](cRendererSurface& rs, cHitTest& h) {
+         rs.SetLineJoin(JOIN_ROUND);
+         rs.Rectangle(&h, 10, 10, 70, 50);
+       }},
+      {"line along a row", [](cRendererSurface& rs, cHitTest& h) { rs.Line(&h, 10, 30, 100, 30); }},
+      {"an L, even-odd", [ell](cRendererSurface& rs, cHitTest& h) {
+         rs.SetFillRule(FILL_EVENODD);
+         rs.Polygon(ell, 6, &h);
+       }},
+      {"overlapping squares, non-zero",
+       [two_squares](cRendererSurface& rs, cHitTest& h) { two_squares(rs, h, false); }},
+      {"overlapping squares, one reversed",
+       [two_squares](cRendererSurface& rs, cHitTest& h) { two_squares(rs, h, true); }},
+      {"overlapping squares, even-odd", [two_squares](cRendererSurface& rs, cHitTest& h) {
+         rs.SetFillRule(FILL_EVENODD);
+         two_squares(rs, h, false);
+       }},
+      {"clipped to a rectangle", [](cRendererSurface& rs, cHitTest& h) {
+         rs.ClipToRect(25, 15, 95, 45);
+         rs.Rectangle(&h, 10, 10, 70, 50);
+       }},
+      {"clipped to an ellipse", [](cRendererSurface& rs, cHitTest& h) {
+         rs.ClipToEllipse(60, 40, 40, 25);
+         rs.Rectangle(&h, 15, 10, 100, 70);
+         rs.Rectangle(&h, 30, 20, 50, 60);
+       }},
+      {"two rectangles into one hit test", [](cRendererSurface& rs, cHitTest& h) {
+         rs.Rectangle(&h, 30, 30, 50, 45);
+         rs.Rectangle(&h, 70, 10, 110, 80);
+       }},
+  };
+  for (const rDrawCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Even widths put a border on whole pixels about whole-pixel sides; 30 and 31 make the
+    // inside outline of a small box turn inside out.
+    for (double width : {1.0, 2.0, 3.0, 4.0, 30.0, 31.0}) {
+      for (bool shared_sweeps : {true, false}) {
+        rCanvas boxes(120, 90), rasterised(120, 90);
+        cHitTest boxes_hit, rasterised_hit;
+        const auto draw = [&](rCanvas& canvas, cHitTest& hit, bool on) {
+          canvas.rs.PaintPixelBoxes(on);
+          canvas.rs.ShareHitSweeps(shared_sweeps);
+          canvas.rs.StoreFillColor(0x800000FFu);  // half-transparent red
+          canvas.rs.StoreLineColor(cnBlue);
+          canvas.rs.SetLineWidth(width);
+          c.draw(canvas.rs, hit);
+          canvas.rs.ResetClip(true);
+        };
+        draw(boxes, boxes_hit, true);
+        draw(rasterised, rasterised_hit, false);
+        SCOPED_TRACE(width);
+        expect_same_drawing(boxes, boxes_hit, rasterised, rasterised_hit);
+      }
     }
   }
 }
