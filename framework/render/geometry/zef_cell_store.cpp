@@ -132,24 +132,21 @@ struct cCellRasterizer::rWalk {
   static_assert(int64_t(cnCellStoreWidth) * cnSubScale * cnSubScale <= int64_t(1) << 29);
   static_assert(cnCellStorePixels * cnSubScale <= int64_t(1) << 27);
 
-  rEntry* const store;
-  uint64_t* const bits;
-  const size_t words, width;
+  const rRowStart* const rows;
   // AGG's current cell (its column and row in the box), and the cells summed so far.
   int x = INT_MAX, y = INT_MAX, cover = 0, area = 0;
   unsigned count = 0;
 
-  [[gnu::always_inline]] void Put(rEntry* band, uint64_t* bitRow, size_t at, int sumCover, int sumArea) {
+  [[gnu::always_inline]] void Put(const rRowStart& row, size_t at, int sumCover, int sumArea) {
     ++count;
-    rEntry& entry = band[at * cnBandRows];
+    rEntry& entry = row.entries[at * cnBandRows];
     entry.cover += sumCover;
     entry.area += sumArea;
-    bitRow[at / 64] |= uint64_t(1) << (at % 64);
+    row.bits[at / 64] |= uint64_t(1) << (at % 64);
   }
   [[gnu::always_inline]] void Add() {
     if (!(area | cover)) return;
-    const size_t row = size_t(y);
-    Put(Band(store, width, row), bits + row * words, size_t(x), cover, area);
+    Put(rows[y], size_t(x), cover, area);
   }
   // To another cell (a step's next row or column, which AGG compares all the same).
   [[gnu::always_inline]] void Move(int cellX, int cellY) {
@@ -190,10 +187,7 @@ struct cCellRasterizer::rWalk {
         delta = first + first - cnSubScale;
         const int rowArea = two_fx * delta;
         const size_t at = size_t(ex);
-        for (; ey1 != ey2; ey1 += incr) {
-          const size_t row = size_t(ey1);
-          Put(Band(store, width, row), bits + row * words, at, delta, rowArea);
-        }
+        for (; ey1 != ey2; ey1 += incr) Put(rows[ey1], at, delta, rowArea);
         y = ey2;
         delta = fy2 - cnSubScale + first;
         cover += delta;
@@ -271,9 +265,7 @@ struct cCellRasterizer::rWalk {
       int lift, rem;
       floor_divide(cnSubScale * rise, dx, lift, rem);
       mod -= dx;
-      const size_t row = size_t(ey);
-      rEntry* const band = Band(store, width, row);
-      uint64_t* const bitRow = bits + row * words;
+      const rRowStart row = rows[ey];
       do {
         delta = lift;
         mod += rem;
@@ -281,7 +273,7 @@ struct cCellRasterizer::rWalk {
           mod -= dx;
           delta++;
         }
-        if (delta) Put(band, bitRow, size_t(ex1), delta, cnSubScale * delta);
+        if (delta) Put(row, size_t(ex1), delta, cnSubScale * delta);
         y1 += delta;
         ex1 += incr;
       } while (ex1 != ex2);
@@ -304,9 +296,11 @@ void cCellRasterizer::RenderDense() {
   const size_t entries = (rows + cnBandRows - 1) / cnBandRows * cnBandRows * size_t(mWidth);
   if (mStore.size() < entries) mStore.resize(entries);
   if (mBits.size() < rows * mWords) mBits.resize(rows * mWords);
+  mRowStarts.resize(rows);
+  for (size_t row = 0; row < rows; ++row) mRowStarts[row] = {Band(row), mBits.data() + row * mWords};
   // The walk takes the edges from the box's corner (a move by whole cells, which leaves every
   // step's arithmetic as it was): its cells are the store's columns and rows.
-  rWalk walk{mStore.data(), mBits.data(), mWords, size_t(mWidth)};
+  rWalk walk{mRowStarts.data()};
   const int originX = mMinX * cnSubScale, originY = mMinY * cnSubScale;
   for (const rEdge& e : mEdges) walk.Line(e.x1 - originX, e.y1 - originY, e.x2 - originX, e.y2 - originY);
   walk.Add();
