@@ -74,8 +74,10 @@ class cCellRasterizer {
   void auto_close(bool flag) { mAutoClose = flag; }
   template <class GammaF>
   void gamma(const GammaF& gamma_function) {
+    mLinear = true;
     for (int i = 0; i < aa_scale; ++i) {
       mGamma[i] = int(agg::uround(gamma_function(double(i) / double(aa_mask)) * double(aa_mask)));
+      mLinear = mLinear && mGamma[i] == i;
     }
   }
   unsigned apply_gamma(unsigned cover) const { return unsigned(mGamma[cover]); }
@@ -109,12 +111,13 @@ class cCellRasterizer {
   }
 
   unsigned calculate_alpha(int area) const {
-    return mRule == agg::fill_even_odd ? Alpha<true>(area, mGamma) : Alpha<false>(area, mGamma);
+    return mRule == agg::fill_even_odd ? Alpha<true, false>(area, mGamma) : Alpha<false, false>(area, mGamma);
   }
 
   template <class Scanline>
   bool sweep_scanline(Scanline& sl) {
-    return mRule == agg::fill_even_odd ? Sweep<true>(sl) : Sweep<false>(sl);
+    if (mLinear) return mRule == agg::fill_even_odd ? Sweep<true, true>(sl) : Sweep<false, true>(sl);
+    return mRule == agg::fill_even_odd ? Sweep<true, false>(sl) : Sweep<false, false>(sl);
   }
 
   // Whether the last sort summed the cells into the store (tests compare both ways).
@@ -133,10 +136,12 @@ class cCellRasterizer {
     int cover, area;
   };
 
-  // AGG's coverage of a cell's area under the fill rule, through the gamma table. The rule is
-  // a template argument of the sweep: read from the rasteriser, it was read again after every
-  // cover the scan line wrote (a char, which might have been any byte), and tested per cell.
-  template <bool EvenOdd>
+  // AGG's coverage of a cell's area under the fill rule, through the gamma table. The rule and
+  // whether the table is the identity (no gamma, the common case) are template arguments of
+  // the sweep: read from the rasteriser, the rule was read again after every cover the scan
+  // line wrote (a char, which might have been any byte) and tested per cell, and the table's
+  // look-up lay on the way from each cell's sums to its cover.
+  template <bool EvenOdd, bool Linear>
   [[gnu::always_inline]] static unsigned Alpha(int area, const int* gamma) {
     int cover = area >> (agg::poly_subpixel_shift * 2 + 1 - aa_shift);
     if (cover < 0) cover = -cover;
@@ -145,18 +150,19 @@ class cCellRasterizer {
       if (cover > aa_scale) cover = aa_scale2 - cover;
     }
     if (cover > aa_mask) cover = aa_mask;
+    if constexpr (Linear) return unsigned(cover);
     return unsigned(gamma[cover]);
   }
 
-  template <bool EvenOdd, class Scanline>
+  template <bool EvenOdd, bool Linear, class Scanline>
   bool Sweep(Scanline& sl) {
     for (;;) {
       if (mScanY > mMaxY) return false;
       sl.reset_spans();
       if (mDense) {
-        DenseRow<EvenOdd>(sl, mScanY);
+        DenseRow<EvenOdd, Linear>(sl, mScanY);
       } else {
-        CellsRow<EvenOdd>(sl, mScanY);
+        CellsRow<EvenOdd, Linear>(sl, mScanY);
       }
       ++mScanY;
       if (sl.num_spans()) {
@@ -171,22 +177,22 @@ class cCellRasterizer {
     int cover = 0;
     int next = INT_MAX;  // the first pixel after the last group's cell (none yet: no span before)
   };
-  template <bool EvenOdd, class Scanline>
+  template <bool EvenOdd, bool Linear, class Scanline>
   [[gnu::always_inline]] void Group(Scanline& sl, rRowSweep& row, int x, int cover, int area) const {
     if (x > row.next) {
-      const unsigned alpha = Alpha<EvenOdd>(row.cover << (agg::poly_subpixel_shift + 1), mGamma);
+      const unsigned alpha = Alpha<EvenOdd, Linear>(row.cover << (agg::poly_subpixel_shift + 1), mGamma);
       if (alpha) sl.add_span(row.next, unsigned(x - row.next), alpha);
     }
     row.cover += cover;
     row.next = x;
     if (area) {
-      const unsigned alpha = Alpha<EvenOdd>((row.cover << (agg::poly_subpixel_shift + 1)) - area, mGamma);
+      const unsigned alpha = Alpha<EvenOdd, Linear>((row.cover << (agg::poly_subpixel_shift + 1)) - area, mGamma);
       if (alpha) sl.add_cell(x, alpha);
       ++row.next;
     }
   }
   // The marked pixels of row y from the store, each emptied as it is read.
-  template <bool EvenOdd, class Scanline>
+  template <bool EvenOdd, bool Linear, class Scanline>
   void DenseRow(Scanline& sl, int y) {
     const size_t at = size_t(y - mMinY);
     uint64_t* const bits = mBits.data() + at * mWords;
@@ -206,13 +212,13 @@ class cCellRasterizer {
         rEntry& cell = entries[size_t(bit) * cnBandRows];
         const rEntry entry = cell;
         cell = {0, 0};
-        Group<EvenOdd>(sl, row, wordX + bit, entry.cover, entry.area);
+        Group<EvenOdd, Linear>(sl, row, wordX + bit, entry.cover, entry.area);
       } while (word);
     }
     mSweptTo = y + 1;
   }
   // AGG's sorted cells of row y, summed per x.
-  template <bool EvenOdd, class Scanline>
+  template <bool EvenOdd, bool Linear, class Scanline>
   void CellsRow(Scanline& sl, int y) const {
     unsigned count = mCells.scanline_num_cells(unsigned(y));
     const agg::cell_aa* const* cells = mCells.scanline_cells(unsigned(y));
@@ -227,7 +233,7 @@ class cCellRasterizer {
         area += cell->area;
         cover += cell->cover;
       }
-      Group<EvenOdd>(sl, row, x, cover, area);
+      Group<EvenOdd, Linear>(sl, row, x, cover, area);
     }
   }
 
@@ -263,6 +269,7 @@ class cCellRasterizer {
   size_t mWords = 0;  // bit words per row
   int mWidth = 0;
   int mGamma[aa_scale];
+  bool mLinear = true;  // mGamma[i] == i for every i
   agg::filling_rule_e mRule = agg::fill_non_zero;
   bool mAutoClose = true;
   bool mCellsOnly = false;
