@@ -79,7 +79,7 @@ void cCellRasterizer::sort() {
   if (mAutoClose) close_polygon();
   if (mSorted) return;
   Render();
-  mSorted = mDense ? mCellCount > 0 : mCells.total_cells() > 0;
+  mSorted = mDense ? mAnyCell : mCells.total_cells() > 0;
 }
 
 bool cCellRasterizer::rewind_scanlines() {
@@ -133,12 +133,10 @@ struct cCellRasterizer::rWalk {
   static_assert(cnCellStorePixels * cnSubScale <= int64_t(1) << 27);
 
   const rRowStart* const rows;
-  // AGG's current cell (its column and row in the box), and the cells summed so far.
+  // AGG's current cell (its column and row in the box).
   int x = INT_MAX, y = INT_MAX, cover = 0, area = 0;
-  unsigned count = 0;
 
   [[gnu::always_inline]] void Put(const rRowStart& row, size_t at, int sumCover, int sumArea) {
-    ++count;
     rEntry& entry = row.entries[at * cnBandRows];
     entry.cover += sumCover;
     entry.area += sumArea;
@@ -304,7 +302,11 @@ void cCellRasterizer::RenderDense() {
   const int originX = mMinX * cnSubScale, originY = mMinY * cnSubScale;
   for (const rEdge& e : mEdges) walk.Line(e.x1 - originX, e.y1 - originY, e.x2 - originX, e.y2 - originY);
   walk.Add();
-  mCellCount = walk.count;
+  // Every cell the walk summed marked its pixel (and only those are marked): whether there are
+  // cells is whether a bit is set, found in the first rows mostly, which counting every sum
+  // (a counter the steps kept on the stack) cost more than.
+  const uint64_t* const bits = mBits.data();
+  mAnyCell = std::any_of(bits, bits + rows * mWords, [](uint64_t word) { return word != 0; });
   mSweptTo = mMinY;
   mNavigated = false;
   mRendered = true;

@@ -276,8 +276,8 @@ class cCellRasterizer {
   double mStartX = 0, mStartY = 0;
   enum class eStatus { initial, move_to, line_to, closed } mStatus = eStatus::initial;
   int mMinX = INT_MAX, mMinY = INT_MAX, mMaxX = INT_MIN, mMaxY = INT_MIN;
-  // The cells the last sum put into the store.
-  unsigned mCellCount = 0;
+  // Whether the last sum put cells into the store.
+  bool mAnyCell = false;
   bool mSorted = false;
   bool mDense = false;     // the sorted cells are in the store
   bool mRendered = false;  // the edges are in the store or in AGG's cells
