@@ -136,10 +136,13 @@ struct cCellRasterizer::rWalk {
   // AGG's current cell (its column and row in the box).
   int x = INT_MAX, y = INT_MAX, cover = 0, area = 0;
 
-  [[gnu::always_inline]] void Put(const rRowStart& row, size_t at, int sumCover, int sumArea) {
+  [[gnu::always_inline]] static void Sum(const rRowStart& row, size_t at, int sumCover, int sumArea) {
     rEntry& entry = row.entries[at * cnBandRows];
     entry.cover += sumCover;
     entry.area += sumArea;
+  }
+  [[gnu::always_inline]] static void Put(const rRowStart& row, size_t at, int sumCover, int sumArea) {
+    Sum(row, at, sumCover, sumArea);
     row.bits[at / 64] |= uint64_t(1) << (at % 64);
   }
   [[gnu::always_inline]] void Add() {
@@ -263,7 +266,11 @@ struct cCellRasterizer::rWalk {
       int lift, rem;
       floor_divide(cnSubScale * rise, dx, lift, rem);
       mod -= dx;
+      // Their marks go into the row's bits a word at a time: marked one by one, each cell read
+      // and wrote the same word again, every step waiting for the step before's write.
       const rRowStart row = rows[ey];
+      size_t word = size_t(ex1) / 64;
+      uint64_t marks = 0;
       do {
         delta = lift;
         mod += rem;
@@ -271,10 +278,20 @@ struct cCellRasterizer::rWalk {
           mod -= dx;
           delta++;
         }
-        if (delta) Put(row, size_t(ex1), delta, cnSubScale * delta);
+        if (delta) {
+          const size_t at = size_t(ex1);
+          Sum(row, at, delta, cnSubScale * delta);
+          if (at / 64 != word) {
+            row.bits[word] |= marks;
+            marks = 0;
+            word = at / 64;
+          }
+          marks |= uint64_t(1) << (at % 64);
+        }
         y1 += delta;
         ex1 += incr;
       } while (ex1 != ex2);
+      row.bits[word] |= marks;
       x = ex2;
     }
     delta = y2 - y1;
