@@ -127,9 +127,11 @@ bool same_sweeps() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  return zef_bench::run_main(argc, argv,
-                             {.prepare = same_sweeps, .summary = [](const zef_bench::MeanReporter& reporter) {
-                                zef_bench::print_time_ratio(reporter, "shapes' fills and borders swept",
-                                                            "BM_framework_shapes", "BM_agg_shapes", "agg", "us");
-                              }});
+  zef_bench::rMainRun run;
+  run.prepare = same_sweeps;
+  run.summary = [](const zef_bench::MeanReporter& reporter) {
+    zef_bench::print_time_ratio(reporter, "shapes' fills and borders swept", "BM_framework_shapes", "BM_agg_shapes",
+                                "agg", "us");
+  };
+  return zef_bench::run_main(argc, argv, run);
 }
