@@ -79,7 +79,7 @@ void cCellRasterizer::sort() {
   if (mAutoClose) close_polygon();
   if (mSorted) return;
   Render();
-  mSorted = mDense ? mCellCount > 0 : mCells.total_cells() > 0;
+  mSorted = mDense ? mAnyCell : mCells.total_cells() > 0;
 }
 
 bool cCellRasterizer::rewind_scanlines() {
@@ -132,24 +132,22 @@ struct cCellRasterizer::rWalk {
   static_assert(int64_t(cnCellStoreWidth) * cnSubScale * cnSubScale <= int64_t(1) << 29);
   static_assert(cnCellStorePixels * cnSubScale <= int64_t(1) << 27);
 
-  rEntry* const store;
-  uint64_t* const bits;
-  const size_t words, width;
-  // AGG's current cell (its column and row in the box), and the cells summed so far.
+  const rRowStart* const rows;
+  // AGG's current cell (its column and row in the box).
   int x = INT_MAX, y = INT_MAX, cover = 0, area = 0;
-  unsigned count = 0;
 
-  [[gnu::always_inline]] void Put(rEntry* band, uint64_t* bitRow, size_t at, int sumCover, int sumArea) {
-    ++count;
-    rEntry& entry = band[at * cnBandRows];
+  [[gnu::always_inline]] static void Sum(const rRowStart& row, size_t at, int sumCover, int sumArea) {
+    rEntry& entry = row.entries[at * cnBandRows];
     entry.cover += sumCover;
     entry.area += sumArea;
-    bitRow[at / 64] |= uint64_t(1) << (at % 64);
+  }
+  [[gnu::always_inline]] static void Put(const rRowStart& row, size_t at, int sumCover, int sumArea) {
+    Sum(row, at, sumCover, sumArea);
+    row.bits[at / 64] |= uint64_t(1) << (at % 64);
   }
   [[gnu::always_inline]] void Add() {
     if (!(area | cover)) return;
-    const size_t row = size_t(y);
-    Put(Band(store, width, row), bits + row * words, size_t(x), cover, area);
+    Put(rows[y], size_t(x), cover, area);
   }
   // To another cell (a step's next row or column, which AGG compares all the same).
   [[gnu::always_inline]] void Move(int cellX, int cellY) {
@@ -190,10 +188,7 @@ struct cCellRasterizer::rWalk {
         delta = first + first - cnSubScale;
         const int rowArea = two_fx * delta;
         const size_t at = size_t(ex);
-        for (; ey1 != ey2; ey1 += incr) {
-          const size_t row = size_t(ey1);
-          Put(Band(store, width, row), bits + row * words, at, delta, rowArea);
-        }
+        for (; ey1 != ey2; ey1 += incr) Put(rows[ey1], at, delta, rowArea);
         y = ey2;
         delta = fy2 - cnSubScale + first;
         cover += delta;
@@ -271,9 +266,11 @@ struct cCellRasterizer::rWalk {
       int lift, rem;
       floor_divide(cnSubScale * rise, dx, lift, rem);
       mod -= dx;
-      const size_t row = size_t(ey);
-      rEntry* const band = Band(store, width, row);
-      uint64_t* const bitRow = bits + row * words;
+      // Their marks go into the row's bits a word at a time: marked one by one, each cell read
+      // and wrote the same word again, every step waiting for the step before's write.
+      const rRowStart row = rows[ey];
+      size_t word = size_t(ex1) / 64;
+      uint64_t marks = 0;
       do {
         delta = lift;
         mod += rem;
@@ -281,10 +278,20 @@ struct cCellRasterizer::rWalk {
           mod -= dx;
           delta++;
         }
-        if (delta) Put(band, bitRow, size_t(ex1), delta, cnSubScale * delta);
+        if (delta) {
+          const size_t at = size_t(ex1);
+          Sum(row, at, delta, cnSubScale * delta);
+          if (at / 64 != word) {
+            row.bits[word] |= marks;
+            marks = 0;
+            word = at / 64;
+          }
+          marks |= uint64_t(1) << (at % 64);
+        }
         y1 += delta;
         ex1 += incr;
       } while (ex1 != ex2);
+      row.bits[word] |= marks;
       x = ex2;
     }
     delta = y2 - y1;
@@ -304,13 +311,19 @@ void cCellRasterizer::RenderDense() {
   const size_t entries = (rows + cnBandRows - 1) / cnBandRows * cnBandRows * size_t(mWidth);
   if (mStore.size() < entries) mStore.resize(entries);
   if (mBits.size() < rows * mWords) mBits.resize(rows * mWords);
+  mRowStarts.resize(rows);
+  for (size_t row = 0; row < rows; ++row) mRowStarts[row] = {Band(row), mBits.data() + row * mWords};
   // The walk takes the edges from the box's corner (a move by whole cells, which leaves every
   // step's arithmetic as it was): its cells are the store's columns and rows.
-  rWalk walk{mStore.data(), mBits.data(), mWords, size_t(mWidth)};
+  rWalk walk{mRowStarts.data()};
   const int originX = mMinX * cnSubScale, originY = mMinY * cnSubScale;
   for (const rEdge& e : mEdges) walk.Line(e.x1 - originX, e.y1 - originY, e.x2 - originX, e.y2 - originY);
   walk.Add();
-  mCellCount = walk.count;
+  // Every cell the walk summed marked its pixel (and only those are marked): whether there are
+  // cells is whether a bit is set, found in the first rows mostly, which counting every sum
+  // (a counter the steps kept on the stack) cost more than.
+  const uint64_t* const bits = mBits.data();
+  mAnyCell = std::any_of(bits, bits + rows * mWords, [](uint64_t word) { return word != 0; });
   mSweptTo = mMinY;
   mNavigated = false;
   mRendered = true;

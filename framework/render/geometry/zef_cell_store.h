@@ -74,8 +74,10 @@ class cCellRasterizer {
   void auto_close(bool flag) { mAutoClose = flag; }
   template <class GammaF>
   void gamma(const GammaF& gamma_function) {
+    mLinear = true;
     for (int i = 0; i < aa_scale; ++i) {
       mGamma[i] = int(agg::uround(gamma_function(double(i) / double(aa_mask)) * double(aa_mask)));
+      mLinear = mLinear && mGamma[i] == i;
     }
   }
   unsigned apply_gamma(unsigned cover) const { return unsigned(mGamma[cover]); }
@@ -108,24 +110,14 @@ class cCellRasterizer {
     return sl.hit();
   }
 
-  unsigned calculate_alpha(int area) const { return Alpha(area, mRule == agg::fill_even_odd, mGamma); }
+  unsigned calculate_alpha(int area) const {
+    return mRule == agg::fill_even_odd ? Alpha<true, false>(area, mGamma) : Alpha<false, false>(area, mGamma);
+  }
 
   template <class Scanline>
   bool sweep_scanline(Scanline& sl) {
-    for (;;) {
-      if (mScanY > mMaxY) return false;
-      sl.reset_spans();
-      if (mDense) {
-        DenseRow(sl, mScanY);
-      } else {
-        CellsRow(sl, mScanY);
-      }
-      ++mScanY;
-      if (sl.num_spans()) {
-        sl.finalize(mScanY - 1);
-        return true;
-      }
-    }
+    if (mLinear) return mRule == agg::fill_even_odd ? Sweep<true, true>(sl) : Sweep<false, true>(sl);
+    return mRule == agg::fill_even_odd ? Sweep<true, false>(sl) : Sweep<false, false>(sl);
   }
 
   // Whether the last sort summed the cells into the store (tests compare both ways).
@@ -144,69 +136,93 @@ class cCellRasterizer {
     int cover, area;
   };
 
-  // AGG's coverage of a cell's area under the fill rule, through the gamma table.
-  [[gnu::always_inline]] static unsigned Alpha(int area, bool evenOdd, const int* gamma) {
+  // AGG's coverage of a cell's area under the fill rule, through the gamma table. The rule and
+  // whether the table is the identity (no gamma, the common case) are template arguments of
+  // the sweep: read from the rasteriser, the rule was read again after every cover the scan
+  // line wrote (a char, which might have been any byte) and tested per cell, and the table's
+  // look-up lay on the way from each cell's sums to its cover.
+  template <bool EvenOdd, bool Linear>
+  [[gnu::always_inline]] static unsigned Alpha(int area, const int* gamma) {
     int cover = area >> (agg::poly_subpixel_shift * 2 + 1 - aa_shift);
     if (cover < 0) cover = -cover;
-    if (evenOdd) {
+    if constexpr (EvenOdd) {
       cover &= aa_mask2;
       if (cover > aa_scale) cover = aa_scale2 - cover;
     }
     if (cover > aa_mask) cover = aa_mask;
+    if constexpr (Linear) return unsigned(cover);
     return unsigned(gamma[cover]);
   }
 
+  template <bool EvenOdd, bool Linear, class Scanline>
+  bool Sweep(Scanline& sl) {
+    for (;;) {
+      if (mScanY > mMaxY) return false;
+      sl.reset_spans();
+      if (mDense) {
+        DenseRow<EvenOdd, Linear>(sl, mScanY);
+      } else {
+        CellsRow<EvenOdd, Linear>(sl, mScanY);
+      }
+      ++mScanY;
+      if (sl.num_spans()) {
+        sl.finalize(mScanY - 1);
+        return true;
+      }
+    }
+  }
+
   // AGG's sweep of a row, given its cell groups (the summed cells of one x) in order of x.
-  // The fill rule is a local of the row's sweep: read from the rasteriser, it was read again
-  // after every cover the scan line wrote (a char, which might have been any byte).
   struct rRowSweep {
-    const bool evenOdd;
     int cover = 0;
     int next = INT_MAX;  // the first pixel after the last group's cell (none yet: no span before)
   };
-  template <class Scanline>
+  template <bool EvenOdd, bool Linear, class Scanline>
   [[gnu::always_inline]] void Group(Scanline& sl, rRowSweep& row, int x, int cover, int area) const {
     if (x > row.next) {
-      const unsigned alpha = Alpha(row.cover << (agg::poly_subpixel_shift + 1), row.evenOdd, mGamma);
+      const unsigned alpha = Alpha<EvenOdd, Linear>(row.cover << (agg::poly_subpixel_shift + 1), mGamma);
       if (alpha) sl.add_span(row.next, unsigned(x - row.next), alpha);
     }
     row.cover += cover;
     row.next = x;
     if (area) {
-      const unsigned alpha = Alpha((row.cover << (agg::poly_subpixel_shift + 1)) - area, row.evenOdd, mGamma);
+      const unsigned alpha = Alpha<EvenOdd, Linear>((row.cover << (agg::poly_subpixel_shift + 1)) - area, mGamma);
       if (alpha) sl.add_cell(x, alpha);
       ++row.next;
     }
   }
   // The marked pixels of row y from the store, each emptied as it is read.
-  template <class Scanline>
+  template <bool EvenOdd, bool Linear, class Scanline>
   void DenseRow(Scanline& sl, int y) {
     const size_t at = size_t(y - mMinY);
-    uint64_t* bits = mBits.data() + at * mWords;
+    uint64_t* const bits = mBits.data() + at * mWords;
+    const size_t words = mWords;
+    // The row's entries and x from the word's first pixel on.
     rEntry* entries = Band(at);
-    const int minX = mMinX;
-    rRowSweep row{mRule == agg::fill_even_odd};
-    for (size_t w = 0; w < mWords; ++w) {
+    int wordX = mMinX;
+    rRowSweep row;
+    for (size_t w = 0; w < words; ++w, entries += 64 * cnBandRows, wordX += 64) {
       uint64_t word = bits[w];
       if (!word) continue;
       bits[w] = 0;
       do {
-        const int x = int(w * 64) + std::countr_zero(word);
+        // The word is not 0 here: the count needs no case for it.
+        const int bit = __builtin_ctzll(word);
         word &= word - 1;
-        rEntry& cell = entries[size_t(x) * cnBandRows];
+        rEntry& cell = entries[size_t(bit) * cnBandRows];
         const rEntry entry = cell;
         cell = {0, 0};
-        Group(sl, row, minX + x, entry.cover, entry.area);
+        Group<EvenOdd, Linear>(sl, row, wordX + bit, entry.cover, entry.area);
       } while (word);
     }
     mSweptTo = y + 1;
   }
   // AGG's sorted cells of row y, summed per x.
-  template <class Scanline>
+  template <bool EvenOdd, bool Linear, class Scanline>
   void CellsRow(Scanline& sl, int y) const {
     unsigned count = mCells.scanline_num_cells(unsigned(y));
     const agg::cell_aa* const* cells = mCells.scanline_cells(unsigned(y));
-    rRowSweep row{mRule == agg::fill_even_odd};
+    rRowSweep row;
     while (count) {
       const agg::cell_aa* cell = *cells;
       const int x = cell->x;
@@ -217,7 +233,7 @@ class cCellRasterizer {
         area += cell->area;
         cover += cell->cover;
       }
-      Group(sl, row, x, cover, area);
+      Group<EvenOdd, Linear>(sl, row, x, cover, area);
     }
   }
 
@@ -229,6 +245,12 @@ class cCellRasterizer {
     return store + (row / cnBandRows) * cnBandRows * width + row % cnBandRows;
   }
   rEntry* Band(size_t row) { return Band(mStore.data(), size_t(mWidth), row); }
+  // Where a row of the box starts in the store and in the bits: the steps look a row up here
+  // instead of working out its band and its bit row at every cell they sum.
+  struct rRowStart {
+    rEntry* entries;
+    uint64_t* bits;
+  };
 
   // Sums the edges into the store (dense) or gives them to AGG's cells.
   void Render();
@@ -243,17 +265,19 @@ class cCellRasterizer {
   std::vector<rEdge> mEdges;
   std::vector<rEntry> mStore;
   std::vector<uint64_t> mBits;
+  std::vector<rRowStart> mRowStarts;
   size_t mWords = 0;  // bit words per row
   int mWidth = 0;
   int mGamma[aa_scale];
+  bool mLinear = true;  // mGamma[i] == i for every i
   agg::filling_rule_e mRule = agg::fill_non_zero;
   bool mAutoClose = true;
   bool mCellsOnly = false;
   double mStartX = 0, mStartY = 0;
   enum class eStatus { initial, move_to, line_to, closed } mStatus = eStatus::initial;
   int mMinX = INT_MAX, mMinY = INT_MAX, mMaxX = INT_MIN, mMaxY = INT_MIN;
-  // The cells the last sum put into the store.
-  unsigned mCellCount = 0;
+  // Whether the last sum put cells into the store.
+  bool mAnyCell = false;
   bool mSorted = false;
   bool mDense = false;     // the sorted cells are in the store
   bool mRendered = false;  // the edges are in the store or in AGG's cells

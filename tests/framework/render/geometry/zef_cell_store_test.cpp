@@ -184,6 +184,25 @@ const std::vector<rCase>& cases() {
       {"edges cut along the clip box", [] { return polygon({-50.3, 20.2, 300.7, -40.1, 150.2, 400.9}); }, true, 0, 0,
        200.3, 150.7},
       {"along the clip box's border", [] { return polygon({0, 0, 120, 0, 120, 90, 0, 90}); }, true, 0, 0, 120, 90},
+      // The sweep reads a row's bits a word of 64 pixels at a time and the steps look rows up
+      // by their band of eight: boxes one word wide and a pixel either side of it, rows a
+      // pixel either side of a band, a column one pixel wide, under both rules.
+      {"one word wide", [] { return box(64, 20); }},
+      {"one word wide, even-odd", [] { return box(64, 20); }, false, 0, 0, 0, 0, true},
+      {"a pixel short of a word", [] { return box(63, 7); }},
+      {"a pixel past a word, even-odd", [] { return box(65, 9); }, false, 0, 0, 0, 0, true},
+      {"two words and one band", [] { return box(128, 8); }},
+      {"one pixel wide", [] { return polygon({3.2, 0.5, 3.9, 1.5, 3.7, 299.25, 3.1, 298.5}); }},
+      {"one pixel wide, even-odd", [] { return polygon({3.2, 0.5, 3.9, 1.5, 3.7, 299.25, 3.1, 298.5}); }, false, 0, 0,
+       0, 0, true},
+      {"at the bound, even-odd", [] { return box(2 * cnStoreSide, cnStoreSide); }, false, 0, 0, 0, 0, true},
+      {"at the widest, even-odd", [] { return box(cnCellStoreWidth, 4); }, false, 0, 0, 0, 0, true, 1},
+      {"stars over word edges, even-odd", [] {
+         agg::path_storage path = polygon({64, 1, 76, 91, 22, 31, 109, 36, 34, 88});
+         agg::path_storage next = polygon({127.5, 2, 139.5, 92, 85.5, 32, 172.5, 37, 97.5, 89});
+         path.concat_path(next);
+         return path;
+       }, false, 0, 0, 0, 0, true},
   };
   return table;
 }
