@@ -455,6 +455,44 @@ private:
   int mIndex = 0;
 };
 
+// The rectangle a source outlines when it is one sub-path of four corners on whole device
+// pixels with its sides along the axes (a fifth vertex back on the first, and the close,
+// may follow), as x1 <= x2, y1 <= y2; false for any other outline. The rasteriser covers
+// such a rectangle's pixels fully and nothing else, whatever its orientation and fill rule.
+inline bool whole_pixel_rectangle(rVertexSource& source, unsigned path_id, rRectI& rect) {
+  // Far inside what the rasteriser's sub-pixel integers and AGG's 16-bit span fields hold.
+  constexpr double cnMaxCoordinate = 16384;
+  double x[5] = {}, y[5] = {};
+  int n = 0;
+  bool ended = false;
+  source.rewind(path_id);
+  for (;;) {
+    double vx = 0, vy = 0;
+    const unsigned command = source.vertex(&vx, &vy);
+    if (agg::is_stop(command)) break;
+    if (ended) return false;
+    if (agg::is_end_poly(command)) {
+      ended = true;
+      continue;
+    }
+    if (agg::is_move_to(command) ? n != 0 : !agg::is_line_to(command) || n == 0 || n == 5) return false;
+    if (!(std::fabs(vx) <= cnMaxCoordinate) || !(std::fabs(vy) <= cnMaxCoordinate) || vx != std::floor(vx) ||
+        vy != std::floor(vy)) {
+      return false;
+    }
+    x[n] = vx;
+    y[n] = vy;
+    ++n;
+  }
+  if (n < 4 || (n == 5 && (x[4] != x[0] || y[4] != y[0]))) return false;
+  const bool across_first = y[0] == y[1] && x[1] == x[2] && y[2] == y[3] && x[3] == x[0];
+  const bool down_first = x[0] == x[1] && y[1] == y[2] && x[2] == x[3] && y[3] == y[0];
+  if (!across_first && !down_first) return false;
+  rect_int_init(rect, int32_t(std::min(x[0], x[2])), int32_t(std::min(y[0], y[2])), int32_t(std::max(x[0], x[2])),
+                int32_t(std::max(y[0], y[2])));
+  return true;
+}
+
 struct rRendererPipeline {
   explicit rRendererPipeline(const rGraphicsState& state);
   rRendererPipeline(const rRendererPipeline&) = delete;
