@@ -467,6 +467,10 @@ public:
   // paint's own sweep where that gives the covers the recording would (on by default; tests
   // compare the two).
   void ShareHitSweeps(bool on) { mShareHitSweeps = on; }
+  // Whether a picture whose outline is a rectangle on whole pixels is drawn (and its alpha
+  // recorded) over that rectangle's rows without the rasteriser's cells, to the same pixels
+  // (on by default; tests compare the two).
+  void PictureRectangleRows(bool on) { mPictureRectangleRows = on; }
   // Opens the effect layer for the box (device pixels), or the source's box, or the union
   // of the stroke and marker sources' boxes; EndEffect hands it to the callback and blends
   // it back.
@@ -963,6 +967,7 @@ private:
   bool mRecordOnly = false;
   bool mRecordTransformations = false;
   bool mShareHitSweeps = true;
+  bool mPictureRectangleRows = true;
 
   // Draws the outline built in the scratch path: it becomes the current path without a
   // shape position and goes through RenderShape with shadow and paint.
