@@ -457,10 +457,13 @@ private:
     // Locals: the span's stores might otherwise alias the table's members.
     const unsigned first = mTable.First();
     unsigned end = mTable.End();
-    PrefetchNext(fy == 0 ? yl + 1 : yl + 2);
+    const bool whole = fy == 0 && end > first && mTable.Whole();
+    // Rows on whole source pixels are moved in order, which the processor's own prefetch
+    // follows: asked for ahead, the next row made them slower (the composer's pictures 1:1).
+    if (!whole) PrefetchNext(fy == 0 ? yl + 1 : yl + 2);
     for (unsigned i = 0; i < first; ++i) BorderColumn(span + i, row0, row1, columns[i], Fraction(fractions[i]), fy);
     unsigned i = first;
-    if (fy == 0 && end > first && mTable.Whole()) {
+    if (whole) {
       // On whole source pixels (a picture drawn at its size on whole device pixels) AGG's
       // sum is the top left tap's alone: the pixels are copied, the last column's too when
       // it follows (its right taps, outside, weigh nothing).
