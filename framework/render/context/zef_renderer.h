@@ -475,6 +475,10 @@ public:
   // box, a box's border) is painted and recorded as the boxes of pixels the rasteriser
   // would cover fully, without the rasteriser (on by default; tests compare the two).
   void PaintPixelBoxes(bool on) { mPixelBoxes = on; }
+  // Whether a picture whose outline is a rectangle on whole pixels is drawn (and its alpha
+  // recorded) over that rectangle's rows without the rasteriser's cells, to the same pixels
+  // (on by default; tests compare the two).
+  void PictureRectangleRows(bool on) { mPictureRectangleRows = on; }
   // Opens the effect layer for the box (device pixels), or the source's box, or the union
   // of the stroke and marker sources' boxes; EndEffect hands it to the callback and blends
   // it back.
@@ -973,6 +977,7 @@ private:
   bool mShareHitSweeps = true;
   bool mLineEndsApart = true;
   bool mPixelBoxes = true;
+  bool mPictureRectangleRows = true;
 
   // Draws the outline built in the scratch path: it becomes the current path without a
   // shape position and goes through RenderShape with shadow and paint.

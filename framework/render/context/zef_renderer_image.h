@@ -14,6 +14,7 @@
 #include <agg_trans_affine.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +27,7 @@
 #endif
 
 #include "framework/core/zef_base_cpu.h"
+#include "framework/core/zef_base_text.h"
 #include "framework/render/context/zef_composition_agg.h"
 #include "framework/render/context/zef_graphics_state.h"
 #include "framework/render/context/zef_surface.h"
@@ -455,10 +457,13 @@ private:
     // Locals: the span's stores might otherwise alias the table's members.
     const unsigned first = mTable.First();
     unsigned end = mTable.End();
-    PrefetchNext(fy == 0 ? yl + 1 : yl + 2);
+    const bool whole = fy == 0 && end > first && mTable.Whole();
+    // Rows on whole source pixels are moved in order, which the processor's own prefetch
+    // follows: asked for ahead, the next row made them slower (the composer's pictures 1:1).
+    if (!whole) PrefetchNext(fy == 0 ? yl + 1 : yl + 2);
     for (unsigned i = 0; i < first; ++i) BorderColumn(span + i, row0, row1, columns[i], Fraction(fractions[i]), fy);
     unsigned i = first;
-    if (fy == 0 && end > first && mTable.Whole()) {
+    if (whole) {
       // On whole source pixels (a picture drawn at its size on whole device pixels) AGG's
       // sum is the top left tap's alone: the pixels are copied, the last column's too when
       // it follows (its right taps, outside, weigh nothing).
@@ -761,6 +766,52 @@ private:
   unsigned mRawFirst = 0;
   unsigned mRawEnd = 0;
   const agg::int8u* mRawPixels = nullptr;
+};
+
+// The rows the rasteriser sweeps for a rectangle on whole pixels (whole_pixel_rectangle),
+// without its cells: within its clip box, each row one run from x1 to x2 at the cover its
+// gamma gives a whole pixel. A stand-in for the rasteriser in AGG's span loops (and the
+// loops here), to the same spans; with a packed scan line each row is one solid span.
+class rRectangleRows {
+public:
+  // False when the rasteriser's clip box has a corner off whole pixels (then the rasteriser
+  // sweeps the rectangle).
+  template <class Rasterizer>
+  bool Init(const Rasterizer& rasterizer, const rRectI& rect) {
+    double x1 = rect.x1, y1 = rect.y1, x2 = rect.x2, y2 = rect.y2;
+    double cx1 = 0, cy1 = 0, cx2 = 0, cy2 = 0;
+    if (rasterizer.clip_box_given(cx1, cy1, cx2, cy2)) {
+      if (cx1 != std::floor(cx1) || cy1 != std::floor(cy1) || cx2 != std::floor(cx2) || cy2 != std::floor(cy2))
+        return false;
+      x1 = std::max(x1, cx1), y1 = std::max(y1, cy1), x2 = std::min(x2, cx2), y2 = std::min(y2, cy2);
+    }
+    // Within the rectangle's own coordinates, or empty.
+    if (!(x1 < x2 && y1 < y2)) x1 = x2 = y1 = y2 = 0;
+    mX1 = int(x1), mY1 = int(y1), mX2 = int(x2), mY2 = int(y2);
+    mCover = agg::int8u(rasterizer.apply_gamma(agg::cover_full));
+    return true;
+  }
+
+  bool rewind_scanlines() {
+    mY = mY1;
+    return mX1 < mX2 && mY1 < mY2 && mCover != 0;
+  }
+  // As the rasteriser's: its cells reach the right side's column.
+  int min_x() const { return mX1; }
+  int max_x() const { return mX2; }
+  template <class Scanline>
+  bool sweep_scanline(Scanline& scanline) {
+    if (mY >= mY2) return false;
+    scanline.reset_spans();
+    scanline.add_span(mX1, unsigned(mX2 - mX1), mCover);
+    scanline.finalize(mY++);
+    return true;
+  }
+
+private:
+  int mX1 = 0, mY1 = 0, mX2 = 0, mY2 = 0;
+  int mY = 0;
+  agg::int8u mCover = 0;
 };
 
 // AGG's render_scanlines_aa for the bilinear generator with nothing after it, the part of

@@ -252,6 +252,11 @@ class cRegionRasterizer : public cCellRasterizer {
   bool clip_holds(double x1, double y1, double x2, double y2) const {
     return !mOwn.clipping || (x1 >= mOwn.clipX1 && x2 <= mOwn.clipX2 && y1 >= mOwn.clipY1 && y2 <= mOwn.clipY2);
   }
+  // The clip box as clip_box was given it, corners in order; false while there is none.
+  bool clip_box_given(double& x1, double& y1, double& x2, double& y2) const {
+    x1 = mOwn.clipX1, y1 = mOwn.clipY1, x2 = mOwn.clipX2, y2 = mOwn.clipY2;
+    return mOwn.clipping;
+  }
   void reset_clipping() {
     tBase::reset_clipping();
     mOwn.clipping = false;

@@ -60,27 +60,58 @@ private:
   agg::span_allocator<agg::rgba8>& mColours;
 };
 
-template <class Generator>
-void render_spans(rRendererPipeline& p, tBase& target, agg::span_allocator<agg::rgba8>& spans, Generator& generator,
-                  rImageSpanFinish& finish) {
-  if (finish.Idle()) {
-    agg::render_scanlines_aa(p.rasterizer, p.scanline, target, spans, generator);
-  } else {
-    agg::span_converter<Generator, rImageSpanFinish> converted(generator, finish);
-    agg::render_scanlines_aa(p.rasterizer, p.scanline, target, spans, converted);
+// Where a drawing's rows come from: the rasteriser's sweep of its outline or, for a
+// rectangle on whole pixels, that rectangle's rows, one solid span each, without cells.
+class rImageRows {
+public:
+  explicit rImageRows(rRendererPipeline& p) : mPipeline(p) {}
+
+  // The rows of the source (path 0) under the rasteriser's clip box and gamma as they
+  // stand; rectangles: whether a rectangle on whole pixels may be taken as its rows.
+  void Add(rVertexSource& source, bool rectangles) {
+    rRectI rect{};
+    mRectangle = rectangles && whole_pixel_rectangle(source, 0, rect) && mRows.Init(mPipeline.rasterizer, rect);
+    if (mRectangle) return;
+    mPipeline.rasterizer.reset();
+    mPipeline.rasterizer.add_path(source, 0);
   }
+  // draw(rows, scanline): rows the rasteriser or the rectangle's rows, with a scan line.
+  template <class Draw>
+  void Sweep(Draw&& draw) {
+    if (mRectangle) {
+      draw(mRows, mPipeline.scanlinePacked);
+    } else {
+      draw(mPipeline.rasterizer, mPipeline.scanline);
+    }
+  }
+
+private:
+  rRendererPipeline& mPipeline;
+  rRectangleRows mRows;
+  bool mRectangle = false;
+};
+
+template <class Generator>
+void render_spans(rImageRows& outline, tBase& target, agg::span_allocator<agg::rgba8>& spans, Generator& generator,
+                  rImageSpanFinish& finish) {
+  outline.Sweep([&](auto& sweep, auto& scanline) {
+    if (finish.Idle()) {
+      agg::render_scanlines_aa(sweep, scanline, target, spans, generator);
+    } else {
+      agg::span_converter<Generator, rImageSpanFinish> converted(generator, finish);
+      agg::render_scanlines_aa(sweep, scanline, target, spans, converted);
+    }
+  });
 }
 
 // As render_spans, leaving out the pixels of each span that lie in the covered boxes (device
 // boxes the caller will paint over with opaque pixels): the parts left are generated as
 // parts of the whole span (the interpolator begins the whole and steps on), so each pixel
 // drawn is the one the whole span gives it. The boxes are those that meet the drawing.
-template <class Generator>
-void render_spans_uncovered(rRendererPipeline& p, tBase& target, agg::span_allocator<agg::rgba8>& spans,
+template <class Rows, class Scanline, class Generator>
+void render_spans_uncovered(Rows& rasterizer, Scanline& scanline, tBase& target, agg::span_allocator<agg::rgba8>& spans,
                             Generator& generator, rImageSpanFinish& finish, rSpanInterpolatorLinear& interpolator,
                             const std::vector<rRectI>& covered) {
-  rRendererPipeline::tRasterizer& rasterizer = p.rasterizer;
-  agg::scanline_u8& scanline = p.scanline;
   if (!rasterizer.rewind_scanlines()) return;
   scanline.reset(rasterizer.min_x(), rasterizer.max_x());
   generator.prepare();
@@ -362,8 +393,8 @@ void cRendererSurface::PaintImage(cBitmap* bitmap, int32_t sx1, int32_t sy1, int
     return IMAGE_SAMPLER_FILTER;
   };
 
-  p.rasterizer.reset();
-  p.rasterizer.add_path(shape, 0);
+  rImageRows outline(p);
+  outline.Add(shape, mPictureRectangleRows);
   agg::span_allocator<agg::rgba8>& spans = image.spans;
   // The wave and swirl of the fill move the image as they move gradients: sampled bilinear
   // (nearest while aliased) over the distorted points.
@@ -377,12 +408,12 @@ void cRendererSurface::PaintImage(cBitmap* bitmap, int32_t sx1, int32_t sy1, int
       mLastImageSampler = IMAGE_SAMPLER_BILINEAR;
       rSpanImageBilinearClip<rDistortedInterpolator<tTransformer>> generator;
       generator.Init(rows, interpolator, agg::rgba8(0, 0, 0, 0), rChannelOrder{});
-      render_spans(p, *target, spans, generator, finish);
+      render_spans(outline, *target, spans, generator, finish);
     } else {
       mLastImageSampler = IMAGE_SAMPLER_NEAREST;
       rSpanImageNearestClip<rDistortedInterpolator<tTransformer>> generator;
       generator.Init(rows, interpolator, agg::rgba8(0, 0, 0, 0), rChannelOrder{});
-      render_spans(p, *target, spans, generator, finish);
+      render_spans(outline, *target, spans, generator, finish);
     }
   };
   if (distorted) {
@@ -410,7 +441,7 @@ void cRendererSurface::PaintImage(cBitmap* bitmap, int32_t sx1, int32_t sy1, int
     switch (mLastImageSampler) {
       case IMAGE_SAMPLER_NEAREST: {
         rSpanImageNearest<tAffine> generator(rows, interpolator);
-        render_spans(p, *target, spans, generator, finish);
+        render_spans(outline, *target, spans, generator, finish);
         break;
       }
       case IMAGE_SAMPLER_BILINEAR: {
@@ -418,9 +449,11 @@ void cRendererSurface::PaintImage(cBitmap* bitmap, int32_t sx1, int32_t sy1, int
         rSpanImageBilinear<tAffine> generator(rows, interpolator, pixels.swapRedBlue);
         rImageSpanFinish in_order(tint, straight_target);
         if (in_order.Idle()) {
-          render_image_spans(p.rasterizer, p.scanline, *target, spans, generator, pixels.swapRedBlue);
+          outline.Sweep([&](auto& sweep, auto& scanline) {
+            render_image_spans(sweep, scanline, *target, spans, generator, pixels.swapRedBlue);
+          });
         } else {
-          render_spans(p, *target, spans, generator, in_order);
+          render_spans(outline, *target, spans, generator, in_order);
         }
         break;
       }
@@ -433,20 +466,22 @@ void cRendererSurface::PaintImage(cBitmap* bitmap, int32_t sx1, int32_t sy1, int
           for (const rRectI& c : mCovered)
             if (c.x1 < box.x2 && c.x2 > box.x1 && c.y1 < box.y2 && c.y2 > box.y1) covered.push_back(c);
         if (covered.empty()) {
-          render_spans(p, *target, spans, generator, finish);
+          render_spans(outline, *target, spans, generator, finish);
         } else {
-          render_spans_uncovered(p, *target, spans, generator, finish, step, covered);
+          outline.Sweep([&](auto& sweep, auto& scanline) {
+            render_spans_uncovered(sweep, scanline, *target, spans, generator, finish, step, covered);
+          });
         }
         break;
       }
       case IMAGE_SAMPLER_FILTER_2X2: {
         agg::span_image_filter_rgba_2x2<tSource, tAffine> generator(source, interpolator, image.lut);
-        render_spans(p, *target, spans, generator, finish);
+        render_spans(outline, *target, spans, generator, finish);
         break;
       }
       default: {
         agg::span_image_filter_rgba<tSource, tAffine> generator(source, interpolator, image.lut);
-        render_spans(p, *target, spans, generator, finish);
+        render_spans(outline, *target, spans, generator, finish);
         break;
       }
     }
@@ -465,22 +500,22 @@ void cRendererSurface::PaintImage(cBitmap* bitmap, int32_t sx1, int32_t sy1, int
     switch (mLastImageSampler) {
       case IMAGE_SAMPLER_NEAREST: {
         agg::span_image_filter_rgba_nn<tSource, tInterpolator> generator(source, interpolator);
-        render_spans(p, *target, spans, generator, finish);
+        render_spans(outline, *target, spans, generator, finish);
         break;
       }
       case IMAGE_SAMPLER_BILINEAR: {
         agg::span_image_filter_rgba_bilinear<tSource, tInterpolator> generator(source, interpolator);
-        render_spans(p, *target, spans, generator, finish);
+        render_spans(outline, *target, spans, generator, finish);
         break;
       }
       case IMAGE_SAMPLER_FILTER_2X2: {
         agg::span_image_filter_rgba_2x2<tSource, tInterpolator> generator(source, interpolator, image.lut);
-        render_spans(p, *target, spans, generator, finish);
+        render_spans(outline, *target, spans, generator, finish);
         break;
       }
       default: {
         agg::span_image_filter_rgba<tSource, tInterpolator> generator(source, interpolator, image.lut);
-        render_spans(p, *target, spans, generator, finish);
+        render_spans(outline, *target, spans, generator, finish);
         break;
       }
     }
@@ -507,11 +542,12 @@ void cRendererSurface::PaintImage(cBitmap* bitmap, int32_t sx1, int32_t sy1, int
   tTransformLink<rAffineTransformer> moved;
   moved.Bind(&mover, &device_shape);
   p.SetClipBox(p.rasterizer, 0, 0, mask.Width(), mask.Height());
-  p.rasterizer.reset();
-  p.rasterizer.add_path(moved, 0);
+  outline.Add(moved, mPictureRectangleRows);
   auto render_colours = [&](auto& colours) {
     rAlphaSpan<std::remove_reference_t<decltype(colours)>> alpha(colours, image.spans);
-    agg::render_scanlines_aa(p.rasterizer, p.scanline, hit_target, image.graySpans, alpha);
+    outline.Sweep([&](auto& sweep, auto& scanline) {
+      agg::render_scanlines_aa(sweep, scanline, hit_target, image.graySpans, alpha);
+    });
   };
   auto render_alpha = [&](auto& interpolator) {
     using tInterpolator = std::remove_reference_t<decltype(interpolator)>;

@@ -1206,6 +1206,111 @@ TEST(ImageDrawing, PicturesAtOffsetsDrawAsAggs) {
   }
 }
 
+// A picture whose outline is a rectangle on whole pixels is drawn over that rectangle's rows
+// without the rasteriser's cells: every byte of the surface and of the hit mask is the
+// rasterised drawing's, for every sampler and whatever cuts, turns, tints or fades it; an
+// outline off whole pixels or turned off the axes is left to the rasteriser.
+TEST(ImageDrawing, PicturesOnWholePixelRectanglesDrawAsRasterised) {
+  constexpr int32_t cnWidth = 8, cnHeight = 6;
+  // Colours at most their alpha (pre-multiplied, or straight), opaque runs among translucent
+  // and clear pixels.
+  BitmapPtr bitmap = zef_test::bitmap_of(cnWidth, cnHeight, bmf_32BGRA, [](int32_t x, int32_t y) {
+    const uint32_t a = (x + y) % 4 == 0 ? 0 : x < 5 ? 255 : 60 + uint32_t(x * 31 + y * 17) % 190;
+    const uint32_t r = a * uint32_t(x * 29 + 7) % 256 / 255, g = a * uint32_t(y * 41 + 3) % 256 / 255,
+                   b = a * uint32_t(x * y * 13 + 90) % 256 / 255;
+    return (a << 24) | (r << 16) | (g << 8) | b;
+  });
+  struct Case {
+    const char* name;
+    double x1, y1, x2, y2;  // where the picture goes
+    void (*setup)(cRendererSurface&);
+  };
+  const auto none = [](cRendererSurface&) {};
+  const Case cases[] = {
+      {"1:1", 3, 5, 3 + cnWidth, 5 + cnHeight, none},
+      {"enlarged", 2, 3, 2 + 2 * cnWidth, 3 + 3 * cnHeight, none},
+      {"shrunk by a kernel", 4, 4, 4 + cnWidth / 2, 4 + cnHeight / 2,
+       [](cRendererSurface& rs) { rs.SetImageFilter(IMAGE_FILTER_LANCZOS); }},
+      {"enlarged by a kernel past covered boxes", 1, 2, 1 + 3 * cnWidth, 2 + 3 * cnHeight,
+       [](cRendererSurface& rs) {
+         rs.SetImageFilter(IMAGE_FILTER_BICUBIC);
+         rs.SetCoveredBoxes({rRectI{6, 5, 11, 9}, rRectI{15, 12, 30, 13}});
+       }},
+      {"1:1 by a 2 x 2 kernel", 3, 5, 3 + cnWidth, 5 + cnHeight,
+       [](cRendererSurface& rs) { rs.SetImageFilter(IMAGE_FILTER_HERMITE); }},
+      {"1:1 by a wide kernel", 3, 5, 3 + cnWidth, 5 + cnHeight,
+       [](cRendererSurface& rs) { rs.SetImageFilter(IMAGE_FILTER_BICUBIC); }},
+      {"nearest, zoomed", 1, 1, 1 + 3 * cnWidth, 1 + 3 * cnHeight, [](cRendererSurface& rs) { rs.SetPixelZoom(1); }},
+      {"half-pixel offsets", 3.5, 5.5, 3.5 + cnWidth, 5.5 + cnHeight, none},
+      {"a quarter-pixel side", 3, 5, 3.25 + cnWidth, 5 + cnHeight, none},
+      {"past the surface's sides", -3, -2, 24 + 3, 20 + 4, none},
+      {"in a clip on whole pixels", 2, 3, 2 + 2 * cnWidth, 3 + 2 * cnHeight,
+       [](cRendererSurface& rs) { rs.ClipToRect(5, 4, 14, 12); }},
+      {"in a clip off whole pixels", 2, 3, 2 + 2 * cnWidth, 3 + 2 * cnHeight,
+       [](cRendererSurface& rs) { rs.ClipToRect(5.5, 4.25, 14, 12.75); }},
+      {"within a device clip", 2, 3, 2 + 2 * cnWidth, 3 + 2 * cnHeight,
+       [](cRendererSurface& rs) { rs.SetDeviceClip(4, 6, 15, 17); }},
+      {"mirrored", 0, 0, cnWidth, cnHeight,
+       [](cRendererSurface& rs) {
+         rs.Scale(-2, 1);
+         rs.Translate(20, 3);
+       }},
+      {"turned 30 degrees", 0, 0, cnWidth, cnHeight,
+       [](cRendererSurface& rs) {
+         rs.Rotate(30);
+         rs.Translate(9, 2);
+       }},
+      {"faded, with a gamma", 3, 5, 3 + 2 * cnWidth, 5 + cnHeight,
+       [](cRendererSurface& rs) {
+         rs.SetAlpha(140);
+         rs.SetGamma(1.7);
+       }},
+      {"aliased", 3, 5, 3 + 2 * cnWidth, 5 + cnHeight, [](cRendererSurface& rs) { rs.SetAntiAlias(false); }},
+      {"tinted", 3, 5, 3 + cnWidth, 5 + cnHeight,
+       [](cRendererSurface& rs) {
+         rs.State().imageTintMode = COMPOSITION_INVERT_RGB;
+         rs.State().imageTintColor = paint_color(250, 200, 100, 200);
+       }},
+      {"composed", 3, 5, 3 + 2 * cnWidth, 5 + 2 * cnHeight,
+       [](cRendererSurface& rs) { rs.SetCompositionMode(COMPOSITION_MULTIPLY); }},
+      {"waved", 1, 1, 1 + 2 * cnWidth, 1 + 2 * cnHeight,
+       [](cRendererSurface& rs) {
+         rs.AddSwirl();
+         rs.SetDistortionCenter(9, 7);
+       }},
+      {"on an effect layer", 3, 5, 3 + 2 * cnWidth, 5 + cnHeight,
+       [](cRendererSurface& rs) { rs.SetEffect([](cBitmap*, bool&) {}, 3); }},
+  };
+  for (const Case& c : cases) {
+    for (const bool premultiplied : {true, false}) {
+      for (const bool areas : {false, true}) {
+        SCOPED_TRACE(testing::Message() << c.name << (premultiplied ? ", pre-multiplied" : ", straight")
+                                        << (areas ? ", areas recorded" : ""));
+        auto draw = [&](bool rows, std::vector<uint8_t>& hits) {
+          rCanvas canvas(24, 20, bmf_32BGRA, 0xC0A06040u);
+          canvas.rs.PictureRectangleRows(rows);
+          c.setup(canvas.rs);
+          cHitTest hit;
+          hit.SetRecordAreas(areas);
+          canvas.rs.DrawBitmap(bitmap.get(), premultiplied, &hit, c.x1, c.y1, c.x2, c.y2);
+          canvas.rs.EndClip();
+          for (int32_t y = 0; y < 20; ++y)
+            for (int32_t x = 0; x < 24; ++x) hits.push_back(hit.HitAt(x, y));
+          return canvas.Pixels();
+        };
+        std::vector<uint8_t> rows_hits, cells_hits;
+        const std::vector<uint8_t> by_rows = draw(true, rows_hits), by_cells = draw(false, cells_hits);
+        const auto at = std::mismatch(by_rows.begin(), by_rows.end(), by_cells.begin());
+        EXPECT_TRUE(at.first == by_rows.end()) << "first difference at pixel " << (at.first - by_rows.begin()) / 4 % 24
+                                               << "," << (at.first - by_rows.begin()) / 4 / 24;
+        EXPECT_EQ(rows_hits, cells_hits);
+        // The picture was drawn at all.
+        EXPECT_NE(by_cells, rCanvas(24, 20, bmf_32BGRA, 0xC0A06040u).Pixels());
+      }
+    }
+  }
+}
+
 // Pre-multiplied, as the painter hands them (colours at most alpha): a third opaque, the
 // others half-transparent or clear.
 void random_premultiplied(agg::int8u* pixel, std::mt19937& random) {
