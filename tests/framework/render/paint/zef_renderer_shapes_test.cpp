@@ -68,21 +68,10 @@ struct rDrawCase {
   std::function<void(cRendererSurface&, cHitTest&)> draw;
 };
 
-// Two drawings of the same shapes by different paths: the same pixels, hit mask places and
-// mask bytes.
+// Two drawings of the same shapes by different paths: the same pixels, and the same hits.
 void expect_same_drawing(rCanvas& a, cHitTest& a_hit, rCanvas& b, cHitTest& b_hit) {
   EXPECT_EQ(a.Pixels(), b.Pixels());
-  ASSERT_EQ(a_hit.MaskX(), b_hit.MaskX());
-  ASSERT_EQ(a_hit.MaskY(), b_hit.MaskY());
-  ASSERT_EQ(a_hit.MaskWidth(), b_hit.MaskWidth());
-  ASSERT_EQ(a_hit.MaskHeight(), b_hit.MaskHeight());
-  rCoverageMask& am = a_hit.MaskPixels();
-  rCoverageMask& bm = b_hit.MaskPixels();
-  for (int32_t y = 0; y < am.Height(); ++y) {
-    ASSERT_EQ(0, std::memcmp(am.Pixels() + int64_t(y) * am.Pitch(), bm.Pixels() + int64_t(y) * bm.Pitch(),
-                             size_t(am.Width())))
-        << "mask row " << y;
-  }
+  expect_same_hits(a_hit, b_hit);
 }
 
 // ---- the operations ----
