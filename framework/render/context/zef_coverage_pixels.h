@@ -1,7 +1,7 @@
 // A hit test's coverage mask as an AGG pixel format that keeps the mask's written columns
-// (rCoverageMask): a span onto bytes of a row no drawing reached yet is stored, not blended,
-// and only the gap between it and what the row held is zeroed; a span within what the row
-// held blends as rGray8Format does. The bytes come out as those of blending onto a mask
+// (rCoverageMask): a span into a row no drawing reached yet is stored, not blended; one
+// within what the row held blends as rGray8Format does; one reaching past it zeroes the new
+// columns and the gap up to them first. The bytes come out as those of blending onto a mask
 // zeroed whole.
 //
 //   rCoverageFormat pixels(hit->MaskPixels());          // a valid mask
@@ -46,39 +46,39 @@ public:
   }
 
   // The anti-aliased spans and runs of an opaque grey, which every recording draws: stored
-  // where they are new (a full cover gives the grey, any cover c over 0 AGG's lerp, which
-  // for the grey 255 is c itself).
+  // into columns the row did not hold (a full cover gives the grey, any cover c over 0 AGG's
+  // lerp, which for the grey 255 is c itself), blended within those it held. A span that
+  // overlaps them and reaches past (a border's outer half after its fill) is rarer and
+  // short: its new part is zeroed, then all of it blends.
   void blend_solid_hspan(int x, int y, unsigned len, const color_type& c, const agg::int8u* covers) {
-    if (!c.is_opaque()) {
-      Open(x, y, len);
-      mFormat.blend_solid_hspan(x, y, len, c, covers);
-      return;
-    }
     uint8_t* p = mFormat.pix_ptr(x, y);
-    const unsigned v = c.v;
-    Write(
-        x, y, len,
-        [&](unsigned from, unsigned n) {
-          if (v == 255) {
-            std::memcpy(p + from, covers + from, n);
+    if (c.is_opaque()) {
+      switch (Place(x, y, len)) {
+        case ePlace::held:
+          blend_grey(p, len, c.v, covers, 0);
+          return;
+        case ePlace::fresh:
+          if (c.v == 255) {
+            std::memcpy(p, covers, len);
           } else {
-            std::memset(p + from, 0, n);
-            blend_grey(p + from, n, v, covers + from, 0);
+            std::memset(p, 0, len);
+            blend_grey(p, len, c.v, covers, 0);
           }
-        },
-        [&](unsigned from, unsigned n) { blend_grey(p + from, n, v, covers + from, 0); });
+          return;
+        case ePlace::beyond:
+          break;
+      }
+    }
+    Open(x, y, len);
+    mFormat.blend_solid_hspan(x, y, len, c, covers);
   }
   void blend_hline(int x, int y, unsigned len, const color_type& c, agg::int8u cover) {
-    if (!c.is_opaque()) {
-      Open(x, y, len);
-      mFormat.blend_hline(x, y, len, c, cover);
+    if (c.is_opaque() && Place(x, y, len) == ePlace::fresh) {
+      std::memset(mFormat.pix_ptr(x, y), cover == agg::cover_full ? c.v : color_type::lerp(0, c.v, cover), len);
       return;
     }
-    uint8_t* p = mFormat.pix_ptr(x, y);
-    const uint8_t stored = cover == agg::cover_full ? c.v : color_type::lerp(0, c.v, cover);
-    Write(
-        x, y, len, [&](unsigned from, unsigned n) { std::memset(p + from, stored, n); },
-        [&](unsigned from, unsigned n) { mFormat.blend_hline(x + int(from), y, n, c, cover); });
+    Open(x, y, len);
+    mFormat.blend_hline(x, y, len, c, cover);
   }
 
   // The rest: what a row did not hold is zeroed, then AGG's own loop.
@@ -126,40 +126,50 @@ public:
   }
 
 private:
-  // Columns x to x + len of row y join the written ones: store(from, n) writes the span's
-  // pixels from + 0 .. n - 1 that the row did not hold, blend(from, n) those it held; the
-  // columns between the two are zeroed. renderer_base clips every span to the mask, so the
-  // written columns stay within it.
-  template <class Store, class Blend>
-  void Write(int x, int y, unsigned len, Store store, Blend blend) {
+  enum class ePlace {
+    held,    // within the columns the row holds
+    fresh,   // apart from them (or the row held none): now written, the gap zeroed
+    beyond,  // overlapping them and reaching past
+  };
+  // Where columns x to x + len of row y lie. A fresh span's columns join the written ones and
+  // the gap between is zeroed: the caller stores into them. The rows of one recording come as
+  // spans from left to right, so a row's spans after its first are fresh too.
+  // renderer_base clips every span to the mask, so the written columns stay within it.
+  ePlace Place(int x, int y, unsigned len) {
     rCoverageMask::rWritten& w = mWriter.written[y];
     const int32_t a = x + mWriter.column, b = a + int32_t(len);
-    if (w.x1 <= a && b <= w.x2) {
-      blend(0, len);
-      return;
-    }
+    if (w.x1 <= a && b <= w.x2) return ePlace::held;
     if (w.x1 >= w.x2) {
-      store(0, len);
+      w = rCoverageMask::rWritten{a, b};
+      return ePlace::fresh;
+    }
+    if (a >= w.x2) {
+      std::memset(mFormat.pix_ptr(x, y) - (a - w.x2), 0, size_t(a - w.x2));
+      w.x2 = b;
+      return ePlace::fresh;
+    }
+    if (b <= w.x1) {
+      std::memset(mFormat.pix_ptr(x, y) + len, 0, size_t(w.x1 - b));
+      w.x1 = a;
+      return ePlace::fresh;
+    }
+    return ePlace::beyond;
+  }
+  // Columns x to x + len of row y join the written ones: what of them the row did not hold,
+  // and the gap up to what it held, is zeroed.
+  void Open(int x, int y, unsigned len) {
+    rCoverageMask::rWritten& w = mWriter.written[y];
+    const int32_t a = x + mWriter.column, b = a + int32_t(len);
+    if (w.x1 <= a && b <= w.x2) return;
+    uint8_t* row = mFormat.pix_ptr(x, y) - a;  // the storage row's first byte
+    if (w.x1 >= w.x2) {
+      std::memset(row + a, 0, len);
       w = rCoverageMask::rWritten{a, b};
       return;
     }
-    uint8_t* row = mFormat.pix_ptr(x, y) - a;  // the storage row's first byte
-    if (b < w.x1) std::memset(row + b, 0, size_t(w.x1 - b));
-    if (a > w.x2) std::memset(row + w.x2, 0, size_t(a - w.x2));
-    if (a < w.x1) store(0, unsigned(std::min(b, w.x1) - a));
-    const int32_t held1 = std::max(a, w.x1), held2 = std::min(b, w.x2);
-    if (held1 < held2) blend(unsigned(held1 - a), unsigned(held2 - held1));
-    if (b > w.x2) {
-      const int32_t from = std::max(a, w.x2);
-      store(unsigned(from - a), unsigned(b - from));
-    }
+    if (a < w.x1) std::memset(row + a, 0, size_t(w.x1 - a));
+    if (b > w.x2) std::memset(row + w.x2, 0, size_t(b - w.x2));
     w = rCoverageMask::rWritten{std::min(a, w.x1), std::max(b, w.x2)};
-  }
-  // Zeroes what the row did not hold of the columns (and the gap up to them).
-  void Open(int x, int y, unsigned len) {
-    uint8_t* p = mFormat.pix_ptr(x, y);
-    Write(
-        x, y, len, [&](unsigned from, unsigned n) { std::memset(p + from, 0, n); }, [](unsigned, unsigned) {});
   }
   void OpenColumn(int x, int y, unsigned len) {
     for (unsigned i = 0; i < len; ++i) Open(x, y + int(i), 1);

@@ -131,7 +131,7 @@ bool rCoverageMask::Grow(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint8_t
       Release();
       return false;
     }
-    std::fill(mWritten, mWritten + height, rWritten{0, 0});
+    std::memset(mWritten, 0, size_t(height) * sizeof(rWritten));  // none written
     if (fill != 0) {
       const int32_t c1 = nx1 - lx1, c2 = nx2 - lx1;
       for (int64_t y = int64_t(ny1) - ly1; y < int64_t(ny2) - ly1; ++y) {
@@ -153,7 +153,7 @@ bool rCoverageMask::Grow(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint8_t
       Release();
       return false;
     }
-    std::fill(written, written + height, rWritten{0, 0});
+    std::memset(written, 0, size_t(height) * sizeof(rWritten));
     const int32_t dx = mLaidX1 - lx1;
     for (int64_t y = int64_t(mY1) - mLaidY1; y < int64_t(mY2) - mLaidY1; ++y) {
       const rWritten w = mWritten[y];
@@ -203,8 +203,8 @@ void rCoverageMask::MoveInPlace(int32_t nx1, int32_t ny1, int64_t width, int64_t
       mWritten[y + dy] = rWritten{0, 0};
     }
   }
-  std::fill(mWritten, mWritten + dy, rWritten{0, 0});
-  std::fill(mWritten + dy + old_height, mWritten + height, rWritten{0, 0});
+  std::memset(mWritten, 0, size_t(dy) * sizeof(rWritten));
+  std::memset(mWritten + dy + old_height, 0, size_t(height - dy - old_height) * sizeof(rWritten));
 }
 
 void rCoverageMask::WriteWhole() {
