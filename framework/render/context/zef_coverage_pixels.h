@@ -25,8 +25,6 @@
 class rCoverageFormat {
 public:
   using color_type = agg::gray8;
-  using value_type = color_type::value_type;
-  using calc_type = color_type::calc_type;
   using row_data = agg::rendering_buffer::row_data;
 
   explicit rCoverageFormat(rCoverageMask& mask)
