@@ -29,6 +29,7 @@ public:
 
   explicit rCoverageFormat(rCoverageMask& mask)
       : mWriter(mask.Writer()),
+        mPitch(mask.Pitch()),
         mRows(mWriter.pixels, unsigned(mask.Width()), unsigned(mask.Height()), mask.Pitch()),
         mFormat(mRows) {}
   rCoverageFormat(const rCoverageFormat&) = delete;
@@ -49,7 +50,7 @@ public:
   // overlaps them and reaches past (a border's outer half after its fill) is rarer and
   // short: its new part is zeroed, then all of it blends.
   void blend_solid_hspan(int x, int y, unsigned len, const color_type& c, const agg::int8u* covers) {
-    uint8_t* p = mFormat.pix_ptr(x, y);
+    uint8_t* p = At(x, y);
     if (c.is_opaque()) {
       switch (Place(x, y, len)) {
         case ePlace::held:
@@ -57,7 +58,7 @@ public:
           return;
         case ePlace::fresh:
           if (c.v == 255) {
-            std::memcpy(p, covers, len);
+            Copy(p, covers, len);
           } else {
             std::memset(p, 0, len);
             blend_grey(p, len, c.v, covers, 0);
@@ -72,7 +73,7 @@ public:
   }
   void blend_hline(int x, int y, unsigned len, const color_type& c, agg::int8u cover) {
     if (c.is_opaque() && Place(x, y, len) == ePlace::fresh) {
-      std::memset(mFormat.pix_ptr(x, y), cover == agg::cover_full ? c.v : color_type::lerp(0, c.v, cover), len);
+      std::memset(At(x, y), cover == agg::cover_full ? c.v : color_type::lerp(0, c.v, cover), len);
       return;
     }
     Open(x, y, len);
@@ -142,12 +143,12 @@ private:
       return ePlace::fresh;
     }
     if (a >= w.x2) {
-      std::memset(mFormat.pix_ptr(x, y) - (a - w.x2), 0, size_t(a - w.x2));
+      std::memset(At(x, y) - (a - w.x2), 0, size_t(a - w.x2));
       w.x2 = b;
       return ePlace::fresh;
     }
     if (b <= w.x1) {
-      std::memset(mFormat.pix_ptr(x, y) + len, 0, size_t(w.x1 - b));
+      std::memset(At(x, y) + len, 0, size_t(w.x1 - b));
       w.x1 = a;
       return ePlace::fresh;
     }
@@ -159,7 +160,7 @@ private:
     rCoverageMask::rWritten& w = mWriter.written[y];
     const int32_t a = x + mWriter.column, b = a + int32_t(len);
     if (w.x1 <= a && b <= w.x2) return;
-    uint8_t* row = mFormat.pix_ptr(x, y) - a;  // the storage row's first byte
+    uint8_t* row = At(x, y) - a;  // the storage row's first byte
     if (w.x1 >= w.x2) {
       std::memset(row + a, 0, len);
       w = rCoverageMask::rWritten{a, b};
@@ -172,8 +173,32 @@ private:
   void OpenColumn(int x, int y, unsigned len) {
     for (unsigned i = 0; i < len; ++i) Open(x, y + int(i), 1);
   }
+  uint8_t* At(int x, int y) const { return mWriter.pixels + int64_t(y) * mPitch + x; }
+  // Most fresh spans are an edge's few covers: copied without a call.
+  static void Copy(uint8_t* p, const uint8_t* covers, unsigned len) {
+    if (len > 16) {
+      std::memcpy(p, covers, len);
+    } else if (len >= 8) {
+      uint64_t head = 0, tail = 0;
+      std::memcpy(&head, covers, 8);
+      std::memcpy(&tail, covers + len - 8, 8);
+      std::memcpy(p, &head, 8);
+      std::memcpy(p + len - 8, &tail, 8);
+    } else if (len >= 4) {
+      uint32_t head = 0, tail = 0;
+      std::memcpy(&head, covers, 4);
+      std::memcpy(&tail, covers + len - 4, 4);
+      std::memcpy(p, &head, 4);
+      std::memcpy(p + len - 4, &tail, 4);
+    } else if (len > 0) {
+      p[0] = covers[0];
+      p[len / 2] = covers[len / 2];
+      p[len - 1] = covers[len - 1];
+    }
+  }
 
   rCoverageMask::rWriter mWriter;
+  int64_t mPitch;
   agg::rendering_buffer mRows;
   rGray8Format mFormat;
 };
