@@ -179,22 +179,23 @@ private:
     if (len > 16) {
       std::memcpy(p, covers, len);
     } else if (len >= 8) {
-      uint64_t head = 0, tail = 0;
-      std::memcpy(&head, covers, 8);
-      std::memcpy(&tail, covers + len - 8, 8);
-      std::memcpy(p, &head, 8);
-      std::memcpy(p + len - 8, &tail, 8);
+      CopyEnds<uint64_t>(p, covers, len);
     } else if (len >= 4) {
-      uint32_t head = 0, tail = 0;
-      std::memcpy(&head, covers, 4);
-      std::memcpy(&tail, covers + len - 4, 4);
-      std::memcpy(p, &head, 4);
-      std::memcpy(p + len - 4, &tail, 4);
+      CopyEnds<uint32_t>(p, covers, len);
     } else if (len > 0) {
       p[0] = covers[0];
       p[len / 2] = covers[len / 2];
       p[len - 1] = covers[len - 1];
     }
+  }
+  // len bytes (one to two words) as a word from each end, the two overlapping.
+  template <class Word>
+  static void CopyEnds(uint8_t* p, const uint8_t* covers, unsigned len) {
+    Word head = 0, tail = 0;
+    std::memcpy(&head, covers, sizeof(Word));
+    std::memcpy(&tail, covers + len - sizeof(Word), sizeof(Word));
+    std::memcpy(p, &head, sizeof(Word));
+    std::memcpy(p + len - sizeof(Word), &tail, sizeof(Word));
   }
 
   rCoverageMask::rWriter mWriter;
