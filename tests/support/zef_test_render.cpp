@@ -177,6 +177,18 @@ tFields shadow_fields(const cShadow& shadow) {
   return f;
 }
 
+std::vector<uint8_t> mask_bytes(const rCoverageMask& mask) {
+  std::vector<uint8_t> bytes;
+  if (!mask.IsValid()) return bytes;
+  bytes.reserve(size_t(mask.Width()) * size_t(mask.Height()));
+  for (int32_t y = 0; y < mask.Height(); ++y) {
+    int32_t x1 = 0, x2 = 0;
+    const uint8_t* row = mask.Row(y, x1, x2);
+    for (int32_t x = 0; x < mask.Width(); ++x) bytes.push_back(x >= x1 && x < x2 ? row[x] : 0);
+  }
+  return bytes;
+}
+
 rRGBA pixel_at(cBitmap& bitmap, int32_t x, int32_t y) {
   const uint8_t* row = bitmap.ScanLine(y);
   const uint8_t* order = bitmap.Order();

@@ -12,6 +12,7 @@
 
 #include "framework/core/zef_2D.h"
 #include "framework/raster/zef_bitmaps.h"
+#include "framework/render/context/zef_hittest.h"
 #include "framework/render/context/zef_renderer.h"
 #include "framework/render/context/zef_surface.h"
 #include "support/zef_test_image.h"
@@ -48,6 +49,10 @@ inline std::ostream& operator<<(std::ostream& out, const rRGBA& p) {
 }
 // The pixel at (x, y) of a 24- or 32-bit bitmap (alpha 255 for 24 bits).
 rRGBA pixel_at(cBitmap& bitmap, int32_t x, int32_t y);
+
+// Every byte of a hit test's mask as its readers see it, row by row (those no drawing
+// wrote as 0), read without writing the mask; none while it is invalid.
+std::vector<uint8_t> mask_bytes(const rCoverageMask& mask);
 
 // A quadrilateral that a 100 x 100 square is seen as in perspective.
 constexpr double cnQuad[8] = {10, 20, 130, 0, 150, 140, 0, 110};

@@ -26,19 +26,25 @@ bool round_to_int32(double value, int64_t& result) {
 
 // ---- rCoverageMask ----
 
-rCoverageMask::~rCoverageMask() { mem_free(mStorage); }
+rCoverageMask::~rCoverageMask() {
+  mem_free(mStorage);
+  mem_free(mWritten);
+}
 
 void rCoverageMask::Clear() {
   // Storage far beyond what this recording needed (a view zoomed out) is given back.
   const int64_t used = mValid ? int64_t(mPitch) * (int64_t(mLaidY2) - mLaidY1) : 0;
   if (mCapacity / 4 > used) {
     mem_free(mStorage);
+    mem_free(mWritten);
     mCapacity = 0;
+    mWrittenCapacity = 0;
   }
   mPitch = 0;
   mX1 = mY1 = mX2 = mY2 = 0;
   mLaidX1 = mLaidY1 = mLaidX2 = mLaidY2 = 0;
   mOffset = 0;
+  mWhole = false;
   mRoom = false;
   mFresh = true;
   mValid = false;
@@ -46,7 +52,9 @@ void rCoverageMask::Clear() {
 
 void rCoverageMask::Release() {
   mem_free(mStorage);
+  mem_free(mWritten);
   mCapacity = 0;
+  mWrittenCapacity = 0;
   Clear();
 }
 
@@ -59,6 +67,19 @@ void rCoverageMask::Reserve(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   mRoom = true;
 }
 
+bool rCoverageMask::WrittenRows(int64_t rows, bool keep) {
+  if (rows <= mWrittenCapacity) return true;
+  if (keep && mWritten) {
+    if (!mem_realloc(mWritten, rows * int64_t(sizeof(rWritten)))) return false;
+  } else {
+    mem_free(mWritten);
+    mWrittenCapacity = 0;
+    if (!mem_alloc(mWritten, rows * int64_t(sizeof(rWritten)))) return false;
+  }
+  mWrittenCapacity = rows;
+  return true;
+}
+
 bool rCoverageMask::Grow(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint8_t fill) {
   if (x1 >= x2 || y1 >= y2) return false;
   const bool fresh = mFresh || !mValid;
@@ -68,12 +89,14 @@ bool rCoverageMask::Grow(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint8_t
   const int32_t ny2 = fresh ? y2 : std::max(y2, mY2);
   if (!fresh && nx1 == mX1 && ny1 == mY1 && nx2 == mX2 && ny2 == mY2) return true;
   if (!fresh && nx1 >= mLaidX1 && ny1 >= mLaidY1 && nx2 <= mLaidX2 && ny2 <= mLaidY2) {
-    // Laid out already, and 0 around the mask.
+    // Laid out already, and nothing written around the mask.
     mOffset = (int64_t(ny1) - mLaidY1) * mPitch + (int64_t(nx1) - mLaidX1);
     mX1 = nx1;
     mY1 = ny1;
     mX2 = nx2;
     mY2 = ny2;
+    mWhole = false;
+    if (mWholeAlways) WriteWhole();
     return true;
   }
   // Sizes in 64 bits: a span of two int32 ends may not fit one, and AGG takes the pitch as
@@ -93,7 +116,6 @@ bool rCoverageMask::Grow(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint8_t
     }
   }
   mRoom = false;
-  const bool laid_wider = lx1 != nx1 || ly1 != ny1 || lx2 != nx2 || ly2 != ny2;
   const bool was_laid_wider = mLaidX1 != mX1 || mLaidY1 != mY1 || mLaidX2 != mX2 || mLaidY2 != mY2;
   const int64_t bytes = width * height;
   // A grown mask moves in place only from storage laid out for itself alone.
@@ -104,22 +126,45 @@ bool rCoverageMask::Grow(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint8_t
     return false;
   }
   if (fresh) {
-    std::memset(storage, laid_wider ? 0 : fill, size_t(bytes));
-    if (laid_wider && fill != 0) {
+    if (!WrittenRows(height, false)) {
+      if (storage != mStorage) mem_free(storage);
+      Release();
+      return false;
+    }
+    std::memset(mWritten, 0, size_t(height) * sizeof(rWritten));  // none written
+    if (fill != 0) {
+      const int32_t c1 = nx1 - lx1, c2 = nx2 - lx1;
       for (int64_t y = int64_t(ny1) - ly1; y < int64_t(ny2) - ly1; ++y) {
-        std::memset(storage + y * width + (int64_t(nx1) - lx1), fill, size_t(int64_t(nx2) - nx1));
+        std::memset(storage + y * width + c1, fill, size_t(c2 - c1));
+        mWritten[y] = rWritten{c1, c2};
       }
     }
   } else if (in_place) {
+    if (!WrittenRows(height, true)) {
+      Release();
+      return false;
+    }
     MoveInPlace(nx1, ny1, width, height);
   } else {
-    // The old coverage moves to its place in the new area; the rest of it is 0.
-    std::memset(storage, 0, size_t(bytes));
-    const int64_t old_width = int64_t(mX2) - mX1;
-    const uint8_t* old = mStorage + mOffset;
-    for (int64_t y = 0; y < int64_t(mY2) - mY1; ++y) {
-      std::memcpy(storage + (y + mY1 - ny1) * width + (mX1 - nx1), old + y * mPitch, size_t(old_width));
+    // The written columns move to their place in the new storage.
+    rWritten* written = nullptr;
+    if (!mem_alloc(written, height * int64_t(sizeof(rWritten)))) {
+      mem_free(storage);
+      Release();
+      return false;
     }
+    std::memset(written, 0, size_t(height) * sizeof(rWritten));
+    const int32_t dx = mLaidX1 - lx1;
+    for (int64_t y = int64_t(mY1) - mLaidY1; y < int64_t(mY2) - mLaidY1; ++y) {
+      const rWritten w = mWritten[y];
+      if (w.x1 >= w.x2) continue;
+      const int64_t to = y + mLaidY1 - ly1;
+      std::memcpy(storage + to * width + (w.x1 + dx), mStorage + y * mPitch + w.x1, size_t(w.x2 - w.x1));
+      written[to] = rWritten{w.x1 + dx, w.x2 + dx};
+    }
+    mem_free(mWritten);
+    mWritten = written;
+    mWrittenCapacity = height;
   }
   if (!in_place) {
     mem_free(mStorage);
@@ -138,24 +183,51 @@ bool rCoverageMask::Grow(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint8_t
   mY2 = ny2;
   mFresh = false;
   mValid = true;
+  mWhole = false;
+  if (mWholeAlways) WriteWhole();
   return true;
 }
 
 void rCoverageMask::MoveInPlace(int32_t nx1, int32_t ny1, int64_t width, int64_t height) {
-  const int64_t old_width = int64_t(mX2) - mX1, old_height = int64_t(mY2) - mY1;
+  const int64_t old_height = int64_t(mY2) - mY1;
   const int64_t dx = int64_t(mX1) - nx1, dy = int64_t(mY1) - ny1;
   // Every row lands at or after where it was (the pitch and both offsets only grow), so
-  // moved from the last up, none overwrites a row still to move.
+  // moved from the last up, none overwrites a row still to move; nor does an entry of the
+  // written columns.
   for (int64_t y = old_height - 1; y >= 0; --y) {
-    std::memmove(mStorage + (y + dy) * width + dx, mStorage + y * mPitch, size_t(old_width));
+    const rWritten w = mWritten[y];
+    if (w.x1 < w.x2) {
+      std::memmove(mStorage + (y + dy) * width + dx + w.x1, mStorage + y * mPitch + w.x1, size_t(w.x2 - w.x1));
+      mWritten[y + dy] = rWritten{int32_t(w.x1 + dx), int32_t(w.x2 + dx)};
+    } else {
+      mWritten[y + dy] = rWritten{0, 0};
+    }
   }
-  std::memset(mStorage, 0, size_t(dy * width));
-  for (int64_t y = dy; y < dy + old_height; ++y) {
-    uint8_t* row = mStorage + y * width;
-    std::memset(row, 0, size_t(dx));
-    std::memset(row + dx + old_width, 0, size_t(width - dx - old_width));
+  std::memset(mWritten, 0, size_t(dy) * sizeof(rWritten));
+  std::memset(mWritten + dy + old_height, 0, size_t(height - dy - old_height) * sizeof(rWritten));
+}
+
+void rCoverageMask::WriteWhole() {
+  if (!mValid || mWhole) return;
+  const int32_t c1 = mX1 - mLaidX1, c2 = mX2 - mLaidX1;
+  for (int64_t y = int64_t(mY1) - mLaidY1; y < int64_t(mY2) - mLaidY1; ++y) {
+    uint8_t* row = mStorage + y * mPitch;
+    rWritten& w = mWritten[y];
+    if (w.x1 >= w.x2) {
+      std::memset(row + c1, 0, size_t(c2 - c1));
+    } else {
+      std::memset(row + c1, 0, size_t(w.x1 - c1));
+      std::memset(row + w.x2, 0, size_t(c2 - w.x2));
+    }
+    w = rWritten{c1, c2};
   }
-  std::memset(mStorage + (dy + old_height) * width, 0, size_t((height - dy - old_height) * width));
+  mWhole = true;
+}
+
+uint8_t* rCoverageMask::Pixels() {
+  if (!mValid) return nullptr;
+  WriteWhole();
+  return mStorage + mOffset;
 }
 
 // ---- cHitTest ----
@@ -189,10 +261,10 @@ uint8_t cHitTest::HitAtF(double x, double y) const {
   const int64_t col2 = std::min<int64_t>(cx + mTolXi, int64_t(mMask.Width()) - 1);
   const int64_t row1 = std::max<int64_t>(cy - mTolYi, 0);
   const int64_t row2 = std::min<int64_t>(cy + mTolYi, int64_t(mMask.Height()) - 1);
-  const uint8_t* pixels = mMask.Pixels();
   for (int64_t row = row1; row <= row2; ++row) {
-    const uint8_t* line = pixels + row * mMask.Pitch();
-    for (int64_t col = col1; col <= col2; ++col) {
+    int32_t x1 = 0, x2 = 0;
+    const uint8_t* line = mMask.Row(int32_t(row), x1, x2);
+    for (int64_t col = std::max<int64_t>(col1, x1); col <= col2 && col < x2; ++col) {
       if (line[col] >= mThreshold) return line[col];
     }
   }
@@ -265,11 +337,12 @@ void cHitTest::ClipToLayer(const uint8_t* clip, int32_t width, int32_t height, i
   if (!clip || !mMask.IsValid()) return;
   const int32_t x1 = std::max(mMask.X1(), 0), x2 = std::min(mMask.X2(), width);
   const int32_t y1 = std::max(mMask.Y1(), 0), y2 = std::min(mMask.Y2(), height);
-  uint8_t* pixels = mMask.Pixels();
+  // Only the written columns: the rest is 0 already.
   for (int32_t y = y1; y < y2; ++y) {
     const uint8_t* clip_row = clip + int64_t(y) * pitch;
-    uint8_t* mask_row = pixels + (int64_t(y) - mMask.Y1()) * mMask.Pitch();
-    for (int32_t x = x1; x < x2; ++x) {
+    int32_t w1 = 0, w2 = 0;
+    uint8_t* mask_row = const_cast<uint8_t*>(mMask.Row(y - mMask.Y1(), w1, w2));
+    for (int32_t x = std::max(x1, mMask.X1() + w1); x < std::min(x2, mMask.X1() + w2); ++x) {
       if (clip_row[x] == 0) mask_row[x - mMask.X1()] = 0;
     }
   }

@@ -24,7 +24,15 @@ class cTransformations;
 
 // A growable 8-bit coverage buffer over a rectangle of device pixels (x1, y1)-(x2, y2), x2
 // and y2 exclusive. It only grows, to the union of the rectangles it is asked to cover,
-// keeping what it holds; rGray8Pixels (zef_pixel_access.h) renders into it with AGG.
+// keeping what it holds; rCoverageFormat (zef_coverage_pixels.h) renders into it with AGG.
+//
+// It keeps, for every row, the columns drawing has written, and only those hold bytes: a
+// mask is laid out without being cleared, a writer zeroes only the gap between what a row
+// held and a new span, and stores a span into bytes no drawing reached without reading them.
+// Most recordings cover a small part of their box (a line across it, a ring, the corners
+// outside an ellipse), and even a filled box's rows come to the writer once each. Row()
+// answers a row with its written columns; the bytes outside them read as 0. Pixels() writes
+// every byte first, for readers and writers that take the bytes as they are.
 //
 // Its storage outlives Clear: a canvas records every object anew for each picture it draws,
 // mostly at the sizes of the last one, and a mask that fits in what it had neither allocates
@@ -32,6 +40,20 @@ class cTransformations;
 // four times what the mask held when cleared is given back then.
 class rCoverageMask {
 public:
+  // The columns of a row that hold what was drawn, x1 to x2 (exclusive), counted in the
+  // storage's row; none when x1 >= x2.
+  struct rWritten {
+    int32_t x1, x2;
+  };
+  // What a writer that keeps the written columns works on: the mask's byte (X1, Y1), rows
+  // Pitch() apart, and the written columns of its first row, those of row y at written[y];
+  // the mask's column x is the storage's x + column.
+  struct rWriter {
+    uint8_t* pixels;
+    rWritten* written;
+    int32_t column;
+  };
+
   rCoverageMask() = default;
   ~rCoverageMask();
   rCoverageMask(const rCoverageMask&) = delete;
@@ -43,16 +65,20 @@ public:
   // whose size the renderer cannot address; false with the mask invalid when the memory
   // cannot be had.
   bool Grow(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint8_t fill);
-  // Lays the next fresh mask's storage over this rectangle as well (it is cleared with the
-  // mask), so that growing within it later moves nothing: a drawing whose parts record one
-  // after the other (a line, then its arrowheads) sizes it for all of them first. It
-  // changes no coverage and no rectangle; ignored unless the mask is fresh.
+  // Lays the next fresh mask's storage over this rectangle as well, so that growing within
+  // it later moves nothing: a drawing whose parts record one after the other (a line, then
+  // its arrowheads) sizes it for all of them first. It changes no coverage and no
+  // rectangle; ignored unless the mask is fresh.
   void Reserve(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
   // Fresh and invalid again; the storage stays for the next Grow unless it is more than
   // four times the mask's size.
   void Clear();
   // Fresh and invalid again, the storage freed.
   void Release();
+  // With whole set, every byte is zeroed as the mask is laid out or grown, so that every
+  // span blends onto bytes that are there: the plain buffer's way, kept for comparing the
+  // two. Off by default.
+  void SetWhole(bool whole) { mWholeAlways = whole; }
 
   bool IsValid() const { return mValid; }
   bool IsFresh() const { return mFresh; }
@@ -64,22 +90,45 @@ public:
   int32_t Height() const { return mY2 - mY1; }
   // Bytes from one row to the next.
   int32_t Pitch() const { return mPitch; }
-  // The byte of device pixel (X1, Y1); null while invalid.
-  uint8_t* Pixels() const { return mValid ? mStorage + mOffset : nullptr; }
+  // The byte of device pixel (X1, Y1), every byte of the mask written (those no drawing
+  // reached are zeroed now, once); null while invalid.
+  uint8_t* Pixels();
+  // Row y (0 to Height() - 1) of a valid mask, its byte of column 0, and the columns drawing
+  // wrote, x1 to x2 (exclusive, none when x1 >= x2): the bytes outside them read as 0.
+  const uint8_t* Row(int32_t y, int32_t& x1, int32_t& x2) const {
+    const rWritten w = mWritten[int64_t(y) + mY1 - mLaidY1];
+    const int32_t column = mX1 - mLaidX1;
+    x1 = w.x1 - column;
+    x2 = w.x2 - column;
+    return mStorage + mOffset + int64_t(y) * mPitch;
+  }
+  // For a writer that keeps the written columns (rCoverageFormat); the mask must be valid.
+  rWriter Writer() { return rWriter{mStorage + mOffset, mWritten + (int64_t(mY1) - mLaidY1), mX1 - mLaidX1}; }
 
 private:
-  // Moves the coverage of (mX1, mY1)-(mX2, mY2) to its place in the larger rectangle,
-  // within the storage, and clears the rest of it.
+  // Moves the written columns of (mX1, mY1)-(mX2, mY2) to their place in the larger
+  // rectangle, within the storage laid out for the mask alone.
   void MoveInPlace(int32_t nx1, int32_t ny1, int64_t width, int64_t height);
+  // At least rows entries in mWritten, what it held kept when keep is set; false when the
+  // memory cannot be had.
+  bool WrittenRows(int64_t rows, bool keep);
+  // Zeroes what no drawing wrote in the mask's rows and marks them written whole.
+  void WriteWhole();
 
   uint8_t* mStorage = nullptr;
   int64_t mCapacity = 0;  // bytes of mStorage
   int32_t mPitch = 0;
   int32_t mX1 = 0, mY1 = 0, mX2 = 0, mY2 = 0;
-  // The rectangle the storage lays out (it holds the mask's; all of it outside the mask is
-  // 0), and the mask's first byte in it.
+  // The rectangle the storage lays out (it holds the mask's; no column outside the mask is
+  // written), and the mask's first byte in it.
   int32_t mLaidX1 = 0, mLaidY1 = 0, mLaidX2 = 0, mLaidY2 = 0;
   int64_t mOffset = 0;
+  // The written columns of every row of the laid-out rectangle.
+  rWritten* mWritten = nullptr;
+  int64_t mWrittenCapacity = 0;  // entries of mWritten
+  // Every row of the mask is written whole.
+  bool mWhole = false;
+  bool mWholeAlways = false;
   // What Reserve asked for, until the next fresh Grow.
   int32_t mRoomX1 = 0, mRoomY1 = 0, mRoomX2 = 0, mRoomY2 = 0;
   bool mRoom = false;

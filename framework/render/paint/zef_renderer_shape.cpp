@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "framework/raster/zef_bitmaps.h"
+#include "framework/render/context/zef_coverage_pixels.h"
 #include "framework/render/context/zef_gradient.h"
 #include "framework/render/context/zef_hittest.h"
 #include "framework/render/context/zef_renderer.h"
@@ -256,10 +257,10 @@ namespace {
 // Puts the rows of the recording's own sweep, as the paint's sweep gives them, into a hit
 // test's grey mask, as renderer_scanline_aa_solid does.
 struct rMaskRows final : cRegionRasterizer::cMovedRows {
-  agg::renderer_base<rGray8Format>& mask;
+  agg::renderer_base<rCoverageFormat>& mask;
   agg::gray8 grey;
 
-  rMaskRows(agg::renderer_base<rGray8Format>& to, agg::gray8 colour) : mask(to), grey(colour) {}
+  rMaskRows(agg::renderer_base<rCoverageFormat>& to, agg::gray8 colour) : mask(to), grey(colour) {}
   void Span(int x, int y, int len, const agg::int8u* covers) override {
     if (len > 0) {
       mask.blend_solid_hspan(x, y, unsigned(len), grey, covers);
@@ -349,8 +350,8 @@ void cRendererSurface::PaintSolid(rVertexSource& source, bool is_fill, unsigned 
                         share->box.y2 <= double(share->maskY) + share->maskHeight &&
                         p.rasterizer.clip_holds(share->box.x1, share->box.y1, share->box.x2, share->box.y2);
     if (shared) {
-      rGray8Pixels pixels(share->hit->MaskPixels());
-      agg::renderer_base<rGray8Format> mask(pixels.Format());
+      rCoverageFormat pixels(share->hit->MaskPixels());
+      agg::renderer_base<rCoverageFormat> mask(pixels);
       rMaskRows rows(mask, agg::gray8(mState.masterAlpha, 255));
       p.rasterizer.share_moved(share->maskX, share->maskY, share->maskWidth, share->maskHeight, &rows);
       agg::render_scanlines(p.rasterizer, p.scanlinePacked, p.solid);
@@ -418,15 +419,15 @@ void cRendererSurface::RasterizeHit(rVertexSource& source, unsigned path_id, cHi
   if (own_rule) {
     p.rasterizer.filling_rule(mState.PenFillRule() == FILL_EVENODD ? agg::fill_even_odd : agg::fill_non_zero);
   }
-  rGray8Pixels pixels(mask);
-  agg::renderer_base<rGray8Format> base(pixels.Format());
+  rCoverageFormat pixels(mask);
+  agg::renderer_base<rCoverageFormat> base(pixels);
   const agg::gray8 grey(mState.masterAlpha, 255);
   if (mState.antiAlias) {
-    agg::renderer_scanline_aa_solid<agg::renderer_base<rGray8Format>> solid(base);
+    agg::renderer_scanline_aa_solid<agg::renderer_base<rCoverageFormat>> solid(base);
     solid.color(grey);
     agg::render_scanlines(p.rasterizer, p.scanlinePacked, solid);
   } else {
-    agg::renderer_scanline_bin_solid<agg::renderer_base<rGray8Format>> solid(base);
+    agg::renderer_scanline_bin_solid<agg::renderer_base<rCoverageFormat>> solid(base);
     solid.color(grey);
     agg::render_scanlines(p.rasterizer, p.scanlineBin, solid);
   }

@@ -40,6 +40,7 @@
 #include "tests/support/zef_test.h"
 #include "tests/support/zef_test_file.h"
 #include "tests/support/zef_test_image.h"
+#include "tests/support/zef_test_render.h"
 #include "tests/views/zef_test_views.h"
 #include "views/com_view_callout.h"
 #include "views/com_view_tool.h"
@@ -460,11 +461,8 @@ std::vector<int64_t> hit_area(const cHitTest* hit) {
   const rRectI& box = h.RecordedBox();
   std::vector<int64_t> all{h.IsEmpty(), box.x1, box.y1, box.x2, box.y2, h.OriginX(), h.OriginY(),
                            h.MaskX(), h.MaskY(), h.MaskWidth(), h.MaskHeight(), h.MaskPixels().IsValid()};
-  const rCoverageMask& mask = h.MaskPixels();
-  for (int32_t y = 0; mask.IsValid() && y < mask.Height(); ++y) {
-    const uint8_t* row = mask.Pixels() + int64_t(y) * mask.Pitch();
-    all.insert(all.end(), row, row + mask.Width());
-  }
+  const std::vector<uint8_t> bytes = zef_test::mask_bytes(h.MaskPixels());
+  all.insert(all.end(), bytes.begin(), bytes.end());
   return all;
 }
 

@@ -13,6 +13,7 @@
 #include <random>
 #include <vector>
 
+#include "framework/render/context/zef_coverage_pixels.h"
 #include "framework/render/context/zef_pixel_access.h"
 #include "framework/render/geometry/zef_transformations.h"
 #include "support/zef_test.h"
@@ -146,9 +147,7 @@ TEST(HitTest, MaskGrowsAndKeepsWhatItHolds) {
 // The mask's bytes row by row, with its place.
 std::vector<int32_t> mask_of(cHitTest& hit) {
   std::vector<int32_t> bytes{hit.MaskX(), hit.MaskY(), hit.MaskWidth(), hit.MaskHeight(), hit.MaskPixels().IsValid()};
-  const rCoverageMask& mask = hit.MaskPixels();
-  for (int32_t y = 0; mask.IsValid() && y < mask.Height(); ++y)
-    for (int32_t x = 0; x < mask.Width(); ++x) bytes.push_back(mask.Pixels()[int64_t(y) * mask.Pitch() + x]);
+  for (uint8_t b : zef_test::mask_bytes(hit.MaskPixels())) bytes.push_back(b);
   return bytes;
 }
 
@@ -360,6 +359,94 @@ TEST(HitTest, TheMaskFormatsSpansAndRunsOverCoverPatternsBlendAsAggs) {
       }
     }
   }
+}
+
+// The mask's own format stores spans into bytes no drawing reached and zeroes only the gaps
+// up to what a row held: over storage full of an old value, random sequences of every kind of
+// write (spans, runs, columns, pixels, colour spans; opaque greys, 255 among them, and
+// translucent ones; reaching past the mask's edges), with the mask laid out ahead, grown
+// within that, in place and into new storage between them, leave the bytes AGG's own format
+// gives on a zeroed buffer clipped to the mask.
+TEST(HitTest, TheCoverageFormatWritesAsAggOntoAZeroedMask) {
+  constexpr int32_t cnWidth = 64, cnHeight = 24;
+  std::mt19937 random(11);
+  auto below = [&](int32_t n) { return int32_t(random() % uint32_t(n)); };
+  const agg::gray8 greys[] = {agg::gray8(255, 255), agg::gray8(200, 255), agg::gray8(77, 128), agg::gray8(255, 1)};
+  int32_t compared = 0;
+  rCoverageMask mask;
+  for (int32_t pass = 0; pass < 300; ++pass) {
+    SCOPED_TRACE(pass);
+    // What former recordings leave in the storage.
+    mask.Clear();
+    ASSERT_TRUE(mask.Grow(-8, -8, cnWidth + 8, cnHeight + 8, uint8_t(0xA5 + pass)));
+    mask.Clear();
+    std::vector<uint8_t> aggs(size_t(cnWidth) * cnHeight, 0);
+    agg::rendering_buffer agg_rows(aggs.data(), cnWidth, cnHeight, cnWidth);
+    agg::pixfmt_gray8 agg_format(agg_rows);
+    agg::renderer_base<agg::pixfmt_gray8> agg_base(agg_format);
+    if (pass % 3 == 0) mask.Reserve(below(20), below(8), 40 + below(24), 14 + below(10));
+    for (int32_t step = 0; step < 6; ++step) {
+      const int32_t x1 = below(cnWidth - 1), y1 = below(cnHeight - 1);
+      ASSERT_TRUE(mask.Grow(x1, y1, x1 + 1 + below(cnWidth - x1), y1 + 1 + below(cnHeight - y1), 0));
+      agg_base.clip_box(mask.X1(), mask.Y1(), mask.X2() - 1, mask.Y2() - 1);
+      rCoverageFormat format(mask);
+      agg::renderer_base<rCoverageFormat> base(format);
+      for (int32_t op = 0; op < 12; ++op) {
+        const agg::gray8 grey = greys[below(4)];
+        const int x = below(cnWidth + 8) - 4, y = below(cnHeight + 4) - 2;
+        const unsigned len = unsigned(1 + below(30));
+        uint8_t covers[32];
+        agg::gray8 colours[32];
+        for (unsigned i = 0; i < len; ++i) {
+          const int32_t kind = below(4);
+          covers[i] = kind == 0 ? 0 : kind == 1 ? 255 : uint8_t(random());
+          colours[i] = agg::gray8(agg::int8u(random()), agg::int8u(below(2) ? 255 : random()));
+        }
+        const uint8_t cover = below(2) ? 255 : uint8_t(random());
+        const int mx = x - mask.X1(), my = y - mask.Y1();
+        switch (below(7)) {
+          case 0:
+            base.blend_solid_hspan(mx, my, int(len), grey, covers);
+            agg_base.blend_solid_hspan(x, y, int(len), grey, covers);
+            break;
+          case 1:
+            base.blend_hline(mx, my, mx + int(len) - 1, grey, cover);
+            agg_base.blend_hline(x, y, x + int(len) - 1, grey, cover);
+            break;
+          case 2:
+            base.blend_solid_vspan(mx, my, int(len % 9 + 1), grey, covers);
+            agg_base.blend_solid_vspan(x, y, int(len % 9 + 1), grey, covers);
+            break;
+          case 3:
+            base.blend_pixel(mx, my, grey, cover);
+            agg_base.blend_pixel(x, y, grey, cover);
+            break;
+          case 4: {
+            const uint8_t* some = below(2) ? covers : nullptr;
+            base.blend_color_hspan(mx, my, int(len), colours, some, cover);
+            agg_base.blend_color_hspan(x, y, int(len), colours, some, cover);
+            break;
+          }
+          case 5:
+            base.copy_hline(mx, my, mx + int(len) - 1, grey);
+            agg_base.copy_hline(x, y, x + int(len) - 1, grey);
+            break;
+          default:
+            base.blend_vline(mx, my, my + int(len % 9), grey, cover);
+            agg_base.blend_vline(x, y, y + int(len % 9), grey, cover);
+            break;
+        }
+      }
+      const std::vector<uint8_t> ours = zef_test::mask_bytes(mask);
+      for (int32_t y = 0; y < mask.Height(); ++y) {
+        ASSERT_EQ(0, std::memcmp(ours.data() + int64_t(y) * mask.Width(),
+                                 aggs.data() + int64_t(y + mask.Y1()) * cnWidth + mask.X1(), size_t(mask.Width())))
+            << "step " << step << ", row " << y;
+      }
+      ++compared;
+    }
+  }
+  EXPECT_EQ(compared, 1800);
 }
 
 TEST(HitTest, ClipToLayerCutsOutsideTheClipRegion) {

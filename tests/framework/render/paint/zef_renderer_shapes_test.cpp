@@ -589,15 +589,14 @@ TEST(RendererShapes, HitRecording) {
   }
 }
 
-// A fill or stroke that is painted and recorded may fill the hit test from the paint's own
-// sweep; the surface and the mask are then byte for byte those of painting and recording
-// apart: shapes on whole and fractional places, cut by the surface's edges, far off, under
-// a turn, with line ends, a clip, an even-odd star, no anti-aliasing, half alpha, two
-// shapes into one hit test (the mask grows between them), and strokes whose outlines
-// overlap (dashes, joins, caps, a ring thicker than its hole).
-TEST(RendererShapes, SharedHitSweepsRecordAsTheirOwnPasses) {
-  const double star[] = {60, 5, 72, 45, 115, 45, 80, 70, 95, 112, 60, 86, 25, 112, 40, 70, 5, 45, 48, 45};
-  const rDrawCase cases[] = {
+// Recordings into a hit test on a 120 x 90 surface: shapes on whole and fractional places,
+// cut by the surface's edges, far off, under a turn, with line ends, a clip, an even-odd
+// star, no anti-aliasing, half alpha, two shapes into one hit test (the mask grows between
+// them), and strokes whose outlines overlap (dashes, joins, caps, a ring thicker than its
+// hole).
+std::vector<rDrawCase> hit_cases() {
+  static const double star[] = {60, 5, 72, 45, 115, 45, 80, 70, 95, 112, 60, 86, 25, 112, 40, 70, 5, 45, 48, 45};
+  return {
       {"rectangle on whole pixels", [](cRendererSurface& rs, cHitTest& h) { rs.Rectangle(&h, 10, 10, 70, 50); }},
       {"rectangle on fractions", [](cRendererSurface& rs, cHitTest& h) { rs.Rectangle(&h, 10.3, 9.71, 70.5, 50.25); }},
       {"ellipse", [](cRendererSurface& rs, cHitTest& h) { rs.Ellipse(&h, 60.4, 40.2, 45.3, 27.9); }},
@@ -617,7 +616,7 @@ TEST(RendererShapes, SharedHitSweepsRecordAsTheirOwnPasses) {
          rs.Rectangle(&h, -30.5, -20.25, 30, 20);
        }},
       {"star, even-odd",
-       [star](cRendererSurface& rs, cHitTest& h) {
+       [](cRendererSurface& rs, cHitTest& h) {
          rs.SetFillRule(FILL_EVENODD);
          rs.Polygon(star, 10, &h);
        }},
@@ -672,6 +671,13 @@ TEST(RendererShapes, SharedHitSweepsRecordAsTheirOwnPasses) {
          rs.Ellipse(&h, 60.4, 40.2, 4000.3, 2700.9);
        }},
   };
+}
+
+// A fill or stroke that is painted and recorded may fill the hit test from the paint's own
+// sweep; the surface and the mask are then byte for byte those of painting and recording
+// apart, over every recording of hit_cases.
+TEST(RendererShapes, SharedHitSweepsRecordAsTheirOwnPasses) {
+  const std::vector<rDrawCase> cases = hit_cases();
   for (const rDrawCase& c : cases) {
     SCOPED_TRACE(c.name);
     for (double width : {1.0, 2.5, 7.0}) {
@@ -919,6 +925,77 @@ TEST(RendererShapes, PixelBoxesPaintAndRecordAsTheRasteriser) {
         draw(rasterised, rasterised_hit, false);
         SCOPED_TRACE(width);
         expect_same_drawing(boxes, boxes_hit, rasterised, rasterised_hit);
+      }
+    }
+  }
+}
+
+// A mask holds bytes only where drawing wrote them; the rest of its storage is what former
+// recordings left. Recorded over storage full of another value, every recording of
+// hit_cases, and mixes of a shape with a hairline, a picture or the areas of a hairline in
+// one hit test, give the bytes and the answers of a mask zeroed whole before each
+// recording, with the paint's sweep shared and not.
+TEST(RendererShapes, MasksWrittenWhereDrawnRecordAsZeroedOnes) {
+  std::vector<rDrawCase> cases = hit_cases();
+  const BitmapPtr picture = zef_test::bitmap_of(
+      20, 12, bmf_32BGRA, [](int32_t x, int32_t y) { return (x + y) % 3 == 0 ? 0u : 0xFF102030u + uint32_t(x * 7); });
+  cases.push_back({"a shape, then a hairline", [](cRendererSurface& rs, cHitTest& h) {
+                     rs.Ellipse(&h, 40.4, 40.2, 25.3, 17.9);
+                     rs.State().penReserved1 = 1;
+                     rs.Line(&h, 8.25, 12.5, 101.75, 77.125);
+                   }});
+  cases.push_back({"a shape, then a picture with transparent pixels", [&picture](cRendererSurface& rs, cHitTest& h) {
+                     rs.Rectangle(&h, 30.5, 30.5, 50, 45);
+                     rs.DrawBitmap(picture.get(), false, &h, 40.5, 20.25, 90.75, 60.5);
+                   }});
+  cases.push_back({"a hairline's areas", [](cRendererSurface& rs, cHitTest& h) {
+                     h.SetRecordAreas(true);
+                     rs.State().penReserved1 = 1;
+                     rs.Ellipse(&h, 60.4, 40.2, 45.3, 27.9);
+                   }});
+  for (const rDrawCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (double width : {1.0, 2.5, 7.0}) {
+      for (bool shared : {true, false}) {
+        SCOPED_TRACE(shared ? "shared" : "apart");
+        rCanvas sparse_canvas(120, 90), whole_canvas(120, 90);
+        cHitTest sparse, whole;
+        whole.MaskPixels().SetWhole(true);
+        const rRectI everywhere{-100, -100, 300, 300};  // y1, x1, x2, y2
+        for (cHitTest* hit : {&sparse, &whole}) {
+          ASSERT_TRUE(hit->RecordBox(-100, -100, 300, 300, 0xA5, everywhere, 0, 0));
+          hit->Clear();
+        }
+        const auto draw = [&](rCanvas& canvas, cHitTest& hit) {
+          canvas.rs.ShareHitSweeps(shared);
+          canvas.rs.StoreFillColor(cnRed);
+          canvas.rs.StoreLineColor(cnBlue);
+          canvas.rs.SetLineWidth(width);
+          c.draw(canvas.rs, hit);
+        };
+        draw(sparse_canvas, sparse);
+        draw(whole_canvas, whole);
+        EXPECT_EQ(sparse_canvas.Pixels(), whole_canvas.Pixels()) << width;
+        ASSERT_EQ(sparse.IsEmpty(), whole.IsEmpty());
+        ASSERT_EQ(sparse.MaskX(), whole.MaskX());
+        ASSERT_EQ(sparse.MaskY(), whole.MaskY());
+        ASSERT_EQ(sparse.MaskWidth(), whole.MaskWidth());
+        ASSERT_EQ(sparse.MaskHeight(), whole.MaskHeight());
+        EXPECT_EQ(zef_test::mask_bytes(sparse.MaskPixels()), zef_test::mask_bytes(whole.MaskPixels())) << width;
+        for (int32_t tolerance : {0, 2}) {
+          sparse.SetTolerance(tolerance, tolerance);
+          whole.SetTolerance(tolerance, tolerance);
+          for (int32_t y = -1; y <= 91; ++y)
+            for (int32_t x = -1; x <= 121; ++x) ASSERT_EQ(sparse.HitAt(x, y), whole.HitAt(x, y)) << x << "," << y;
+        }
+        // Every byte written, as a reader of the bytes themselves takes them.
+        rCoverageMask& mask = sparse.MaskPixels();
+        const std::vector<uint8_t> expected = zef_test::mask_bytes(whole.MaskPixels());
+        for (int32_t y = 0; mask.IsValid() && y < mask.Height(); ++y) {
+          ASSERT_EQ(0, std::memcmp(mask.Pixels() + int64_t(y) * mask.Pitch(), expected.data() + int64_t(y) * mask.Width(),
+                                   size_t(mask.Width())))
+              << "mask row " << y << ", width " << width;
+        }
       }
     }
   }

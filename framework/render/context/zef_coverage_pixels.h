@@ -1,0 +1,205 @@
+// A hit test's coverage mask as an AGG pixel format that keeps the mask's written columns
+// (rCoverageMask): a span into a row no drawing reached yet is stored, not blended; one
+// within what the row held blends as rGray8Format does; one reaching past it zeroes the new
+// columns and the gap up to them first. The bytes come out as those of blending onto a mask
+// zeroed whole.
+//
+//   rCoverageFormat pixels(hit->MaskPixels());          // a valid mask
+//   agg::renderer_base<rCoverageFormat> base(pixels);
+//
+// It has only the members AGG's renderers call on a pixel format to draw, so that nothing
+// reaches the bytes past the written columns. Include it from .cpp files only.
+#pragma once
+
+#include <agg_basics.h>
+#include <agg_color_gray.h>
+#include <agg_rendering_buffer.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "framework/render/context/zef_hittest.h"
+#include "framework/render/context/zef_pixel_access.h"
+
+class rCoverageFormat {
+public:
+  using color_type = agg::gray8;
+  using row_data = agg::rendering_buffer::row_data;
+
+  explicit rCoverageFormat(rCoverageMask& mask)
+      : mWriter(mask.Writer()),
+        mPitch(mask.Pitch()),
+        mRows(mWriter.pixels, unsigned(mask.Width()), unsigned(mask.Height()), mask.Pitch()),
+        mFormat(mRows) {}
+  rCoverageFormat(const rCoverageFormat&) = delete;
+  rCoverageFormat& operator=(const rCoverageFormat&) = delete;
+
+  unsigned width() const { return mFormat.width(); }
+  unsigned height() const { return mFormat.height(); }
+
+  color_type pixel(int x, int y) const {
+    const rCoverageMask::rWritten w = mWriter.written[y];
+    const int32_t at = x + mWriter.column;
+    return at >= w.x1 && at < w.x2 ? mFormat.pixel(x, y) : color_type(0);
+  }
+
+  // The anti-aliased spans and runs of an opaque grey, which every recording draws: stored
+  // into columns the row did not hold (a full cover gives the grey, any cover c over 0 AGG's
+  // lerp, which for the grey 255 is c itself), blended within those it held. A span that
+  // overlaps them and reaches past (a border's outer half after its fill) is rarer and
+  // short: its new part is zeroed, then all of it blends.
+  void blend_solid_hspan(int x, int y, unsigned len, const color_type& c, const agg::int8u* covers) {
+    uint8_t* p = At(x, y);
+    if (c.is_opaque()) {
+      switch (Place(x, y, len)) {
+        case ePlace::held:
+          blend_grey(p, len, c.v, covers, 0);
+          return;
+        case ePlace::fresh:
+          if (c.v == 255) {
+            Copy(p, covers, len);
+          } else {
+            std::memset(p, 0, len);
+            blend_grey(p, len, c.v, covers, 0);
+          }
+          return;
+        case ePlace::beyond:
+          break;
+      }
+    }
+    Open(x, y, len);
+    mFormat.blend_solid_hspan(x, y, len, c, covers);
+  }
+  void blend_hline(int x, int y, unsigned len, const color_type& c, agg::int8u cover) {
+    if (c.is_opaque() && Place(x, y, len) == ePlace::fresh) {
+      std::memset(At(x, y), cover == agg::cover_full ? c.v : color_type::lerp(0, c.v, cover), len);
+      return;
+    }
+    Open(x, y, len);
+    mFormat.blend_hline(x, y, len, c, cover);
+  }
+
+  // The rest: what a row did not hold is zeroed, then AGG's own loop.
+  void copy_pixel(int x, int y, const color_type& c) {
+    Open(x, y, 1);
+    mFormat.copy_pixel(x, y, c);
+  }
+  void blend_pixel(int x, int y, const color_type& c, agg::int8u cover) {
+    Open(x, y, 1);
+    mFormat.blend_pixel(x, y, c, cover);
+  }
+  void copy_hline(int x, int y, unsigned len, const color_type& c) {
+    Open(x, y, len);
+    mFormat.copy_hline(x, y, len, c);
+  }
+  void copy_vline(int x, int y, unsigned len, const color_type& c) {
+    OpenColumn(x, y, len);
+    mFormat.copy_vline(x, y, len, c);
+  }
+  void blend_vline(int x, int y, unsigned len, const color_type& c, agg::int8u cover) {
+    OpenColumn(x, y, len);
+    mFormat.blend_vline(x, y, len, c, cover);
+  }
+  void blend_solid_vspan(int x, int y, unsigned len, const color_type& c, const agg::int8u* covers) {
+    OpenColumn(x, y, len);
+    mFormat.blend_solid_vspan(x, y, len, c, covers);
+  }
+  void copy_color_hspan(int x, int y, unsigned len, const color_type* colors) {
+    Open(x, y, len);
+    mFormat.copy_color_hspan(x, y, len, colors);
+  }
+  void copy_color_vspan(int x, int y, unsigned len, const color_type* colors) {
+    OpenColumn(x, y, len);
+    mFormat.copy_color_vspan(x, y, len, colors);
+  }
+  void blend_color_hspan(int x, int y, unsigned len, const color_type* colors, const agg::int8u* covers,
+                         agg::int8u cover) {
+    Open(x, y, len);
+    mFormat.blend_color_hspan(x, y, len, colors, covers, cover);
+  }
+  void blend_color_vspan(int x, int y, unsigned len, const color_type* colors, const agg::int8u* covers,
+                         agg::int8u cover) {
+    OpenColumn(x, y, len);
+    mFormat.blend_color_vspan(x, y, len, colors, covers, cover);
+  }
+
+private:
+  enum class ePlace {
+    held,    // within the columns the row holds
+    fresh,   // apart from them (or the row held none): now written, the gap zeroed
+    beyond,  // overlapping them and reaching past
+  };
+  // Where columns x to x + len of row y lie. A fresh span's columns join the written ones and
+  // the gap between is zeroed: the caller stores into them. The rows of one recording come as
+  // spans from left to right, so a row's spans after its first are fresh too.
+  // renderer_base clips every span to the mask, so the written columns stay within it.
+  ePlace Place(int x, int y, unsigned len) {
+    rCoverageMask::rWritten& w = mWriter.written[y];
+    const int32_t a = x + mWriter.column, b = a + int32_t(len);
+    if (w.x1 <= a && b <= w.x2) return ePlace::held;
+    if (w.x1 >= w.x2) {
+      w = rCoverageMask::rWritten{a, b};
+      return ePlace::fresh;
+    }
+    if (a >= w.x2) {
+      std::memset(At(x, y) - (a - w.x2), 0, size_t(a - w.x2));
+      w.x2 = b;
+      return ePlace::fresh;
+    }
+    if (b <= w.x1) {
+      std::memset(At(x, y) + len, 0, size_t(w.x1 - b));
+      w.x1 = a;
+      return ePlace::fresh;
+    }
+    return ePlace::beyond;
+  }
+  // Columns x to x + len of row y join the written ones: what of them the row did not hold,
+  // and the gap up to what it held, is zeroed.
+  void Open(int x, int y, unsigned len) {
+    rCoverageMask::rWritten& w = mWriter.written[y];
+    const int32_t a = x + mWriter.column, b = a + int32_t(len);
+    if (w.x1 <= a && b <= w.x2) return;
+    uint8_t* row = At(x, y) - a;  // the storage row's first byte
+    if (w.x1 >= w.x2) {
+      std::memset(row + a, 0, len);
+      w = rCoverageMask::rWritten{a, b};
+      return;
+    }
+    if (a < w.x1) std::memset(row + a, 0, size_t(w.x1 - a));
+    if (b > w.x2) std::memset(row + w.x2, 0, size_t(b - w.x2));
+    w = rCoverageMask::rWritten{std::min(a, w.x1), std::max(b, w.x2)};
+  }
+  void OpenColumn(int x, int y, unsigned len) {
+    for (unsigned i = 0; i < len; ++i) Open(x, y + int(i), 1);
+  }
+  uint8_t* At(int x, int y) const { return mWriter.pixels + int64_t(y) * mPitch + x; }
+  // Most fresh spans are an edge's few covers: copied without a call.
+  static void Copy(uint8_t* p, const uint8_t* covers, unsigned len) {
+    if (len > 16) {
+      std::memcpy(p, covers, len);
+    } else if (len >= 8) {
+      CopyEnds<uint64_t>(p, covers, len);
+    } else if (len >= 4) {
+      CopyEnds<uint32_t>(p, covers, len);
+    } else if (len > 0) {
+      p[0] = covers[0];
+      p[len / 2] = covers[len / 2];
+      p[len - 1] = covers[len - 1];
+    }
+  }
+  // len bytes (one to two words) as a word from each end, the two overlapping.
+  template <class Word>
+  static void CopyEnds(uint8_t* p, const uint8_t* covers, unsigned len) {
+    Word head = 0, tail = 0;
+    std::memcpy(&head, covers, sizeof(Word));
+    std::memcpy(&tail, covers + len - sizeof(Word), sizeof(Word));
+    std::memcpy(p, &head, sizeof(Word));
+    std::memcpy(p + len - sizeof(Word), &tail, sizeof(Word));
+  }
+
+  rCoverageMask::rWriter mWriter;
+  int64_t mPitch;
+  agg::rendering_buffer mRows;
+  rGray8Format mFormat;
+};
