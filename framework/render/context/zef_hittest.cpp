@@ -90,13 +90,7 @@ bool rCoverageMask::Grow(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint8_t
   if (!fresh && nx1 == mX1 && ny1 == mY1 && nx2 == mX2 && ny2 == mY2) return true;
   if (!fresh && nx1 >= mLaidX1 && ny1 >= mLaidY1 && nx2 <= mLaidX2 && ny2 <= mLaidY2) {
     // Laid out already, and nothing written around the mask.
-    mOffset = (int64_t(ny1) - mLaidY1) * mPitch + (int64_t(nx1) - mLaidX1);
-    mX1 = nx1;
-    mY1 = ny1;
-    mX2 = nx2;
-    mY2 = ny2;
-    mWhole = false;
-    if (mWholeAlways) WriteWhole();
+    Place(nx1, ny1, nx2, ny2);
     return true;
   }
   // Sizes in 64 bits: a span of two int32 ends may not fit one, and AGG takes the pitch as
@@ -176,16 +170,20 @@ bool rCoverageMask::Grow(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint8_t
   mLaidY1 = ly1;
   mLaidX2 = lx2;
   mLaidY2 = ly2;
-  mOffset = (int64_t(ny1) - ly1) * width + (int64_t(nx1) - lx1);
-  mX1 = nx1;
-  mY1 = ny1;
-  mX2 = nx2;
-  mY2 = ny2;
   mFresh = false;
   mValid = true;
+  Place(nx1, ny1, nx2, ny2);
+  return true;
+}
+
+void rCoverageMask::Place(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  mOffset = (int64_t(y1) - mLaidY1) * mPitch + (int64_t(x1) - mLaidX1);
+  mX1 = x1;
+  mY1 = y1;
+  mX2 = x2;
+  mY2 = y2;
   mWhole = false;
   if (mWholeAlways) WriteWhole();
-  return true;
 }
 
 void rCoverageMask::MoveInPlace(int32_t nx1, int32_t ny1, int64_t width, int64_t height) {

@@ -114,6 +114,9 @@ private:
   bool WrittenRows(int64_t rows, bool keep);
   // Zeroes what no drawing wrote in the mask's rows and marks them written whole.
   void WriteWhole();
+  // The mask's rectangle within the laid-out storage (mPitch and mLaid* set), its rows not
+  // yet written whole.
+  void Place(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 
   uint8_t* mStorage = nullptr;
   int64_t mCapacity = 0;  // bytes of mStorage

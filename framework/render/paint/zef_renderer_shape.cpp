@@ -685,8 +685,8 @@ void cRendererSurface::RecordBoxes(const rPixelBoxes& boxes, cHitTest* hit) {
   rCoverageMask& mask = hit->MaskPixels();
   const agg::int8u cover = agg::int8u(mPipeline->rasterizer.apply_gamma(agg::cover_full));
   if (cover != 0) {
-    rGray8Pixels pixels(mask);
-    agg::renderer_base<rGray8Format> base(pixels.Format());
+    rCoverageFormat pixels(mask);
+    agg::renderer_base<rCoverageFormat> base(pixels);
     const agg::gray8 grey(mState.masterAlpha, 255);
     const int32_t mx = mask.X1(), my = mask.Y1();
     rRectI clip{};
