@@ -136,19 +136,37 @@ bool cRegionMeasure::Measured() {
 }
 
 void cRegionMeasure::Sort() {
-  if (quickProbes) {
-    // As the edge was added: (-dx) / (-dy) is dx / dy to the bit.
-    for (rEdge& e : edges) e.slope = (e.x1 - e.x0) / (e.y1 - e.y0);
+  const size_t count = edges.size();
+  if (!quickProbes) {
+    std::sort(edges.begin(), edges.end(), [](const rEdge& a, const rEdge& b) { return a.y0 < b.y0; });
+    // The links between edges follow them to their new places.
+    mPlaces.resize(count);
+    for (size_t i = 0; i < count; ++i) mPlaces[size_t(edges[i].at)] = int32_t(i);
+    for (size_t i = 0; i < count; ++i) {
+      rEdge& e = edges[i];
+      e.at = int32_t(i);
+      if (e.next >= 0) e.next = mPlaces[size_t(e.next)];
+    }
+    return;
   }
-  std::sort(edges.begin(), edges.end(), [](const rEdge& a, const rEdge& b) { return a.y0 < b.y0; });
-  // The links between edges follow them to their new places.
-  mPlaces.resize(edges.size());
-  for (size_t i = 0; i < edges.size(); ++i) mPlaces[size_t(edges[i].at)] = int32_t(i);
-  for (size_t i = 0; i < edges.size(); ++i) {
-    rEdge& e = edges[i];
+  // The tops with the edges' places are sorted instead of the edges: the sort makes the same
+  // comparisons and so the same moves, and leaves the edges in the same order, ties and all.
+  // Each edge then moves once, to its place, taking its slope and its link on the way.
+  mKeys.resize(count);
+  for (size_t i = 0; i < count; ++i) mKeys[i] = {edges[i].y0, int32_t(i)};  // an edge's at is its place
+  std::sort(mKeys.begin(), mKeys.end(), [](const rKey& a, const rKey& b) { return a.y0 < b.y0; });
+  mPlaces.resize(count);
+  for (size_t i = 0; i < count; ++i) mPlaces[size_t(mKeys[i].at)] = int32_t(i);
+  mSorted.resize(count);
+  for (size_t i = 0; i < count; ++i) {
+    rEdge e = edges[size_t(mKeys[i].at)];
+    // As the edge was added: (-dx) / (-dy) is dx / dy to the bit.
+    e.slope = (e.x1 - e.x0) / (e.y1 - e.y0);
     e.at = int32_t(i);
     if (e.next >= 0) e.next = mPlaces[size_t(e.next)];
+    mSorted[i] = e;
   }
+  edges.swap(mSorted);
 }
 
 void cRegionMeasure::Order() {
@@ -204,6 +222,21 @@ void cRegionMeasure::Prepare(int first_row, int last_row) {
         flags[size_t(row)] = 1;
         any = true;
         measure += double(cnRegionRows + 1 + mRowStops) * double(mCrossings.size() + 1);
+      }
+      if (mWork + measure > mBudget) {
+        Restart();
+        return;
+      }
+      continue;
+    }
+    bool turned_simple = true;
+    size_t turned_active = 0;
+    if (quickProbes && Turned(double(mFirstRow + row), measure, turned_simple, turned_active)) {
+      last = Within();
+      if (!turned_simple) {
+        flags[size_t(row)] = 1;
+        any = true;
+        measure += double(cnRegionRows + 1 + mRowStops) * double(turned_active + 1);
       }
       if (mWork + measure > mBudget) {
         Restart();
@@ -369,6 +402,137 @@ bool cRegionMeasure::Continued(double top) {
   mSlanted = slanted;
   mSwapped = false;
   mRowStops = stops;
+  return true;
+}
+
+bool cRegionMeasure::Turned(double top, double measure, bool& simple, size_t& active) {
+  // Outlines that begin within a row are few where this pays (star points, polygon corners,
+  // a dashed frame's sides); a row where many begin is left to the probes' sort.
+  constexpr size_t most_begun = 8, most_stops = 16;
+  const double bottom = top + 1;
+  std::vector<rCrossing>& at = mTurned;
+  at = mCrossings;
+  size_t added = mNext;
+  double work = 0;
+  rCrossing begun[most_begun];
+  // The probe at yc: the crossings kept in their order, an ended edge's crossing passed to the
+  // edge its outline goes on in, or dropped where the outline turns back; the edges that begin
+  // an outline put in their places. Their places must rise strictly, so that the probe's
+  // stable sort leaves that order, moving only what came; its moves are counted as
+  // Continued counts them.
+  auto probe = [&](double yc) {
+    size_t kept = 0;
+    double left = -std::numeric_limits<double>::infinity();
+    mCame.resize(at.size());
+    for (size_t i = 0; i < at.size(); ++i) {
+      const rEdge* e = at[i].edge;
+      bool came = false;
+      while (e && !(e->y1 > yc)) {
+        e = e->turn1 || e->next < 0 ? nullptr : &edges[size_t(e->next)];
+        came = true;
+      }
+      if (!e) continue;
+      const double x = crossing_at(*e, yc);
+      if (!std::isfinite(e->slope) || !std::isfinite(x) || !(x > left)) return false;
+      left = x;
+      mCame[kept] = came;
+      at[kept++] = {x, at[i].dir, e};
+    }
+    at.resize(kept);
+    mCame.resize(kept);
+    // The edges the probe adds: each one an outline goes on in must be one a crossing passed
+    // to; the others begin an outline.
+    std::ptrdiff_t linked = 0;
+    size_t begins = 0;
+    for (; added < edges.size() && edges[added].y0 <= yc; ++added) {
+      const rEdge& e = edges[added];
+      if (!(e.y1 > yc)) continue;
+      if (!e.turn0) {
+        ++linked;
+        continue;
+      }
+      const double x = crossing_at(e, yc);
+      if (begins == most_begun || !std::isfinite(e.slope) || !std::isfinite(x)) return false;
+      begun[begins++] = {x, e.dir, &e};
+    }
+    for (size_t i = 0; i < kept; ++i) linked -= mCame[i];
+    if (linked != 0) return false;
+    for (size_t b = 0; b < begins; ++b) {
+      const rCrossing c = begun[b];
+      const auto place = std::lower_bound(at.begin(), at.end(), c.x, [](const rCrossing& a, double x) { return a.x < x; });
+      if ((place != at.end() && !(c.x < place->x)) || (place != at.begin() && !((place - 1)->x < c.x))) return false;
+      const auto i = place - at.begin();
+      at.insert(place, c);
+      mCame.insert(mCame.begin() + i, 1);
+    }
+    const size_t count = at.size();
+    double moves = 0;
+    for (size_t i = 0; i < count; ++i) {
+      if (!mCame[i]) continue;
+      for (size_t j = i + 1; j < count; ++j) moves += !mCame[j] || at[j].edge < at[i].edge;
+    }
+    if (moves > double(8 * count + 64)) return false;
+    work += double(count) + moves;
+    active = std::max(active, count);
+    return true;
+  };
+  auto within = [&] {
+    int w = 0;
+    bool positive = false, negative = false;
+    for (const rCrossing& c : at) {
+      w += c.dir;
+      if (w >= 2 || w <= -2) return false;
+      positive = positive || w > 0;
+      negative = negative || w < 0;
+    }
+    return !(positive && negative);
+  };
+  active = 0;
+  if (!probe(top)) return false;
+  // The bands, as Bands finds them: the row split where an outline turns back within it.
+  double stops[most_stops + 2] = {top, top + 1};
+  size_t count = 2, row_stops = 0;
+  auto stop = [&](double y) {
+    if (count == most_stops + 2) return false;
+    stops[count++] = y;
+    return true;
+  };
+  for (const rCrossing& c : at) {
+    if (c.edge->y1 >= bottom) continue;
+    ++row_stops;
+    if (c.edge->turn1 && !stop(c.edge->y1)) return false;
+  }
+  for (size_t i = added; i < edges.size() && edges[i].y0 < bottom; ++i) {
+    const rEdge& e = edges[i];
+    work += 1;
+    row_stops += e.y1 < bottom ? 2 : 1;
+    if (e.turn0 && !stop(e.y0)) return false;
+    if (e.y1 < bottom && e.turn1 && !stop(e.y1)) return false;
+  }
+  std::sort(stops, stops + count);
+  simple = true;
+  for (size_t band = 0; band + 1 < count; ++band) {
+    const double height = stops[band + 1] - stops[band];
+    if (!(height > 1e-9)) continue;
+    if (!probe(stops[band] + height / 2)) return false;
+    simple = within() && simple;
+    // The probes would stop here: they count it themselves.
+    if (mWork + work + measure > mBudget) return false;
+  }
+  double ends = std::numeric_limits<double>::infinity();
+  bool slanted = false;
+  for (const rCrossing& c : at) {
+    ends = std::min(ends, c.edge->y1);
+    slanted = slanted || c.edge->slope != 0;
+  }
+  mCrossings.swap(at);
+  mWork += work;
+  mNext = added;
+  mEnds = ends;
+  mSlanted = slanted;
+  mSwapped = false;
+  mWithin = -1;
+  mRowStops = row_stops;
   return true;
 }
 

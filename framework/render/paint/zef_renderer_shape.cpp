@@ -49,6 +49,39 @@ void hit_pixels(const rRectD& box, int32_t& x1, int32_t& y1, int32_t& x2, int32_
   y2 = int32_t(std::max<int64_t>(trunc_to_int(std::ceil(box.y2)), std::min<int64_t>(int64_t(y1) + 1, INT32_MAX)));
 }
 
+// A run of a kept vertex list as a source.
+class rVertexRun final : public rVertexSource {
+public:
+  rVertexRun(const std::vector<rRendererPipeline::rMarkVertex>& vertices, size_t first, size_t end)
+      : mVertices(vertices), mFirst(first), mEnd(end) {}
+  void rewind(unsigned) override { mNext = mFirst; }
+  unsigned vertex(double* x, double* y) override {
+    if (mNext >= mEnd) return agg::path_cmd_stop;
+    const rRendererPipeline::rMarkVertex& v = mVertices[mNext++];
+    *x = v.x;
+    *y = v.y;
+    return v.command;
+  }
+
+private:
+  const std::vector<rRendererPipeline::rMarkVertex>& mVertices;
+  size_t mFirst, mEnd;
+  size_t mNext = 0;
+};
+
+// A source's vertices into kept; false, with kept left short, when there are more than most.
+bool keep_vertices(rVertexSource& source, std::vector<rRendererPipeline::rMarkVertex>& kept, size_t most) {
+  kept.clear();
+  source.rewind(0);
+  for (;;) {
+    double x = 0, y = 0;
+    const unsigned command = source.vertex(&x, &y);
+    if (agg::is_stop(command)) return true;
+    if (kept.size() == most) return false;
+    kept.push_back({command, x, y});
+  }
+}
+
 // A path as a source (the flattened vertex marks).
 using tPathSource = tVertexSource<agg::path_storage>;
 
@@ -83,6 +116,9 @@ struct cRendererSurface::rShapeCall {
   // The device boxes the stroke's walk and the line ends' reservation found, handed to
   // their hit recordings so that these need not walk the same sources again.
   rKnownBox strokeBox, markerBox;
+  // The line ends' vertices are in the pipeline's lineEnds, kept by the walk that found their
+  // box, for the parts painted apart.
+  bool endsKept = false;
 };
 
 // ---- targets ----
@@ -703,7 +739,16 @@ void cRendererSurface::ReserveMarkerHits(rShapeCall& call) {
   // for both is cleared once instead of being grown and moved.
   if (!call.hit || !call.paint || !mState.markersOn || !mAttached) return;
   rKnownBox& ends = call.markerBox;
-  ends.found = source_box(MarkerSource(), 0, ends.box);
+  if (mShareHitSweeps && mLineEndsApart) {
+    // One walk of the ends for their box and for the parts painted apart: the box is taken
+    // from the kept vertices, as the walk of the source would give it.
+    keep_vertices(MarkerSource(), mPipeline->lineEnds, SIZE_MAX);
+    rVertexRun kept(mPipeline->lineEnds, 0, mPipeline->lineEnds.size());
+    ends.found = source_box(kept, 0, ends.box);
+    call.endsKept = true;
+  } else {
+    ends.found = source_box(MarkerSource(), 0, ends.box);
+  }
   ends.known = mShareHitSweeps;
   if (!ends.found) return;
   int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
@@ -858,26 +903,6 @@ void cRendererSurface::MarkerPart(rShapeCall& call, bool all_parts) {
 
 namespace {
 
-// A run of a kept vertex list as a source.
-class rVertexRun final : public rVertexSource {
-public:
-  rVertexRun(const std::vector<rRendererPipeline::rMarkVertex>& vertices, size_t first, size_t end)
-      : mVertices(vertices), mFirst(first), mEnd(end) {}
-  void rewind(unsigned) override { mNext = mFirst; }
-  unsigned vertex(double* x, double* y) override {
-    if (mNext >= mEnd) return agg::path_cmd_stop;
-    const rRendererPipeline::rMarkVertex& v = mVertices[mNext++];
-    *x = v.x;
-    *y = v.y;
-    return v.command;
-  }
-
-private:
-  const std::vector<rRendererPipeline::rMarkVertex>& mVertices;
-  size_t mFirst, mEnd;
-  size_t mNext = 0;
-};
-
 // More line-end vertices than this are painted as one outline.
 constexpr size_t cnLineEndsMaxVertices = 4096;
 
@@ -896,15 +921,8 @@ bool cRendererSurface::LineEndsApart(rShapeCall& call, const rPaintColor& color)
   if (!mLineEndsApart || !call.paint || !mAttached || mEffectBitmap || mState.clipOn) return false;
   rRendererPipeline& p = *mPipeline;
   std::vector<rRendererPipeline::rMarkVertex>& ends = p.lineEnds;
-  ends.clear();
-  rVertexSource& source = MarkerSource();
-  source.rewind(0);
-  for (;;) {
-    double x = 0, y = 0;
-    const unsigned command = source.vertex(&x, &y);
-    if (agg::is_stop(command)) break;
-    if (ends.size() == cnLineEndsMaxVertices) return false;
-    ends.push_back({command, x, y});
+  if (call.endsKept ? ends.size() > cnLineEndsMaxVertices : !keep_vertices(MarkerSource(), ends, cnLineEndsMaxVertices)) {
+    return false;
   }
   struct rPart {
     size_t first, end;

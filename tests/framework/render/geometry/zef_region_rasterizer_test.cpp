@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <agg_bounding_rect.h>
+#include <agg_conv_dash.h>
 #include <agg_conv_stroke.h>
 #include <agg_conv_transform.h>
 #include <agg_ellipse.h>
@@ -403,6 +404,57 @@ TEST(RegionRasterizer, QuickProbesFindAndMeasureAsFullProbes) {
   cases.push_back({"rings cut by the clip box", ring(30.3, 35.7, 25.2, 4.5), false, 48});
   cases.push_back({"star cut by the clip box", polygons({{32.37, 3.21, 51.37, 61.21, 2.37, 25.21, 62.37, 25.21, 13.37, 61.21}}), false, 40});
   cases.push_back({"crossing strokes cut by the clip box", stroked({5.25, 5.5, 55.75, 75.125, 55.5, 5.75, 5.125, 75.5}, 2.3, false), true, 50});
+  // Rows where outlines turn back: dashed frames (every dash's top and bottom; many dashes
+  // with one top, on whole rows and at fractions, upright and slanted), star points whose
+  // tips meet other edges within the row, spikes into a box's side, tips on row boundaries.
+  auto dashed = [](std::initializer_list<double> points, double width, double on, double off) {
+    agg::path_storage centre;
+    auto p = points.begin();
+    centre.move_to(p[0], p[1]);
+    for (size_t i = 2; i + 1 < points.size(); i += 2) centre.line_to(p[i], p[i + 1]);
+    centre.close_polygon();
+    agg::conv_dash<agg::path_storage> dash(centre);
+    dash.add_dash(on, off);
+    agg::conv_stroke<agg::conv_dash<agg::path_storage>> stroke(dash);
+    stroke.width(width);
+    agg::path_storage out;
+    out.concat_path(stroke);
+    return out;
+  };
+  cases.push_back({"dashed frame at fractions", dashed({4.3, 5.6, 59.7, 5.6, 59.7, 58.45, 4.3, 58.45}, 1.3, 3, 2)});
+  cases.push_back({"dashed frame on whole rows", dashed({4, 5, 60, 5, 60, 59, 4, 59}, 2, 4, 4)});
+  cases.push_back({"dashed frame, dashes overlapping", dashed({4.5, 5.5, 59.5, 5.5, 59.5, 58.5, 4.5, 58.5}, 1.7, 1.25, 0.5)});
+  cases.push_back({"dashed frame, slanted", dashed({32.2, 2.6, 61.4, 31.7, 32.2, 61.1, 2.9, 31.7}, 1.6, 3.5, 2.25)});
+  cases.push_back({"dashed frame over a box", [&] {
+                     agg::path_storage path = dashed({6.25, 6.5, 57.75, 6.5, 57.75, 57.25, 6.25, 57.25}, 2.5, 2.5, 1.5);
+                     agg::path_storage bar = polygons({{5.5, 5.75, 58.5, 5.75, 58.5, 8.25, 5.5, 8.25}});
+                     path.concat_path(bar);
+                     return path;
+                   }()});
+  {
+    // Points of a star of 24 tips, and a second star turned against it whose tips meet the
+    // first one's edges on the same rows.
+    agg::path_storage stars;
+    for (const double turn : {0.0, 0.13}) {
+      for (int i = 0; i < 48; ++i) {
+        const double angle = turn + i * 3.14159265358979 / 24, r = i % 2 == 0 ? 29.6 : 13.3;
+        const double x = 32.17 + r * std::cos(angle), y = 31.83 + r * std::sin(angle);
+        if (i == 0) {
+          stars.move_to(x, y);
+        } else {
+          stars.line_to(x, y);
+        }
+      }
+      stars.close_polygon();
+    }
+    cases.push_back({"stars of many points", stars});
+    cases.push_back({"stars of many points, even-odd", stars, true});
+  }
+  cases.push_back({"spikes into a box's side", polygons({{10.5, 10.5, 40.5, 10.5, 40.5, 50.5, 10.5, 50.5},
+                                                         {30.2, 20.3, 55.5, 20.7, 30.2, 21.1, 55.5, 24.6, 30.2, 27.9, 55.5, 28.05, 44.1, 38.2}})});
+  cases.push_back({"tips on row boundaries", polygons({{10, 10, 20, 30, 30, 12, 40, 30, 50, 10, 55, 50, 5, 50},
+                                                        {8, 20, 52, 20, 30, 40},
+                                                        {15.5, 30, 45.5, 30.5, 30.5, 31}})});
   {
     agg::path_storage pile;
     for (int i = 0; i < 2500; ++i) {
