@@ -176,15 +176,6 @@ class cRegionMeasure {
   // answers as before) and counts their work as they would: the crossings, the moves of the
   // sort for the edges that came, and the band's edges.
   bool Continued(double top);
-  // Whether the row from top is one where outlines also begin or end (turn back in y), each
-  // of its probes (the row's top and the middle of each band between the turning vertices)
-  // finding the crossings apart and in the order of the probe before, but for the crossings
-  // of the outlines that began, each apart from its neighbours: those the probe's sort moves
-  // into place, no crossing it kept changes place. Turned then leaves the crossings as the
-  // probes would, counts their work, the row's stops and the most crossings a probe met, and
-  // tells whether every band's winding stayed within {0, s}. A row whose probes would run past
-  // the bound, or that begins many outlines, is left to the probes.
-  bool Turned(double top, double measure, bool& simple, size_t& active);
   // Whether each crossing's span from the last probe to the line at yc lies wholly left of its
   // right neighbour's (places and slopes finite); the places at yc go to mAhead.
   bool Apart(double yc);
@@ -199,7 +190,6 @@ class cRegionMeasure {
   int mQuietRun = 1;           // the run of quiet rows Quiet tries first
   std::vector<const rEdge*> mAt;  // Continued: each crossing's edge at a line
   std::vector<uint8_t> mCame;     // Continued: whether that edge came at the line
-  std::vector<rCrossing> mTurned; // Turned: the crossings at its last line
   std::vector<int32_t> mPlaces;   // Sort: each edge's place after the sort, by its place before
   struct rKey {
     double y0;
