@@ -353,8 +353,10 @@ agg::path_storage polygons(std::initializer_list<std::initializer_list<double>> 
 // bound: rings and stars whose crossings move every row, outlines crossing, vertices on whole
 // rows, on the probes' own lines and turning in rows' lower halves, horizontal edges, outlines
 // of no height and edges of almost none, flattened curves whose edges hand over within rows,
-// long slanted edges whose quiet runs end as they come close or cross, paths cut by the clip
-// box, paths moved into a mask, and a pile of thousands of outlines.
+// long slanted edges whose quiet runs end as they come close or cross, outlines that begin and
+// end within rows (dashes, star points, spikes, tips on row boundaries; many dashes share one
+// top, so the edges' order among equal tops shows in the work), paths cut by the clip box,
+// paths moved into a mask, and a pile of thousands of outlines.
 TEST(RegionRasterizer, QuickProbesFindAndMeasureAsFullProbes) {
   struct rCase {
     const char* name;
