@@ -11,8 +11,12 @@
 // background, objects (text by Pango, layouts made once), border, watermark text and dashed
 // frame, clipped to its surface as ours is to its bitmap. Where the scene is shown smaller
 // than 1:1, both sides draw the pictures from copies prepared at the size shown (the canvas
-// keeps such reduced copies; Cairo paints them 1:1 in device space). Reports the pass as a share of a
-// 16 ms frame and the ratio to Cairo (above 1: the framework is faster).
+// keeps such reduced copies, a whole number of pixels each): the copy is stretched over the
+// picture's box, which the view puts at fractional places and sizes, so both sample it
+// bilinearly through the same mapping (Cairo: CAIRO_FILTER_BILINEAR, edges padded as the
+// copies' frames pad them). The dashed frame is the canvas's four lines, each dashed from its
+// own start and reaching into the margins as far as the view's margin. Reports the pass as a
+// share of a 16 ms frame and the ratio to Cairo (above 1: the framework is faster).
 //
 // Resample: a 4000 x 3000 pre-multiplied scene image onto 1920 x 1080 with the scene's
 // proportions kept and centred (1440 x 1080 between transparent bands), bilinear, as the
@@ -130,6 +134,12 @@ void BM_cairo_canvas(benchmark::State& state) {
   int tw = 0, th = 0;
   pango_layout_get_pixel_size(watermark, &tw, &th);
   const double sx = (place.x2 - place.x1) / cnSceneW, sy = (place.y2 - place.y1) / cnSceneH;
+  // The frame's lines run past the scene's corners by half the view's margin.
+  const double m = std::min(place.x1, place.y1) / sx, w = cnSceneW, h = cnSceneH;
+  const double frame[4][4] = {{-m / 2, -1, w + m / 2, -1},
+                              {-m / 2, h + 1, w + m / 2, h + 1},
+                              {-1, -m / 2, -1, h + m / 2},
+                              {w + 1, -m / 2, w + 1, h + m / 2}};
   std::vector<cairo_surface_t*> reduced;
   if (sx < 1)
     for (int i = 0; i < cnPerKind; ++i)
@@ -153,11 +163,16 @@ void BM_cairo_canvas(benchmark::State& state) {
       for (int i = 0; i < cnPerKind; ++i) {
         double x, y;
         zef_bench_composition::place(k, i, x, y);
+        cairo_surface_t* copy = reduced[size_t(i)];
+        const int32_t rw = cairo_image_surface_get_width(copy), rh = cairo_image_surface_get_height(copy);
         cairo_save(cr);
-        cairo_identity_matrix(cr);
-        cairo_set_source_surface(cr, reduced[size_t(i)], std::nearbyint(ox + place.x1 + x * sx),
-                                 std::nearbyint(oy + place.y1 + y * sy));
-        cairo_paint(cr);
+        cairo_translate(cr, x, y);
+        cairo_scale(cr, double(cnPictureWidth) / rw, double(cnPictureHeight) / rh);
+        cairo_set_source_surface(cr, copy, 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+        cairo_rectangle(cr, 0, 0, rw, rh);
+        cairo_fill(cr);
         cairo_restore(cr);
       }
     }
@@ -172,8 +187,11 @@ void BM_cairo_canvas(benchmark::State& state) {
     cairo_set_dash(cr, dashes, 2, 0);
     cairo_set_line_width(cr, 2);
     cairo_argb(cr, 0xFF99CCFFu);
-    cairo_rectangle(cr, -1, -1, cnSceneW + 2, cnSceneH + 2);
-    cairo_stroke(cr);
+    for (const auto& e : frame) {
+      cairo_move_to(cr, e[0], e[1]);
+      cairo_line_to(cr, e[2], e[3]);
+      cairo_stroke(cr);
+    }
     cairo_destroy(cr);
     cairo_surface_flush(surface);
     benchmark::DoNotOptimize(cairo_image_surface_get_data(surface));
