@@ -19,40 +19,16 @@
 #include "framework/render/context/zef_renderer_pipeline.h"
 #include "framework/render/context/zef_surface.h"
 #include "support/zef_test_image.h"
+#include "support/zef_test_render.h"
 
 namespace {
 
 using tBase = agg::renderer_base<cPixelAccess>;
 
-constexpr int32_t cnWidth = 300, cnHeight = 80;
+using zef_test::busy_pixel;
+using zef_test::cnAccessorKinds;
 
-struct rTargetKind {
-  int32_t selector;
-  int32_t accessor;
-  uint8_t mode;  // the compositing accessor's operation
-};
-
-const rTargetKind cnTargets[] = {
-    {bmf_24RGB, ACCESSOR_PLAIN, 0},
-    {bmf_24BGR, ACCESSOR_PLAIN, 0},
-    {bmf_32RGBA, ACCESSOR_PLAIN, 0},
-    {bmf_32BGRA, ACCESSOR_PLAIN, 0},
-    {bmf_32ARGB, ACCESSOR_PLAIN, 0},
-    {bmf_32ABGR, ACCESSOR_PLAIN, 0},
-    {bmf_24RGB, ACCESSOR_PRE, 0},
-    {bmf_32BGRA, ACCESSOR_PRE, 0},
-    {bmf_32ABGR, ACCESSOR_PRE, 0},
-    {bmf_32BGRA, ACCESSOR_COMPOSE, COMPOSITION_SRC_OVER},
-    {bmf_32RGBA, ACCESSOR_COMPOSE, COMPOSITION_SRC},
-    {bmf_32ARGB, ACCESSOR_COMPOSE, COMPOSITION_CLEAR},
-    {bmf_32BGRA, ACCESSOR_COMPOSE, COMPOSITION_DIFFERENCE},
-};
-
-// Pixels of every value in every channel, alpha included.
-uint32_t busy(int32_t x, int32_t y) {
-  const uint32_t v = uint32_t(x * 37 + y * 101) * 2654435761u;
-  return color_rgba(uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24), uint8_t(v >> 3));
-}
+constexpr int32_t cnSurfaceWidth = 300, cnSurfaceHeight = 80;
 
 enum eOutline { RING, STAR, HAIRLINES, BAR };
 
@@ -89,8 +65,8 @@ agg::path_storage outline(eOutline kind, double dx, double dy) {
       break;
     case BAR:
       path.move_to(dx - 40.25, dy + 10.5);
-      path.line_to(dx + cnWidth + 40, dy + 10.5);
-      path.line_to(dx + cnWidth + 40, dy + 50.75);
+      path.line_to(dx + cnSurfaceWidth + 40, dy + 10.5);
+      path.line_to(dx + cnSurfaceWidth + 40, dy + 50.75);
       path.line_to(dx - 40.25, dy + 50.75);
       path.close_polygon();
       break;
@@ -108,7 +84,7 @@ TEST(SolidRows, BlendAsTheSolidRendererSpanBySpanInEveryTarget) {
     rRectI clip;   // the renderer base's box, x2 and y2 included
     uint32_t colour;
   };
-  const rRectI all{0, 0, cnWidth - 1, cnHeight - 1};
+  const rRectI all{0, 0, cnSurfaceWidth - 1, cnSurfaceHeight - 1};
   const rRectI inner{20, 9, 250, 60};
   const rCase cases[] = {
       {"ring inside", RING, 100.25, 0.5, agg::fill_non_zero, 1, all, 0xFF2040C0u},
@@ -126,16 +102,16 @@ TEST(SolidRows, BlendAsTheSolidRendererSpanBySpanInEveryTarget) {
       {"the invisible ink", STAR, 60.6, 0, agg::fill_non_zero, 1, inner, 0x01FFFFFFu},
       {"the invisible ink under a master alpha", RING, 90.1, 0.4, agg::fill_non_zero, 0.3, all, 0x01000000u},
       {"no alpha", RING, 30, 0, agg::fill_non_zero, 1, all, 0x00FF00FFu},
-      {"clip off the surface", BAR, 0, 0, agg::fill_non_zero, 1, {cnWidth, 0, cnWidth + 9, 79}, 0xFF000000u},
+      {"clip off the surface", BAR, 0, 0, agg::fill_non_zero, 1, {cnSurfaceWidth, 0, cnSurfaceWidth + 9, 79}, 0xFF000000u},
   };
-  for (const rTargetKind& kind : cnTargets) {
+  for (const zef_test::rAccessorKind& kind : cnAccessorKinds) {
     for (const rCase& k : cases) {
       SCOPED_TRACE(std::string(k.name) + ", format " + std::to_string(kind.selector) + ", accessor " +
                    std::to_string(kind.accessor) + ", mode " + std::to_string(kind.mode));
       agg::rgba8 colour;
       color_split_rgba(k.colour, colour.r, colour.g, colour.b, colour.a);
-      zef_test::BitmapPtr bitmaps[2] = {zef_test::bitmap_of(cnWidth, cnHeight, kind.selector, busy),
-                                        zef_test::bitmap_of(cnWidth, cnHeight, kind.selector, busy)};
+      zef_test::BitmapPtr bitmaps[2] = {zef_test::bitmap_of(cnSurfaceWidth, cnSurfaceHeight, kind.selector, busy_pixel),
+                                        zef_test::bitmap_of(cnSurfaceWidth, cnSurfaceHeight, kind.selector, busy_pixel)};
       for (int32_t way = 0; way < 2; ++way) {
         cSurfaceBitmap surface;
         ASSERT_TRUE(surface.Bind(bitmaps[way].get(), true));
@@ -145,7 +121,7 @@ TEST(SolidRows, BlendAsTheSolidRendererSpanBySpanInEveryTarget) {
         tBase base(*pixels);
         base.clip_box(k.clip.x1, k.clip.y1, k.clip.x2, k.clip.y2);
         cRegionRasterizer rasterizer;
-        rasterizer.clip_box(-50, -50, cnWidth + 50, cnHeight + 50);
+        rasterizer.clip_box(-50, -50, cnSurfaceWidth + 50, cnSurfaceHeight + 50);
         rasterizer.filling_rule(k.rule);
         if (k.gamma < 1) rasterizer.gamma(agg::gamma_multiply(k.gamma));
         agg::path_storage path = outline(k.kind, k.dx, k.dy);
