@@ -12,6 +12,8 @@
 
 #include "framework/core/zef_2D.h"
 #include "framework/raster/zef_bitmaps.h"
+#include "framework/raster/zef_colors.h"
+#include "framework/render/context/zef_composition.h"
 #include "framework/render/context/zef_hittest.h"
 #include "framework/render/context/zef_renderer.h"
 #include "framework/render/context/zef_surface.h"
@@ -118,5 +120,36 @@ inline constexpr rCoverPattern cnCoverPatterns[] = {
     {"fours full and partial", [](unsigned i, unsigned) { return uint8_t(i % 8 < 4 ? 255 : 200); }},
     {"mixed", [](unsigned i, unsigned) { return uint8_t(i * 37 + 11); }},
 };
+
+// The surface formats and accessors a blend through cPixelAccess is checked in: every
+// format plainly, some pre-multiplied, and the compositing accessor under a few of its
+// operations (mode: the operation, for ACCESSOR_COMPOSE only).
+struct rAccessorKind {
+  int32_t selector;
+  int32_t accessor;
+  uint8_t mode;
+};
+inline constexpr rAccessorKind cnAccessorKinds[] = {
+    {bmf_24RGB, ACCESSOR_PLAIN, 0},
+    {bmf_24BGR, ACCESSOR_PLAIN, 0},
+    {bmf_32RGBA, ACCESSOR_PLAIN, 0},
+    {bmf_32BGRA, ACCESSOR_PLAIN, 0},
+    {bmf_32ARGB, ACCESSOR_PLAIN, 0},
+    {bmf_32ABGR, ACCESSOR_PLAIN, 0},
+    {bmf_24RGB, ACCESSOR_PRE, 0},
+    {bmf_32BGRA, ACCESSOR_PRE, 0},
+    {bmf_32ABGR, ACCESSOR_PRE, 0},
+    {bmf_32BGRA, ACCESSOR_COMPOSE, COMPOSITION_SRC_OVER},
+    {bmf_32RGBA, ACCESSOR_COMPOSE, COMPOSITION_SRC},
+    {bmf_32ARGB, ACCESSOR_COMPOSE, COMPOSITION_CLEAR},
+    {bmf_32ABGR, ACCESSOR_COMPOSE, COMPOSITION_XOR},
+    {bmf_32BGRA, ACCESSOR_COMPOSE, COMPOSITION_DIFFERENCE},
+};
+
+// Pixels of every value in every channel, alpha included (for bitmap_of).
+inline uint32_t busy_pixel(int32_t x, int32_t y) {
+  const uint32_t v = uint32_t(x * 37 + y * 101) * 2654435761u;
+  return color_rgba(uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24), uint8_t(v >> 3));
+}
 
 }  // namespace zef_test

@@ -17,10 +17,13 @@
 #include <agg_color_rgba.h>
 #include <agg_pixfmt_gray.h>
 #include <agg_rendering_buffer.h>
+#include <agg_scanline_p.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "framework/render/context/zef_hittest.h"
 
@@ -30,6 +33,49 @@ struct rCoverRow {
   unsigned length;
   const agg::int8u* covers;
 };
+
+// A span of a row for cPixelAccess::blend_solid_scanline, as AGG's packed scan line holds
+// it: len covers from x, or (len < 0) a run of -len pixels at covers[0].
+using tSolidSpan = agg::scanline_p8::span;
+
+// The spans of one row cut to the columns xmin to xmax (both included) as AGG's renderer
+// base cuts them, each given to blend(x, len, covers) in order (len < 0: a run of -len
+// pixels at covers[0]). A row that lies within the columns, which most do, is not cut span
+// by span. The spans are in order from the left and none is empty, as the scan line has them.
+template <class Blend>
+inline void for_clipped_spans(const tSolidSpan* spans, unsigned count, int xmin, int xmax, Blend&& blend) {
+  if (count == 0) return;
+  const tSolidSpan& last = spans[count - 1];
+  if (spans[0].x >= xmin && int(last.x) + (last.len < 0 ? -int(last.len) : int(last.len)) - 1 <= xmax) {
+    for (unsigned i = 0; i < count; ++i) blend(int(spans[i].x), int(spans[i].len), spans[i].covers);
+    return;
+  }
+  for (unsigned i = 0; i < count; ++i) {
+    int x = spans[i].x;
+    int len = spans[i].len;
+    const agg::int8u* covers = spans[i].covers;
+    if (len > 0) {
+      if (x < xmin) {
+        len -= xmin - x;
+        if (len <= 0) continue;
+        covers += xmin - x;
+        x = xmin;
+      }
+      if (x + len > xmax) {
+        len = xmax - x + 1;
+        if (len <= 0) continue;
+      }
+      blend(x, len, covers);
+    } else {
+      int x1 = x, x2 = x - len - 1;
+      if (x1 > x2) std::swap(x1, x2);
+      if (x1 > xmax || x2 < xmin) continue;
+      x1 = std::max(x1, xmin);
+      x2 = std::min(x2, xmax);
+      blend(x1, -(x2 - x1 + 1), covers);
+    }
+  }
+}
 
 class cPixelAccess {
 public:
@@ -89,6 +135,21 @@ public:
       len -= n;
       if (covers) covers += n;
     }
+  }
+
+  // Blends the spans of row y in the colour, cut to the columns xmin to xmax, as AGG's
+  // solid scan line renderer does through a renderer base whose clip box holds the row:
+  // covers through blend_solid_hspan, a run through blend_hline (for_clipped_spans). One
+  // call for the row, where a renderer base makes one for each span.
+  virtual void blend_solid_scanline(int y, const tSolidSpan* spans, unsigned count, const color_type& c, int xmin,
+                                    int xmax) {
+    for_clipped_spans(spans, count, xmin, xmax, [&](int x, int len, const agg::int8u* covers) {
+      if (len > 0) {
+        blend_solid_hspan(x, y, unsigned(len), c, covers);
+      } else {
+        blend_hline(x, y, unsigned(-len), c, *covers);
+      }
+    });
   }
 
   // Blends each row as blend_solid_hspan would, in order, and answers true; so a row may

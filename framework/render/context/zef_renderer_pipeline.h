@@ -174,6 +174,33 @@ private:
   int mState = 0;  // 0 move, 1 along, 2 end point, 3 close, 4 stop
 };
 
+// AGG's solid scan line renderer over a renderer base of accessors, which hands the
+// accessor a packed scan line's row in one call (cPixelAccess::blend_solid_scanline), the
+// row cut to the base's clip box there, instead of a call for each span; the same pixels.
+template <class Base>
+class tSolidRowRenderer {
+public:
+  using color_type = typename Base::color_type;
+
+  void attach(Base& base) { mBase = &base; }
+  void color(const color_type& c) { mColor = c; }
+  void prepare() {}
+  void render(const agg::scanline_p8& scanline) {
+    const int y = scanline.y();
+    if (y < mBase->ymin() || y > mBase->ymax()) return;
+    mBase->ren().blend_solid_scanline(y, scanline.begin(), scanline.num_spans(), mColor, mBase->xmin(),
+                                      mBase->xmax());
+  }
+  template <class Scanline>
+  void render(const Scanline& scanline) {
+    agg::render_scanline_aa_solid(scanline, *mBase, mColor);
+  }
+
+private:
+  Base* mBase = nullptr;
+  color_type mColor;
+};
+
 // Renders spans of one grey value into the clip mask as AGG's gray8 format would (each
 // pixel moved towards the value by its coverage), a run of full coverage at once, and
 // notes for each row the part it touched and, when given room, the longest run of full
@@ -525,7 +552,7 @@ struct rRendererPipeline {
   tBase layerBasePre;
   bool baseBound = false;   // base has the surface's accessor
   bool layerBound = false;  // layerBase has the layer's
-  agg::renderer_scanline_aa_solid<tBase> solid;
+  tSolidRowRenderer<tBase> solid;
   agg::renderer_scanline_bin_solid<tBase> solidBin;
 
   // Where the painter of the moment draws (cRendererSurface::BeginPaint): base,

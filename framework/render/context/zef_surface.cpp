@@ -743,35 +743,29 @@ public:
   }
   void copy_vline(int x, int y, unsigned len, const color_type& c) override { mPixels.copy_vline(x, y, len, c); }
   void blend_hline(int x, int y, unsigned len, const color_type& c, agg::int8u cover) override {
-    if constexpr (cFillsWords) {
-      // An opaque run covers: the same pixels as AGG's blend, a word at a time.
-      if (c.a == agg::cover_full && cover == agg::cover_full) {
-        FillWords(x, y, len, c);
-        return;
-      }
-    }
-    if constexpr (cBlendsStraight) {
-      // A run whose alpha times cover is 0 (a faint colour under a cover below half) leaves
-      // its pixels as they are.
-      const unsigned alpha = cover == agg::cover_full ? c.a : multiply_cover(c.a, cover);
-      if (alpha == 0 || len == 0) return;
-      PrefetchBelow(x, y, len);
-      blend_straight(mPixels.pix_ptr(x, y), len, Lanes(c), alpha, nullptr);
-      return;
-    }
-    mPixels.blend_hline(x, y, len, c, cover);
+    BlendHline(RowAt(y), x, y, len, c, cover);
   }
   void blend_vline(int x, int y, unsigned len, const color_type& c, agg::int8u cover) override {
     mPixels.blend_vline(x, y, len, c, cover);
   }
   void blend_solid_hspan(int x, int y, unsigned len, const color_type& c, const agg::int8u* covers) override {
-    if constexpr (cBlendsStraight) {
-      if (c.a == 0 || len == 0) return;
-      PrefetchBelow(x, y, len);
-      blend_straight(mPixels.pix_ptr(x, y), len, Lanes(c), c.a, covers);
-      return;
-    }
-    mPixels.blend_solid_hspan(x, y, len, c, covers);
+    BlendSolidHspan(RowAt(y), x, y, len, c, covers);
+  }
+  // The row's spans with the same blends as the calls above, without a call for each and
+  // with the row's place and the colour worked out once.
+  void blend_solid_scanline(int y, const tSolidSpan* spans, unsigned count, const color_type& c, int xmin,
+                            int xmax) override {
+    // Neither blend changes a pixel under a colour of alpha 0 in these formats.
+    if (cBlendsStraight && c.a == 0) return;
+    const rRowAt row = RowAt(y);
+    const color_type colour = c;  // a copy the blends' stores cannot reach
+    for_clipped_spans(spans, count, xmin, xmax, [&](int x, int len, const agg::int8u* covers) {
+      if (len > 0) {
+        BlendSolidHspan(row, x, y, unsigned(len), colour, covers);
+      } else {
+        BlendHline(row, x, y, unsigned(-len), colour, *covers);
+      }
+    });
   }
   void blend_solid_vspan(int x, int y, unsigned len, const color_type& c, const agg::int8u* covers) override {
     mPixels.blend_solid_vspan(x, y, len, c, covers);
@@ -952,12 +946,59 @@ private:
     }
   }
 
+  // Row y's pixels and the row's below them, null on the last row (PrefetchBelow); for the
+  // straight formats only, the others blend through their own pixel format.
+  struct rRowAt {
+    uint8_t* pixels;
+    uint8_t* below;
+  };
+  rRowAt RowAt(int y) {
+    if constexpr (cBlendsStraight || cFillsWords) {
+      return {mPixels.row_ptr(y), unsigned(y) + 1 < mPixels.height() ? mPixels.row_ptr(y + 1) : nullptr};
+    } else {
+      return {nullptr, nullptr};
+    }
+  }
+
+  // The blends of a run and of a span of covers on row y (at row), for the calls of a span
+  // and of a row.
+  [[gnu::always_inline]] void BlendHline(const rRowAt& row, int x, int y, unsigned len, const color_type& c,
+                                         agg::int8u cover) {
+    if constexpr (cFillsWords) {
+      // An opaque run covers: the same pixels as AGG's blend, a word at a time.
+      if (c.a == agg::cover_full && cover == agg::cover_full) {
+        if (len) fill_words(row.pixels + 4 * size_t(x), len, Word(c));
+        return;
+      }
+    }
+    if constexpr (cBlendsStraight) {
+      // A run whose alpha times cover is 0 (a faint colour under a cover below half) leaves
+      // its pixels as they are.
+      const unsigned alpha = cover == agg::cover_full ? c.a : multiply_cover(c.a, cover);
+      if (alpha == 0 || len == 0) return;
+      PrefetchBelow(row, x, len);
+      blend_straight(row.pixels + 4 * size_t(x), len, Lanes(c), alpha, nullptr);
+      return;
+    }
+    mPixels.blend_hline(x, y, len, c, cover);
+  }
+  [[gnu::always_inline]] void BlendSolidHspan(const rRowAt& row, int x, int y, unsigned len, const color_type& c,
+                                              const agg::int8u* covers) {
+    if constexpr (cBlendsStraight) {
+      if (c.a == 0 || len == 0) return;
+      PrefetchBelow(row, x, len);
+      blend_straight(row.pixels + 4 * size_t(x), len, Lanes(c), c.a, covers);
+      return;
+    }
+    mPixels.blend_solid_hspan(x, y, len, c, covers);
+  }
+
   // A shape is drawn row after row, and the row below lies in another page, which the
   // processor's own prefetch does not enter: a blend waited mostly on its first load from a
   // row. The pixels below a span (len at least 1) are asked for now, ahead of the next row.
-  void PrefetchBelow(int x, int y, unsigned len) {
-    if (unsigned(y) + 1 >= mPixels.height()) return;
-    const uintptr_t first = reinterpret_cast<uintptr_t>(mPixels.pix_ptr(x, y + 1));
+  static void PrefetchBelow(const rRowAt& row, int x, unsigned len) {
+    if (!row.below) return;
+    const uintptr_t first = reinterpret_cast<uintptr_t>(row.below + 4 * size_t(x));
     const uintptr_t last = first + 4 * uintptr_t(len - 1);
     for (uintptr_t line = first & ~uintptr_t(63); line <= last; line += 64) {
       __builtin_prefetch(reinterpret_cast<const void*>(line), 1);
@@ -972,8 +1013,8 @@ private:
            uint32_t(255) << (8 * order::A);
   }
 
-  void FillWords(int x, int y, unsigned len, const color_type& c) {
-    if (len == 0) return;
+  // The colour as a pixel of the format.
+  static uint32_t Word(const color_type& c) {
     using order = typename PixFmt::order_type;
     uint8_t bytes[4];
     bytes[order::R] = c.r;
@@ -982,7 +1023,11 @@ private:
     bytes[order::A] = c.a;
     uint32_t word;
     std::memcpy(&word, bytes, 4);
-    fill_words(mPixels.pix_ptr(x, y), len, word);
+    return word;
+  }
+  void FillWords(int x, int y, unsigned len, const color_type& c) {
+    if (len == 0) return;
+    fill_words(mPixels.pix_ptr(x, y), len, Word(c));
   }
 
   PixFmt mPixels;

@@ -19,6 +19,7 @@
 #include "framework/render/context/zef_pixel_access.h"
 #include "framework/render/context/zef_surface.h"
 #include "support/zef_test_image.h"
+#include "support/zef_test_render.h"
 
 namespace {
 
@@ -92,34 +93,8 @@ void blend_spans(const std::vector<rSweptSpan>& spans, tTarget& target, const rR
   }
 }
 
-struct rTargetKind {
-  int32_t selector;
-  int32_t accessor;
-  uint8_t mode;  // the compositing accessor's operation
-};
-
-const rTargetKind cnTargets[] = {
-    {bmf_24RGB, ACCESSOR_PLAIN, 0},
-    {bmf_24BGR, ACCESSOR_PLAIN, 0},
-    {bmf_32RGBA, ACCESSOR_PLAIN, 0},
-    {bmf_32BGRA, ACCESSOR_PLAIN, 0},
-    {bmf_32ARGB, ACCESSOR_PLAIN, 0},
-    {bmf_32ABGR, ACCESSOR_PLAIN, 0},
-    {bmf_24RGB, ACCESSOR_PRE, 0},
-    {bmf_32BGRA, ACCESSOR_PRE, 0},
-    {bmf_32ABGR, ACCESSOR_PRE, 0},
-    {bmf_32BGRA, ACCESSOR_COMPOSE, COMPOSITION_SRC_OVER},
-    {bmf_32RGBA, ACCESSOR_COMPOSE, COMPOSITION_SRC},
-    {bmf_32ARGB, ACCESSOR_COMPOSE, COMPOSITION_CLEAR},
-    {bmf_32ABGR, ACCESSOR_COMPOSE, COMPOSITION_XOR},
-    {bmf_32BGRA, ACCESSOR_COMPOSE, COMPOSITION_DIFFERENCE},
-};
-
-// Pixels of every value in every channel, alpha included.
-uint32_t busy(int32_t x, int32_t y) {
-  const uint32_t v = uint32_t(x * 37 + y * 101) * 2654435761u;
-  return color_rgba(uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24), uint8_t(v >> 3));
-}
+using zef_test::busy_pixel;
+using zef_test::cnAccessorKinds;
 
 enum eGamma { GAMMA_NONE, GAMMA_DIMMED, GAMMA_LIFTED_ZERO };
 
@@ -159,7 +134,7 @@ TEST(GlyphRows, BlendAsTheRasterisersSpansInEveryTarget) {
       {"outside the box", 16, 0, 0, 200, 40, inside, 0xFF000000u, GAMMA_NONE},
       {"large, rows longer than 255", 400, 1, 1, -150, 300, {0, 0, cnWidth, cnHeight}, 0xA0608020u, GAMMA_DIMMED},
   };
-  for (const rTargetKind& kind : cnTargets) {
+  for (const zef_test::rAccessorKind& kind : cnAccessorKinds) {
     for (const rPlacement& k : placements) {
       SCOPED_TRACE(std::string(k.name) + ", format " + std::to_string(kind.selector) + ", accessor " +
                    std::to_string(kind.accessor) + ", mode " + std::to_string(kind.mode));
@@ -168,8 +143,8 @@ TEST(GlyphRows, BlendAsTheRasterisersSpansInEveryTarget) {
       ASSERT_FALSE(rows.Empty());
       agg::rgba8 colour;
       color_split_rgba(k.colour, colour.r, colour.g, colour.b, colour.a);
-      zef_test::BitmapPtr bitmaps[2] = {zef_test::bitmap_of(cnWidth, cnHeight, kind.selector, busy),
-                                        zef_test::bitmap_of(cnWidth, cnHeight, kind.selector, busy)};
+      zef_test::BitmapPtr bitmaps[2] = {zef_test::bitmap_of(cnWidth, cnHeight, kind.selector, busy_pixel),
+                                        zef_test::bitmap_of(cnWidth, cnHeight, kind.selector, busy_pixel)};
       cSurfaceBitmap surfaces[2];
       for (int32_t way = 0; way < 2; ++way) {
         ASSERT_TRUE(surfaces[way].Bind(bitmaps[way].get(), true));
@@ -194,9 +169,9 @@ TEST(GlyphRows, BlendAsTheRasterisersSpansInEveryTarget) {
 // spans leave the pixels as they were, in the targets that blend whole rows and in those
 // that leave them to the caller (which blend nothing then).
 TEST(GlyphRows, ACoverOf0LeavesThePixelInTargetsThatBlendWholeRows) {
-  for (const rTargetKind& kind : cnTargets) {
-    zef_test::BitmapPtr bitmaps[2] = {zef_test::bitmap_of(256, 4, kind.selector, busy),
-                                      zef_test::bitmap_of(256, 4, kind.selector, busy)};
+  for (const zef_test::rAccessorKind& kind : cnAccessorKinds) {
+    zef_test::BitmapPtr bitmaps[2] = {zef_test::bitmap_of(256, 4, kind.selector, busy_pixel),
+                                      zef_test::bitmap_of(256, 4, kind.selector, busy_pixel)};
     cSurfaceBitmap surface;
     ASSERT_TRUE(surface.Bind(bitmaps[1].get(), true));
     cPixelAccess* pixels = surface.Accessor(kind.accessor);
@@ -215,8 +190,8 @@ TEST(GlyphRows, AnEmptyGlyphKeepsAndBlendsNothing) {
   cGlyphRows rows;
   EXPECT_TRUE(rows.Empty());
   EXPECT_EQ(rows.Bytes(), 0u);
-  zef_test::BitmapPtr bitmaps[2] = {zef_test::bitmap_of(8, 8, bmf_32BGRA, busy),
-                                    zef_test::bitmap_of(8, 8, bmf_32BGRA, busy)};
+  zef_test::BitmapPtr bitmaps[2] = {zef_test::bitmap_of(8, 8, bmf_32BGRA, busy_pixel),
+                                    zef_test::bitmap_of(8, 8, bmf_32BGRA, busy_pixel)};
   cSurfaceBitmap surface;
   ASSERT_TRUE(surface.Bind(bitmaps[1].get(), true));
   tTarget target(*surface.Accessor(ACCESSOR_PLAIN));
