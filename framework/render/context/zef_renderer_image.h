@@ -501,6 +501,8 @@ private:
       } else {
         CopyWhole<SwapRedBlue>(span + first, row0 + 4 * size_t(columns[first]), end - first);
       }
+      // The whole span on whole source pixels (a picture at its size): nothing more to do.
+      if (first == 0 && end == len) return true;
       i = end;
     }
 #if defined(__SSE2__)
