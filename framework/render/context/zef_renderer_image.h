@@ -722,10 +722,11 @@ private:
     const agg::int8u* top = row0 + at;
     const agg::int8u* bottom = row1 + at;
     __m256i left = MixRows(Taps(top), Taps(bottom), wy);
-    // While the next step's columns are inside too (the last pixel's right tap is).
+    // While the next step's four columns lie inside too: their mix holds this step's last
+    // right tap, column c + 4.
     for (; i + 8 <= end; i += 4, top += 16, bottom += 16) {
       const __m256i next = MixRows(Taps(top + 16), Taps(bottom + 16), wy);
-      // Columns c + 1 | c + 3 and c + 2 | c + 4: the lanes' upper halves and what follows.
+      // Columns c + 1, c + 2 | c + 3, c + 4: each lane's upper half, then what follows it.
       const __m256i right = _mm256_alignr_epi8(_mm256_permute2x128_si256(left, next, 0x21), left, 8);
       if (!uniform) Weights(fractions + i, w_even, w_odd);
       StoreQuad<SwapRedBlue>(span + i, _mm256_unpacklo_epi16(left, right), _mm256_unpackhi_epi16(left, right),
