@@ -217,47 +217,69 @@ public:
   // `offset` (in subpixels) gives column and fraction, inside are the columns 0 .. limit - 1.
   // False when the columns inside are not one range.
   bool Prepare(const Interpolator& start, int x, unsigned len, int offset, int limit) {
-    if (Kept(start, x, len)) return true;
+    return Kept(start, x, len) || Build(start, x, len, offset, limit);
+  }
+
+private:
+  // The table of Prepare, built.
+  bool Build(const Interpolator& start, int x, unsigned len, int offset, int limit) {
     const bool keep = start.transformer().shx == 0.0;
     mValid = false;
     if (mColumns.size() < len) {
       mColumns.resize(len);
       mFractions.resize(len);
     }
+    // The columns and fractions from a copy of the interpolator, stepped as the span is.
+    int32_t* const columns = mColumns.data();
+    uint64_t* const fractions = mFractions.data();
     Interpolator step = start;
-    unsigned first = len, end = len, inside = 0;
-    int low = 0, high = -1;
-    bool steady = true, whole = true;
     for (unsigned i = 0; i < len; ++i, ++step) {
       int xh, yh;
       step.coordinates(&xh, &yh);
       xh -= offset;
-      const int column = xh >> agg::image_subpixel_shift;
-      mColumns[i] = column;
-      mFractions[i] = uint64_t(unsigned(xh) & agg::image_subpixel_mask) * 0x0001000100010001ull;
-      if (column >= 0 && column < limit) {
-        steady = steady && (inside == 0 || column == high + 1);
-        whole = whole && (xh & int(agg::image_subpixel_mask)) == 0;
-        low = inside == 0 ? column : std::min(low, column);
-        high = inside == 0 ? column : std::max(high, column);
-        if (inside == 0) first = i;
-        end = i + 1;
-        ++inside;
-      }
+      columns[i] = xh >> agg::image_subpixel_shift;
+      fractions[i] = uint64_t(unsigned(xh) & agg::image_subpixel_mask) * 0x0001000100010001ull;
     }
-    if (inside != end - first) return false;
+    // The pixels inside, [first, end): one range unless a column inside follows it.
+    const auto in = [columns, limit](unsigned i) { return columns[i] >= 0 && columns[i] < limit; };
+    unsigned first = 0;
+    while (first < len && !in(first)) ++first;
+    unsigned end = first;
+    while (end < len && in(end)) ++end;
+    for (unsigned i = end; i < len; ++i) {
+      if (in(i)) return false;
+    }
+    const unsigned inside = end - first;
+    int low = 0, high = -1;
+    bool steady = true;
+    // The fractions inside or-ed and and-ed: none is whole when the first is 0, all are
+    // one when the two agree.
+    uint64_t any = 0, all = 0;
+    if (inside) {
+      low = high = columns[first];
+      any = all = fractions[first];
+    }
+    for (unsigned i = first + 1; i < end; ++i) {
+      low = std::min(low, columns[i]);
+      high = std::max(high, columns[i]);
+      steady = steady & (columns[i] == columns[i - 1] + 1);
+      any |= fractions[i];
+      all &= fractions[i];
+    }
     mFirst = inside ? first : len;
     mEnd = inside ? end : len;
     mLow = low;
     mHigh = high;
     mSteady = steady;
-    mWhole = steady && whole;
+    mWhole = steady && any == 0;
+    mUniform = any == all;
     mValid = keep;
     mX = x;
     mLength = len;
     return true;
   }
 
+public:
   // Begins the interpolator for the span at (x, y) of len pixels, on one source row, unless
   // the table of the last span serves it: then the steps along the span (two mappings and
   // two divisions) are not needed, and only its row is mapped, as begin maps it. Returns
@@ -287,6 +309,8 @@ public:
   // Whether the pixels inside step one column after the other (a picture drawn at its size,
   // or nearly, moved by any part of a pixel).
   bool Steady() const { return mSteady; }
+  // Whether the pixels inside have one fraction (a picture at its size across).
+  bool Uniform() const { return mUniform; }
 
 private:
   // Whether the table of the last span serves the span that `start` begins at x, of len
@@ -303,6 +327,7 @@ private:
   int mHigh = -1;
   bool mWhole = false;
   bool mSteady = false;
+  bool mUniform = false;
   bool mValid = false;
   int mX = 0;
   unsigned mLength = 0;
@@ -476,13 +501,15 @@ private:
       } else {
         CopyWhole<SwapRedBlue>(span + first, row0 + 4 * size_t(columns[first]), end - first);
       }
+      // The whole span on whole source pixels (a picture at its size): nothing more to do.
+      if (first == 0 && end == len) return true;
       i = end;
     }
 #if defined(__SSE2__)
     if (i < end && cpu_has_avx2()) {
       // Enlarged, the pixels share their columns: each column's rows are mixed once.
       const bool shared = 2 * (int64_t(mTable.High()) - mTable.Low() + 1) < int64_t(end) - first;
-      i = mTable.Steady() ? SteadyQuads<SwapRedBlue>(span, row0, row1, columns, fractions, i, end, fy)
+      i = mTable.Steady() ? SteadyQuads<SwapRedBlue>(span, row0, row1, columns, fractions, i, end, fy, mTable.Uniform())
           : shared        ? MixedQuads<SwapRedBlue>(span, row0, row1, columns, fractions, i, end, fy)
                           : InsideQuads<SwapRedBlue>(span, row0, row1, columns, fractions, i, end, fy);
     }
@@ -607,19 +634,25 @@ private:
                                           8, 12, 9, 13, 10, 14, 11, 15);
   }
 
-  // The columns' mix of four pixels and their store: even holds the row mixes (less 2^15)
-  // of pixels 0 | 2, odd of pixels 1 | 3; fractions the four pixels' fx, four lanes each.
-  // The weights 256 - fx, fx alternate; pmaddwd sums each channel's two columns in 32 bits
-  // (less 2^23, given back with AGG's rounding).
-  // With SwapRedBlue the stored pixels have bytes 0 and 2 exchanged.
-  template <bool SwapRedBlue = false>
-  __attribute__((target("avx2"))) static void StoreQuad(agg::rgba8* out, __m256i even, __m256i odd,
-                                                        const uint64_t* fractions) {
+  // The column weights of four pixels for StoreQuad, from their fx (four lanes each): for
+  // pixels 0 | 2 in low, 1 | 3 in high, 256 - fx and fx alternating.
+  __attribute__((target("avx2"))) static void Weights(const uint64_t* fractions, __m256i& low, __m256i& high) {
     const __m256i f = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(fractions));
     const __m256i w = _mm256_blend_epi16(_mm256_sub_epi16(_mm256_set1_epi16(cnScale), f), f, 0xAA);
+    low = _mm256_unpacklo_epi64(w, w);
+    high = _mm256_unpackhi_epi64(w, w);
+  }
+
+  // The columns' mix of four pixels and their store: even holds the row mixes (less 2^15)
+  // of pixels 0 | 2, odd of pixels 1 | 3; w_even and w_odd their weights (Weights).
+  // pmaddwd sums each channel's two columns in 32 bits (less 2^23, given back with AGG's
+  // rounding). With SwapRedBlue the stored pixels have bytes 0 and 2 exchanged.
+  template <bool SwapRedBlue = false>
+  __attribute__((target("avx2"))) static void StoreQuad(agg::rgba8* out, __m256i even, __m256i odd, __m256i w_even,
+                                                        __m256i w_odd) {
     const __m256i rounding = _mm256_set1_epi32((1 << 23) + (1 << 15));
-    const __m256i low = _mm256_madd_epi16(even, _mm256_unpacklo_epi64(w, w));
-    const __m256i high = _mm256_madd_epi16(odd, _mm256_unpackhi_epi64(w, w));
+    const __m256i low = _mm256_madd_epi16(even, w_even);
+    const __m256i high = _mm256_madd_epi16(odd, w_odd);
     const __m256i words = _mm256_packus_epi32(_mm256_srli_epi32(_mm256_add_epi32(low, rounding), 16),
                                               _mm256_srli_epi32(_mm256_add_epi32(high, rounding), 16));
     const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(words, words), _MM_SHUFFLE(3, 1, 2, 0));
@@ -627,6 +660,15 @@ private:
     if constexpr (SwapRedBlue)
       pixels = _mm_shuffle_epi8(pixels, _mm_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), pixels);
+  }
+
+  // As above, the weights from the four pixels' fractions.
+  template <bool SwapRedBlue = false>
+  __attribute__((target("avx2"))) static void StoreQuad(agg::rgba8* out, __m256i even, __m256i odd,
+                                                        const uint64_t* fractions) {
+    __m256i w_even, w_odd;
+    Weights(fractions, w_even, w_odd);
+    StoreQuad<SwapRedBlue>(out, even, odd, w_even, w_odd);
   }
 
   // Four pixels a step from i = first while all four lie before end; returns where it
@@ -660,24 +702,43 @@ private:
 
   // As InsideQuads for a span on steady columns (a picture at its size moved by a part of a
   // pixel, or nearly at its size): pixel k's taps are columns c + k and c + k + 1, so four
-  // pixels' left taps are one 16-byte load and their right taps the load a pixel on; the
-  // channels of the two are interleaved after the row mix, as InsideQuads has them, and red
-  // and blue exchanged at the store. The same sums, so the same bytes.
+  // pixels' left taps are one 16-byte load and their right taps the next pixel on. Each
+  // column's rows are mixed once: the left taps' mix of the next four pixels gives, moved by
+  // a pixel, this step's right taps. The channels of the two are interleaved after the row
+  // mix, as InsideQuads has them, and red and blue exchanged at the store. The same sums, so
+  // the same bytes.
+  // With uniform, every pixel's fraction is the first's: the weights are made once.
   template <bool SwapRedBlue>
   __attribute__((target("avx2"))) static unsigned SteadyQuads(agg::rgba8* span, const agg::int8u* row0,
                                                               const agg::int8u* row1, const int32_t* columns,
                                                               const uint64_t* fractions, unsigned i, unsigned end,
-                                                              unsigned fy) {
+                                                              unsigned fy, bool uniform) {
     const __m256i wy = _mm256_set1_epi16(short(fy));
-    for (; i + 4 <= end; i += 4) {
-      const size_t at = 4 * size_t(columns[i]);
-      // Pixels 0 1 | 2 3, their left taps and their right ones.
-      const __m256i left = MixRows(Taps(row0 + at), Taps(row1 + at), wy);
-      const __m256i right = MixRows(Taps(row0 + at + 4), Taps(row1 + at + 4), wy);
+    if (i + 4 > end) return i;
+    __m256i w_even, w_odd;
+    Weights(fractions + i, w_even, w_odd);
+    // Columns c .. c + 3 of the step at i (pixels 0 1 | 2 3), mixed.
+    const size_t at = 4 * size_t(columns[i]);
+    const agg::int8u* top = row0 + at;
+    const agg::int8u* bottom = row1 + at;
+    __m256i left = MixRows(Taps(top), Taps(bottom), wy);
+    // While the next step's four columns lie inside too: their mix holds this step's last
+    // right tap, column c + 4.
+    for (; i + 8 <= end; i += 4, top += 16, bottom += 16) {
+      const __m256i next = MixRows(Taps(top + 16), Taps(bottom + 16), wy);
+      // Columns c + 1, c + 2 | c + 3, c + 4: each lane's upper half, then what follows it.
+      const __m256i right = _mm256_alignr_epi8(_mm256_permute2x128_si256(left, next, 0x21), left, 8);
+      if (!uniform) Weights(fractions + i, w_even, w_odd);
       StoreQuad<SwapRedBlue>(span + i, _mm256_unpacklo_epi16(left, right), _mm256_unpackhi_epi16(left, right),
-                             fractions + i);
+                             w_even, w_odd);
+      left = next;
     }
-    return i;
+    // The last step: its right taps read a pixel on.
+    const __m256i right = MixRows(Taps(top + 4), Taps(bottom + 4), wy);
+    if (!uniform) Weights(fractions + i, w_even, w_odd);
+    StoreQuad<SwapRedBlue>(span + i, _mm256_unpacklo_epi16(left, right), _mm256_unpackhi_epi16(left, right), w_even,
+                           w_odd);
+    return i + 4;
   }
 
   // As InsideQuads for a span whose pixels share columns (an enlargement): the rows of each

@@ -944,6 +944,10 @@ void expect_spans_as_aggs() {
       {30, 9, agg::trans_affine(1, 0, 0, 0.9987, -3.6, -1.2)},
       {30, 9, agg::trans_affine(0.995, 0, 0, 1, 0.3, 0)},
       {30, 9, agg::trans_affine(1.004, 0, 0, 1, -0.002, 0)},
+      // Moved by a part of a pixel on wider sources: more counts of pixels inside, modulo 8.
+      {37, 5, agg::trans_affine(1, 0, 0, 1, -0.5, 0.25)},
+      {41, 4, agg::trans_affine(1, 0, 0, 1, 2.75, -0.5)},
+      {44, 3, agg::trans_affine(1, 0, 0, 1, -7.125, 0.375)},
       {30, 9, agg::trans_affine(1.37, 0, 0, 0.93, 2.5, -1.25)},
       {30, 9, agg::trans_affine(-1.5, 0, 0, 1, 31.2, 0.1)},  // mirrored
       {30, 9, agg::trans_affine(1, 0, 0, -0.8, 0.3, 9.7)},  // upside down
