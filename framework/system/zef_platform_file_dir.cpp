@@ -482,6 +482,40 @@ bool cOpenFolder::List(tListVisit visit, void* context) const {
   }
 }
 
+bool folder_stamp_settled(int64_t changed_s, int64_t changed_ns, int64_t read_s, int64_t read_ns, int64_t tick_ns) {
+  int64_t granularity = 2'000'000'000;
+  if (changed_ns != 0) {
+    granularity = 1;
+    for (int64_t rest = changed_ns; rest % 10 == 0; rest /= 10) granularity *= 10;
+  }
+  const int64_t margin = granularity + 2 * tick_ns;
+  // In nanoseconds from the change: seconds apart first, so that no product overflows.
+  const int64_t apart_s = read_s - changed_s;
+  if (apart_s > margin / 1'000'000'000 + 1) return true;
+  if (apart_s < 0) return false;
+  return apart_s * 1'000'000'000 + (read_ns - changed_ns) > margin;
+}
+
+bool cOpenFolder::Stamp(rFolderStamp& stamp) const {
+  if (!IsOpen()) return false;
+  // The clock first: a change after it is stamped no earlier than a tick before it.
+  timespec read{};
+  clock_gettime(CLOCK_REALTIME, &read);
+  struct stat status {};
+  if (fstat(mFolder, &status) != 0) return false;
+  static const int64_t tick_ns = [] {
+    timespec tick{};
+    if (clock_getres(CLOCK_REALTIME_COARSE, &tick) != 0) return int64_t(10'000'000);
+    return std::max<int64_t>(int64_t(tick.tv_sec) * 1'000'000'000 + tick.tv_nsec, 1'000'000);
+  }();
+  stamp.device = uint64_t(status.st_dev);
+  stamp.inode = uint64_t(status.st_ino);
+  stamp.changed_s = int64_t(status.st_ctim.tv_sec);
+  stamp.changed_ns = int64_t(status.st_ctim.tv_nsec);
+  stamp.settled = folder_stamp_settled(stamp.changed_s, stamp.changed_ns, read.tv_sec, read.tv_nsec, tick_ns);
+  return true;
+}
+
 bool dir_mask_match(std::string_view mask, std::string_view name) { return mask_match(mask, name); }
 
 bool dir_set_current(std::string_view directory) {

@@ -28,12 +28,36 @@ bool look_at_entry(void* context, std::string_view name, eWalkEntry kind) {
   return true;
 }
 
-// A folder held open: its folders open by name in it.
+// A listing's entries taken as a listing would give them.
+void take_listing(const cFolderListings::rListing& listing, rFolderLook& look) {
+  look.folders = listing.folders;
+  if (!look.pattern) return;
+  for (const std::string& name : listing.others)
+    if (dir_mask_match(*look.pattern, name)) {
+      look.matched = true;
+      return;
+    }
+}
+
+// A folder held open: its folders open by name in it. With kept listings, its listing is
+// taken through them (path is then its full path, ending with "/").
 struct rOpenLook {
   cOpenFolder folder;
-  explicit rOpenLook(const std::string& path) : folder(path) {}
-  rOpenLook(const rOpenLook& above, const std::string& name) : folder(above.folder, name) {}
-  bool Look(rFolderLook& look) const { return folder.List(look_at_entry, &look); }
+  cFolderListings* kept = nullptr;
+  std::string path;
+  rOpenLook(const std::string& top, cFolderListings* listings) : folder(top), kept(listings) {
+    if (kept) path = top;
+  }
+  rOpenLook(const rOpenLook& above, const std::string& name) : folder(above.folder, name), kept(above.kept) {
+    if (kept) path = above.path + name + "/";
+  }
+  bool Look(rFolderLook& look) const {
+    if (!kept) return folder.List(look_at_entry, &look);
+    const cFolderListings::rListing* listing = kept->Current(folder, path);
+    if (!listing) return false;
+    take_listing(*listing, look);
+    return true;
+  }
   rOpenLook Below(const std::string& name) const { return rOpenLook(*this, name); }
 };
 
@@ -45,14 +69,7 @@ struct rPassLook {
   bool Look(rFolderLook& look) const {
     const cFolderListings::rListing& listing = pass->Of(path);
     if (!listing.listed) return false;
-    look.folders = listing.folders;
-    if (look.pattern) {
-      for (const std::string& name : listing.others)
-        if (dir_mask_match(*look.pattern, name)) {
-          look.matched = true;
-          break;
-        }
-    }
+    take_listing(listing, look);
     return true;
   }
   rPassLook Below(const std::string& name) const { return rPassLook{pass, path + name + "/"}; }
@@ -97,10 +114,39 @@ bool keep_entry(void* context, std::string_view name, eWalkEntry kind) {
 
 }  // namespace
 
+namespace {
+
+// Lists the open folder into the listing, its stamp first (so that a change during the
+// listing leaves the stamp behind and vouches for nothing).
+void list_stamped(const cOpenFolder& folder, cFolderListings::rListing& listing, const rFolderStamp* stamp) {
+  listing = {};
+  if (stamp)
+    listing.stamp = *stamp;
+  else
+    folder.Stamp(listing.stamp);
+  listing.listed = folder.List(keep_entry, &listing);
+}
+
+}  // namespace
+
 const cFolderListings::rListing& cFolderListings::Of(const std::string& folder) {
   auto [found, made] = mListings.try_emplace(folder);
-  if (made) found->second.listed = dir_list(folder, keep_entry, &found->second);
+  if (made) {
+    list_stamped(cOpenFolder(folder), found->second, nullptr);
+    ++mTaken;
+  }
   return found->second;
+}
+
+const cFolderListings::rListing* cFolderListings::Current(const cOpenFolder& folder, const std::string& path) {
+  rFolderStamp now;
+  const bool stamped = folder.Stamp(now);
+  auto [found, made] = mListings.try_emplace(path);
+  rListing& listing = found->second;
+  if (!made && stamped && listing.listed && listing.stamp.Vouches(now)) return &listing;
+  list_stamped(folder, listing, stamped ? &now : nullptr);
+  ++mTaken;
+  return listing.listed ? &listing : nullptr;
 }
 
 void cThumbSubdirs::Scan(std::string_view mask, cFolderListings* pass) {
@@ -119,7 +165,17 @@ void cThumbSubdirs::ScanFolder(const std::string& folder, const std::string& pat
   if (pass)
     scan_folders(rPassLook{pass, folder}, folder, pattern, mItems);
   else
-    scan_folders(rOpenLook(folder), folder, pattern, mItems);
+    scan_folders(rOpenLook(folder, nullptr), folder, pattern, mItems);
+  SortByName();
+}
+
+void cThumbSubdirs::ScanFolderKept(const std::string& folder, const std::string& pattern, cFolderListings& kept) {
+  mItems.clear();
+  scan_folders(rOpenLook(folder, &kept), folder, pattern, mItems);
+  SortByName();
+}
+
+void cThumbSubdirs::SortByName() {
   std::stable_sort(mItems.begin(), mItems.end(), [](const rThumbSubdir& a, const rThumbSubdir& b) {
     return chars_compare(a.name, b.name, TEXT_IGNORE_CASE) < 0;
   });
