@@ -165,6 +165,9 @@ public:
   // The folder's stamp now; take it before the listing it is to vouch for. False when the
   // folder is not open or its status cannot be read.
   bool Stamp(rFolderStamp& stamp) const;
+  // The stamp of the folder below by name, as cOpenFolder(*this, name) would open it, without
+  // opening it. False when that is no folder (a link is none) or cannot be read.
+  bool StampBelow(std::string_view name, rFolderStamp& stamp) const;
 
 private:
   int mFolder = -1;

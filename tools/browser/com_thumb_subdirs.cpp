@@ -1,6 +1,7 @@
 #include "tools/browser/com_thumb_subdirs.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "framework/core/zef_base_codes.h"
 #include "framework/core/zef_base_text.h"
@@ -39,26 +40,44 @@ void take_listing(const cFolderListings::rListing& listing, rFolderLook& look) {
     }
 }
 
-// A folder held open: its folders open by name in it. With kept listings, its listing is
-// taken through them (path is then its full path, ending with "/").
-struct rOpenLook {
-  cOpenFolder folder;
-  cFolderListings* kept = nullptr;
-  std::string path;
-  rOpenLook(const std::string& top, cFolderListings* listings) : folder(top), kept(listings) {
-    if (kept) path = top;
-  }
-  rOpenLook(const rOpenLook& above, const std::string& name) : folder(above.folder, name), kept(above.kept) {
-    if (kept) path = above.path + name + "/";
+// A folder held open: its folders open by name in it, each when first needed. With kept
+// listings, its listing is taken through them (path is then its full path, ending with "/"):
+// a folder below whose kept listing its stamp vouches for is not opened at all unless the
+// search goes below it.
+class cOpenLook {
+public:
+  cOpenLook(const std::string& top, cFolderListings* listings) : mKept(listings), mPath(top) {}
+  cOpenLook(const cOpenLook& above, const std::string& name) : mAbove(&above), mName(name), mKept(above.mKept) {
+    if (mKept) mPath = above.mPath + name + "/";
   }
   bool Look(rFolderLook& look) const {
-    if (!kept) return folder.List(look_at_entry, &look);
-    const cFolderListings::rListing* listing = kept->Current(folder, path);
+    if (!mKept) return Folder().List(look_at_entry, &look);
+    rFolderStamp now;
+    const bool stamped = mAbove && !mFolder ? mAbove->Folder().StampBelow(mName, now) : Folder().Stamp(now);
+    const cFolderListings::rListing* listing = stamped ? mKept->Kept(mPath, now) : nullptr;
+    if (!listing) listing = mKept->Take(Folder(), mPath);
     if (!listing) return false;
     take_listing(*listing, look);
     return true;
   }
-  rOpenLook Below(const std::string& name) const { return rOpenLook(*this, name); }
+  cOpenLook Below(const std::string& name) const { return cOpenLook(*this, name); }
+
+private:
+  const cOpenFolder& Folder() const {
+    if (!mFolder) {
+      if (mAbove)
+        mFolder.emplace(mAbove->Folder(), mName);
+      else
+        mFolder.emplace(mPath);
+    }
+    return *mFolder;
+  }
+
+  const cOpenLook* mAbove = nullptr;  // lives longer: the search goes down the stack
+  std::string mName;                  // in the folder above
+  cFolderListings* mKept = nullptr;
+  std::string mPath;  // the top's path; with kept listings, every folder's
+  mutable std::optional<cOpenFolder> mFolder;
 };
 
 // A folder listed through a pass: the entries of its kept listing taken as a listing would
@@ -118,12 +137,9 @@ namespace {
 
 // Lists the open folder into the listing, its stamp first (so that a change during the
 // listing leaves the stamp behind and vouches for nothing).
-void list_stamped(const cOpenFolder& folder, cFolderListings::rListing& listing, const rFolderStamp* stamp) {
+void list_stamped(const cOpenFolder& folder, cFolderListings::rListing& listing) {
   listing = {};
-  if (stamp)
-    listing.stamp = *stamp;
-  else
-    folder.Stamp(listing.stamp);
+  folder.Stamp(listing.stamp);
   listing.listed = folder.List(keep_entry, &listing);
 }
 
@@ -132,19 +148,21 @@ void list_stamped(const cOpenFolder& folder, cFolderListings::rListing& listing,
 const cFolderListings::rListing& cFolderListings::Of(const std::string& folder) {
   auto [found, made] = mListings.try_emplace(folder);
   if (made) {
-    list_stamped(cOpenFolder(folder), found->second, nullptr);
+    list_stamped(cOpenFolder(folder), found->second);
     ++mTaken;
   }
   return found->second;
 }
 
-const cFolderListings::rListing* cFolderListings::Current(const cOpenFolder& folder, const std::string& path) {
-  rFolderStamp now;
-  const bool stamped = folder.Stamp(now);
-  auto [found, made] = mListings.try_emplace(path);
-  rListing& listing = found->second;
-  if (!made && stamped && listing.listed && listing.stamp.Vouches(now)) return &listing;
-  list_stamped(folder, listing, stamped ? &now : nullptr);
+const cFolderListings::rListing* cFolderListings::Kept(const std::string& path, const rFolderStamp& now) const {
+  const auto found = mListings.find(path);
+  if (found == mListings.end() || !found->second.listed || !found->second.stamp.Vouches(now)) return nullptr;
+  return &found->second;
+}
+
+const cFolderListings::rListing* cFolderListings::Take(const cOpenFolder& folder, const std::string& path) {
+  rListing& listing = mListings[path];
+  list_stamped(folder, listing);
   ++mTaken;
   return listing.listed ? &listing : nullptr;
 }
@@ -165,13 +183,13 @@ void cThumbSubdirs::ScanFolder(const std::string& folder, const std::string& pat
   if (pass)
     scan_folders(rPassLook{pass, folder}, folder, pattern, mItems);
   else
-    scan_folders(rOpenLook(folder, nullptr), folder, pattern, mItems);
+    scan_folders(cOpenLook(folder, nullptr), folder, pattern, mItems);
   SortByName();
 }
 
 void cThumbSubdirs::ScanFolderKept(const std::string& folder, const std::string& pattern, cFolderListings& kept) {
   mItems.clear();
-  scan_folders(rOpenLook(folder, &kept), folder, pattern, mItems);
+  scan_folders(cOpenLook(folder, &kept), folder, pattern, mItems);
   SortByName();
 }
 

@@ -32,8 +32,8 @@ struct rThumbSubdir {
 // library tree's roots, one scan a kind) Of lists each folder once: the pass's listings are
 // those of its time, so a store used that way is made for the pass. Kept longer (the library
 // tree keeps one for as long as its nodes), a listing serves a later scan only through
-// Current, which takes it while the folder's stamp vouches for it and lists the folder again
-// otherwise: such a scan sees each folder exactly as a fresh listing would.
+// Kept, which gives it while the folder's stamp vouches for it; otherwise the scan lists the
+// folder again (Take): such a scan sees each folder exactly as a fresh listing would.
 class cFolderListings {
 public:
   struct rListing {
@@ -44,10 +44,12 @@ public:
   };
   // The folder's listing (its path ending with "/"), listed at the first call.
   const rListing& Of(const std::string& folder);
-  // The open folder's listing (its path, ending with "/", is the key): the kept one when the
-  // folder's stamp now vouches for it, else a new one, kept in its place. Null when the folder
+  // The kept listing of the folder (its path, ending with "/", is the key) when the folder's
+  // stamp now vouches for it; else null, and the folder is to be listed again (Take).
+  const rListing* Kept(const std::string& path, const rFolderStamp& now) const;
+  // A new listing of the open folder, kept in place of the one before. Null when the folder
   // cannot be listed.
-  const rListing* Current(const cOpenFolder& folder, const std::string& path);
+  const rListing* Take(const cOpenFolder& folder, const std::string& path);
   // How many listings the store has taken from the system.
   int64_t ListingsTaken() const { return mTaken; }
 
@@ -66,7 +68,7 @@ public:
   // and no empty one: an item's path is such a folder) and the pattern of the files ("*.tool"),
   // for callers that walk down from a scan and need not parse a mask at every level.
   void ScanFolder(const std::string& folder, const std::string& pattern, cFolderListings* pass = nullptr);
-  // ScanFolder through listings kept from earlier scans (cFolderListings::Current): a kept
+  // ScanFolder through listings kept from earlier scans (cFolderListings::Kept): a kept
   // listing serves only while its folder's stamp vouches for it, so the scan flags the folders
   // as one without kept listings would now; the folders are reached as ScanFolder reaches them.
   void ScanFolderKept(const std::string& folder, const std::string& pattern, cFolderListings& kept);

@@ -419,6 +419,26 @@ TEST_F(DirTest, AStampVouchesForAnUnchangedSettledFolderOnly) {
   EXPECT_FALSE(cOpenFolder(root + "missing").Stamp(none));
 }
 
+// A folder below is stamped by name as it would open by name: the same folder's stamp, and
+// none for what would not open (a link, a file, another level, the folder above).
+TEST_F(DirTest, AFolderBelowIsStampedAsItWouldOpen) {
+  fs::create_directories(root + "top/sub");
+  fs::create_directories(root + "outside");
+  fs::create_directory_symlink(root + "outside", root + "top/folder_link");
+  write_file(root + "top/file.txt", "f");
+  ASSERT_TRUE(zef_test::wait_until_folders_settle(root + "top"));
+  const cOpenFolder top(root + "top");
+  rFolderStamp by_name, opened;
+  ASSERT_TRUE(top.StampBelow("sub", by_name));
+  ASSERT_TRUE(cOpenFolder(top, "sub").Stamp(opened));
+  EXPECT_TRUE(by_name.Vouches(opened));
+  EXPECT_TRUE(opened.Vouches(by_name));
+  for (const char* name : {"folder_link", "file.txt", "sub/", "..", ".", "", "missing"}) {
+    rFolderStamp stamp;
+    EXPECT_FALSE(top.StampBelow(name, stamp)) << name;
+  }
+}
+
 TEST(DirMask, MatchesAsListingsDo) {
   struct Row {
     const char* mask;
