@@ -131,10 +131,6 @@ bool keep_entry(void* context, std::string_view name, eWalkEntry kind) {
   return true;
 }
 
-}  // namespace
-
-namespace {
-
 // Lists the open folder into the listing, its stamp first (so that a change during the
 // listing leaves the stamp behind and vouches for nothing).
 void list_stamped(const cOpenFolder& folder, cFolderListings::rListing& listing) {
