@@ -21,15 +21,16 @@ void cLibraryTreeModel::SetFolder(const std::string& folder) {
   beginResetModel();
   mRoots.clear();
   mFolder = path_add_slash(folder);
-  // The roots scan the same folders, one kind each: each folder is listed once for all.
-  cFolderListings pass;
+  // The roots scan the same folders, one kind each: each folder is listed once for all, in a
+  // store fresh for this pass, which the expansions then take listings from as they stand.
+  mListings = cFolderListings();
   for (size_t k = 0; k < mKinds.size(); ++k) {
     auto root = std::make_unique<rLibraryNode>();
     root->is_root = true;
     root->caption = mKinds[k].caption;
     root->index = int32_t(k + 1);
     root->kind = int32_t(k + 1);
-    Scan(*root, &pass);
+    Scan(*root, &mListings);
     mRoots.push_back(std::move(root));
   }
   endResetModel();
@@ -40,9 +41,9 @@ void cLibraryTreeModel::Scan(rLibraryNode& node, cFolderListings* pass) const {
   node.subfolders.Scan(ListingMask(node), pass);
 }
 
-void cLibraryTreeModel::ScanBelow(rLibraryNode& node, const rThumbSubdir& folder) const {
+void cLibraryTreeModel::ScanBelow(rLibraryNode& node, const rThumbSubdir& folder) {
   // The folder's path is as its parent's scan expanded it: no mask to parse again.
-  node.subfolders.ScanFolder(folder.path, Pattern(node));
+  node.subfolders.ScanFolderKept(folder.path, Pattern(node), mListings);
 }
 
 std::string cLibraryTreeModel::Pattern(const rLibraryNode& node) const {

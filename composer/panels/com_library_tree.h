@@ -8,7 +8,10 @@
 //
 // A node's sub-folders are scanned (cThumbSubdirs) when the node is made; its children are
 // made when the view first asks for them (fetchMore, on expansion), each scanning its own
-// folder then, so a large library costs one level per expansion. A folder is listed under
+// folder then, so a large library costs one level per expansion. The model keeps the folders'
+// listings from SetFolder on (cFolderListings): an expansion takes a folder's kept listing
+// only while the folder's stamp vouches for it, so each node shows what a fresh listing would,
+// and a folder that its parent's scan or another kind's nodes listed is not listed again. A folder is listed under
 // a kind when it or a folder below it holds files of the kind: items that lie only deeper
 // stay reachable, and such a folder lists nothing itself. Nodes start collapsed.
 //
@@ -94,7 +97,7 @@ public:
 private:
   void Scan(rLibraryNode& node, cFolderListings* pass = nullptr) const;
   // Scans a child made from its parent's entry for the folder.
-  void ScanBelow(rLibraryNode& node, const rThumbSubdir& folder) const;
+  void ScanBelow(rLibraryNode& node, const rThumbSubdir& folder);
   // The node's kind's files: "*" and the extension.
   std::string Pattern(const rLibraryNode& node) const;
   QModelIndex IndexOf(rLibraryNode* node) const;
@@ -105,4 +108,5 @@ private:
   int32_t mFolderImage = 7;
   std::string mFolder;
   std::vector<std::unique_ptr<rLibraryNode>> mRoots;
+  cFolderListings mListings;  // since SetFolder
 };

@@ -448,11 +448,17 @@ cOpenFolder::cOpenFolder(std::string_view path) {
   mFolder = open(path.empty() ? "." : std::string(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
+namespace {
+
+// One level below, by name: no other level, and not the folder itself or the one above.
+bool names_one_below(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." && !has_zero(name) && name.find('/') == std::string_view::npos;
+}
+
+}  // namespace
+
 cOpenFolder::cOpenFolder(const cOpenFolder& above, std::string_view name) {
-  // One level below, by name: no other level, and not the folder itself or the one above.
-  if (!above.IsOpen() || name.empty() || name == "." || name == ".." || has_zero(name) ||
-      name.find('/') != std::string_view::npos)
-    return;
+  if (!above.IsOpen() || !names_one_below(name)) return;
   mFolder = openat(above.mFolder, std::string(name).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
@@ -480,6 +486,59 @@ bool cOpenFolder::List(tListVisit visit, void* context) const {
       if (!visit(context, name, walk_kind(mFolder, found->d_type, found->d_name))) return true;
     }
   }
+}
+
+bool folder_stamp_settled(int64_t changed_s, int64_t changed_ns, int64_t read_s, int64_t read_ns, int64_t tick_ns) {
+  int64_t granularity = 2'000'000'000;
+  if (changed_ns != 0) {
+    granularity = 1;
+    for (int64_t rest = changed_ns; rest % 10 == 0; rest /= 10) granularity *= 10;
+  }
+  const int64_t margin = granularity + 2 * tick_ns;
+  // In nanoseconds from the change: seconds apart first, so that no product overflows.
+  const int64_t apart_s = read_s - changed_s;
+  if (apart_s > margin / 1'000'000'000 + 1) return true;
+  if (apart_s < 0) return false;
+  return apart_s * 1'000'000'000 + (read_ns - changed_ns) > margin;
+}
+
+namespace {
+
+// The stamp of a folder's status read just after the clock.
+bool stamp_from(const timespec& read, const struct stat& status, rFolderStamp& stamp) {
+  static const int64_t tick_ns = [] {
+    timespec tick{};
+    if (clock_getres(CLOCK_REALTIME_COARSE, &tick) != 0) return int64_t(10'000'000);
+    return std::max<int64_t>(int64_t(tick.tv_sec) * 1'000'000'000 + tick.tv_nsec, 1'000'000);
+  }();
+  if (!S_ISDIR(status.st_mode)) return false;
+  stamp.device = uint64_t(status.st_dev);
+  stamp.inode = uint64_t(status.st_ino);
+  stamp.changed_s = int64_t(status.st_ctim.tv_sec);
+  stamp.changed_ns = int64_t(status.st_ctim.tv_nsec);
+  stamp.settled = folder_stamp_settled(stamp.changed_s, stamp.changed_ns, read.tv_sec, read.tv_nsec, tick_ns);
+  return true;
+}
+
+}  // namespace
+
+// The clock first, then the status: a change after the clock is stamped no earlier than a
+// tick before it.
+bool cOpenFolder::Stamp(rFolderStamp& stamp) const {
+  if (!IsOpen()) return false;
+  timespec read{};
+  clock_gettime(CLOCK_REALTIME, &read);
+  struct stat status {};
+  return fstat(mFolder, &status) == 0 && stamp_from(read, status, stamp);
+}
+
+bool cOpenFolder::StampBelow(std::string_view name, rFolderStamp& stamp) const {
+  if (!IsOpen() || !names_one_below(name)) return false;
+  timespec read{};
+  clock_gettime(CLOCK_REALTIME, &read);
+  struct stat status {};
+  return fstatat(mFolder, std::string(name).c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+         stamp_from(read, status, stamp);
 }
 
 bool dir_mask_match(std::string_view mask, std::string_view name) { return mask_match(mask, name); }

@@ -111,6 +111,39 @@ bool dir_walk(std::string_view folder, tWalkVisit visit, void* context);
 using tListVisit = bool (*)(void* context, std::string_view name, eWalkEntry kind);
 bool dir_list(std::string_view folder, tListVisit visit, void* context);
 
+// What tells whether a folder still lists as it did: its identity (device and inode) and the
+// time of its last change, read from the open folder, with whether a listing taken after this
+// stamp can stand for later ones. Any change to a folder's entries (made, removed, renamed in
+// or out) or to its permissions sets its change time anew, but only to the file system's
+// clock, which moves in ticks and is cut to the file system's granularity: a change made
+// within that margin of the stamp's change time could leave it equal. So a stamp is settled
+// only when it was read more than that margin after the change time, as version-control
+// tools treat racy timestamps; an unsettled stamp vouches for nothing.
+//
+//   rFolderStamp then;
+//   open.Stamp(then);  open.List(visit, &kept);          // the stamp before the listing
+//   ...
+//   rFolderStamp now;
+//   if (open_again.Stamp(now) && then.Vouches(now)) use(kept);  // as a listing now would give
+struct rFolderStamp {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  int64_t changed_s = 0;
+  int64_t changed_ns = 0;
+  bool settled = false;
+  // Whether a listing taken after this stamp gives the entries a listing would give at the
+  // time of the later stamp now.
+  bool Vouches(const rFolderStamp& now) const {
+    return settled && device == now.device && inode == now.inode && changed_s == now.changed_s &&
+           changed_ns == now.changed_ns;
+  }
+};
+// Whether a folder changed at `changed` (its change time) and stamped at `read` (the system's
+// clock just before) is settled, with the coarse clock's tick: the margin is two ticks and the
+// change time's granularity, which its trailing decimal zeros bound from above (a time whose
+// nanoseconds are 0 may come from a file system of two-second steps).
+bool folder_stamp_settled(int64_t changed_s, int64_t changed_ns, int64_t read_s, int64_t read_ns, int64_t tick_ns);
+
 // A folder held open, for code that lists a folder and then folders below it: a folder
 // below opens by its name in this one, so its path is not walked again, and never through
 // a symbolic link. List answers as dir_list, and may be called again (each call lists the
@@ -129,6 +162,12 @@ public:
 
   bool IsOpen() const { return mFolder >= 0; }
   bool List(tListVisit visit, void* context) const;
+  // The folder's stamp now; take it before the listing it is to vouch for. False when the
+  // folder is not open or its status cannot be read.
+  bool Stamp(rFolderStamp& stamp) const;
+  // The stamp of the folder below by name, as cOpenFolder(*this, name) would open it, without
+  // opening it. False when that is no folder (a link is none) or cannot be read.
+  bool StampBelow(std::string_view name, rFolderStamp& stamp) const;
 
 private:
   int mFolder = -1;

@@ -8,6 +8,9 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <thread>
+
+#include "framework/system/zef_platform_file_dir.h"
 
 namespace zef_test {
 
@@ -20,6 +23,22 @@ void write_file(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), std::streamsize(bytes.size()));
   if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+bool wait_until_folders_settle(const std::filesystem::path& top) {
+  std::vector<std::string> folders{top.string()};
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(top))
+    if (entry.is_directory() && !entry.is_symlink()) folders.push_back(entry.path().string());
+  for (const std::string& folder : folders) {
+    for (int32_t tries = 0;; ++tries) {
+      rFolderStamp stamp;
+      if (!cOpenFolder(folder).Stamp(stamp)) return false;
+      if (stamp.settled) break;
+      if (tries == 500) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  return true;
 }
 
 std::vector<std::string> entries(const std::filesystem::path& folder) {

@@ -18,6 +18,11 @@ std::vector<std::string> entries(const std::filesystem::path& folder);
 // The permission bits of the entry itself (a link is not followed); 0 when it is missing.
 uint32_t file_mode(const std::string& path);
 
+// Waits (up to a few seconds) until every folder at or below top (no link followed) has a
+// settled stamp (rFolderStamp): a listing taken after it can stand for later ones. True when
+// they all settled.
+bool wait_until_folders_settle(const std::filesystem::path& top);
+
 // While it lives, writing a file beyond bytes fails (EFBIG) instead of growing it.
 class FileSizeLimit {
 public:

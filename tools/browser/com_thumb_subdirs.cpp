@@ -1,6 +1,7 @@
 #include "tools/browser/com_thumb_subdirs.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "framework/core/zef_base_codes.h"
 #include "framework/core/zef_base_text.h"
@@ -28,13 +29,55 @@ bool look_at_entry(void* context, std::string_view name, eWalkEntry kind) {
   return true;
 }
 
-// A folder held open: its folders open by name in it.
-struct rOpenLook {
-  cOpenFolder folder;
-  explicit rOpenLook(const std::string& path) : folder(path) {}
-  rOpenLook(const rOpenLook& above, const std::string& name) : folder(above.folder, name) {}
-  bool Look(rFolderLook& look) const { return folder.List(look_at_entry, &look); }
-  rOpenLook Below(const std::string& name) const { return rOpenLook(*this, name); }
+// A listing's entries taken as a listing would give them.
+void take_listing(const cFolderListings::rListing& listing, rFolderLook& look) {
+  look.folders = listing.folders;
+  if (!look.pattern) return;
+  for (const std::string& name : listing.others)
+    if (dir_mask_match(*look.pattern, name)) {
+      look.matched = true;
+      return;
+    }
+}
+
+// A folder held open: its folders open by name in it, each when first needed. With kept
+// listings, its listing is taken through them (path is then its full path, ending with "/"):
+// a folder below whose kept listing its stamp vouches for is not opened at all unless the
+// search goes below it.
+class cOpenLook {
+public:
+  cOpenLook(const std::string& top, cFolderListings* listings) : mKept(listings), mPath(top) {}
+  cOpenLook(const cOpenLook& above, const std::string& name) : mAbove(&above), mName(name), mKept(above.mKept) {
+    if (mKept) mPath = above.mPath + name + "/";
+  }
+  bool Look(rFolderLook& look) const {
+    if (!mKept) return Folder().List(look_at_entry, &look);
+    rFolderStamp now;
+    const bool stamped = mAbove && !mFolder ? mAbove->Folder().StampBelow(mName, now) : Folder().Stamp(now);
+    const cFolderListings::rListing* listing = stamped ? mKept->Kept(mPath, now) : nullptr;
+    if (!listing) listing = mKept->Take(Folder(), mPath);
+    if (!listing) return false;
+    take_listing(*listing, look);
+    return true;
+  }
+  cOpenLook Below(const std::string& name) const { return cOpenLook(*this, name); }
+
+private:
+  const cOpenFolder& Folder() const {
+    if (!mFolder) {
+      if (mAbove)
+        mFolder.emplace(mAbove->Folder(), mName);
+      else
+        mFolder.emplace(mPath);
+    }
+    return *mFolder;
+  }
+
+  const cOpenLook* mAbove = nullptr;  // lives longer: the search goes down the stack
+  std::string mName;                  // in the folder above
+  cFolderListings* mKept = nullptr;
+  std::string mPath;  // the top's path; with kept listings, every folder's
+  mutable std::optional<cOpenFolder> mFolder;
 };
 
 // A folder listed through a pass: the entries of its kept listing taken as a listing would
@@ -45,14 +88,7 @@ struct rPassLook {
   bool Look(rFolderLook& look) const {
     const cFolderListings::rListing& listing = pass->Of(path);
     if (!listing.listed) return false;
-    look.folders = listing.folders;
-    if (look.pattern) {
-      for (const std::string& name : listing.others)
-        if (dir_mask_match(*look.pattern, name)) {
-          look.matched = true;
-          break;
-        }
-    }
+    take_listing(listing, look);
     return true;
   }
   rPassLook Below(const std::string& name) const { return rPassLook{pass, path + name + "/"}; }
@@ -95,12 +131,36 @@ bool keep_entry(void* context, std::string_view name, eWalkEntry kind) {
   return true;
 }
 
+// Lists the open folder into the listing, its stamp first (so that a change during the
+// listing leaves the stamp behind and vouches for nothing).
+void list_stamped(const cOpenFolder& folder, cFolderListings::rListing& listing) {
+  listing = {};
+  folder.Stamp(listing.stamp);
+  listing.listed = folder.List(keep_entry, &listing);
+}
+
 }  // namespace
 
 const cFolderListings::rListing& cFolderListings::Of(const std::string& folder) {
   auto [found, made] = mListings.try_emplace(folder);
-  if (made) found->second.listed = dir_list(folder, keep_entry, &found->second);
+  if (made) {
+    list_stamped(cOpenFolder(folder), found->second);
+    ++mTaken;
+  }
   return found->second;
+}
+
+const cFolderListings::rListing* cFolderListings::Kept(const std::string& path, const rFolderStamp& now) const {
+  const auto found = mListings.find(path);
+  if (found == mListings.end() || !found->second.listed || !found->second.stamp.Vouches(now)) return nullptr;
+  return &found->second;
+}
+
+const cFolderListings::rListing* cFolderListings::Take(const cOpenFolder& folder, const std::string& path) {
+  rListing& listing = mListings[path];
+  list_stamped(folder, listing);
+  ++mTaken;
+  return listing.listed ? &listing : nullptr;
 }
 
 void cThumbSubdirs::Scan(std::string_view mask, cFolderListings* pass) {
@@ -119,7 +179,17 @@ void cThumbSubdirs::ScanFolder(const std::string& folder, const std::string& pat
   if (pass)
     scan_folders(rPassLook{pass, folder}, folder, pattern, mItems);
   else
-    scan_folders(rOpenLook(folder), folder, pattern, mItems);
+    scan_folders(cOpenLook(folder, nullptr), folder, pattern, mItems);
+  SortByName();
+}
+
+void cThumbSubdirs::ScanFolderKept(const std::string& folder, const std::string& pattern, cFolderListings& kept) {
+  mItems.clear();
+  scan_folders(cOpenLook(folder, &kept), folder, pattern, mItems);
+  SortByName();
+}
+
+void cThumbSubdirs::SortByName() {
   std::stable_sort(mItems.begin(), mItems.end(), [](const rThumbSubdir& a, const rThumbSubdir& b) {
     return chars_compare(a.name, b.name, TEXT_IGNORE_CASE) < 0;
   });

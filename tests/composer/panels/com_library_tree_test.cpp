@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -51,23 +53,78 @@ TEST(LibraryTree, ANodeScansTheFolderItsParentListedWhateverBecameOfIt) {
       {"a link to a folder beside its folders: left out",
        [](const zef_test::TempDir& dir) { fs::create_directory_symlink(dir / "outside", dir / "lib/A/L"); },
        {"A", "A/B", "A/C", "A/C/deeper"}},
+      // The model keeps its listings: each of these must show as a fresh listing would.
+      {"a folder gains a file of the kind",
+       [](const zef_test::TempDir& dir) {
+         make_file(dir / ("lib/A/E/w" + canvas_tool_extension(gCanvasTools[0])));
+       },
+       {"A", "A/B", "A/C", "A/C/deeper", "A/E"}},
+      {"a folder loses its only file of the kind",
+       [](const zef_test::TempDir& dir) { fs::remove(dir / ("lib/A/B/x" + canvas_tool_extension(gCanvasTools[0]))); },
+       {"A", "A/C", "A/C/deeper"}},
+      {"renamed, another folder moved to its name",
+       [](const zef_test::TempDir& dir) {
+         fs::rename(dir / "lib/A", dir / "lib/Was");
+         fs::rename(dir / "outside", dir / "lib/A");
+       },
+       {"A", "A/D"}},
+      {"replaced by a new folder",
+       [](const zef_test::TempDir& dir) {
+         fs::remove_all(dir / "lib/A");
+         make_file(dir / ("lib/A/F/v" + canvas_tool_extension(gCanvasTools[0])));
+       },
+       {"A", "A/F"}},
+      // Root reads it all the same: shown as a fresh listing shows it.
+      {"made unreadable",
+       [](const zef_test::TempDir& dir) { fs::permissions(dir / "lib/A", fs::perms::none); },
+       geteuid() == 0 ? std::vector<std::string>{"A", "A/B", "A/C", "A/C/deeper"} : std::vector<std::string>{"A"}},
   };
   const std::string ext = canvas_tool_extension(gCanvasTools[0]);
-  for (const rCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    zef_test::TempDir dir;
-    make_file(dir / ("lib/A/B/x" + ext));
-    make_file(dir / ("lib/A/C/deeper/y" + ext));
-    make_file(dir / ("outside/D/z" + ext));
-    cLibraryTreeModel model(library_kinds());
-    model.SetFolder(dir / "lib");
-    // The roots' scans listed A; A is made, and scans its own folder, when its root opens.
-    c.change(dir);
-    const QModelIndex lines = model.index(0, 0);
-    std::vector<std::string> shown;
-    open_all(model, lines, shown);
-    EXPECT_EQ(shown, c.lines);
+  // At once: the change falls within the clock's tick of the listings, where the folders'
+  // change times may not tell it; settled: the listings were taken well after the folders'
+  // last change, as the model then trusts them.
+  for (const bool settled : {false, true}) {
+    for (const rCase& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (settled ? ", after the folders settled" : ", at once"));
+      zef_test::TempDir dir;
+      make_file(dir / ("lib/A/B/x" + ext));
+      make_file(dir / ("lib/A/C/deeper/y" + ext));
+      make_file(dir / ("outside/D/z" + ext));
+      if (settled) ASSERT_TRUE(zef_test::wait_until_folders_settle(dir.path()));
+      cLibraryTreeModel model(library_kinds());
+      model.SetFolder(dir / "lib");
+      // The roots' scans listed A; A is made, and scans its own folder, when its root opens.
+      c.change(dir);
+      const QModelIndex lines = model.index(0, 0);
+      std::vector<std::string> shown;
+      open_all(model, lines, shown);
+      EXPECT_EQ(shown, c.lines);
+      if (fs::exists(dir / "lib/A")) fs::permissions(dir / "lib/A", fs::perms::owner_all);
+    }
   }
+}
+
+// Every kind's nodes opened over the kept listings, then the library changed and the tree made
+// again from its roots: the nodes show the library as it is now.
+TEST(LibraryTree, ANewTreeAfterAChangeShowsTheLibraryAsItIs) {
+  zef_test::TempDir dir;
+  const std::string tool = canvas_tool_extension(gCanvasTools[0]);
+  const std::string other = canvas_tool_extension(gCanvasTools[1]);
+  make_file(dir / ("lib/A/B/x" + tool));
+  make_file(dir / ("lib/A/C/y" + other));
+  ASSERT_TRUE(zef_test::wait_until_folders_settle(dir.path()));
+  cLibraryTreeModel model(library_kinds());
+  const auto open_kinds = [&] {
+    model.SetFolder(dir / "lib");
+    std::vector<std::string> first, second;
+    open_all(model, model.index(0, 0), first);
+    open_all(model, model.index(1, 0), second);
+    return std::make_pair(first, second);
+  };
+  using tShown = std::pair<std::vector<std::string>, std::vector<std::string>>;
+  EXPECT_EQ(open_kinds(), (tShown{{"A", "A/B"}, {"A", "A/C"}}));
+  fs::rename(dir / ("lib/A/C/y" + other), dir / ("lib/A/C/y" + tool));
+  EXPECT_EQ(open_kinds(), (tShown{{"A", "A/B", "A/C"}, {}}));
 }
 
 }  // namespace

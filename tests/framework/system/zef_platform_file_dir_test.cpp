@@ -343,6 +343,102 @@ TEST_F(DirTest, AFolderBelowOpensByItsNameAndNeverThroughALink) {
   EXPECT_FALSE(cOpenFolder(cOpenFolder(root + "missing"), "sub").IsOpen());
 }
 
+// A stamp settles only when read more than two ticks and the change time's granularity after
+// the change: a change within that margin could leave the change time as it was.
+TEST(FolderStamp, SettlesOnlyPastTheClocksMargin) {
+  constexpr int64_t tick = 4'000'000;  // ns
+  struct rCase {
+    const char* name;
+    int64_t changed_s, changed_ns, read_s, read_ns;
+    bool settled;
+  };
+  const rCase cases[] = {
+      {"nanosecond times, within two ticks", 100, 123'456'789, 100, 131'456'789, false},
+      {"nanosecond times, just past two ticks", 100, 123'456'789, 100, 131'456'791, true},
+      {"nanosecond times, across a second", 100, 999'000'001, 101, 9'000'000, true},
+      {"read before the change (clock set back)", 100, 123'456'789, 99, 900'000'000, false},
+      {"read at the change", 100, 123'456'789, 100, 123'456'789, false},
+      {"10 ms steps: the step and two ticks", 100, 120'000'000, 100, 137'000'000, false},
+      {"10 ms steps, past the margin", 100, 120'000'000, 100, 138'000'001, true},
+      {"whole seconds may be two-second steps", 100, 0, 101, 999'999'999, false},
+      {"whole seconds, past two seconds and two ticks", 100, 0, 102, 8'000'001, true},
+      {"long ago", 100, 5, 1'000'000, 0, true},
+  };
+  for (const rCase& c : cases)
+    EXPECT_EQ(folder_stamp_settled(c.changed_s, c.changed_ns, c.read_s, c.read_ns, tick), c.settled) << c.name;
+}
+
+// A folder's stamp vouches for its listing only while nothing changed the folder, and only once
+// settled: every change to its entries or permissions, or another folder in its place, breaks it.
+TEST_F(DirTest, AStampVouchesForAnUnchangedSettledFolderOnly) {
+  const auto stamp_of = [](const std::string& path) {
+    rFolderStamp stamp;
+    EXPECT_TRUE(cOpenFolder(path).Stamp(stamp)) << path;
+    return stamp;
+  };
+  const auto settled_stamp = [&](const std::string& path) {
+    rFolderStamp stamp = stamp_of(path);
+    for (int32_t i = 0; i < 300 && !stamp.settled; ++i) {
+      usleep(10'000);
+      stamp = stamp_of(path);
+    }
+    EXPECT_TRUE(stamp.settled) << path;
+    return stamp;
+  };
+  struct rCase {
+    const char* name;
+    void (*change)(const std::string& folder);
+  };
+  const rCase cases[] = {
+      {"a file made", [](const std::string& f) { write_file(f + "new.txt", "x"); }},
+      {"a file removed", [](const std::string& f) { fs::remove(f + "old.txt"); }},
+      {"a file renamed", [](const std::string& f) { fs::rename(f + "old.txt", f + "older.txt"); }},
+      {"a folder made", [](const std::string& f) { fs::create_directory(f + "sub"); }},
+      {"made unreadable", [](const std::string& f) { fs::permissions(f, fs::perms::none); }},
+      {"another folder in its place",
+       [](const std::string& f) {
+         const std::string bare = f.substr(0, f.size() - 1);
+         fs::rename(bare, bare + "_was");
+         fs::create_directory(bare);
+         write_file(f + "old.txt", "x");
+       }},
+  };
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = root + c.name + "/";
+    fs::create_directories(folder);
+    write_file(folder + "old.txt", "x");
+    const rFolderStamp then = settled_stamp(folder);
+    EXPECT_TRUE(then.Vouches(stamp_of(folder)));
+    c.change(folder);
+    // At once, within the same tick as the change, the stamp tells it.
+    EXPECT_FALSE(then.Vouches(stamp_of(folder)));
+    fs::permissions(folder, fs::perms::owner_all);
+  }
+  rFolderStamp none;
+  EXPECT_FALSE(cOpenFolder(root + "missing").Stamp(none));
+}
+
+// A folder below is stamped by name as it would open by name: the same folder's stamp, and
+// none for what would not open (a link, a file, another level, the folder above).
+TEST_F(DirTest, AFolderBelowIsStampedAsItWouldOpen) {
+  fs::create_directories(root + "top/sub");
+  fs::create_directories(root + "outside");
+  fs::create_directory_symlink(root + "outside", root + "top/folder_link");
+  write_file(root + "top/file.txt", "f");
+  ASSERT_TRUE(zef_test::wait_until_folders_settle(root + "top"));
+  const cOpenFolder top(root + "top");
+  rFolderStamp by_name, opened;
+  ASSERT_TRUE(top.StampBelow("sub", by_name));
+  ASSERT_TRUE(cOpenFolder(top, "sub").Stamp(opened));
+  EXPECT_TRUE(by_name.Vouches(opened));
+  EXPECT_TRUE(opened.Vouches(by_name));
+  for (const char* name : {"folder_link", "file.txt", "sub/", "..", ".", "", "missing"}) {
+    rFolderStamp stamp;
+    EXPECT_FALSE(top.StampBelow(name, stamp)) << name;
+  }
+}
+
 TEST(DirMask, MatchesAsListingsDo) {
   struct Row {
     const char* mask;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "support/zef_test.h"
+#include "support/zef_test_file.h"
 #include "tests/tools/browser/com_test_thumbs.h"
 
 namespace {
@@ -124,6 +125,79 @@ TEST(ThumbSubdirs, AFolderBelowScansByItsPathAsByItsMask) {
     if (std::string(c.name) == "unchanged") EXPECT_EQ(listing(by_path), ".hidden+ b+ c- sp ace\\q?- x*y+ ");
     if (std::filesystem::exists(dir / "lib/a"))
       std::filesystem::permissions(dir / "lib/a", std::filesystem::perms::owner_all);
+  }
+}
+
+// A folder's scan through the listings its parent's scan kept flags the folders as a fresh
+// scan does, whatever became of the folder since: at once (within the clock's tick of the
+// listings, where the folder's change time may not tell) and after the listings settled.
+TEST(ThumbSubdirs, ScansThroughKeptListingsAsAFreshScanWould) {
+  namespace fs = std::filesystem;
+  struct rCase {
+    const char* name;
+    void (*change)(const zef_test::TempDir& dir);
+  };
+  const rCase cases[] = {
+      {"unchanged", [](const zef_test::TempDir&) {}},
+      {"gains a matching file", [](const zef_test::TempDir& dir) { com_test::write_file(dir / "lib/a/c/new.tool", "x"); }},
+      {"a folder below gains one", [](const zef_test::TempDir& dir) { com_test::write_file(dir / "lib/a/c/d/new.tool", "x"); }},
+      {"loses its matching file", [](const zef_test::TempDir& dir) { fs::remove(dir / "lib/a/b/one.tool"); }},
+      {"its file renamed to another kind",
+       [](const zef_test::TempDir& dir) { fs::rename(dir / "lib/a/b/one.tool", dir / "lib/a/b/one.png"); }},
+      {"renamed, another folder renamed to its name",
+       [](const zef_test::TempDir& dir) {
+         fs::rename(dir / "lib/a", dir / "lib/was_a");
+         fs::rename(dir / "lib/other", dir / "lib/a");
+       }},
+      {"replaced by a new folder",
+       [](const zef_test::TempDir& dir) {
+         fs::remove_all(dir / "lib/a");
+         com_test::write_file(dir / "lib/a/c/two.tool", "x");
+       }},
+      {"swapped for a link to a folder",
+       [](const zef_test::TempDir& dir) {
+         fs::remove_all(dir / "lib/a");
+         fs::create_directory_symlink(dir / "lib/other", dir / "lib/a");
+       }},
+      {"a folder below swapped for a link",
+       [](const zef_test::TempDir& dir) {
+         fs::remove_all(dir / "lib/a/b");
+         fs::create_directory_symlink(dir / "lib/other/e", dir / "lib/a/b");
+       }},
+      {"vanished", [](const zef_test::TempDir& dir) { fs::remove_all(dir / "lib/a"); }},
+      // Root reads it all the same: the two ways agree either way.
+      {"unreadable", [](const zef_test::TempDir& dir) { fs::permissions(dir / "lib/a", fs::perms::none); }},
+  };
+  for (const bool settled : {false, true}) {
+    for (const rCase& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (settled ? ", after the listings settled" : ", at once"));
+      zef_test::TempDir dir;
+      com_test::write_file(dir / "lib/a/b/one.tool", "x");
+      fs::create_directories(dir / "lib/a/c/d");
+      com_test::write_file(dir / "lib/other/e/three.tool", "x");
+      fs::create_directories(dir / "lib/other/f");
+      if (settled) ASSERT_TRUE(zef_test::wait_until_folders_settle(dir / "lib"));
+      const std::string top = dir / "lib/";
+      const std::string folder = top + "a/";
+      cFolderListings kept;
+      cThumbSubdirs parent, node, fresh;
+      parent.ScanFolderKept(top, "*.tool", kept);
+      ASSERT_EQ(listing(parent), "a+ other+ ");
+      c.change(dir);
+      node.ScanFolderKept(folder, "*.tool", kept);
+      fresh.ScanFolder(folder, "*.tool");
+      EXPECT_EQ(listing(node), listing(fresh));
+      for (int32_t i = 1; i <= node.Count() && i <= fresh.Count(); ++i) EXPECT_EQ(node.Item(i).path, fresh.Item(i).path);
+      if (settled && std::string(c.name) == "unchanged") {
+        // Nothing changed: the scans again take every listing kept.
+        const int64_t taken = kept.ListingsTaken();
+        node.ScanFolderKept(folder, "*.tool", kept);
+        parent.ScanFolderKept(top, "*.tool", kept);
+        EXPECT_EQ(kept.ListingsTaken(), taken);
+        EXPECT_EQ(listing(node), "b+ c- ");
+      }
+      if (fs::exists(dir / "lib/a")) fs::permissions(dir / "lib/a", fs::perms::owner_all);
+    }
   }
 }
 
