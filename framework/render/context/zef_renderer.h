@@ -475,6 +475,10 @@ public:
   // box, a box's border) is painted and recorded as the boxes of pixels the rasteriser
   // would cover fully, without the rasteriser (on by default; tests compare the two).
   void PaintPixelBoxes(bool on) { mPixelBoxes = on; }
+  // Whether a shape whose fill records into a hit test before its border lays the mask out
+  // for the border's box at once, instead of growing it when the border records (on by
+  // default; tests compare the two).
+  void LayOutBorderHitsAhead(bool on) { mBorderHitsAhead = on; }
   // Whether a picture whose outline is a rectangle on whole pixels is drawn (and its alpha
   // recorded) over that rectangle's rows without the rasteriser's cells, to the same pixels
   // (on by default; tests compare the two).
@@ -977,6 +981,7 @@ private:
   bool mShareHitSweeps = true;
   bool mLineEndsApart = true;
   bool mPixelBoxes = true;
+  bool mBorderHitsAhead = true;
   bool mPictureRectangleRows = true;
 
   // Draws the outline built in the scratch path: it becomes the current path without a
@@ -1012,6 +1017,10 @@ private:
   void EndHit(cHitTest* hit);
   // Lays the hit mask out for the line ends as well before the stroke records.
   void ReserveMarkerHits(rShapeCall& call);
+  // Lays the hit mask out for the stroke as well before the fill records.
+  void ReserveStrokeHits(rShapeCall& call);
+  // Whether StrokePart records the stroke's outline into the hit test.
+  bool StrokeRecordsOutline() const;
   void InteriorStep(rShapeCall& call);
   void FillPart(rShapeCall& call, bool all_parts);
   void StrokePart(rShapeCall& call, bool all_parts);

@@ -711,6 +711,34 @@ void cRendererSurface::ReserveMarkerHits(rShapeCall& call) {
   call.hit->ReserveBox(x1, y1, x2, y2, mDeviceClip);
 }
 
+void cRendererSurface::ReserveStrokeHits(rShapeCall& call) {
+  // A fill that records before its border lays the mask out over its own box; the border
+  // reaches half the pen beyond that, and its recording would grow the mask and move every
+  // row the fill wrote. Laid out for both, the mask is only widened. The stroke's box is
+  // handed on to its recording, as the walk for the line ends does.
+  if (!mBorderHitsAhead || !call.hit || !mAttached || mState.markersOn || !StrokeRecordsOutline()) return;
+  if (mState.fillMode == FILL_NONE && !call.hit->HitInterior()) return;
+  rKnownBox& stroke = call.strokeBox;
+  stroke.found = source_box(StrokeSource(), 0, stroke.box);
+  stroke.known = mShareHitSweeps;
+  if (!stroke.found) return;
+  int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  hit_pixels(stroke.box, x1, y1, x2, y2);
+  call.hit->ReserveBox(x1, y1, x2, y2, mDeviceClip);
+}
+
+bool cRendererSurface::StrokeRecordsOutline() const {
+  // As StrokePart: hairlines and pattern lines record otherwise.
+  const uint8_t style = mState.lineStyle;
+  const uint8_t mode = mState.penPaintMode;
+  if (style == LINE_NONE || !(mState.lineWidth > 0)) return false;
+  const bool lines = style == LINE_SOLID || style == LINE_DASHED;
+  if (lines && mState.Hairline()) return false;
+  if (mode == PAINT_PLAIN) return mState.penColor.Visible();
+  if (mode == PAINT_OUTLINE || mode == PAINT_CENTERLINE || !lines) return false;
+  return (mState.penGradientOn && mState.penGradientKind != GRADIENT_NONE) || mState.penColor.Visible();
+}
+
 void cRendererSurface::InteriorStep(rShapeCall& call) {
   if (call.hit && call.hit->HitInterior()) RecordHit(FillSource(), 0, call.hit, true);
 }
@@ -1187,6 +1215,7 @@ void cRendererSurface::RenderShape(uint8_t parts, cHitTest* hit, bool paint, boo
     }
     call.color = nullptr;
     const bool first = mState.StrokeFirst();
+    if (!first) ReserveStrokeHits(call);
     if (first) {
       StrokePart(call, true);
       MarkerPart(call, true);
