@@ -476,7 +476,7 @@ public:
   // would cover fully, without the rasteriser (on by default; tests compare the two).
   void PaintPixelBoxes(bool on) { mPixelBoxes = on; }
   // Whether a shape whose fill records into a hit test before its border lays the mask out
-  // for the border's box at once, instead of growing it when the border records (on by
+  // for the border's reach at once, instead of growing it when the border records (on by
   // default; tests compare the two).
   void LayOutBorderHitsAhead(bool on) { mBorderHitsAhead = on; }
   // Whether a picture whose outline is a rectangle on whole pixels is drawn (and its alpha
