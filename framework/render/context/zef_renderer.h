@@ -475,6 +475,10 @@ public:
   // box, a box's border) is painted and recorded as the boxes of pixels the rasteriser
   // would cover fully, without the rasteriser (on by default; tests compare the two).
   void PaintPixelBoxes(bool on) { mPixelBoxes = on; }
+  // Whether a shape whose fill records into a hit test before its border lays the mask out
+  // for the border's reach at once, instead of growing it when the border records (on by
+  // default; tests compare the two).
+  void LayOutBorderHitsAhead(bool on) { mBorderHitsAhead = on; }
   // Whether a picture whose outline is a rectangle on whole pixels is drawn (and its alpha
   // recorded) over that rectangle's rows without the rasteriser's cells, to the same pixels
   // (on by default; tests compare the two).
@@ -977,6 +981,7 @@ private:
   bool mShareHitSweeps = true;
   bool mLineEndsApart = true;
   bool mPixelBoxes = true;
+  bool mBorderHitsAhead = true;
   bool mPictureRectangleRows = true;
 
   // Draws the outline built in the scratch path: it becomes the current path without a
@@ -1001,17 +1006,23 @@ private:
   // The boxes painted in the colour, and recorded into the hit test, as the rasteriser's
   // spans of their source would be.
   void PaintBoxes(const rPixelBoxes& boxes, const rPaintColor& color);
-  void RecordBoxes(const rPixelBoxes& boxes, cHitTest* hit);
+  // room: device pixels around the box that a later recording may reach, laid out with the
+  // mask when it is fresh (0: none).
+  void RecordBoxes(const rPixelBoxes& boxes, cHitTest* hit, double room = 0);
   // RecordHit's steps: the mask made ready over the source's box (false: nothing to record),
   // the source rasterised into it, the clip layer applied.
   bool BeginHit(rVertexSource& source, unsigned path_id, cHitTest* hit, rHitShare& share,
-                const rKnownBox* known = nullptr);
+                const rKnownBox* known = nullptr, double room = 0);
   // BeginHit for a source whose device box is known.
-  bool BeginHitInBox(const rRectD& box, cHitTest* hit, rHitShare& share);
+  bool BeginHitInBox(const rRectD& box, cHitTest* hit, rHitShare& share, double room = 0);
   void RasterizeHit(rVertexSource& source, unsigned path_id, cHitTest* hit, bool is_fill);
   void EndHit(cHitTest* hit);
   // Lays the hit mask out for the line ends as well before the stroke records.
   void ReserveMarkerHits(rShapeCall& call);
+  // Has the fill's hit recording lay the mask out for the stroke as well.
+  void ReserveStrokeHits(rShapeCall& call);
+  // Whether StrokePart records the stroke's outline into the hit test.
+  bool StrokeRecordsOutline() const;
   void InteriorStep(rShapeCall& call);
   void FillPart(rShapeCall& call, bool all_parts);
   void StrokePart(rShapeCall& call, bool all_parts);
@@ -1023,6 +1034,8 @@ private:
   // vertices (the stroker does not run): 1 surely outside it, -1 surely meeting it, 0 when
   // only the box itself can tell.
   int StrokeBoxAgainst(const rRectD& area);
+  // How far the stroker's outline may reach from the path, in the stroke's space.
+  double StrokeReach() const;
   void PaintVertexMark(int32_t& counter, bool last, double px, double py, double qx, double qy, cHitTest* hit,
                        bool paint);
   void DropEffect();

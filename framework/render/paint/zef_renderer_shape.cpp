@@ -107,6 +107,9 @@ struct cRendererSurface::rKnownBox {
 // What one RenderShape call carries through its steps.
 struct cRendererSurface::rShapeCall {
   uint8_t parts = 0;
+  // How far the border reaches beyond the fill's box in device pixels, when the fill's
+  // recording is to lay the hit mask out for it; 0 otherwise.
+  double borderReach = 0;
   cHitTest* hit = nullptr;
   bool paint = false;
   bool shadow = false;
@@ -416,7 +419,7 @@ void cRendererSurface::RecordHit(rVertexSource& source, unsigned path_id, cHitTe
 }
 
 bool cRendererSurface::BeginHit(rVertexSource& source, unsigned path_id, cHitTest* hit, rHitShare& share,
-                                const rKnownBox* known) {
+                                const rKnownBox* known, double room) {
   if (!hit || !mAttached) return false;
   rRectD box{};
   if (known && known->known) {
@@ -425,11 +428,15 @@ bool cRendererSurface::BeginHit(rVertexSource& source, unsigned path_id, cHitTes
   } else if (!source_box(source, path_id, box)) {
     return false;
   }
-  return BeginHitInBox(box, hit, share);
+  return BeginHitInBox(box, hit, share, room);
 }
 
-bool cRendererSurface::BeginHitInBox(const rRectD& box, cHitTest* hit, rHitShare& share) {
+bool cRendererSurface::BeginHitInBox(const rRectD& box, cHitTest* hit, rHitShare& share, double room) {
   int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  if (room > 0) {
+    hit_pixels(rRectD{box.y1 - room, box.x1 - room, box.x2 + room, box.y2 + room}, x1, y1, x2, y2);
+    hit->ReserveBox(x1, y1, x2, y2, mDeviceClip);
+  }
   hit_pixels(box, x1, y1, x2, y2);
   if (!hit->RecordBox(x1, y1, x2, y2, 0, mDeviceClip, mOriginX, mOriginY)) return false;
   rCoverageMask& mask = hit->MaskPixels();
@@ -640,10 +647,11 @@ void cRendererSurface::Record(rShapeCall& call, rVertexSource& source, unsigned 
 
 void cRendererSurface::PaintAndRecord(rShapeCall& call, rVertexSource& source, bool is_fill, const rPaintColor& color,
                                       const rKnownBox* known) {
+  const double room = is_fill ? call.borderReach : 0;
   rPixelBoxes boxes;
   if (&source != &MarkerSource() && FindPixelBoxes(source, is_fill, boxes)) {
     if (call.paint) PaintBoxes(boxes, color);
-    if (call.hit) RecordBoxes(boxes, call.hit);
+    if (call.hit) RecordBoxes(boxes, call.hit, room);
     return;
   }
   if (!call.paint || !call.hit || !mShareHitSweeps) {
@@ -653,7 +661,7 @@ void cRendererSurface::PaintAndRecord(rShapeCall& call, rVertexSource& source, b
   }
   // The mask is made ready first (nothing the paint does reads or moves it).
   rHitShare share;
-  const bool recording = BeginHit(source, 0, call.hit, share, known);
+  const bool recording = BeginHit(source, 0, call.hit, share, known, room);
   PaintSolid(source, is_fill, 0, color, recording ? &share : nullptr);
   if (!recording) return;
   if (share.done) {
@@ -715,9 +723,9 @@ void cRendererSurface::PaintBoxes(const rPixelBoxes& boxes, const rPaintColor& c
   if (record && p.recorded.Full()) PrepareClipLayer();
 }
 
-void cRendererSurface::RecordBoxes(const rPixelBoxes& boxes, cHitTest* hit) {
+void cRendererSurface::RecordBoxes(const rPixelBoxes& boxes, cHitTest* hit, double room) {
   rHitShare share;
-  if (!hit || !mAttached || !BeginHitInBox(boxes.bounds, hit, share)) return;
+  if (!hit || !mAttached || !BeginHitInBox(boxes.bounds, hit, share, room)) return;
   rCoverageMask& mask = hit->MaskPixels();
   const agg::int8u cover = agg::int8u(mPipeline->rasterizer.apply_gamma(agg::cover_full));
   if (cover != 0) {
@@ -754,6 +762,30 @@ void cRendererSurface::ReserveMarkerHits(rShapeCall& call) {
   int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
   hit_pixels(ends.box, x1, y1, x2, y2);
   call.hit->ReserveBox(x1, y1, x2, y2, mDeviceClip);
+}
+
+void cRendererSurface::ReserveStrokeHits(rShapeCall& call) {
+  // A fill that records before its border lays the mask out over its own box; the border
+  // reaches beyond that, and its recording would grow the mask and move every row the fill
+  // wrote. The fill's recording lays the mask out for the border's reach as well, so that
+  // the border only widens it. The reach bounds the stroke without walking it (a walk costs
+  // more than the move it spares); where it falls short, the border grows the mask as before.
+  call.borderReach = 0;
+  if (!mBorderHitsAhead || !call.hit || mState.markersOn || !StrokeRecordsOutline()) return;
+  const double reach = DeviceLength(StrokeReach()) + 1;
+  if (std::isfinite(reach)) call.borderReach = reach;
+}
+
+bool cRendererSurface::StrokeRecordsOutline() const {
+  // As StrokePart: hairlines and pattern lines record otherwise.
+  const uint8_t style = mState.lineStyle;
+  const uint8_t mode = mState.penPaintMode;
+  if (style == LINE_NONE || !(mState.lineWidth > 0)) return false;
+  const bool lines = style == LINE_SOLID || style == LINE_DASHED;
+  if (lines && mState.Hairline()) return false;
+  if (mode == PAINT_PLAIN) return mState.penColor.Visible();
+  if (mode == PAINT_OUTLINE || mode == PAINT_CENTERLINE || !lines) return false;
+  return (mState.penGradientOn && mState.penGradientKind != GRADIENT_NONE) || mState.penColor.Visible();
 }
 
 void cRendererSurface::InteriorStep(rShapeCall& call) {
@@ -980,6 +1012,17 @@ bool cRendererSurface::LineEndsApart(rShapeCall& call, const rPaintColor& color)
   return true;
 }
 
+double cRendererSurface::StrokeReach() const {
+  // The stroker's outline keeps within half its width of the path, times the longest miter
+  // or the square cap's corner.
+  const rRendererPipeline& p = *mPipeline;
+  const bool dashed = mState.lineStyle == LINE_DASHED;
+  const double width = std::fabs(dashed ? p.dashStroke.width() : p.stroke.width());
+  const double miter = dashed ? p.dashStroke.miter_limit() : p.stroke.miter_limit();
+  const double inner = dashed ? p.dashStroke.inner_miter_limit() : p.stroke.inner_miter_limit();
+  return width / 2 * std::max({1.0, std::sqrt(2.0), miter, inner});
+}
+
 int cRendererSurface::StrokeBoxAgainst(const rRectD& area) {
   // What the vertices cannot bound: snapped points, markers and effects drawn beyond the
   // stroke, and mappings that bend.
@@ -987,12 +1030,8 @@ int cRendererSurface::StrokeBoxAgainst(const rRectD& area) {
   if (mState.pipelineTransforms && mNonAffine) return 0;
   rRendererPipeline& p = *mPipeline;
   const bool dashed = mState.lineStyle == LINE_DASHED;
-  // The stroker's outline keeps within half its width of the path, times the longest miter
-  // or the square cap's corner; a pixel more for its rounding.
-  const double width = std::fabs(dashed ? p.dashStroke.width() : p.stroke.width());
-  const double miter = dashed ? p.dashStroke.miter_limit() : p.stroke.miter_limit();
-  const double inner = dashed ? p.dashStroke.inner_miter_limit() : p.stroke.inner_miter_limit();
-  const double reach = width / 2 * std::max({1.0, std::sqrt(2.0), miter, inner}) + 1;
+  // A pixel more than the stroke's reach for its rounding.
+  const double reach = StrokeReach() + 1;
   if (!std::isfinite(reach)) return 0;
   // The stroke's space to the device, as the chain after the stroker maps it.
   const bool world = !matrix_is_identity(mWorld);
@@ -1205,6 +1244,7 @@ void cRendererSurface::RenderShape(uint8_t parts, cHitTest* hit, bool paint, boo
     }
     call.color = nullptr;
     const bool first = mState.StrokeFirst();
+    if (!first) ReserveStrokeHits(call);
     if (first) {
       StrokePart(call, true);
       MarkerPart(call, true);

@@ -9,12 +9,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <random>
 #include <vector>
 
 #include "framework/render/context/zef_coverage_pixels.h"
 #include "framework/render/context/zef_pixel_access.h"
+#include "framework/render/context/zef_renderer.h"
 #include "framework/render/geometry/zef_transformations.h"
 #include "support/zef_test.h"
 #include "support/zef_test_render.h"
@@ -204,7 +206,11 @@ TEST(HitTest, AKeptMaskRecordsAsAFreshOne) {
 // A mask whose storage was laid out ahead for a room (ReserveBox) records, grows and
 // answers as one that was not, byte for byte: rooms on each side of what is recorded, cut by
 // the clip box or outside it, outgrown on each side, never reached; and kept storage used
-// again for larger and smaller masks after them.
+// again for larger and smaller masks after them. Then bordered boxes as a text box draws
+// them, the fill recorded before the border: laid out ahead for the border by the drawing
+// context and not, at several pen widths, on whole pixels and off them, cut by a clip and by
+// the surface's edges, with rounded corners, a dashed pen and a stroke drawn first; the
+// drawn pixels too.
 TEST(HitTest, AMaskLaidOutAheadRecordsAsAPlainOne) {
   struct rRect {
     double x1, y1, x2, y2;
@@ -218,6 +224,21 @@ TEST(HitTest, AMaskLaidOutAheadRecordsAsAPlainOne) {
     const char* name;
     rRectI clip;
     std::vector<rPass> passes;
+  };
+  // The mask, its place and the recorded box; every pixel, the mask's edges and the rows and
+  // columns just beyond them included.
+  const auto expect_same = [](cHitTest& kept, cHitTest& plain) {
+    EXPECT_EQ(mask_of(kept), mask_of(plain));
+    EXPECT_EQ(kept.RecordedBox().x1, plain.RecordedBox().x1);
+    EXPECT_EQ(kept.RecordedBox().y1, plain.RecordedBox().y1);
+    EXPECT_EQ(kept.RecordedBox().x2, plain.RecordedBox().x2);
+    EXPECT_EQ(kept.RecordedBox().y2, plain.RecordedBox().y2);
+    for (int32_t tolerance : {0, 1}) {
+      kept.SetTolerance(tolerance, tolerance);
+      plain.SetTolerance(tolerance, tolerance);
+      for (int32_t y = -1; y <= 101; ++y)
+        for (int32_t x = -1; x <= 101; ++x) ASSERT_EQ(kept.HitAt(x, y), plain.HitAt(x, y)) << x << "," << y;
+    }
   };
   const rRectI inner{10, 10, 90, 90};  // y1, x1, x2, y2
   const rCase cases[] = {
@@ -257,18 +278,56 @@ TEST(HitTest, AMaskLaidOutAheadRecordsAsAPlainOne) {
         ASSERT_TRUE(record_rect(kept, r.x1, r.y1, r.x2, r.y2, 0, 0, c.clip));
         ASSERT_TRUE(record_rect(plain, r.x1, r.y1, r.x2, r.y2, 0, 0, c.clip));
       }
-      EXPECT_EQ(mask_of(kept), mask_of(plain));
-      EXPECT_EQ(kept.RecordedBox().x1, plain.RecordedBox().x1);
-      EXPECT_EQ(kept.RecordedBox().y1, plain.RecordedBox().y1);
-      EXPECT_EQ(kept.RecordedBox().x2, plain.RecordedBox().x2);
-      EXPECT_EQ(kept.RecordedBox().y2, plain.RecordedBox().y2);
-      // Every pixel, the mask's edges and the rows and columns just beyond them included.
-      for (int32_t tolerance : {0, 1}) {
-        kept.SetTolerance(tolerance, tolerance);
-        plain.SetTolerance(tolerance, tolerance);
-        for (int32_t y = -1; y <= 101; ++y)
-          for (int32_t x = -1; x <= 101; ++x) ASSERT_EQ(kept.HitAt(x, y), plain.HitAt(x, y)) << x << "," << y;
+      expect_same(kept, plain);
+    }
+  }
+
+  struct rBox {
+    const char* name;
+    double x1, y1, x2, y2;
+    std::function<void(cRendererSurface&)> style;  // the pen and clip beyond a plain one
+    double radius = 0;
+  };
+  const auto none = [](cRendererSurface&) {};
+  const rBox boxes[] = {
+      {"on whole pixels", 20, 15, 80, 45, none},
+      {"on halves", 20.5, 15.5, 80.5, 45.5, none},
+      {"off pixels by fractions", 20.3, 15.7, 79.6, 44.2, none},
+      {"clipped", 20, 15, 80, 45, [](cRendererSurface& rs) { rs.ClipToRect(35, 10, 95, 30); }},
+      {"over the surface's edges", -6.5, -4, 60, 106, none},
+      {"with rounded corners", 20.25, 15, 80, 45.5, none, 6},
+      {"with a dashed pen", 20, 15, 80, 45, [](cRendererSurface& rs) { rs.AddDash(5, 3); }},
+      {"with its stroke drawn first", 20.5, 15, 80, 45, [](cRendererSurface& rs) { rs.State().penReserved3 = 1; }},
+  };
+  const auto draw = [](cRendererSurface& rs, cHitTest& hit, const rBox& b) {
+    rs.StoreFillColor(0xFFFFFFFFu);
+    rs.StoreLineColor(0xFF2040C0u);
+    b.style(rs);
+    if (b.radius > 0) {
+      rs.RoundedRectangleR(&hit, b.x1, b.y1, b.x2, b.y2, b.radius);
+    } else {
+      rs.Rectangle(&hit, b.x1, b.y1, b.x2, b.y2);
+    }
+    rs.ResetClip(true);
+  };
+  for (const rBox& b : boxes) {
+    SCOPED_TRACE(b.name);
+    for (double width : {1.0, 2.0, 3.0, 7.5}) {
+      SCOPED_TRACE(width);
+      zef_test::rCanvas ahead_canvas(100, 100), plain_canvas(100, 100);
+      ahead_canvas.rs.LayOutBorderHitsAhead(true);
+      plain_canvas.rs.LayOutBorderHitsAhead(false);
+      // A hit test kept from a larger box, as the canvas keeps one an object for every frame.
+      cHitTest ahead, plain;
+      for (zef_test::rCanvas* canvas : {&ahead_canvas, &plain_canvas}) {
+        canvas->rs.SetLineWidth(width);
+        draw(canvas->rs, canvas == &ahead_canvas ? ahead : plain, rBox{"", 5, 5, 95, 95, none});
       }
+      for (cHitTest* hit : {&ahead, &plain}) hit->Clear();
+      draw(ahead_canvas.rs, ahead, b);
+      draw(plain_canvas.rs, plain, b);
+      EXPECT_EQ(ahead_canvas.Pixels(), plain_canvas.Pixels());
+      expect_same(ahead, plain);
     }
   }
 }
