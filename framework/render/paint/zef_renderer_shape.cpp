@@ -252,6 +252,163 @@ struct cRendererSurface::rPixelBoxes {
   }
 };
 
+// An outline's rows split into runs: rows that only upright sides on whole pixels cross,
+// each from its top to its bottom (a rounded box's rows between its corners, the sides of
+// its border there), whose pixels the rasteriser covers fully or not at all; and rows where
+// anything else passes, which are left to it. Its cells and overlap measure of a row come
+// from the edges within that row alone, and cutting an upright side on whole pixels at a
+// row's edge leaves its cells as they were, so the rasteriser given the outline under a
+// clip box of a run's rows sweeps those rows as it would sweep them uncut.
+struct cRendererSurface::rRowBands {
+  // Longer outlines are rasterised whole: the look costs a copy of their vertices.
+  static constexpr size_t cnMaxVertices = 1024;
+  // Far inside the rasteriser's sub-pixel integers, as for rPixelBoxes.
+  static constexpr double cnMaxCoordinate = 1 << 20;
+  static constexpr double cnNearWhole = rPixelBoxes::cnNearWhole;
+  // Fewer rows of boxes than this do not pay for the rasteriser's second start.
+  static constexpr int32_t cnLeastBoxRows = 4;
+
+  struct rVertex {
+    double x, y;
+    unsigned command;
+  };
+  struct rSide {
+    int32_t x, y1, y2, dir;
+  };
+  struct rRun {
+    int32_t y1, y2;
+  };
+
+  std::vector<rVertex> vertices;
+  std::vector<rPixelBoxes::rBox> boxes;  // band after band from the top, each from the left
+  std::vector<rRun> rasterised;          // runs of rows left to the rasteriser
+  rRectD bounds{};                       // the box of every vertex, as the hit test measures it
+
+  // The source's vertices as the rasteriser takes them; false for anything but moves, lines
+  // and closes, for too many, or beyond cnMaxCoordinate.
+  bool Read(rVertexSource& source, unsigned path_id) {
+    vertices.clear();
+    source.rewind(path_id);
+    bool any = false;
+    for (;;) {
+      double x = 0, y = 0;
+      const unsigned command = source.vertex(&x, &y);
+      if (agg::is_stop(command)) break;
+      if (agg::is_vertex(command)) {
+        if (!agg::is_move_to(command) && !agg::is_line_to(command)) return false;
+        if (!(std::fabs(x) <= cnMaxCoordinate) || !(std::fabs(y) <= cnMaxCoordinate)) return false;
+        bounds = any ? rRectD{.y1 = std::min(bounds.y1, y), .x1 = std::min(bounds.x1, x),
+                              .x2 = std::max(bounds.x2, x), .y2 = std::max(bounds.y2, y)}
+                     : rRectD{.y1 = y, .x1 = x, .x2 = x, .y2 = y};
+        any = true;
+      } else if (!agg::is_end_poly(command)) {
+        return false;
+      }
+      if (vertices.size() == cnMaxVertices) return false;
+      vertices.push_back({x, y, command});
+    }
+    return any;
+  }
+
+  // Splits the rows; false when fewer than cnLeastBoxRows rows are boxes, or where a box
+  // row's winding number leaves {0, s} (the overlap measure takes such rows).
+  bool Split() {
+    const int32_t top = int32_t(std::floor(bounds.y1)), bottom = int32_t(std::ceil(bounds.y2));
+    if (bottom - top < cnLeastBoxRows) return false;
+    std::vector<uint8_t> cut(size_t(bottom - top), 0);  // 1: the row is the rasteriser's
+    std::vector<rSide> sides;
+    const auto near_whole = [](double v) { return std::fabs(v - std::nearbyint(v)) <= cnNearWhole; };
+    const auto rows = [&](double y1, double y2) {  // the rows an edge's (y1, y2) touches
+      const int32_t from = std::max(top, int32_t(std::floor(y1 - cnNearWhole)));
+      const int32_t to = std::min(bottom, int32_t(std::ceil(y2 + cnNearWhole)));
+      for (int32_t y = from; y < to; ++y) cut[size_t(y - top)] = 1;
+    };
+    const auto edge = [&](double x0, double y0, double x1, double y1) {
+      if (y0 == y1) return;  // no cover
+      const double low = std::min(y0, y1), high = std::max(y0, y1);
+      if (x0 != x1 && !(near_whole(x0) && near_whole(x1) && std::nearbyint(x0) == std::nearbyint(x1))) {
+        rows(low, high);
+        return;
+      }
+      if (x0 == x1 && !near_whole(x0)) {
+        rows(low, high);
+        return;
+      }
+      // An upright side on whole pixels: its ends off whole rows give their rows away.
+      if (!near_whole(low)) rows(low, low);
+      if (!near_whole(high)) rows(high, high);
+      const int32_t from = near_whole(low) ? int32_t(std::nearbyint(low)) : int32_t(std::ceil(low));
+      const int32_t to = near_whole(high) ? int32_t(std::nearbyint(high)) : int32_t(std::floor(high));
+      if (from < to) sides.push_back({int32_t(std::nearbyint(x0)), from, to, y1 > y0 ? 1 : -1});
+    };
+    // As the rasteriser closes: a move or the end closes what is open.
+    double start_x = 0, start_y = 0, x = 0, y = 0;
+    for (const rVertex& v : vertices) {
+      if (agg::is_move_to(v.command)) {
+        edge(x, y, start_x, start_y);
+        start_x = x = v.x, start_y = y = v.y;
+      } else if (agg::is_line_to(v.command)) {
+        edge(x, y, v.x, v.y);
+        x = v.x, y = v.y;
+      } else if (agg::is_close(v.command)) {
+        edge(x, y, start_x, start_y);
+        x = start_x, y = start_y;
+      }
+    }
+    edge(x, y, start_x, start_y);
+    std::sort(sides.begin(), sides.end(), [](const rSide& a, const rSide& b) { return a.x < b.x; });
+    boxes.clear();
+    rasterised.clear();
+    int32_t box_rows = 0;
+    for (int32_t y1 = top; y1 < bottom;) {
+      const bool rasterise = cut[size_t(y1 - top)] != 0;
+      int32_t y2 = y1 + 1;
+      while (y2 < bottom && (cut[size_t(y2 - top)] != 0) == rasterise) ++y2;
+      if (rasterise) {
+        rasterised.push_back({y1, y2});
+      } else {
+        box_rows += y2 - y1;
+        if (!Band(sides, y1, y2)) return false;
+      }
+      y1 = y2;
+    }
+    return box_rows >= cnLeastBoxRows;
+  }
+
+  // The boxes of the rows [y1, y2), cut where a side starts or ends within them.
+  bool Band(const std::vector<rSide>& sides, int32_t y1, int32_t y2) {
+    std::vector<int32_t> stops{y1, y2};
+    for (const rSide& side : sides) {
+      if (side.y1 > y1 && side.y1 < y2) stops.push_back(side.y1);
+      if (side.y2 > y1 && side.y2 < y2) stops.push_back(side.y2);
+    }
+    std::sort(stops.begin(), stops.end());
+    stops.erase(std::unique(stops.begin(), stops.end()), stops.end());
+    for (size_t band = 0; band + 1 < stops.size(); ++band) {
+      const int32_t top = stops[band], bottom = stops[band + 1];
+      int winding = 0, sign = 0;
+      int32_t from = 0;
+      for (size_t i = 0; i < sides.size();) {
+        const int32_t at = sides[i].x;
+        const bool was = winding != 0;
+        for (; i < sides.size() && sides[i].x == at; ++i) {
+          if (sides[i].y1 <= top && sides[i].y2 >= bottom) winding += sides[i].dir;
+        }
+        if (winding != 0 && (std::abs(winding) > 1 || (sign != 0 && winding != sign))) return false;
+        if (winding != 0) sign = winding;
+        if (was == (winding != 0)) continue;
+        if (winding != 0) {
+          from = at;
+        } else {
+          boxes.push_back({from, top, at, bottom});
+        }
+      }
+      if (winding != 0) return false;
+    }
+    return true;
+  }
+};
+
 namespace {
 
 // Puts the rows of the recording's own sweep, as the paint's sweep gives them, into a hit
@@ -610,6 +767,12 @@ void cRendererSurface::PaintAndRecord(rShapeCall& call, rVertexSource& source, b
     if (call.hit) RecordBoxes(boxes, call.hit);
     return;
   }
+  rRowBands bands;
+  if (&source != &MarkerSource() && FindRowBands(source, bands)) {
+    if (call.paint) PaintBands(bands, is_fill, color);
+    if (call.hit) RecordBands(bands, source, call.hit, is_fill);
+    return;
+  }
   if (!call.paint || !call.hit || !mShareHitSweeps) {
     if (call.paint) PaintSolid(source, is_fill, 0, color);
     Record(call, source, 0, is_fill);
@@ -695,6 +858,104 @@ void cRendererSurface::RecordBoxes(const rPixelBoxes& boxes, cHitTest* hit) {
       for (int32_t y = y1; y < y2; ++y) base.blend_hline(x1 - mx, y - my, x2 - 1 - mx, grey, cover);
     });
   }
+  EndHit(hit);
+}
+
+bool cRendererSurface::FindRowBands(rVertexSource& source, rRowBands& bands) {
+  if (!mPixelBoxes || !mAttached || !mState.antiAlias || mEffectBitmap || mState.clipOn || !mCurrentPath) return false;
+  rRendererPipeline& p = *mPipeline;
+  if (!p.drawBoxValid) return false;
+  // The path's own vertices first: without a side along an axis (a slanted line, a star),
+  // or with many vertices, it is rasterised without a copy of its outline.
+  const agg::path_storage& path = *mCurrentPath;
+  const unsigned total = path.total_vertices();
+  if (total == 0 || total > 256) return false;
+  bool upright = false;
+  double last_x = 0, last_y = 0;
+  for (unsigned i = 0; i < total && !upright; ++i) {
+    double x = 0, y = 0;
+    const unsigned command = path.vertex(i, &x, &y);
+    if (agg::is_line_to(command) && (x == last_x) != (y == last_y)) upright = true;
+    if (agg::is_vertex(command)) last_x = x, last_y = y;
+  }
+  if (!upright || !bands.Read(source, 0)) return false;
+  // Clipped sideways, the rasteriser's edges are not the outline's.
+  const rRectI& draw = p.drawBox;
+  if (!(bands.bounds.x1 >= draw.x1 && bands.bounds.x2 <= draw.x2 && bands.bounds.y1 >= draw.y1 &&
+        bands.bounds.y2 <= draw.y2)) {
+    return false;
+  }
+  return bands.Split();
+}
+
+template <class Renderer>
+void cRendererSurface::SweepRows(const rRowBands& bands, bool is_fill, int32_t dx, int32_t dy, const rRectI& clip,
+                                 Renderer& to) {
+  rRendererPipeline& p = *mPipeline;
+  const bool own_rule = !is_fill && mState.PenFillRule() != mState.fillRule;
+  if (own_rule) {
+    p.rasterizer.filling_rule(mState.PenFillRule() == FILL_EVENODD ? agg::fill_even_odd : agg::fill_non_zero);
+  }
+  for (const rRowBands::rRun& run : bands.rasterised) {
+    const int32_t y1 = std::max(run.y1 - dy, clip.y1), y2 = std::min(run.y2 - dy, clip.y2);
+    if (y1 >= y2) continue;
+    p.SetClipBox(p.rasterizer, clip.x1, y1, clip.x2, y2);
+    p.rasterizer.reset();
+    // Moved as the hit recording's transformer moves them: x * 1 + y * 0 - dx is x - dx.
+    for (const rRowBands::rVertex& v : bands.vertices) p.rasterizer.add_vertex(v.x - dx, v.y - dy, v.command);
+    agg::render_scanlines(p.rasterizer, p.scanlinePacked, to);
+  }
+  if (own_rule) {
+    p.rasterizer.filling_rule(mState.fillRule == FILL_EVENODD ? agg::fill_even_odd : agg::fill_non_zero);
+  }
+  RestoreClipBox();
+}
+
+void cRendererSurface::PaintBands(const rRowBands& bands, bool is_fill, const rPaintColor& color) {
+  rVertexSource* none = nullptr;  // read only for an effect layer, which bands do not paint
+  if (!BeginPaint(none, nullptr)) return;
+  rRendererPipeline& p = *mPipeline;
+  const agg::rgba8 c(color.r, color.g, color.b, color.a);
+  const agg::int8u cover = agg::int8u(p.rasterizer.apply_gamma(agg::cover_full));
+  if (cover != 0) {
+    // As the rasteriser's solid renderer takes a run of pixels at one cover.
+    for (const rPixelBoxes::rBox& box : bands.boxes) {
+      for (int32_t y = box.y1; y < box.y2; ++y) p.target->blend_hline(box.x1, y, box.x2 - 1, c, cover);
+    }
+  }
+  p.solid.attach(*p.target);
+  p.solid.color(c);
+  const rRectI draw = p.drawBox;
+  SweepRows(bands, is_fill, 0, 0, draw, p.solid);
+  EndPaint();
+}
+
+void cRendererSurface::RecordBands(const rRowBands& bands, rVertexSource& source, cHitTest* hit, bool is_fill) {
+  rHitShare share;
+  if (!hit || !mAttached || !BeginHitInBox(bands.bounds, hit, share)) return;
+  rCoverageMask& mask = hit->MaskPixels();
+  const int32_t mx = mask.X1(), my = mask.Y1();
+  // A mask cut by the device clip takes the source rasterised whole.
+  if (!(bands.bounds.x1 >= mx && bands.bounds.y1 >= my && bands.bounds.x2 <= double(mx) + mask.Width() &&
+        bands.bounds.y2 <= double(my) + mask.Height())) {
+    RasterizeHit(source, 0, hit, is_fill);
+    EndHit(hit);
+    return;
+  }
+  rCoverageFormat pixels(mask);
+  agg::renderer_base<rCoverageFormat> base(pixels);
+  const agg::gray8 grey(mState.masterAlpha, 255);
+  const agg::int8u cover = agg::int8u(mPipeline->rasterizer.apply_gamma(agg::cover_full));
+  if (cover != 0) {
+    for (const rPixelBoxes::rBox& box : bands.boxes) {
+      for (int32_t y = box.y1; y < box.y2; ++y) base.blend_hline(box.x1 - mx, y - my, box.x2 - 1 - mx, grey, cover);
+    }
+  }
+  agg::renderer_scanline_aa_solid<agg::renderer_base<rCoverageFormat>> solid(base);
+  solid.color(grey);
+  rRectI clip{};
+  rect_int_init(clip, 0, 0, mask.Width(), mask.Height());
+  SweepRows(bands, is_fill, mx, my, clip, solid);
   EndHit(hit);
 }
 

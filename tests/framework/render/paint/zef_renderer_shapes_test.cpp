@@ -930,6 +930,85 @@ TEST(RendererShapes, PixelBoxesPaintAndRecordAsTheRasteriser) {
   }
 }
 
+// Outlines whose rows between their ends only upright sides on whole pixels cross (rounded
+// bodies, their borders, a box under a roof) paint and record those rows as boxes and the
+// rest through the rasteriser: the surface and the mask are byte for byte those of the whole
+// outline rasterised. Radii of 0, 1, fractions and larger than the body, bodies on whole
+// pixels, halves and fractions, tall and flat, cut by the surface and clipped, with and
+// without a border, at half alpha and under gamma, turned and scaled, both fill rules,
+// borders wider than the body, two bodies into one mask.
+TEST(RendererShapes, RowBandsPaintAndRecordAsTheRasteriser) {
+  using tDraw = std::function<void(cRendererSurface&, cHitTest&)>;
+  const auto rounded = [](double x, double y, double w, double h, double r) -> tDraw {
+    return [=](cRendererSurface& rs, cHitTest& hit) { rs.RoundedRectangleXYWH(&hit, x, y, w, h, r); };
+  };
+  const auto then = [](tDraw setup, tDraw draw) -> tDraw {
+    return [=](cRendererSurface& rs, cHitTest& hit) {
+      setup(rs, hit);
+      draw(rs, hit);
+    };
+  };
+  const tDraw house = [](cRendererSurface& rs, cHitTest& hit) {
+    const double points[] = {20, 30, 60, 8, 100, 30, 100, 80, 20, 80};
+    rs.Polygon(points, 5, &hit);
+  };
+  const rDrawCase cases[] = {
+      {"radius 10 on whole pixels", rounded(10, 12, 90, 50, 10)},
+      {"radius 0", rounded(10, 12, 90, 50, 0)},
+      {"radius 1", rounded(10, 12, 90, 50, 1)},
+      {"radius 4.5", rounded(10, 12, 90, 50, 4.5)},
+      {"radius beyond half the height", rounded(10, 12, 90, 50, 40)},
+      {"on half pixels", rounded(10.5, 12.5, 90, 50, 10)},
+      {"on fractions", rounded(10.3, 12.7, 90.2, 50.4, 7.25)},
+      {"tall", rounded(40, 2, 30, 86, 8)},
+      {"flat", rounded(10, 40, 100, 9, 3)},
+      {"cut by the surface's left", rounded(-20, 12, 90, 50, 10)},
+      {"cut by the surface's bottom", rounded(30, 60, 60, 50, 10)},
+      {"clipped", then([](cRendererSurface& rs, cHitTest&) { rs.ClipToRect(25, 15, 95, 45); },
+                       rounded(10, 12, 90, 50, 10))},
+      {"without a border", then([](cRendererSurface& rs, cHitTest&) { rs.NoPen(); }, rounded(10, 12, 90, 50, 10))},
+      {"half alpha", then([](cRendererSurface& rs, cHitTest&) { rs.SetAlpha(128); }, rounded(10, 12, 90, 50, 10))},
+      {"gamma", then([](cRendererSurface& rs, cHitTest&) { rs.SetGamma(0.6); }, rounded(10, 12, 90, 50, 10))},
+      {"turned a right angle", then(
+                                   [](cRendererSurface& rs, cHitTest&) {
+                                     rs.Rotate(90);
+                                     rs.Translate(60, 45);
+                                   },
+                                   rounded(-30, -20, 60, 40, 6))},
+      {"scaled", then([](cRendererSurface& rs, cHitTest&) { rs.Scale(2, 2); }, rounded(5, 6, 45, 25, 5))},
+      {"even-odd", then([](cRendererSurface& rs, cHitTest&) { rs.SetFillRule(FILL_EVENODD); },
+                        rounded(10, 12, 90, 50, 10))},
+      {"a box under a roof", house},
+      {"two bodies into one hit test", then(rounded(10, 10, 40, 60, 6), rounded(60, 20, 50, 30, 12))},
+  };
+  for (const rDrawCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    // 30 makes the border wider than a flat body, its inside outline turned inside out.
+    for (double width : {1.0, 2.0, 3.0, 4.0, 30.0}) {
+      for (uint32_t fill : {0x800000FFu, 0xFF20C0F0u}) {
+        for (bool shared_sweeps : {true, false}) {
+          rCanvas bands(120, 90), rasterised(120, 90);
+          cHitTest bands_hit, rasterised_hit;
+          const auto draw = [&](rCanvas& canvas, cHitTest& hit, bool on) {
+            canvas.rs.PaintPixelBoxes(on);
+            canvas.rs.ShareHitSweeps(shared_sweeps);
+            canvas.rs.StoreFillColor(fill);
+            canvas.rs.StoreLineColor(cnBlue);
+            canvas.rs.SetLineWidth(width);
+            c.draw(canvas.rs, hit);
+            canvas.rs.ResetClip(true);
+          };
+          draw(bands, bands_hit, true);
+          draw(rasterised, rasterised_hit, false);
+          SCOPED_TRACE(width);
+          EXPECT_GT(bands.ChangedPixels(), 0);
+          expect_same_drawing(bands, bands_hit, rasterised, rasterised_hit);
+        }
+      }
+    }
+  }
+}
+
 // A mask holds bytes only where drawing wrote them; the rest of its storage is what former
 // recordings left. Recorded over storage full of another value, every recording of
 // hit_cases, and mixes of a shape with a hairline, a picture or the areas of a hairline in
