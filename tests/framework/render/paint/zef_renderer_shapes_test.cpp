@@ -807,26 +807,6 @@ TEST(RendererShapes, LinesWithEndsPaintAndRecordAsBefore) {
   }
 }
 
-// Draws the case in the fill colour and a blue pen of the width with boxes of pixels on and
-// off, and compares surfaces and masks; gives the pixels drawn.
-int32_t expect_boxes_as_rasterised(const rDrawCase& c, double width, uint32_t fill, bool shared_sweeps) {
-  rCanvas boxes(120, 90), rasterised(120, 90);
-  cHitTest boxes_hit, rasterised_hit;
-  const auto draw = [&](rCanvas& canvas, cHitTest& hit, bool on) {
-    canvas.rs.PaintPixelBoxes(on);
-    canvas.rs.ShareHitSweeps(shared_sweeps);
-    canvas.rs.StoreFillColor(fill);
-    canvas.rs.StoreLineColor(cnBlue);
-    canvas.rs.SetLineWidth(width);
-    c.draw(canvas.rs, hit);
-    canvas.rs.ResetClip(true);
-  };
-  draw(boxes, boxes_hit, true);
-  draw(rasterised, rasterised_hit, false);
-  expect_same_drawing(boxes, boxes_hit, rasterised, rasterised_hit);
-  return boxes.ChangedPixels();
-}
-
 // Rectangles on whole pixels and their borders are painted and recorded as boxes of pixels,
 // without the rasteriser: the surface and the mask are byte for byte the rasteriser's, for
 // fills and borders of even and odd widths, over the surface's edges and far off, turned by
@@ -930,8 +910,21 @@ TEST(RendererShapes, PixelBoxesPaintAndRecordAsTheRasteriser) {
     // inside outline of a small box turn inside out.
     for (double width : {1.0, 2.0, 3.0, 4.0, 30.0, 31.0}) {
       for (bool shared_sweeps : {true, false}) {
+        rCanvas boxes(120, 90), rasterised(120, 90);
+        cHitTest boxes_hit, rasterised_hit;
+        const auto draw = [&](rCanvas& canvas, cHitTest& hit, bool on) {
+          canvas.rs.PaintPixelBoxes(on);
+          canvas.rs.ShareHitSweeps(shared_sweeps);
+          canvas.rs.StoreFillColor(0x800000FFu);  // half-transparent red
+          canvas.rs.StoreLineColor(cnBlue);
+          canvas.rs.SetLineWidth(width);
+          c.draw(canvas.rs, hit);
+          canvas.rs.ResetClip(true);
+        };
+        draw(boxes, boxes_hit, true);
+        draw(rasterised, rasterised_hit, false);
         SCOPED_TRACE(width);
-        expect_boxes_as_rasterised(c, width, 0x800000FFu, shared_sweeps);  // half-transparent red
+        expect_same_drawing(boxes, boxes_hit, rasterised, rasterised_hit);
       }
     }
   }
@@ -994,8 +987,22 @@ TEST(RendererShapes, RowBandsPaintAndRecordAsTheRasteriser) {
     for (double width : {1.0, 2.0, 3.0, 4.0, 30.0}) {
       for (uint32_t fill : {0x800000FFu, 0xFF20C0F0u}) {
         for (bool shared_sweeps : {true, false}) {
+          rCanvas bands(120, 90), rasterised(120, 90);
+          cHitTest bands_hit, rasterised_hit;
+          const auto draw = [&](rCanvas& canvas, cHitTest& hit, bool on) {
+            canvas.rs.PaintPixelBoxes(on);
+            canvas.rs.ShareHitSweeps(shared_sweeps);
+            canvas.rs.StoreFillColor(fill);
+            canvas.rs.StoreLineColor(cnBlue);
+            canvas.rs.SetLineWidth(width);
+            c.draw(canvas.rs, hit);
+            canvas.rs.ResetClip(true);
+          };
+          draw(bands, bands_hit, true);
+          draw(rasterised, rasterised_hit, false);
           SCOPED_TRACE(width);
-          EXPECT_GT(expect_boxes_as_rasterised(c, width, fill, shared_sweeps), 0);
+          EXPECT_GT(bands.ChangedPixels(), 0);
+          expect_same_drawing(bands, bands_hit, rasterised, rasterised_hit);
         }
       }
     }
