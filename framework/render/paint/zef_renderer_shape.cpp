@@ -911,21 +911,7 @@ void cRendererSurface::SweepRows(const rRowBands& bands, bool is_fill, int32_t d
     p.SetClipBox(p.rasterizer, clip.x1, y1, clip.x2, y2);
     p.rasterizer.reset();
     // Moved as the hit recording's transformer moves them: x * 1 + y * 0 - dx is x - dx.
-    // A line's vertex that lies with both its neighbours more than a row above the run (or
-    // below it) is left out: the line between them stays as far off the run's rows, where
-    // the rasteriser makes nothing of it, and the run pays only for its own edges.
-    const double above = double(y1 + dy) - 1, below = double(y2 + dy) + 1;
-    const auto side = [&](const rRowBands::rVertex& v) { return v.y < above ? -1 : v.y > below ? 1 : 0; };
-    const size_t count = bands.vertices.size();
-    for (size_t i = 0; i < count; ++i) {
-      const rRowBands::rVertex& v = bands.vertices[i];
-      if (i > 0 && agg::is_line_to(v.command) && i + 1 < count && agg::is_line_to(bands.vertices[i + 1].command) &&
-          agg::is_vertex(bands.vertices[i - 1].command)) {
-        const int at = side(v);
-        if (at != 0 && side(bands.vertices[i - 1]) == at && side(bands.vertices[i + 1]) == at) continue;
-      }
-      p.rasterizer.add_vertex(v.x - dx, v.y - dy, v.command);
-    }
+    for (const rRowBands::rVertex& v : bands.vertices) p.rasterizer.add_vertex(v.x - dx, v.y - dy, v.command);
     if (share) {
       // Cut only through upright sides on whole pixels, the rows of the clip box are those
       // the mask's rasteriser, cut the same way, would sweep: they are shared as uncut.
