@@ -1008,19 +1008,14 @@ private:
   // as boxes; the other rows left to the rasteriser.
   struct rRowBands;
   bool FindRowBands(rVertexSource& source, rRowBands& bands);
-  // The bands' boxes and the rasteriser's rows of the rest, painted and recorded (into a
-  // mask made ready by BeginHitInBox) as the source's sweep would be. share: the paint's
-  // sweep also gives the mask its rasterised rows. holds: the mask holds the bands' box
-  // (else the source is rasterised into it whole); rows_shared: the paint gave them.
-  void PaintBands(const rRowBands& bands, bool is_fill, const rPaintColor& color, const rHitShare* share);
-  void RecordBands(const rRowBands& bands, rVertexSource& source, cHitTest* hit, bool is_fill, bool holds,
-                   bool rows_shared);
+  // The bands' boxes and the rasteriser's rows of the rest, painted and recorded as the
+  // source's sweep would be.
+  void PaintBands(const rRowBands& bands, bool is_fill, const rPaintColor& color);
+  void RecordBands(const rRowBands& bands, rVertexSource& source, cHitTest* hit, bool is_fill);
   // The bands' vertices added to the rasteriser, moved by (-dx, -dy), under the pen's rule
-  // for a stroke, and each run of rasterised rows swept under a clip box of its rows within
-  // clip into the renderer (and into share's mask).
+  // for a stroke, and swept over the rows [y1, y2) into the renderer.
   template <class Renderer>
-  void SweepRows(const rRowBands& bands, bool is_fill, int32_t dx, int32_t dy, const rRectI& clip, Renderer& to,
-                 const rHitShare* share);
+  void SweepRows(const rRowBands& bands, bool is_fill, int32_t dx, int32_t dy, const rRectI& clip, Renderer& to);
   // RecordHit's steps: the mask made ready over the source's box (false: nothing to record),
   // the source rasterised into it, the clip layer applied.
   bool BeginHit(rVertexSource& source, unsigned path_id, cHitTest* hit, rHitShare& share,

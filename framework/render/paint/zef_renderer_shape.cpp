@@ -769,17 +769,8 @@ void cRendererSurface::PaintAndRecord(rShapeCall& call, rVertexSource& source, b
   }
   rRowBands bands;
   if (&source != &MarkerSource() && FindRowBands(source, bands)) {
-    // The mask is made ready first, as for a shared sweep below.
-    rHitShare share;
-    const bool recording = call.hit && BeginHitInBox(bands.bounds, call.hit, share);
-    const bool holds = recording && bands.bounds.x1 >= share.maskX && bands.bounds.y1 >= share.maskY &&
-                       bands.bounds.x2 <= double(share.maskX) + share.maskWidth &&
-                       bands.bounds.y2 <= double(share.maskY) + share.maskHeight;
-    // As PaintSolid shares a sweep: every coordinate and the move positive and moderate.
-    const bool shared = holds && call.paint && mShareHitSweeps && share.maskX >= 0 && share.maskY >= 0 &&
-                        bands.bounds.x2 < rRowBands::cnMaxCoordinate && bands.bounds.y2 < rRowBands::cnMaxCoordinate;
-    if (call.paint) PaintBands(bands, is_fill, color, shared ? &share : nullptr);
-    if (recording) RecordBands(bands, source, call.hit, is_fill, holds, shared);
+    if (call.paint) PaintBands(bands, is_fill, color);
+    if (call.hit) RecordBands(bands, source, call.hit, is_fill);
     return;
   }
   if (!call.paint || !call.hit || !mShareHitSweeps) {
@@ -899,7 +890,7 @@ bool cRendererSurface::FindRowBands(rVertexSource& source, rRowBands& bands) {
 
 template <class Renderer>
 void cRendererSurface::SweepRows(const rRowBands& bands, bool is_fill, int32_t dx, int32_t dy, const rRectI& clip,
-                                 Renderer& to, const rHitShare* share) {
+                                 Renderer& to) {
   rRendererPipeline& p = *mPipeline;
   const bool own_rule = !is_fill && mState.PenFillRule() != mState.fillRule;
   if (own_rule) {
@@ -912,18 +903,7 @@ void cRendererSurface::SweepRows(const rRowBands& bands, bool is_fill, int32_t d
     p.rasterizer.reset();
     // Moved as the hit recording's transformer moves them: x * 1 + y * 0 - dx is x - dx.
     for (const rRowBands::rVertex& v : bands.vertices) p.rasterizer.add_vertex(v.x - dx, v.y - dy, v.command);
-    if (share) {
-      // Cut only through upright sides on whole pixels, the rows of the clip box are those
-      // the mask's rasteriser, cut the same way, would sweep: they are shared as uncut.
-      rCoverageFormat pixels(share->hit->MaskPixels());
-      agg::renderer_base<rCoverageFormat> mask(pixels);
-      rMaskRows rows(mask, agg::gray8(mState.masterAlpha, 255));
-      p.rasterizer.share_moved(share->maskX, share->maskY, share->maskWidth, share->maskHeight, &rows);
-      agg::render_scanlines(p.rasterizer, p.scanlinePacked, to);
-      p.rasterizer.share_moved(0, 0, 0, 0, nullptr);
-    } else {
-      agg::render_scanlines(p.rasterizer, p.scanlinePacked, to);
-    }
+    agg::render_scanlines(p.rasterizer, p.scanlinePacked, to);
   }
   if (own_rule) {
     p.rasterizer.filling_rule(mState.fillRule == FILL_EVENODD ? agg::fill_even_odd : agg::fill_non_zero);
@@ -931,8 +911,7 @@ void cRendererSurface::SweepRows(const rRowBands& bands, bool is_fill, int32_t d
   RestoreClipBox();
 }
 
-void cRendererSurface::PaintBands(const rRowBands& bands, bool is_fill, const rPaintColor& color,
-                                  const rHitShare* share) {
+void cRendererSurface::PaintBands(const rRowBands& bands, bool is_fill, const rPaintColor& color) {
   rVertexSource* none = nullptr;  // read only for an effect layer, which bands do not paint
   if (!BeginPaint(none, nullptr)) return;
   rRendererPipeline& p = *mPipeline;
@@ -947,16 +926,18 @@ void cRendererSurface::PaintBands(const rRowBands& bands, bool is_fill, const rP
   p.solid.attach(*p.target);
   p.solid.color(c);
   const rRectI draw = p.drawBox;
-  SweepRows(bands, is_fill, 0, 0, draw, p.solid, share);
+  SweepRows(bands, is_fill, 0, 0, draw, p.solid);
   EndPaint();
 }
 
-void cRendererSurface::RecordBands(const rRowBands& bands, rVertexSource& source, cHitTest* hit, bool is_fill,
-                                   bool holds, bool rows_shared) {
+void cRendererSurface::RecordBands(const rRowBands& bands, rVertexSource& source, cHitTest* hit, bool is_fill) {
+  rHitShare share;
+  if (!hit || !mAttached || !BeginHitInBox(bands.bounds, hit, share)) return;
   rCoverageMask& mask = hit->MaskPixels();
   const int32_t mx = mask.X1(), my = mask.Y1();
   // A mask cut by the device clip takes the source rasterised whole.
-  if (!holds) {
+  if (!(bands.bounds.x1 >= mx && bands.bounds.y1 >= my && bands.bounds.x2 <= double(mx) + mask.Width() &&
+        bands.bounds.y2 <= double(my) + mask.Height())) {
     RasterizeHit(source, 0, hit, is_fill);
     EndHit(hit);
     return;
@@ -970,13 +951,11 @@ void cRendererSurface::RecordBands(const rRowBands& bands, rVertexSource& source
       for (int32_t y = box.y1; y < box.y2; ++y) base.blend_hline(box.x1 - mx, y - my, box.x2 - 1 - mx, grey, cover);
     }
   }
-  if (!rows_shared) {
-    agg::renderer_scanline_aa_solid<agg::renderer_base<rCoverageFormat>> solid(base);
-    solid.color(grey);
-    rRectI clip{};
-    rect_int_init(clip, 0, 0, mask.Width(), mask.Height());
-    SweepRows(bands, is_fill, mx, my, clip, solid, nullptr);
-  }
+  agg::renderer_scanline_aa_solid<agg::renderer_base<rCoverageFormat>> solid(base);
+  solid.color(grey);
+  rRectI clip{};
+  rect_int_init(clip, 0, 0, mask.Width(), mask.Height());
+  SweepRows(bands, is_fill, mx, my, clip, solid);
   EndHit(hit);
 }
 
