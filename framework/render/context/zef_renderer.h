@@ -473,9 +473,7 @@ public:
   void PaintLineEndsApart(bool on) { mLineEndsApart = on; }
   // Whether a solid fill or stroke whose outline has only upright sides on whole pixels (a
   // box, a box's border) is painted and recorded as the boxes of pixels the rasteriser
-  // would cover fully, without the rasteriser; and whether the rows of any other outline
-  // that only such sides cross (a rounded box's rows between its corners) are, the rest of
-  // its rows rasterised (on by default; tests compare the two).
+  // would cover fully, without the rasteriser (on by default; tests compare the two).
   void PaintPixelBoxes(bool on) { mPixelBoxes = on; }
   // Whether a picture whose outline is a rectangle on whole pixels is drawn (and its alpha
   // recorded) over that rectangle's rows without the rasteriser's cells, to the same pixels
@@ -1004,18 +1002,6 @@ private:
   // spans of their source would be.
   void PaintBoxes(const rPixelBoxes& boxes, const rPaintColor& color);
   void RecordBoxes(const rPixelBoxes& boxes, cHitTest* hit);
-  // The rows of a source's outline that only upright sides on whole pixels cross, whole,
-  // as boxes; the other rows left to the rasteriser.
-  struct rRowBands;
-  bool FindRowBands(rVertexSource& source, rRowBands& bands);
-  // The bands' boxes and the rasteriser's rows of the rest, painted and recorded as the
-  // source's sweep would be.
-  void PaintBands(const rRowBands& bands, bool is_fill, const rPaintColor& color);
-  void RecordBands(const rRowBands& bands, rVertexSource& source, cHitTest* hit, bool is_fill);
-  // The bands' vertices added to the rasteriser, moved by (-dx, -dy), under the pen's rule
-  // for a stroke, and swept over the rows [y1, y2) into the renderer.
-  template <class Renderer>
-  void SweepRows(const rRowBands& bands, bool is_fill, int32_t dx, int32_t dy, const rRectI& clip, Renderer& to);
   // RecordHit's steps: the mask made ready over the source's box (false: nothing to record),
   // the source rasterised into it, the clip layer applied.
   bool BeginHit(rVertexSource& source, unsigned path_id, cHitTest* hit, rHitShare& share,
