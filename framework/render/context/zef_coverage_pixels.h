@@ -80,6 +80,33 @@ public:
     mFormat.blend_hline(x, y, len, c, cover);
   }
 
+  // Rows y1 to y2 - 1 of columns x1 to x2 - 1 (within the mask, x1 < x2) at one cover, each
+  // row as blend_hline takes it, without a call and a clip per row. An opaque grey at full
+  // cover is stored whatever the row held, as AGG's loop stores it.
+  void blend_box(int x1, int y1, int x2, int y2, const color_type& c, agg::int8u cover) {
+    const unsigned len = unsigned(x2 - x1);
+    if (!c.is_opaque()) {
+      for (int y = y1; y < y2; ++y) {
+        Open(x1, y, len);
+        mFormat.blend_hline(x1, y, len, c, cover);
+      }
+      return;
+    }
+    const bool full = cover == agg::cover_full;
+    const agg::int8u v = full ? c.v : color_type::lerp(0, c.v, cover);
+    uint8_t* p = At(x1, y1);
+    for (int y = y1; y < y2; ++y, p += mPitch) {
+      const ePlace place = Place(x1, y, len);
+      if (place == ePlace::fresh || full) {
+        if (place == ePlace::beyond) Open(x1, y, len);
+        std::memset(p, v, len);
+      } else {
+        if (place == ePlace::beyond) Open(x1, y, len);
+        mFormat.blend_hline(x1, y, len, c, cover);
+      }
+    }
+  }
+
   // The rest: what a row did not hold is zeroed, then AGG's own loop.
   void copy_pixel(int x, int y, const color_type& c) {
     Open(x, y, 1);

@@ -730,13 +730,13 @@ void cRendererSurface::RecordBoxes(const rPixelBoxes& boxes, cHitTest* hit, doub
   const agg::int8u cover = agg::int8u(mPipeline->rasterizer.apply_gamma(agg::cover_full));
   if (cover != 0) {
     rCoverageFormat pixels(mask);
-    agg::renderer_base<rCoverageFormat> base(pixels);
     const agg::gray8 grey(mState.masterAlpha, 255);
     const int32_t mx = mask.X1(), my = mask.Y1();
     rRectI clip{};
     rect_int_init(clip, mx, my, mask.X2(), mask.Y2());
+    // Rows clips every box to the mask, as the format's box wants it.
     boxes.Rows(clip, [&](int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-      for (int32_t y = y1; y < y2; ++y) base.blend_hline(x1 - mx, y - my, x2 - 1 - mx, grey, cover);
+      pixels.blend_box(x1 - mx, y1 - my, x2 - mx, y2 - my, grey, cover);
     });
   }
   EndHit(hit);

@@ -422,10 +422,10 @@ TEST(HitTest, TheMaskFormatsSpansAndRunsOverCoverPatternsBlendAsAggs) {
 
 // The mask's own format stores spans into bytes no drawing reached and zeroes only the gaps
 // up to what a row held: over storage full of an old value, random sequences of every kind of
-// write (spans, runs, columns, pixels, colour spans; opaque greys, 255 among them, and
-// translucent ones; reaching past the mask's edges), with the mask laid out ahead, grown
-// within that, in place and into new storage between them, leave the bytes AGG's own format
-// gives on a zeroed buffer clipped to the mask.
+// write (spans, runs, boxes of rows, columns, pixels, colour spans; opaque greys, 255 among
+// them, and translucent ones; reaching past the mask's edges), with the mask laid out ahead,
+// grown within that, in place and into new storage between them, leave the bytes AGG's own
+// format gives on a zeroed buffer clipped to the mask.
 TEST(HitTest, TheCoverageFormatWritesAsAggOntoAZeroedMask) {
   constexpr int32_t cnWidth = 64, cnHeight = 24;
   std::mt19937 random(11);
@@ -463,7 +463,7 @@ TEST(HitTest, TheCoverageFormatWritesAsAggOntoAZeroedMask) {
         }
         const uint8_t cover = below(2) ? 255 : uint8_t(random());
         const int mx = x - mask.X1(), my = y - mask.Y1();
-        switch (below(7)) {
+        switch (below(8)) {
           case 0:
             base.blend_solid_hspan(mx, my, int(len), grey, covers);
             agg_base.blend_solid_hspan(x, y, int(len), grey, covers);
@@ -490,6 +490,18 @@ TEST(HitTest, TheCoverageFormatWritesAsAggOntoAZeroedMask) {
             base.copy_hline(mx, my, mx + int(len) - 1, grey);
             agg_base.copy_hline(x, y, x + int(len) - 1, grey);
             break;
+          case 6: {
+            // A box of rows, which its callers clip to the mask.
+            const int bx1 = std::max(mx, 0), by1 = std::max(my, 0);
+            const int bx2 = std::min(mx + int(len), int(mask.Width()));
+            const int by2 = std::min(my + int(len % 9 + 1), int(mask.Height()));
+            if (bx1 >= bx2) break;
+            format.blend_box(bx1, by1, bx2, by2, grey, cover);
+            for (int row = by1; row < by2; ++row) {
+              agg_base.blend_hline(bx1 + mask.X1(), row + mask.Y1(), bx2 - 1 + mask.X1(), grey, cover);
+            }
+            break;
+          }
           default:
             base.blend_vline(mx, my, my + int(len % 9), grey, cover);
             agg_base.blend_vline(x, y, y + int(len % 9), grey, cover);
