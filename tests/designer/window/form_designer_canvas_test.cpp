@@ -112,7 +112,9 @@ protected:
   void Settle() {
     for (int32_t round = 0; round < 100; ++round) {
       Canvas().Compose();
-      zef_test::run_events_until([&] { return !Canvas().DesignScene()->IsBusy(); }, 5000);
+      // Every layer, not the design scene alone: a composition stops at any busy layer, and
+      // without waiting for it the rounds would run out before its thread is done.
+      zef_test::run_events_until([&] { return !AnyLayerBusy(); }, 5000);
       Overlay().Invalidate(true, 0, 0);
       Canvas().Compose();
       // A composition stops at a busy layer: the overlay above it did not draw then.
@@ -121,6 +123,11 @@ protected:
       Canvas().HoverTick(-1, -1, handled);  // takes the retry
     }
     ADD_FAILURE() << "the overlay never found the document free";
+  }
+  bool AnyLayerBusy() {
+    for (int32_t i = 0; i < Canvas().LayerCount(); ++i)
+      if (Canvas().LayerAt(i)->scene->IsBusy()) return true;
+    return false;
   }
   // A design point in the canvas's client pixels.
   QPoint At(double x, double y) {
