@@ -17,8 +17,10 @@ namespace zef_journey {
 int32_t scaled(int32_t ms);
 
 // Asks `condition` every 20 ms until it holds (true) or scaled(ms) have passed (false,
-// after a test failure naming `what` and a screenshot "<test>-failed-<n>.png").
-bool wait_for(const std::string& what, const std::function<bool()>& condition, int32_t ms = 5000);
+// after a test failure naming `what` and a screenshot "<test>-failed-<n>.png"). The default
+// limit is long: it only bounds a failing run, and a machine busy with other builds and
+// test shards drew a window later than 5 s now and then.
+bool wait_for(const std::string& what, const std::function<bool()>& condition, int32_t ms = 15000);
 
 // The same without a failure: for a step a user repeats when it did not take.
 bool holds_within(const std::function<bool()>& condition, int32_t ms);
