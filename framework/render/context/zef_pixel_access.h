@@ -23,7 +23,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <utility>
 
 #include "framework/render/context/zef_hittest.h"
 
@@ -68,7 +67,6 @@ inline void for_clipped_spans(const tSolidSpan* spans, unsigned count, int xmin,
       blend(x, len, covers);
     } else {
       int x1 = x, x2 = x - len - 1;
-      if (x1 > x2) std::swap(x1, x2);
       if (x1 > xmax || x2 < xmin) continue;
       x1 = std::max(x1, xmin);
       x2 = std::min(x2, xmax);

@@ -1021,6 +1021,10 @@ private:
   void ReserveMarkerHits(rShapeCall& call);
   // Has the fill's hit recording lay the mask out for the stroke as well.
   void ReserveStrokeHits(rShapeCall& call);
+  // How StrokePart draws the pen of the moment: its stroke's outline in one colour or a
+  // gradient, a hairline, a pattern line, or nothing.
+  enum class eStrokeWay : uint8_t { none, solid, gradient, hairline, pattern };
+  eStrokeWay StrokeWay() const;
   // Whether StrokePart records the stroke's outline into the hit test.
   bool StrokeRecordsOutline() const;
   void InteriorStep(rShapeCall& call);

@@ -776,16 +776,31 @@ void cRendererSurface::ReserveStrokeHits(rShapeCall& call) {
   if (std::isfinite(reach)) call.borderReach = reach;
 }
 
-bool cRendererSurface::StrokeRecordsOutline() const {
-  // As StrokePart: hairlines and pattern lines record otherwise.
+cRendererSurface::eStrokeWay cRendererSurface::StrokeWay() const {
   const uint8_t style = mState.lineStyle;
+  if (style == LINE_NONE) return eStrokeWay::none;
   const uint8_t mode = mState.penPaintMode;
-  if (style == LINE_NONE || !(mState.lineWidth > 0)) return false;
   const bool lines = style == LINE_SOLID || style == LINE_DASHED;
-  if (lines && mState.Hairline()) return false;
-  if (mode == PAINT_PLAIN) return mState.penColor.Visible();
-  if (mode == PAINT_OUTLINE || mode == PAINT_CENTERLINE || !lines) return false;
-  return (mState.penGradientOn && mState.penGradientKind != GRADIENT_NONE) || mState.penColor.Visible();
+  if (mode == PAINT_PLAIN) return lines && mState.Hairline() ? eStrokeWay::hairline : eStrokeWay::solid;
+  if (mode == PAINT_OUTLINE || mode == PAINT_CENTERLINE) return eStrokeWay::hairline;
+  if (lines) {
+    if (mState.Hairline()) return eStrokeWay::hairline;
+    if (mState.penGradientOn && mState.penGradientKind != GRADIENT_NONE) return eStrokeWay::gradient;
+    return eStrokeWay::solid;
+  }
+  return style == LINE_PATTERN && mState.LinePatternOn() ? eStrokeWay::pattern : eStrokeWay::none;
+}
+
+bool cRendererSurface::StrokeRecordsOutline() const {
+  if (!(mState.lineWidth > 0)) return false;
+  switch (StrokeWay()) {
+    case eStrokeWay::solid:
+      return mState.penColor.Visible();
+    case eStrokeWay::gradient:
+      return true;
+    default:
+      return false;
+  }
 }
 
 void cRendererSurface::InteriorStep(rShapeCall& call) {
@@ -859,10 +874,7 @@ void cRendererSurface::FillPart(rShapeCall& call, bool all_parts) {
 }
 
 void cRendererSurface::StrokePart(rShapeCall& call, bool all_parts) {
-  const uint8_t style = mState.lineStyle;
-  if (style == LINE_NONE) return;
   const uint8_t mode = mState.penPaintMode;
-  const bool lines = style == LINE_SOLID || style == LINE_DASHED;
   const bool tint = mState.tintColor.Visible();
   const rPaintColor& line = mState.penColor;
   auto shadow = [&] { ShadowOfParts(call, true, all_parts, true); };
@@ -883,24 +895,26 @@ void cRendererSurface::StrokePart(rShapeCall& call, bool all_parts) {
     PaintHairline(source, 0, color, call.paint, call.shadow, call.hit, true, all_parts, true, call.strokeIterated,
                   call.shadowDrawn);
   };
-  if (mode == PAINT_PLAIN) {
-    if (lines && mState.Hairline()) {
-      if (line.Visible()) hairline(StrokeSource(), nullptr);
-    } else {
+  switch (StrokeWay()) {
+    case eStrokeWay::solid:
       solid();
-    }
-  } else if (mode == PAINT_OUTLINE || mode == PAINT_CENTERLINE) {
-    if (line.Visible()) hairline(mode == PAINT_OUTLINE ? StrokeSource() : FillSource(), tint ? &mState.tintColor : &line);
-  } else if (lines) {
-    if (mState.Hairline()) {
-      if (line.Visible()) hairline(StrokeSource(), nullptr);
-    } else if (mState.penGradientOn && mState.penGradientKind != GRADIENT_NONE) {
+      break;
+    case eStrokeWay::gradient:
       gradient();
-    } else {
-      solid();
-    }
-  } else if (style == LINE_PATTERN && mState.LinePatternOn()) {
-    PaintPatternLine(call.paint, call.shadow, call.hit, true, all_parts, true, call.strokeIterated, call.shadowDrawn);
+      break;
+    case eStrokeWay::hairline:
+      if (!line.Visible()) break;
+      if (mode == PAINT_OUTLINE || mode == PAINT_CENTERLINE) {
+        hairline(mode == PAINT_OUTLINE ? StrokeSource() : FillSource(), tint ? &mState.tintColor : &line);
+      } else {
+        hairline(StrokeSource(), nullptr);
+      }
+      break;
+    case eStrokeWay::pattern:
+      PaintPatternLine(call.paint, call.shadow, call.hit, true, all_parts, true, call.strokeIterated, call.shadowDrawn);
+      break;
+    case eStrokeWay::none:
+      break;
   }
 }
 
