@@ -174,7 +174,7 @@ bool TDrawControl::LeftDown(double x, double y, bool shift, bool ctrl) {
         mWindow->ChooseTool(DESIGN_TOOL_EDIT);
       } else {
         mWindow->ChooseTool(mPreviousTool == DESIGN_TOOL_PAN || mPreviousTool == DESIGN_TOOL_ZOOM ? mPreviousTool
-                                                                                                 : DESIGN_TOOL_EDIT);
+                                                                                                 : uint8_t(DESIGN_TOOL_EDIT));
       }
       taken = true;
       break;

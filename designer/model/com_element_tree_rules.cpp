@@ -245,7 +245,7 @@ std::string_view modifier_caption(uint8_t modifier) {
 int32_t merge_surface_toggle(uint8_t document_kind, uint8_t role) {
   if (role > ROLE_BIMG && role != ROLE_SHAPE && role != ROLE_LENS) return -1;
   const uint8_t surface = document_kind == '6' ? ROLE_LENS : ROLE_SHAPE;
-  return role == surface ? ROLE_NONE : surface;
+  return role == surface ? int32_t(ROLE_NONE) : int32_t(surface);
 }
 
 // ---- heading buttons ----

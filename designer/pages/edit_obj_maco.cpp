@@ -39,7 +39,7 @@ void maco_preview_draw(cRendererSurface& rs, int32_t width, int32_t height, int3
   destination.Rotate(225);
   rs.SetFillGradient(&destination);
   rs.Circle(nullptr, width / 2.0, height / 4.0 * 3 - 10, 55);
-  rs.SetCompositionMode(mode >= 0 && mode < cnCompositionModeCount ? uint8_t(mode) : COMPOSITION_ALPHA);
+  rs.SetCompositionMode(mode >= 0 && mode < cnCompositionModeCount ? uint8_t(mode) : uint8_t(COMPOSITION_ALPHA));
   cGradientLinearX source(0, 100);
   source.AddStopRGBA(0, 127, 193, 255, 220);
   source.AddStopRGBA(1, 5, 0, 95, 255);

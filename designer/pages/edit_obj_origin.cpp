@@ -72,7 +72,7 @@ void TEditObjOrigin::ShowKind() {
     kind = mElement->kind;
   }
   mPanelCustom->setVisible(kind == ORIGIN_CUSTOM);
-  Option(kind == ORIGIN_CUSTOM || kind == ORIGIN_SPOT ? kind : ORIGIN_DEFAULT)->setChecked(true);
+  Option(kind == ORIGIN_CUSTOM || kind == ORIGIN_SPOT ? kind : uint8_t(ORIGIN_DEFAULT))->setChecked(true);
 }
 
 void TEditObjOrigin::KindClicked(uint8_t kind) {

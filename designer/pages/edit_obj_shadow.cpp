@@ -138,7 +138,7 @@ void TEditObjShadow::ShowChoices() {
   cPageUpdating updating(UpdatingCount());
   cToolRootLock lock(Root());
   Kind(mElement->mode == SHADOW_DROP ? SHADOW_DROP : SHADOW_ZOOM)->setChecked(true);
-  Track(mElement->direction <= SHADOW_SW ? mElement->direction : SHADOW_SE)->setChecked(true);
+  Track(mElement->direction <= SHADOW_SW ? mElement->direction : uint8_t(SHADOW_SE))->setChecked(true);
   mFromFill->setChecked(mElement->from_fill != 0);
   mUseBlur->setChecked(mElement->effect == SHADOW_BLUR);
   mPanelBlur->setVisible(mElement->effect == SHADOW_BLUR);

@@ -180,7 +180,7 @@ rPinLayout pin_popup_layout_in(const rMonitorLayout& monitors, const rPinLayoutI
   rScreenPoint point{input.x, input.y};
   monitor_at_point_in(monitors, point, out.monitor);
   const rScreenRect& area = out.monitor;
-  uint8_t side = input.side <= PIN_LEFT ? input.side : PIN_BOTTOM;
+  uint8_t side = input.side <= PIN_LEFT ? input.side : uint8_t(PIN_BOTTOM);
   stack_entries(input, side, out);
   place_on_point(input, out);
   if (overflows_towards(out, area)) {

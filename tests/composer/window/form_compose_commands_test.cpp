@@ -3,6 +3,7 @@
 // the help centre, offscreen: the update check and the help centre's modal run are fakes,
 // links go to a recording opener, and the program's own boxes are answered as they show.
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QPalette>
 #include <QPushButton>
