@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -673,29 +674,35 @@ std::vector<rDrawCase> hit_cases() {
   };
 }
 
-// A fill or stroke that is painted and recorded may fill the hit test from the paint's own
-// sweep; the surface and the mask are then byte for byte those of painting and recording
-// apart, over every recording of hit_cases.
-TEST(RendererShapes, SharedHitSweepsRecordAsTheirOwnPasses) {
-  const std::vector<rDrawCase> cases = hit_cases();
+// Every case drawn at each pen width, red fill and blue pen, on two surfaces with a switch
+// of the context on and off: the same pixels and the same hits.
+void expect_switch_draws_alike(const std::vector<rDrawCase>& cases, std::initializer_list<double> widths,
+                               void (cRendererSurface::*set)(bool)) {
   for (const rDrawCase& c : cases) {
     SCOPED_TRACE(c.name);
-    for (double width : {1.0, 2.5, 7.0}) {
-      rCanvas shared(120, 90), apart(120, 90);
-      cHitTest shared_hit, apart_hit;
-      const auto draw = [&](rCanvas& canvas, cHitTest& hit, bool on) {
-        canvas.rs.ShareHitSweeps(on);
+    for (double width : widths) {
+      SCOPED_TRACE(width);
+      rCanvas on(120, 90), off(120, 90);
+      cHitTest on_hit, off_hit;
+      const auto draw = [&](rCanvas& canvas, cHitTest& hit, bool state) {
+        (canvas.rs.*set)(state);
         canvas.rs.StoreFillColor(cnRed);
         canvas.rs.StoreLineColor(cnBlue);
         canvas.rs.SetLineWidth(width);
         c.draw(canvas.rs, hit);
       };
-      draw(shared, shared_hit, true);
-      draw(apart, apart_hit, false);
-      SCOPED_TRACE(width);
-      expect_same_drawing(shared, shared_hit, apart, apart_hit);
+      draw(on, on_hit, true);
+      draw(off, off_hit, false);
+      expect_same_drawing(on, on_hit, off, off_hit);
     }
   }
+}
+
+// A fill or stroke that is painted and recorded may fill the hit test from the paint's own
+// sweep; the surface and the mask are then byte for byte those of painting and recording
+// apart, over every recording of hit_cases.
+TEST(RendererShapes, SharedHitSweepsRecordAsTheirOwnPasses) {
+  expect_switch_draws_alike(hit_cases(), {1.0, 2.5, 7.0}, &cRendererSurface::ShareHitSweeps);
 }
 
 // A fill or stroke that is painted and recorded is walked once: the walk that finds its box
@@ -737,24 +744,7 @@ TEST(RendererShapes, SourcesWalkedOncePaintAndRecordAsWalkedAgain) {
                      }
                      rs.Polyline(zigzag.data(), int32_t(zigzag.size() / 2), &h);
                    }});
-  for (const rDrawCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    for (double width : {1.0, 2.0, 2.5, 7.0}) {
-      SCOPED_TRACE(width);
-      rCanvas once(120, 90), again(120, 90);
-      cHitTest once_hit, again_hit;
-      const auto draw = [&](rCanvas& canvas, cHitTest& hit, bool on) {
-        canvas.rs.WalkSourcesOnce(on);
-        canvas.rs.StoreFillColor(cnRed);
-        canvas.rs.StoreLineColor(cnBlue);
-        canvas.rs.SetLineWidth(width);
-        c.draw(canvas.rs, hit);
-      };
-      draw(once, once_hit, true);
-      draw(again, again_hit, false);
-      expect_same_drawing(once, once_hit, again, again_hit);
-    }
-  }
+  expect_switch_draws_alike(cases, {1.0, 2.0, 2.5, 7.0}, &cRendererSurface::WalkSourcesOnce);
 }
 
 // Lines with ends: the stroke is walked once for its ends and its box, the walk's box and
