@@ -479,6 +479,10 @@ public:
   // for the border's reach at once, instead of growing it when the border records (on by
   // default; tests compare the two).
   void LayOutBorderHitsAhead(bool on) { mBorderHitsAhead = on; }
+  // Whether a solid fill or stroke that is painted and recorded keeps its vertices from the
+  // walk that finds its box and is painted from them, instead of running its chain (the
+  // stroker, the curves) once more for the paint (on by default; tests compare the two).
+  void WalkSourcesOnce(bool on) { mWalkOnce = on; }
   // Whether a picture whose outline is a rectangle on whole pixels is drawn (and its alpha
   // recorded) over that rectangle's rows without the rasteriser's cells, to the same pixels
   // (on by default; tests compare the two).
@@ -982,6 +986,7 @@ private:
   bool mLineEndsApart = true;
   bool mPixelBoxes = true;
   bool mBorderHitsAhead = true;
+  bool mWalkOnce = true;
   bool mPictureRectangleRows = true;
 
   // Draws the outline built in the scratch path: it becomes the current path without a

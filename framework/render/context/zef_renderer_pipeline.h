@@ -591,6 +591,9 @@ struct rRendererPipeline {
   // A stroke's line ends as the marker source gave them, when they are painted one part
   // after the other (cRendererSurface::PaintLineEndsApart); emptied for reuse.
   std::vector<rMarkVertex> lineEnds;
+  // A source's vertices as the walk for its box gave them, painted from without walking it
+  // again (cRendererSurface::WalkSourcesOnce); emptied for reuse.
+  std::vector<rMarkVertex> walked;
   tCurveConverter<agg::path_storage> clipCurves{none};  // the clip entries' paths
   tVertexSource<agg::path_storage> input{none};
   rPixelSnap snap;

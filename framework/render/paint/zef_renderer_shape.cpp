@@ -82,6 +82,10 @@ bool keep_vertices(rVertexSource& source, std::vector<rRendererPipeline::rMarkVe
   }
 }
 
+// A source with more vertices than this is walked again for its paint rather than kept
+// (24 bytes a vertex, room the pipeline holds on to).
+constexpr size_t cnWalkMaxVertices = 1 << 14;
+
 // A path as a source (the flattened vertex marks).
 using tPathSource = tVertexSource<agg::path_storage>;
 
@@ -659,17 +663,29 @@ void cRendererSurface::PaintAndRecord(rShapeCall& call, rVertexSource& source, b
     Record(call, source, 0, is_fill);
     return;
   }
+  // The walk that finds the source's box keeps its vertices, and the paint and the recording
+  // read them: a rounded border's walk runs the stroker over every step of its arcs.
+  std::vector<rRendererPipeline::rMarkVertex>& kept = mPipeline->walked;
+  const bool whole = mWalkOnce && !(known && known->known) && keep_vertices(source, kept, cnWalkMaxVertices);
+  rVertexRun run(kept, 0, whole ? kept.size() : 0);
+  rKnownBox walked_box;
+  if (whole) {
+    walked_box.found = source_box(run, 0, walked_box.box);
+    walked_box.known = true;
+    known = &walked_box;
+  }
+  rVertexSource& from = whole ? run : source;
   // The mask is made ready first (nothing the paint does reads or moves it).
   rHitShare share;
-  const bool recording = BeginHit(source, 0, call.hit, share, known, room);
-  PaintSolid(source, is_fill, 0, color, recording ? &share : nullptr);
+  const bool recording = BeginHit(from, 0, call.hit, share, known, room);
+  PaintSolid(from, is_fill, 0, color, recording ? &share : nullptr);
   if (!recording) return;
   if (share.done) {
     // The rasteriser's clip box as the recording leaves it.
     mPipeline->drawBoxValid = false;
     RestoreClipBox();
   } else {
-    RasterizeHit(source, 0, call.hit, is_fill);
+    RasterizeHit(from, 0, call.hit, is_fill);
   }
   EndHit(call.hit);
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <string>
@@ -170,6 +171,60 @@ TEST_F(ObjectDrawing, CalloutPointersByKind) {
     Draw(e);
     EXPECT_GT(Alpha(110, ty - 1.5), 100) << ty;
     EXPECT_EQ(Alpha(110, ty + 2.5), 0) << ty;
+  }
+}
+
+// A callout's fills and strokes are walked once for their box, paint and hit mask: the
+// pixels, both hit masks and their recorded boxes are those of walking each again, for
+// every kind, rounded and square, on whole pixels and off them, thin and thick pens.
+TEST_F(ObjectDrawing, CalloutsWalkedOnceDrawAsWalkedAgain) {
+  struct rCase {
+    const char* name;
+    uint8_t kind;
+    bool merged, rounded;
+    double pen, shift;
+  };
+  const rCase cases[] = {
+      {"arrow, rounded", CALLOUT_ARROW, false, true, 2, 0},
+      {"arrow, rounded, off pixels", CALLOUT_ARROW, false, true, 3, 0.35},
+      {"arrow, square", CALLOUT_ARROW, false, false, 4, 0.5},
+      {"talk, rounded", CALLOUT_TALK, false, true, 2, 0.25},
+      {"talk, merged", CALLOUT_TALK, true, true, 1, 0},
+      {"talk, merged, square", CALLOUT_TALK, true, false, 5, 0.5},
+      {"think", CALLOUT_THINK, false, true, 2, 0},
+      {"over left", CALLOUT_OVER_L, false, true, 7, 0.75},
+  };
+  const auto same_hits = [](const std::unique_ptr<cHitTest>& a, const std::unique_ptr<cHitTest>& b) {
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->MaskX(), b->MaskX());
+    EXPECT_EQ(a->MaskY(), b->MaskY());
+    EXPECT_EQ(zef_test::mask_bytes(a->MaskPixels()), zef_test::mask_bytes(b->MaskPixels()));
+    const rRectI &ra = a->RecordedBox(), &rb = b->RecordedBox();
+    EXPECT_TRUE(ra.x1 == rb.x1 && ra.y1 == rb.y1 && ra.x2 == rb.x2 && ra.y2 == rb.y2);
+  };
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    zef_test::Canvas again(240, 180);
+    canvas.rs.Clear(0);
+    rCapEntry once_entry, again_entry;
+    for (rCapEntry* e : {&once_entry, &again_entry}) {
+      callout(*e, c.kind, 20 + c.shift, 160);
+      e->offs_x += c.shift, e->offs_y += c.shift;
+      rTAnnotAttr& a = *e->tool_annot;
+      a.cll_lcomb = c.merged;
+      a.shp_rcorn = c.rounded;
+      a.shp_borsz = a.pen_width = c.pen;
+    }
+    canvas.rs.WalkSourcesOnce(true);
+    again.rs.WalkSourcesOnce(false);
+    Draw(once_entry);
+    rObjectDrawing d = Drawing();
+    d.rs = &again.rs;
+    capture_draw_entry(d, again_entry);
+    for (int32_t y = 0; y < 180; ++y)
+      ASSERT_EQ(0, std::memcmp(canvas.bitmap.ScanLine(y), again.bitmap.ScanLine(y), 240 * 4)) << "row " << y;
+    same_hits(once_entry.hit_body, again_entry.hit_body);
+    same_hits(once_entry.hit_pointer, again_entry.hit_pointer);
   }
 }
 

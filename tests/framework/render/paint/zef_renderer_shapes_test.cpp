@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -673,29 +674,77 @@ std::vector<rDrawCase> hit_cases() {
   };
 }
 
-// A fill or stroke that is painted and recorded may fill the hit test from the paint's own
-// sweep; the surface and the mask are then byte for byte those of painting and recording
-// apart, over every recording of hit_cases.
-TEST(RendererShapes, SharedHitSweepsRecordAsTheirOwnPasses) {
-  const std::vector<rDrawCase> cases = hit_cases();
+// Every case drawn at each pen width, red fill and blue pen, on two surfaces with a switch
+// of the context on and off: the same pixels and the same hits.
+void expect_switch_draws_alike(const std::vector<rDrawCase>& cases, std::initializer_list<double> widths,
+                               void (cRendererSurface::*set)(bool)) {
   for (const rDrawCase& c : cases) {
     SCOPED_TRACE(c.name);
-    for (double width : {1.0, 2.5, 7.0}) {
-      rCanvas shared(120, 90), apart(120, 90);
-      cHitTest shared_hit, apart_hit;
-      const auto draw = [&](rCanvas& canvas, cHitTest& hit, bool on) {
-        canvas.rs.ShareHitSweeps(on);
+    for (double width : widths) {
+      SCOPED_TRACE(width);
+      rCanvas on(120, 90), off(120, 90);
+      cHitTest on_hit, off_hit;
+      const auto draw = [&](rCanvas& canvas, cHitTest& hit, bool state) {
+        (canvas.rs.*set)(state);
         canvas.rs.StoreFillColor(cnRed);
         canvas.rs.StoreLineColor(cnBlue);
         canvas.rs.SetLineWidth(width);
         c.draw(canvas.rs, hit);
       };
-      draw(shared, shared_hit, true);
-      draw(apart, apart_hit, false);
-      SCOPED_TRACE(width);
-      expect_same_drawing(shared, shared_hit, apart, apart_hit);
+      draw(on, on_hit, true);
+      draw(off, off_hit, false);
+      expect_same_drawing(on, on_hit, off, off_hit);
     }
   }
+}
+
+// A fill or stroke that is painted and recorded may fill the hit test from the paint's own
+// sweep; the surface and the mask are then byte for byte those of painting and recording
+// apart, over every recording of hit_cases.
+TEST(RendererShapes, SharedHitSweepsRecordAsTheirOwnPasses) {
+  expect_switch_draws_alike(hit_cases(), {1.0, 2.5, 7.0}, &cRendererSurface::ShareHitSweeps);
+}
+
+// A fill or stroke that is painted and recorded is walked once: the walk that finds its box
+// keeps its vertices, and the paint and the recording read them. The surface and the mask
+// are byte for byte those of walking the source again, over every recording of hit_cases
+// and rounded boxes as callouts' bodies are drawn (radii from none to past half the height,
+// whole and fractional places, cut by the surface, turned, several into one hit test), an
+// arrow with one head, and a zigzag whose stroke has more vertices than are kept.
+TEST(RendererShapes, SourcesWalkedOncePaintAndRecordAsWalkedAgain) {
+  std::vector<rDrawCase> cases = hit_cases();
+  const auto rounded = [](double x, double y, double w, double h, double r) {
+    return [=](cRendererSurface& rs, cHitTest& hit) { rs.RoundedRectangleXYWH(&hit, x, y, w, h, r); };
+  };
+  cases.push_back({"rounded box on whole pixels", rounded(20, 15, 80, 40, 10)});
+  cases.push_back({"rounded box on halves", rounded(20.5, 15.5, 80, 40, 10)});
+  cases.push_back({"rounded box on fractions", rounded(20.3, 15.7, 79.45, 40.2, 6.5)});
+  cases.push_back({"rounded box of radius 0", rounded(20, 15, 80, 40, 0)});
+  cases.push_back({"rounded box of radius 1", rounded(20, 15, 80, 40, 1)});
+  cases.push_back({"rounded box past half its height", rounded(20, 15, 80, 40, 30)});
+  cases.push_back({"rounded box cut by the surface", rounded(-10.5, 60.25, 150, 50, 12)});
+  cases.push_back({"rounded box turned", [](cRendererSurface& rs, cHitTest& h) {
+                     rs.Translate(60, 45);
+                     rs.Rotate(17);
+                     rs.RoundedRectangleXYWH(&h, -40, -20, 80, 40, 10);
+                   }});
+  cases.push_back({"two rounded boxes into one hit test", [](cRendererSurface& rs, cHitTest& h) {
+                     rs.RoundedRectangleXYWH(&h, 10, 10, 50, 25, 8);
+                     rs.RoundedRectangleXYWH(&h, 55.5, 50.5, 60, 30, 10);
+                   }});
+  cases.push_back({"arrow with one head", [](cRendererSurface& rs, cHitTest& h) {
+                     rs.SetDefaultBeginMarker();
+                     rs.Line(&h, 30, 12.5, 100.5, 80);
+                   }});
+  cases.push_back({"zigzag of more vertices than are kept", [](cRendererSurface& rs, cHitTest& h) {
+                     std::vector<double> zigzag;
+                     for (int i = 0; i < 9000; ++i) {
+                       zigzag.push_back(10 + i * 0.011);
+                       zigzag.push_back(i % 2 ? 20.5 : 70.25);
+                     }
+                     rs.Polyline(zigzag.data(), int32_t(zigzag.size() / 2), &h);
+                   }});
+  expect_switch_draws_alike(cases, {1.0, 2.0, 2.5, 7.0}, &cRendererSurface::WalkSourcesOnce);
 }
 
 // Lines with ends: the stroke is walked once for its ends and its box, the walk's box and
