@@ -195,6 +195,7 @@ TEST(GlyphRows, RowsOfEveryLengthAndCoverPatternBlendAsTheirSpans) {
       {"cut at the left", 3, 2, {7, 0, cnWidth, cnHeight}, false},
       {"cut at the right", 9, 2, {0, 0, 30, cnHeight}, false},
       {"cut at the top and bottom", 9, 2, {0, 3, cnWidth, 4}, false},
+      {"the last row just below the box", 9, 2, {0, 0, cnWidth, 4}, false},
       {"at the last column and row", 0, cnHeight - 3, whole, true},
       {"past the left edge", -5, 0, {-50, -50, 500, 500}, false},
   };
