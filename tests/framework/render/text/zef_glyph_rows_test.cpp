@@ -110,6 +110,33 @@ const uint8_t* gamma_table(eGamma kind) {
   return kind == GAMMA_NONE ? nullptr : kind == GAMMA_DIMMED ? dimmed : lifted;
 }
 
+// Blends a glyph onto two busy surfaces of the kind, the sweep's spans through the renderer
+// base (as the text drawing did) and the kept rows through the blender, and compares them.
+void expect_rows_blend_as_spans(const zef_test::rAccessorKind& kind, int32_t width, int32_t height,
+                                const std::vector<rSweptSpan>& spans, const cGlyphRows& rows, const rRectI& box,
+                                int64_t x, int64_t y, uint32_t colour_value, eGamma gamma) {
+  agg::rgba8 colour;
+  color_split_rgba(colour_value, colour.r, colour.g, colour.b, colour.a);
+  zef_test::BitmapPtr bitmaps[2] = {zef_test::bitmap_of(width, height, kind.selector, busy_pixel),
+                                    zef_test::bitmap_of(width, height, kind.selector, busy_pixel)};
+  cSurfaceBitmap surfaces[2];
+  for (int32_t way = 0; way < 2; ++way) {
+    ASSERT_TRUE(surfaces[way].Bind(bitmaps[way].get(), true));
+    cPixelAccess* pixels = surfaces[way].Accessor(kind.accessor);
+    ASSERT_NE(pixels, nullptr);
+    if (kind.accessor == ACCESSOR_COMPOSE) pixels->SetCompositionMode(kind.mode);
+    tTarget target(*pixels);
+    if (way == 0) {
+      blend_spans(spans, target, box, x, y, colour, gamma_table(gamma));
+    } else {
+      cGlyphRowBlender blender;
+      blender.SetGamma(gamma_table(gamma));
+      blender.Blend(rows, target, box, x, y, colour);
+    }
+  }
+  EXPECT_TRUE(zef_test::same_pixels(bitmaps[0].get(), bitmaps[1].get()));
+}
+
 TEST(GlyphRows, BlendAsTheRasterisersSpansInEveryTarget) {
   constexpr int32_t cnWidth = 90, cnHeight = 70;
   struct rPlacement {
@@ -141,26 +168,7 @@ TEST(GlyphRows, BlendAsTheRasterisersSpansInEveryTarget) {
       const std::vector<rSweptSpan> spans = swept_glyph(k.size, k.phase_x, k.phase_y);
       const cGlyphRows rows = rows_of(spans);
       ASSERT_FALSE(rows.Empty());
-      agg::rgba8 colour;
-      color_split_rgba(k.colour, colour.r, colour.g, colour.b, colour.a);
-      zef_test::BitmapPtr bitmaps[2] = {zef_test::bitmap_of(cnWidth, cnHeight, kind.selector, busy_pixel),
-                                        zef_test::bitmap_of(cnWidth, cnHeight, kind.selector, busy_pixel)};
-      cSurfaceBitmap surfaces[2];
-      for (int32_t way = 0; way < 2; ++way) {
-        ASSERT_TRUE(surfaces[way].Bind(bitmaps[way].get(), true));
-        cPixelAccess* pixels = surfaces[way].Accessor(kind.accessor);
-        ASSERT_NE(pixels, nullptr);
-        if (kind.accessor == ACCESSOR_COMPOSE) pixels->SetCompositionMode(kind.mode);
-        tTarget target(*pixels);
-        if (way == 0) {
-          blend_spans(spans, target, k.box, k.x, k.y, colour, gamma_table(k.gamma));
-        } else {
-          cGlyphRowBlender blender;
-          blender.SetGamma(gamma_table(k.gamma));
-          blender.Blend(rows, target, k.box, k.x, k.y, colour);
-        }
-      }
-      EXPECT_TRUE(zef_test::same_pixels(bitmaps[0].get(), bitmaps[1].get()));
+      expect_rows_blend_as_spans(kind, cnWidth, cnHeight, spans, rows, k.box, k.x, k.y, k.colour, k.gamma);
     }
   }
 }
@@ -232,26 +240,9 @@ TEST(GlyphRows, RowsOfEveryLengthAndCoverPatternBlendAsTheirSpans) {
                        ", colour " + std::to_string(colour_value) + ", gamma " + std::to_string(gamma) +
                        ", format " + std::to_string(kind.selector) + ", accessor " +
                        std::to_string(kind.accessor) + ", mode " + std::to_string(kind.mode));
-          agg::rgba8 colour;
-          color_split_rgba(colour_value, colour.r, colour.g, colour.b, colour.a);
-          zef_test::BitmapPtr bitmaps[2] = {zef_test::bitmap_of(cnWidth, cnHeight, kind.selector, busy_pixel),
-                                            zef_test::bitmap_of(cnWidth, cnHeight, kind.selector, busy_pixel)};
-          cSurfaceBitmap surfaces[2];
-          for (int32_t way = 0; way < 2; ++way) {
-            ASSERT_TRUE(surfaces[way].Bind(bitmaps[way].get(), true));
-            cPixelAccess* pixels = surfaces[way].Accessor(kind.accessor);
-            ASSERT_NE(pixels, nullptr);
-            if (kind.accessor == ACCESSOR_COMPOSE) pixels->SetCompositionMode(kind.mode);
-            tTarget target(*pixels);
-            if (way == 0) {
-              blend_spans(spans, target, place.box, x, place.y, colour, gamma_table(gamma));
-            } else {
-              cGlyphRowBlender blender;
-              blender.SetGamma(gamma_table(gamma));
-              blender.Blend(rows, target, place.box, x, place.y, colour);
-            }
-          }
-          ASSERT_TRUE(zef_test::same_pixels(bitmaps[0].get(), bitmaps[1].get()));
+          expect_rows_blend_as_spans(kind, cnWidth, cnHeight, spans, rows, place.box, x, place.y, colour_value,
+                                     gamma);
+          ASSERT_FALSE(HasFailure());
         }
       }
     }
