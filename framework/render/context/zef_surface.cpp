@@ -50,13 +50,40 @@ __attribute__((target("avx2"))) inline __m256i divide_255(__m256i x) {
   return _mm256_mulhi_epu16(x, _mm256_set1_epi16(257));
 }
 
+// Two pixels in each half of pixels (16-bit lanes) blended towards the colour qv (its four
+// lanes twice) by their alphas a, spread over each pixel's lanes.
+__attribute__((target("avx2"))) inline __m256i blend_pairs(__m256i pixels, __m256i a, __m256i qv) {
+  return divide_255(_mm256_add_epi16(
+      _mm256_add_epi16(_mm256_mullo_epi16(pixels, _mm256_sub_epi16(_mm256_set1_epi16(255), a)),
+                       _mm256_mullo_epi16(qv, a)),
+      _mm256_set1_epi16(128)));
+}
+
+// The eight pixels v blended as blend_straight blends them under their eight covers: each
+// alpha AGG's multiply of alpha by its cover (an opaque colour takes the covers as they are),
+// then spread over the channels; the unpacks work within each half, which holds pixels 0, 1,
+// 4, 5 (low) and 2, 3, 6, 7 (high).
+__attribute__((target("avx2"))) inline __m256i blend_eight_covers(__m256i v, int64_t eight, __m256i qv,
+                                                                  unsigned alpha) {
+  const __m128i cv = _mm_unpacklo_epi8(_mm_cvtsi64_si128(eight), _mm_setzero_si128());
+  const __m128i a = alpha == agg::cover_full
+                        ? cv
+                        : divide_255(_mm_add_epi16(_mm_mullo_epi16(cv, _mm_set1_epi16(int16_t(alpha))),
+                                                   _mm_set1_epi16(128)));
+  const __m128i first = _mm_unpacklo_epi16(a, a), last = _mm_unpackhi_epi16(a, a);
+  const __m256i low = _mm256_setr_m128i(_mm_unpacklo_epi32(first, first), _mm_unpacklo_epi32(last, last));
+  const __m256i high = _mm256_setr_m128i(_mm_unpackhi_epi32(first, first), _mm_unpackhi_epi32(last, last));
+  const __m256i zero = _mm256_setzero_si256();
+  return _mm256_packus_epi16(blend_pairs(_mm256_unpacklo_epi8(v, zero), low, qv),
+                             blend_pairs(_mm256_unpackhi_epi8(v, zero), high, qv));
+}
+
 // The blend below eight pixels a step with AVX2; answers how many pixels it blended (a
 // multiple of eight).
 __attribute__((target("avx2"))) unsigned blend_straight_wide(uint8_t* p, unsigned len, uint32_t q,
                                                              unsigned alpha, const uint8_t* covers) {
   const __m256i zero = _mm256_setzero_si256();
   const __m256i c128 = _mm256_set1_epi16(128);
-  const __m256i c255 = _mm256_set1_epi16(255);
   const __m256i qv = _mm256_broadcastq_epi64(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(q)), _mm_setzero_si128()));
   unsigned i = 0;
   // p (255 - a) + (q a + 128): under one alpha the second part is the same for every pixel.
@@ -74,13 +101,6 @@ __attribute__((target("avx2"))) unsigned blend_straight_wide(uint8_t* p, unsigne
     for (; i + 8 <= len; i += 8) blend_eight(p + 4 * size_t(i));
     return i;
   }
-  // 2 pixels a half as 16 lanes, with their alphas.
-  const auto blend = [c128, c255, qv](__m256i pixels, __m256i a) __attribute__((target("avx2"))) {
-    return divide_255(_mm256_add_epi16(
-        _mm256_add_epi16(_mm256_mullo_epi16(pixels, _mm256_sub_epi16(c255, a)), _mm256_mullo_epi16(qv, a)), c128));
-  };
-  const __m128i av = _mm_set1_epi16(int16_t(alpha));
-  const __m128i small128 = _mm_set1_epi16(128);
   // Eight full covers are a run under the colour's alpha, and an opaque colour's run is the
   // colour itself (q, whose alpha lane is 255), stored without a blend. An opaque colour
   // takes its covers as alphas: AGG's multiply of 255 by a cover is the cover.
@@ -99,20 +119,42 @@ __attribute__((target("avx2"))) unsigned blend_straight_wide(uint8_t* p, unsigne
       }
       continue;
     }
-    // The eight alphas (AGG's multiply of alpha by each coverage), then spread over the
-    // channels: the unpacks work within each half, which holds pixels 0, 1, 4, 5 (low) and
-    // 2, 3, 6, 7 (high).
-    const __m128i cv = _mm_unpacklo_epi8(_mm_cvtsi64_si128(eight), _mm_setzero_si128());
-    const __m128i a = opaque ? cv : divide_255(_mm_add_epi16(_mm_mullo_epi16(cv, av), small128));
-    const __m128i first = _mm_unpacklo_epi16(a, a), last = _mm_unpackhi_epi16(a, a);
-    const __m256i low = _mm256_setr_m128i(_mm_unpacklo_epi32(first, first), _mm_unpacklo_epi32(last, last));
-    const __m256i high = _mm256_setr_m128i(_mm_unpackhi_epi32(first, first), _mm_unpackhi_epi32(last, last));
     const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), _mm256_packus_epi16(blend(_mm256_unpacklo_epi8(v, zero), low),
-                                                                            blend(_mm256_unpackhi_epi8(v, zero), high)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), blend_eight_covers(v, eight, qv, alpha));
   }
   return i;
 }
+
+#if defined(__x86_64__)
+// Rows of covers in one colour (a glyph's), each blended as blend_straight blends it, eight
+// pixels a step with AVX-512's masks: a row's last step loads and stores only the pixels the
+// row has, so a row of any length is one loop, without the narrow steps and their calls, and
+// the colour is set up once for all rows. Row y's pixels start at origin + y stride.
+__attribute__((target("avx2,avx512f,avx512bw,avx512vl"))) void blend_straight_rows_masked(
+    uint8_t* origin, ptrdiff_t stride, const rCoverRow* rows, size_t count, uint32_t q, unsigned alpha) {
+  const __m256i qv = _mm256_broadcastq_epi64(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(q)), _mm_setzero_si128()));
+  const __m256i colour = _mm256_set1_epi32(int32_t(q));
+  const bool opaque = alpha == agg::cover_full;
+  for (size_t n = 0; n < count; ++n) {
+    const rCoverRow& row = rows[n];
+    uint8_t* p = origin + ptrdiff_t(row.y) * stride + 4 * ptrdiff_t(row.x);
+    for (unsigned i = 0; i < row.length; i += 8) {
+      const unsigned left = row.length - i;
+      const __mmask8 mask = left >= 8 ? __mmask8(0xFF) : __mmask8((1u << left) - 1);
+      const int64_t eight = _mm_cvtsi128_si64(_mm_maskz_loadu_epi8(mask, row.covers + i));
+      if (eight == 0) continue;
+      uint8_t* at = p + 4 * size_t(i);
+      // Eight full covers (so eight pixels) of an opaque colour are the colour.
+      if (eight == -1 && opaque) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), colour);
+        continue;
+      }
+      const __m256i v = _mm256_maskz_loadu_epi32(mask, at);
+      _mm256_mask_storeu_epi32(at, mask, blend_eight_covers(v, eight, qv, alpha));
+    }
+  }
+}
+#endif
 
 // A colour of alpha 1, the practically invisible ink that hit areas and outline shadows are
 // drawn with, moves a byte p towards q by one level where they lie 128 or more apart and
@@ -785,6 +827,14 @@ public:
         __builtin_prefetch(reinterpret_cast<const void*>(end + 64), 1);
         __builtin_prefetch(reinterpret_cast<const void*>(end + 128), 1);
       }
+#if defined(__SSE2__) && defined(__x86_64__)
+      if constexpr (cBlendsStraight) {
+        if (cpu_has_avx512bw_vl()) {
+          blend_straight_rows_masked(mPixels.row_ptr(0), mPixels.stride(), rows, count, Lanes(c), c.a);
+          return true;
+        }
+      }
+#endif
       for (size_t i = 0; i < count; ++i) {
         const rCoverRow& row = rows[i];
         if (row.length == 0) continue;

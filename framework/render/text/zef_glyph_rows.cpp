@@ -5,6 +5,13 @@
 
 void cGlyphRows::AddSpan(int32_t x, int32_t y, int32_t length, const uint8_t* covers) {
   if (length <= 0) return;
+  if (mRows.empty()) {
+    mLeft = x;
+    mRight = x + length;
+  } else {
+    mLeft = std::min(mLeft, x);
+    mRight = std::max(mRight, x + length);
+  }
   if (mRows.empty() || mRows.back().y != y) {
     mRows.push_back({x, y, 0, uint32_t(mCovers.size())});
   }
@@ -35,27 +42,39 @@ void cGlyphRowBlender::Blend(const cGlyphRows& glyph, tTarget& target, const rRe
   if (mRows.size() < glyph.mRows.size()) mRows.resize(glyph.mRows.size());
   if (!mPlain && mCovers.size() < glyph.mCovers.size()) mCovers.resize(glyph.mCovers.size());
   size_t count = 0;
-  for (const cGlyphRows::rRow& row : glyph.mRows) {
-    const int64_t at_y = y + row.y;
-    if (at_y < y1 || at_y >= y2) continue;
-    int64_t from = x + row.x;
-    const int64_t skip = std::max<int64_t>(0, x1 - from);
-    from += skip;
-    const int64_t to = std::min<int64_t>(x + row.x + row.length, x2);
-    if (to <= from) continue;
-    const unsigned length = unsigned(to - from);
-    const size_t first = row.cover + size_t(skip);
-    const uint8_t* covers = glyph.mCovers.data() + first;
-    if (!mPlain) {
-      uint8_t* mapped = mCovers.data() + first;
-      for (unsigned i = 0; i < length; ++i) mapped[i] = mGamma[covers[i]];
-      covers = mapped;
+  // Most glyphs lie wholly inside: their rows go as they are kept, none cut.
+  if (mPlain && !glyph.mRows.empty() && x + glyph.mLeft >= x1 && x + glyph.mRight <= x2 &&
+      y + glyph.mRows.front().y >= y1 && y + glyph.mRows.back().y < y2) {
+    for (const cGlyphRows::rRow& row : glyph.mRows) {
+      rCoverRow& out = mRows[count++];
+      out.x = int(x + row.x);
+      out.y = int(y + row.y);
+      out.length = unsigned(row.length);
+      out.covers = glyph.mCovers.data() + row.cover;
     }
-    rCoverRow& out = mRows[count++];
-    out.x = int(from);
-    out.y = int(at_y);
-    out.length = length;
-    out.covers = covers;
+  } else {
+    for (const cGlyphRows::rRow& row : glyph.mRows) {
+      const int64_t at_y = y + row.y;
+      if (at_y < y1 || at_y >= y2) continue;
+      int64_t from = x + row.x;
+      const int64_t skip = std::max<int64_t>(0, x1 - from);
+      from += skip;
+      const int64_t to = std::min<int64_t>(x + row.x + row.length, x2);
+      if (to <= from) continue;
+      const unsigned length = unsigned(to - from);
+      const size_t first = row.cover + size_t(skip);
+      const uint8_t* covers = glyph.mCovers.data() + first;
+      if (!mPlain) {
+        uint8_t* mapped = mCovers.data() + first;
+        for (unsigned i = 0; i < length; ++i) mapped[i] = mGamma[covers[i]];
+        covers = mapped;
+      }
+      rCoverRow& out = mRows[count++];
+      out.x = int(from);
+      out.y = int(at_y);
+      out.length = length;
+      out.covers = covers;
+    }
   }
   if (count == 0) return;
   cPixelAccess& pixels = target.ren();

@@ -44,6 +44,7 @@ private:
   };
   std::vector<rRow> mRows;
   std::vector<uint8_t> mCovers;
+  int32_t mLeft = 0, mRight = 0;  // the columns the rows span, mRight outside them
 };
 
 // Blends kept rows into a target, with room for the rows of one glyph at a time.

@@ -110,6 +110,33 @@ const uint8_t* gamma_table(eGamma kind) {
   return kind == GAMMA_NONE ? nullptr : kind == GAMMA_DIMMED ? dimmed : lifted;
 }
 
+// Blends a glyph onto two busy surfaces of the kind, the sweep's spans through the renderer
+// base (as the text drawing did) and the kept rows through the blender, and compares them.
+void expect_rows_blend_as_spans(const zef_test::rAccessorKind& kind, int32_t width, int32_t height,
+                                const std::vector<rSweptSpan>& spans, const cGlyphRows& rows, const rRectI& box,
+                                int64_t x, int64_t y, uint32_t colour_value, eGamma gamma) {
+  agg::rgba8 colour;
+  color_split_rgba(colour_value, colour.r, colour.g, colour.b, colour.a);
+  zef_test::BitmapPtr bitmaps[2] = {zef_test::bitmap_of(width, height, kind.selector, busy_pixel),
+                                    zef_test::bitmap_of(width, height, kind.selector, busy_pixel)};
+  cSurfaceBitmap surfaces[2];
+  for (int32_t way = 0; way < 2; ++way) {
+    ASSERT_TRUE(surfaces[way].Bind(bitmaps[way].get(), true));
+    cPixelAccess* pixels = surfaces[way].Accessor(kind.accessor);
+    ASSERT_NE(pixels, nullptr);
+    if (kind.accessor == ACCESSOR_COMPOSE) pixels->SetCompositionMode(kind.mode);
+    tTarget target(*pixels);
+    if (way == 0) {
+      blend_spans(spans, target, box, x, y, colour, gamma_table(gamma));
+    } else {
+      cGlyphRowBlender blender;
+      blender.SetGamma(gamma_table(gamma));
+      blender.Blend(rows, target, box, x, y, colour);
+    }
+  }
+  EXPECT_TRUE(zef_test::same_pixels(bitmaps[0].get(), bitmaps[1].get()));
+}
+
 TEST(GlyphRows, BlendAsTheRasterisersSpansInEveryTarget) {
   constexpr int32_t cnWidth = 90, cnHeight = 70;
   struct rPlacement {
@@ -141,26 +168,83 @@ TEST(GlyphRows, BlendAsTheRasterisersSpansInEveryTarget) {
       const std::vector<rSweptSpan> spans = swept_glyph(k.size, k.phase_x, k.phase_y);
       const cGlyphRows rows = rows_of(spans);
       ASSERT_FALSE(rows.Empty());
-      agg::rgba8 colour;
-      color_split_rgba(k.colour, colour.r, colour.g, colour.b, colour.a);
-      zef_test::BitmapPtr bitmaps[2] = {zef_test::bitmap_of(cnWidth, cnHeight, kind.selector, busy_pixel),
-                                        zef_test::bitmap_of(cnWidth, cnHeight, kind.selector, busy_pixel)};
-      cSurfaceBitmap surfaces[2];
-      for (int32_t way = 0; way < 2; ++way) {
-        ASSERT_TRUE(surfaces[way].Bind(bitmaps[way].get(), true));
-        cPixelAccess* pixels = surfaces[way].Accessor(kind.accessor);
-        ASSERT_NE(pixels, nullptr);
-        if (kind.accessor == ACCESSOR_COMPOSE) pixels->SetCompositionMode(kind.mode);
-        tTarget target(*pixels);
-        if (way == 0) {
-          blend_spans(spans, target, k.box, k.x, k.y, colour, gamma_table(k.gamma));
-        } else {
-          cGlyphRowBlender blender;
-          blender.SetGamma(gamma_table(k.gamma));
-          blender.Blend(rows, target, k.box, k.x, k.y, colour);
+      expect_rows_blend_as_spans(kind, cnWidth, cnHeight, spans, rows, k.box, k.x, k.y, k.colour, k.gamma);
+    }
+  }
+}
+
+// Rows of every length from 1 to 41 under cover patterns (full, partial, runs of 0 inside
+// and at the ends, the faintest covers), each blended whole and cut at every side and at the
+// surface's last column and row, in opaque, translucent and faint colours, with and without
+// the gamma: the same pixels as the sweep's spans through the renderer base, in every target.
+TEST(GlyphRows, RowsOfEveryLengthAndCoverPatternBlendAsTheirSpans) {
+  struct rPattern {
+    const char* name;
+    uint8_t (*cover)(int32_t i, int32_t length);
+  };
+  const rPattern patterns[] = {
+      {"full", [](int32_t, int32_t) { return uint8_t(255); }},
+      {"partial", [](int32_t i, int32_t) { return uint8_t(1 + (i * 37 + 11) % 254); }},
+      {"a stem's soft edges", [](int32_t i, int32_t n) { return uint8_t(i == 0 || i == n - 1 ? 70 : 255); }},
+      {"a gap of nine", [](int32_t i, int32_t) { return uint8_t(i >= 2 && i < 11 ? 0 : 255 - i); }},
+      {"every third", [](int32_t i, int32_t) { return uint8_t(i % 3 == 1 ? 0 : 128 + i); }},
+      {"faint", [](int32_t i, int32_t) { return uint8_t(1 + i % 3); }},
+  };
+  constexpr int32_t cnWidth = 64, cnHeight = 8;
+  struct rPlace {
+    const char* name;
+    int64_t x, y;  // the glyph's origin; its three rows lie at y .. y + 2
+    rRectI box;
+    bool last_column;  // x put where the longest row ends at the surface's last column
+  };
+  const rRectI whole{0, 0, cnWidth, cnHeight};
+  const rPlace places[] = {
+      {"inside", 9, 2, whole, false},
+      {"cut at the left", 3, 2, {7, 0, cnWidth, cnHeight}, false},
+      {"cut at the right", 9, 2, {0, 0, 30, cnHeight}, false},
+      {"cut at the top and bottom", 9, 2, {0, 3, cnWidth, 4}, false},
+      {"the last row just below the box", 9, 2, {0, 0, cnWidth, 4}, false},
+      {"at the last column and row", 0, cnHeight - 3, whole, true},
+      {"past the left edge", -5, 0, {-50, -50, 500, 500}, false},
+  };
+  const uint32_t colours[] = {0xFF000000u, 0xFF3060C0u, 0x80C04010u, 0x01FFFFFFu};
+  const eGamma gammas[] = {GAMMA_NONE, GAMMA_DIMMED, GAMMA_LIFTED_ZERO};
+  for (const zef_test::rAccessorKind& kind : cnAccessorKinds) {
+    int32_t n = 0;
+    for (int32_t length = 1; length <= 41; ++length) {
+      for (const rPattern& pattern : patterns) {
+        // Three rows of lengths length .. length + 2, split into spans at their covers of 0
+        // as a sweep gives them.
+        std::vector<rSweptSpan> spans;
+        for (int32_t y = 0; y < 3; ++y) {
+          const int32_t row_length = std::min(length + y, 43);
+          for (int32_t i = 0; i < row_length;) {
+            if (pattern.cover(i, row_length) == 0) {
+              ++i;
+              continue;
+            }
+            rSweptSpan span{i, y, {}};
+            for (; i < row_length && pattern.cover(i, row_length) != 0; ++i) {
+              span.covers.push_back(pattern.cover(i, row_length));
+            }
+            spans.push_back(span);
+          }
+        }
+        const cGlyphRows rows = rows_of(spans);
+        for (const rPlace& place : places) {
+          const int64_t x = place.last_column ? cnWidth - (length + 2) : place.x;
+          const uint32_t colour_value = colours[n % 4];
+          const eGamma gamma = gammas[(n / 4) % 3];
+          ++n;
+          SCOPED_TRACE(std::string(pattern.name) + ", length " + std::to_string(length) + ", " + place.name +
+                       ", colour " + std::to_string(colour_value) + ", gamma " + std::to_string(gamma) +
+                       ", format " + std::to_string(kind.selector) + ", accessor " +
+                       std::to_string(kind.accessor) + ", mode " + std::to_string(kind.mode));
+          expect_rows_blend_as_spans(kind, cnWidth, cnHeight, spans, rows, place.box, x, place.y, colour_value,
+                                     gamma);
+          ASSERT_FALSE(HasFailure());
         }
       }
-      EXPECT_TRUE(zef_test::same_pixels(bitmaps[0].get(), bitmaps[1].get()));
     }
   }
 }
