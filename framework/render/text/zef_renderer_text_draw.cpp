@@ -179,8 +179,8 @@ struct rGlyphMapping {
 // own subpixels (1/256) and its place down exactly (the glyphs of a line share it): the
 // outline drawn there rounds each vertex to the same subpixel across or the next, so the
 // coverage is the outline's within a level (edges moved by 1/256 pixel in both directions
-// could make two at a corner). Everything else (shadows, hit tests,
-// recording, effects, FULL text, paths, perspective, pixel snap, even-odd fills, aliased
+// could make two at a corner). Glyphs shown very large and everything else (shadows, hit
+// tests, recording, effects, FULL text, paths, perspective, pixel snap, even-odd fills, aliased
 // drawing, other paint modes) draws the outline as a shape.
 class cGlyphMasks {
 public:
@@ -494,7 +494,8 @@ private:
     double* d = mapping.device;
     d[0] = x1 - x0, d[1] = y1 - y0, d[2] = x2 - x0, d[3] = y2 - y0;
     mapping.approximation = mRs.ApproximationScale();
-    for (const double v : {d[0], d[1], d[2], d[3], mapping.text[0], mapping.text[1], mapping.text[2], mapping.text[3]}) {
+    const double* t = mapping.text;
+    for (const double v : {d[0], d[1], d[2], d[3], t[0], t[1], t[2], t[3]}) {
       if (!std::isfinite(v)) return false;
     }
     return true;
@@ -511,9 +512,8 @@ private:
   // DeviceMove or DeviceMapping answered).
   bool MasksUsable(const rGlyphPass& pass, bool affine) {
     const rGraphicsState& s = mState;
-    if (!affine || !text_glyph_masks_kept() || !pass.paint || pass.hit || (pass.shadow && s.shadowMode != SHADOW_NONE)) {
-      return false;
-    }
+    if (!affine || !gKeepGlyphMasks || !pass.paint || pass.hit) return false;
+    if (pass.shadow && s.shadowMode != SHADOW_NONE) return false;
     if (s.pixelSnapOn || !s.antiAlias || s.fillRule != FILL_NONZERO) return false;
     if (s.fillPaintMode != PAINT_NONE && s.fillPaintMode != PAINT_NORMAL) return false;
     mRs.RestoreClipBox();

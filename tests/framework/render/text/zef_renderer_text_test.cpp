@@ -1112,7 +1112,8 @@ TEST(RendererTextDrawing, KeptCoverageUnderAZoomOrTurnDrawsAsTheOutlines) {
   // glyph's place across and its exact place down; its outline drawn there rounds each
   // vertex to the same subpixel across or the next one. So no pixel may be more than a
   // level apart. The cases run one after another on one thread: a mask kept under one
-  // mapping must not serve another.
+  // mapping must not serve another (the first two put the glyphs drawn at the origin on the
+  // same device place, at two scales).
   enum eWay { WORLD, LIST };
   struct rCase {
     const char* name;
@@ -1126,8 +1127,8 @@ TEST(RendererTextDrawing, KeptCoverageUnderAZoomOrTurnDrawsAsTheOutlines) {
     bool clip;
   };
   const rCase cases[] = {
-      {"a quarter", 0.25, WORLD, 0, 0, 3.37, 5.81, "DejaVu Sans", 16, false},
-      {"a half", 0.5, LIST, 0, 0, 0.5, 0.25, "DejaVu Sans", 16, false},
+      {"a quarter", 0.25, WORLD, 0, 0, 30.37, 60.81, "DejaVu Sans", 16, false},
+      {"a half", 0.5, WORLD, 0, 0, 30.37, 60.81, "DejaVu Sans", 16, false},
       {"two thirds, fitted", 0.67, WORLD, 0, 0, 12.129, 7.503, "DejaVu Sans", 16, false},
       {"two thirds, serif", 0.67, WORLD, 0, 0, 12.129, 7.503, "DejaVu Serif", 21, false},
       {"two thirds, clipped", 0.67, LIST, 0, 0, 1.7, 2.2, "DejaVu Sans", 16, true},
@@ -1164,6 +1165,8 @@ TEST(RendererTextDrawing, KeptCoverageUnderAZoomOrTurnDrawsAsTheOutlines) {
       ASSERT_TRUE(p.Layout(&c.font, 150));
       c.rs.DrawParagraph(&p, 0, nullptr, 0, false, ALIGN_LEFT, 0, 10.4, 10.7);
       c.rs.DrawText("Eight-bit text: aaaa gggg 0123", nullptr, 5.21, 80.77);
+      c.rs.SetTextAlign(ALIGN_LEFT, ALIGN_BOTTOM);
+      c.rs.DrawText("Origin", nullptr, 0, 0);
       c.rs.Detach();
       drawn[way] = pixels_of(*c.bitmap);
     }
