@@ -18,6 +18,12 @@
 // own start and reaching into the margins as far as the view's margin. Reports the pass as a
 // share of a 16 ms frame and the ratio to Cairo (above 1: the framework is faster).
 //
+// Canvas, resized: the fitted pass while the window is dragged narrower, a pixel more at each
+// frame (and wider again after 960 frames, never the same width twice in a row), so that the
+// scene is shown at a new scale every frame and no glyph drawn before can be reused: the
+// worst case for glyph coverage kept across frames. Both sides draw the same frames, the
+// pictures from the copies made once for the full width.
+//
 // Resample: a 4000 x 3000 pre-multiplied scene image onto 1920 x 1080 with the scene's
 // proportions kept and centred (1440 x 1080 between transparent bands), bilinear, as the
 // output image's resampled mode does it (output_resample); Qt scales the same pixels with
@@ -30,6 +36,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "bench/bench_composition.h"
@@ -86,8 +93,12 @@ struct rComposition50 {
   cFontWinTT font;
 };
 
-void BM_framework_canvas(benchmark::State& state) {
+// The window width of the next frame of a resizing drag (each side keeps its own count).
+int32_t resized_width(int32_t& frame) { return cnWidth - 1 - (frame++ % 960); }
+
+void framework_canvas(benchmark::State& state, bool resizing) {
   const auto zoom = int32_t(state.range(0));
+  static int32_t frames = 0;
   rComposition50 composition;
   TCaptureScene scene(nullptr, nullptr);
   scene.PublishView({.scene_width = cnSceneW, .scene_height = cnSceneH, .zoom = zoom * 100});
@@ -112,17 +123,18 @@ void BM_framework_canvas(benchmark::State& state) {
   rs.Attach(&surface);
   if (zoom != 1) rs.SetSkipInvisible(true);
   for (auto _ : state) {
-    scene.RenderCanvas(rs, lw, lh);
+    scene.RenderCanvas(rs, resizing ? resized_width(frames) : lw, lh);
     benchmark::DoNotOptimize(bitmap.ScanLine(0));
   }
   rs.Detach();
 }
 
-void BM_cairo_canvas(benchmark::State& state) {
+void cairo_canvas(benchmark::State& state, bool resizing) {
   const auto zoom = int32_t(state.range(0));
+  static int32_t frames = 0;
   int32_t lw, lh;
   layer_size(zoom, lw, lh);
-  const rViewPlace place = canvas_fit_place(cnSceneW, cnSceneH, lw, lh);
+  rViewPlace place = canvas_fit_place(cnSceneW, cnSceneH, lw, lh);
   const double ox = zoom == 1 ? 0 : -(lw - cnWidth) / 2, oy = zoom == 1 ? 0 : -(lh - cnHeight) / 2;
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, cnWidth, cnHeight);
   PangoContext* context = bench_pango_context(cnTextSize);
@@ -133,19 +145,29 @@ void BM_cairo_canvas(benchmark::State& state) {
   pango_layout_set_text(watermark, cnWatermark, -1);
   int tw = 0, th = 0;
   pango_layout_get_pixel_size(watermark, &tw, &th);
-  const double sx = (place.x2 - place.x1) / cnSceneW, sy = (place.y2 - place.y1) / cnSceneH;
+  double sx = (place.x2 - place.x1) / cnSceneW, sy = (place.y2 - place.y1) / cnSceneH;
   // The frame's lines run past the scene's corners by half the view's margin.
-  const double m = std::min(place.x1, place.y1) / sx, w = cnSceneW, h = cnSceneH;
-  const double frame[4][4] = {{-m / 2, -1, w + m / 2, -1},
-                              {-m / 2, h + 1, w + m / 2, h + 1},
-                              {-1, -m / 2, -1, h + m / 2},
-                              {w + 1, -m / 2, w + 1, h + m / 2}};
+  double frame[4][4];
+  auto frame_lines = [&] {
+    const double m = std::min(place.x1, place.y1) / sx, w = cnSceneW, h = cnSceneH;
+    const double lines[4][4] = {{-m / 2, -1, w + m / 2, -1},
+                                {-m / 2, h + 1, w + m / 2, h + 1},
+                                {-1, -m / 2, -1, h + m / 2},
+                                {w + 1, -m / 2, w + 1, h + m / 2}};
+    std::memcpy(frame, lines, sizeof frame);
+  };
+  frame_lines();
   std::vector<cairo_surface_t*> reduced;
   if (sx < 1)
     for (int i = 0; i < cnPerKind; ++i)
       reduced.push_back(cairo_picture(int32_t(std::nearbyint(cnPictureWidth * sx)),
                                       int32_t(std::nearbyint(cnPictureHeight * sy)), i));
   for (auto _ : state) {
+    if (resizing) {
+      place = canvas_fit_place(cnSceneW, cnSceneH, resized_width(frames), lh);
+      sx = (place.x2 - place.x1) / cnSceneW, sy = (place.y2 - place.y1) / cnSceneH;
+      frame_lines();
+    }
     cairo_t* cr = cairo_create(surface);
     cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
     cairo_paint(cr);
@@ -232,8 +254,15 @@ void BM_qt_resample(benchmark::State& state) {
   }
 }
 
+void BM_framework_canvas(benchmark::State& state) { framework_canvas(state, false); }
+void BM_cairo_canvas(benchmark::State& state) { cairo_canvas(state, false); }
+void BM_framework_canvas_resized(benchmark::State& state) { framework_canvas(state, true); }
+void BM_cairo_canvas_resized(benchmark::State& state) { cairo_canvas(state, true); }
+
 BENCHMARK(BM_framework_canvas)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_cairo_canvas)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_framework_canvas_resized)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_cairo_canvas_resized)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_framework_resample)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_qt_resample)->Unit(benchmark::kMillisecond);
 
@@ -253,6 +282,8 @@ int main(int argc, char** argv) {
                                   std::string("BM_framework_canvas") + arg, std::string("BM_cairo_canvas") + arg, "cairo",
                                   "ms", note);
     }
+    zef_bench::print_time_ratio(reporter, "canvas pass, fitted, resized every frame", "BM_framework_canvas_resized/1",
+                                "BM_cairo_canvas_resized/1", "cairo", "ms");
     zef_bench::print_time_ratio(reporter, "resample 4000 x 3000 to 1920 x 1080", "BM_framework_resample",
                                 "BM_qt_resample", "QImage::scaled", "ms");
   };

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <list>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -109,6 +110,14 @@ public:
     ty = mAffine.ty;
     return true;
   }
+  // The linear part of a straight run's matrix (sx, shy, shx, sy); false on a path.
+  bool Linear(double m[4]) const {
+    if (mMode != STRAIGHT) return false;
+    m[0] = mAffine.sx, m[1] = mAffine.shy, m[2] = mAffine.shx, m[3] = mAffine.sy;
+    return true;
+  }
+  // A point of a straight run through its matrix.
+  void Transform(double& x, double& y) const { mAffine.transform(&x, &y); }
   // The length the run may take along the path.
   double Length() const {
     if (mMode == ONE_PATH) return mSingle.total_length();
@@ -151,36 +160,114 @@ private:
   agg::trans_double_path mDouble;
 };
 
+// How a glyph's outline reaches the device apart from where it lands: the text's own
+// linear part (the outline is flattened after it), the device's (after the flattening), and
+// the flattening's scale. Masks are kept per mapping, told apart by the bits of these numbers.
+struct rGlyphMapping {
+  double text[4] = {1, 0, 0, 1};  // sx, shy, shx, sy
+  double device[4] = {1, 0, 0, 1};
+  double approximation = 0;
+  bool operator==(const rGlyphMapping& other) const { return std::memcmp(this, &other, sizeof other) == 0; }
+};
+
 // Coverage of glyphs drawn once and blended many times. A glyph that needs nothing but a
-// solid fill through a mapping that only moves it is taken from here: its outline is
-// rasterised once per face, glyph and quarter-pixel phase, and later drawings blend the
-// kept rows (zef_glyph_rows.h, with the rasteriser's gamma and master alpha) through the
-// same target as PaintSolid. Everything else (shadows, hit tests, recording, effects, FULL
-// text, turned or scaled text, paths, perspective, pixel snap, even-odd fills, aliased
+// solid fill through an affine mapping is taken from here: its outline is rasterised once
+// and later drawings blend the kept rows (zef_glyph_rows.h, with the rasteriser's gamma and
+// master alpha) through the same target as PaintSolid. Text that is only moved is kept per
+// face, glyph and quarter-pixel phase. Text under any other affine mapping (a zoomed view,
+// turned text) is kept per face, mapping and glyph, its phase across in the rasteriser's
+// own subpixels (1/256) and its place down exactly (the glyphs of a line share it): the
+// outline drawn there rounds each vertex to the same subpixel across or the next, so the
+// coverage is the outline's within a level (edges moved by 1/256 pixel in both directions
+// could make two at a corner). Glyphs shown very large and everything else (shadows, hit
+// tests, recording, effects, FULL text, paths, perspective, pixel snap, even-odd fills, aliased
 // drawing, other paint modes) draws the outline as a shape.
 class cGlyphMasks {
 public:
-  // The mask of the glyph outline (placed at the phase within the first pixel); the
-  // masks of one face are those of its signature.
+  // The mask of the glyph outline of moved text (placed at the phase, in quarters, within
+  // the first pixel); the masks of one face are those of its signature.
   const cGlyphRows& Get(const std::string& signature, uint32_t code, int32_t phase_x, int32_t phase_y,
-                   const agg::glyph_cache& glyph, cGlyphCache& cache, double approximation) {
+                        const agg::glyph_cache& glyph, cGlyphCache& cache, double approximation) {
+    rFace& face = Face(signature);
+    const uint64_t key = uint64_t(code) << 4 | uint64_t(phase_x) << 2 | uint64_t(phase_y);
+    auto found = face.moved.find(key);
+    if (found != face.moved.end()) return found->second;
+    cGlyphRows& mask = face.moved[key];
+    cache.init_embedded_adaptors(&glyph, phase_x / 4.0, phase_y / 4.0);
+    tCurveConverter<cGlyphCache::path_adaptor_type> curves(cache.path_adaptor());
+    curves.approximation_scale(approximation);
+    Sweep(curves, mask);
+    return mask;
+  }
+
+  // The mask of the glyph outline through the mapping, its origin placed within the first
+  // pixel at phase_x (in 1/256 of a pixel) across and at fraction_y down.
+  const cGlyphRows& GetMapped(const std::string& signature, const rGlyphMapping& mapping, uint32_t code,
+                              int32_t phase_x, double fraction_y, const agg::glyph_cache& glyph, cGlyphCache& cache) {
+    rFace& face = Face(signature);
+    if (!mMapped || mMappedFace != &face || !(mMapped->mapping == mapping)) {
+      auto same = std::find_if(face.mapped.begin(), face.mapped.end(),
+                               [&](const rMapped& m) { return m.mapping == mapping; });
+      if (same == face.mapped.end()) same = face.mapped.insert(face.mapped.end(), rMapped{mapping, {}});
+      mMapped = &*same;
+      mMappedFace = &face;
+    }
+    auto& masks = mMapped->masks;
+    rMaskKey key{uint64_t(code) << 8 | uint64_t(phase_x), 0};
+    std::memcpy(&key.fractionY, &fraction_y, sizeof fraction_y);
+    auto found = masks.find(key);
+    if (found != masks.end()) return found->second;
+    cGlyphRows& mask = masks[key];
+    // As the shape path has it: the text's matrix, the curves flattened, then the device's.
+    cache.init_embedded_adaptors(&glyph, 0, 0);
+    const double* t = mapping.text;
+    agg::trans_affine text(t[0], t[1], t[2], t[3], 0, 0);
+    agg::conv_transform<cGlyphCache::path_adaptor_type, agg::trans_affine> placed(cache.path_adaptor(), text);
+    tCurveConverter<decltype(placed)> curves(placed);
+    curves.approximation_scale(mapping.approximation);
+    const double* d = mapping.device;
+    agg::trans_affine device(d[0], d[1], d[2], d[3], phase_x / 256.0, fraction_y);
+    agg::conv_transform<decltype(curves), agg::trans_affine> shown(curves, device);
+    Sweep(shown, mask);
+    return mask;
+  }
+
+private:
+  static constexpr size_t cnMaxBytes = 16u << 20;
+  // A glyph and its phase across (code << 8 | phase), and the bits of its fraction down.
+  struct rMaskKey {
+    uint64_t glyph;
+    uint64_t fractionY;
+    bool operator==(const rMaskKey& other) const { return glyph == other.glyph && fractionY == other.fractionY; }
+  };
+  struct rMaskHash {
+    size_t operator()(const rMaskKey& k) const { return size_t(k.glyph * 0x9E3779B97F4A7C15u ^ k.fractionY); }
+  };
+  struct rMapped {
+    rGlyphMapping mapping;
+    std::unordered_map<rMaskKey, cGlyphRows, rMaskHash> masks;
+  };
+  struct rFace {
+    std::unordered_map<uint64_t, cGlyphRows> moved;
+    std::list<rMapped> mapped;  // few: a view's zoom and the text's turns
+  };
+
+  // The face's masks, all of them dropped first when they have grown past the cap.
+  rFace& Face(const std::string& signature) {
     if (mBytes > cnMaxBytes) Clear();
     // Consecutive glyphs are mostly of one face.
     if (!mFace || mSignature != signature) {
       mSignature = signature;
       mFace = &mFaces[mSignature];
     }
-    auto& face = *mFace;
-    const uint64_t key = uint64_t(code) << 4 | uint64_t(phase_x) << 2 | uint64_t(phase_y);
-    auto found = face.find(key);
-    if (found != face.end()) return found->second;
-    cGlyphRows& mask = face[key];
-    cache.init_embedded_adaptors(&glyph, phase_x / 4.0, phase_y / 4.0);
-    tCurveConverter<cGlyphCache::path_adaptor_type> curves(cache.path_adaptor());
-    curves.approximation_scale(approximation);
+    return *mFace;
+  }
+
+  template <class tSource>
+  void Sweep(tSource& outline, cGlyphRows& mask) {
     mRasterizer.reset();
     mRasterizer.filling_rule(agg::fill_non_zero);
-    mRasterizer.add_path(curves);
+    mRasterizer.add_path(outline);
     if (mRasterizer.rewind_scanlines()) {
       mScanline.reset(mRasterizer.min_x(), mRasterizer.max_x());
       while (mRasterizer.sweep_scanline(mScanline)) {
@@ -190,19 +277,20 @@ public:
       }
     }
     mBytes += mask.Bytes() + 64;
-    return mask;
   }
 
-private:
-  static constexpr size_t cnMaxBytes = 16u << 20;
   void Clear() {
     mFaces.clear();
     mFace = nullptr;
+    mMapped = nullptr;
+    mMappedFace = nullptr;
     mBytes = 0;
   }
-  std::unordered_map<std::string, std::unordered_map<uint64_t, cGlyphRows>> mFaces;
+  std::unordered_map<std::string, rFace> mFaces;
   std::string mSignature;
-  std::unordered_map<uint64_t, cGlyphRows>* mFace = nullptr;
+  rFace* mFace = nullptr;
+  rMapped* mMapped = nullptr;  // the mapping of the last mapped mask, within mMappedFace
+  rFace* mMappedFace = nullptr;
   size_t mBytes = 0;
   agg::rasterizer_scanline_aa<agg::rasterizer_sl_clip_dbl> mRasterizer;
   agg::scanline_u8 mScanline;
@@ -215,6 +303,8 @@ int32_t quarters(double fraction) {
   const int32_t whole = int32_t(v);
   return whole + (v - whole >= 0.5 ? 1 : 0);
 }
+
+thread_local bool gKeepGlyphMasks = true;
 
 // Each drawing thread has its own (a drawing context is used by one thread).
 cGlyphMasks& glyph_masks() {
@@ -314,7 +404,9 @@ public:
     double move_x = 0;
     double move_y = 0;
     const bool moved = DeviceMove(placer, move_x, move_y);
-    const bool masks = flat && MasksUsable(pass, moved);
+    rGlyphMapping mapping;
+    const bool mapped = !moved && flat && DeviceMapping(placer, mapping);
+    const bool masks = flat && MasksUsable(pass, moved || mapped);
     // Glyphs wholly outside the device clip neither paint nor record a hit (a page or a
     // scrolled text drawn whole): they are passed over. An outline stroked in FULL mode
     // reaches as far as the pen.
@@ -347,10 +439,11 @@ public:
           continue;
         }
       }
-      if (masks) {
+      if (masks && moved) {
         BlendMask(*glyph, g.code, move_x + origin_x + g.x, move_y + origin_y + g.y);
         continue;
       }
+      if (masks && BlendMappedMask(placer, mapping, *glyph, g.code, origin_x + g.x, origin_y + g.y)) continue;
       mCache->init_embedded_adaptors(glyph, origin_x + g.x, origin_y + g.y);
       placer.Place(mCache->path_adaptor(), out);
       mRs.SetCurrentPath(&out, 0, 0);
@@ -387,6 +480,27 @@ private:
     return std::isfinite(move_x) && std::isfinite(move_y) && std::fabs(move_x) <= 1e9 && std::fabs(move_y) <= 1e9;
   }
 
+  // Whether the pass's glyphs reach the device through an affine mapping, as DeviceMove
+  // asks, and by which (their linear parts; DeviceMove answers text that is only moved).
+  bool DeviceMapping(const cTextPlacer& placer, rGlyphMapping& mapping) {
+    if (mRs.IsRecording() || mState.effectOn || mRs.EffectOpen() || mRs.HasNonAffine()) return false;
+    // Without it the fill does not go through the list's entries.
+    if (!mState.pipelineTransforms) return false;
+    if (!placer.Linear(mapping.text)) return false;
+    double x0 = 0, y0 = 0, x1 = 1, y1 = 0, x2 = 0, y2 = 1;
+    mRs.ListTransformPoint(x0, y0);
+    mRs.ListTransformPoint(x1, y1);
+    mRs.ListTransformPoint(x2, y2);
+    double* d = mapping.device;
+    d[0] = x1 - x0, d[1] = y1 - y0, d[2] = x2 - x0, d[3] = y2 - y0;
+    mapping.approximation = mRs.ApproximationScale();
+    const double* t = mapping.text;
+    for (const double v : {d[0], d[1], d[2], d[3], t[0], t[1], t[2], t[3]}) {
+      if (!std::isfinite(v)) return false;
+    }
+    return true;
+  }
+
   // Whether glyphs of this pass can be passed over outside the device clip: a pass that
   // draws no shadow (which lies elsewhere), moved only (DeviceMove answered moved).
   bool CullUsable(const rGlyphPass& pass, bool moved) const {
@@ -394,10 +508,12 @@ private:
   }
 
   // Whether this pass's glyphs can be blended from coverage masks: FLAT glyphs that
-  // RenderShape would only fill in the text colour, moved only (DeviceMove answered moved).
-  bool MasksUsable(const rGlyphPass& pass, bool moved) {
+  // RenderShape would only fill in the text colour, through an affine mapping (affine:
+  // DeviceMove or DeviceMapping answered).
+  bool MasksUsable(const rGlyphPass& pass, bool affine) {
     const rGraphicsState& s = mState;
-    if (!moved || !pass.paint || pass.hit || (pass.shadow && s.shadowMode != SHADOW_NONE)) return false;
+    if (!affine || !gKeepGlyphMasks || !pass.paint || pass.hit) return false;
+    if (pass.shadow && s.shadowMode != SHADOW_NONE) return false;
     if (s.pixelSnapOn || !s.antiAlias || s.fillRule != FILL_NONZERO) return false;
     if (s.fillPaintMode != PAINT_NONE && s.fillPaintMode != PAINT_NORMAL) return false;
     mRs.RestoreClipBox();
@@ -420,13 +536,60 @@ private:
     if (phase_y == 4) phase_y = 0, iy += 1;
     const cGlyphRows& mask = glyph_masks().Get(mCache->Engine().Signature(), code, phase_x, phase_y, glyph, *mCache,
                                                mRs.ApproximationScale());
+    BlendRows(mask, ix, iy);
+  }
+
+  // The glyph at local (x, y) through the mapping, blended from its kept coverage; false
+  // when it is to be drawn as an outline (a glyph shown too large to keep).
+  bool BlendMappedMask(const cTextPlacer& placer, const rGlyphMapping& mapping, const agg::glyph_cache& glyph,
+                       uint32_t code, double x, double y) {
+    placer.Transform(x, y);
+    mRs.ListTransformPoint(x, y);
+    if (!std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > 1e9 || std::fabs(y) > 1e9) return false;
+    // The glyph's box on the device: its corners through both linear parts.
+    const double* t = mapping.text;
+    const double* d = mapping.device;
+    const double m[4] = {d[0] * t[0] + d[2] * t[1], d[1] * t[0] + d[3] * t[1], d[0] * t[2] + d[2] * t[3],
+                         d[1] * t[2] + d[3] * t[3]};
+    const agg::rect_i& b = glyph.bounds;
+    double x1 = HUGE_VAL, y1 = HUGE_VAL, x2 = -HUGE_VAL, y2 = -HUGE_VAL;
+    for (const double cx : {b.x1, b.x2}) {
+      for (const double cy : {b.y1, b.y2}) {
+        const double px = cx * m[0] + cy * m[2];
+        const double py = cx * m[1] + cy * m[3];
+        x1 = std::min(x1, px), x2 = std::max(x2, px);
+        y1 = std::min(y1, py), y2 = std::max(y2, py);
+      }
+    }
+    if ((x2 - x1 + 2) * (y2 - y1 + 2) > cnMaxMappedMaskPixels) return false;
+    // Nothing of it reaches into the clip (a pixel of slack for anti-aliasing).
+    const rRectI& clip = mRs.DeviceClip();
+    if (x + x2 + 1 <= clip.x1 || x + x1 - 1 >= clip.x2 || y + y2 + 1 <= clip.y1 || y + y1 - 1 >= clip.y2) return true;
+    const rPaintColor& colour = mState.textColor;
+    if (colour.a == 0) return true;
+    double ix = std::floor(x);
+    double iy = std::floor(y);
+    int32_t phase_x = int32_t((x - ix) * 256 + 0.5);
+    if (phase_x == 256) phase_x = 0, ix += 1;
+    const cGlyphRows& mask =
+        glyph_masks().GetMapped(mCache->Engine().Signature(), mapping, code, phase_x, y - iy, glyph, *mCache);
+    BlendRows(mask, ix, iy);
+    return true;
+  }
+
+  void BlendRows(const cGlyphRows& mask, double ix, double iy) {
     rVertexSource* source = &mRs.FillSource();
     if (mask.Empty() || !mRs.BeginPaint(source)) return;
     rRendererPipeline& p = mRs.Pipeline();
+    const rPaintColor& colour = mState.textColor;
     mBlender.Blend(mask, *p.target, p.drawBox, int64_t(ix), int64_t(iy),
                    agg::rgba8(colour.r, colour.g, colour.b, colour.a));
     mRs.EndPaint();
   }
+
+  // Glyphs shown larger than this (a high zoom) are drawn as outlines: their masks would
+  // fill the cache with few glyphs.
+  static constexpr double cnMaxMappedMaskPixels = 128.0 * 128.0;
 
   void AddLines(tLinePath& path, double& longest, const std::vector<rSpan>& spans, uint8_t mode,
                 bool underline, double percent, double baseline, const rTextMetrics& m) {
@@ -551,6 +714,9 @@ void text_placer_emplace(std::optional<cTextPlacer>& placer, const rGraphicsStat
 }
 
 }  // namespace
+
+void text_keep_glyph_masks(bool on) { gKeepGlyphMasks = on; }
+bool text_glyph_masks_kept() { return gKeepGlyphMasks; }
 
 // ---- 8-bit text ----
 

@@ -1,6 +1,7 @@
 // The geometry of text that measuring and drawing share: glyph boxes of 8-bit and script
 // text, where the anchor puts them, the text's own transformation, decoration offsets and
-// the sizes of paragraph lines. Only the drawing context's text sources include this.
+// the sizes of paragraph lines. Only the drawing context's text sources include this (and
+// the tests that compare kept glyph coverage with outlines).
 //
 // Glyph boxes and offsets are in the axis of the glyph outlines: y grows downwards, or
 // upwards for a font that flips its glyphs (a negative height); every vertical offset is
@@ -29,6 +30,12 @@ bool text_code_points(const std::string& text, rCodePoints& points);
 // Gives the font the context's glyph hinting; a font that had another one loads its face
 // again, so that no outline of the other hinting is served from its cache.
 void text_sync_hinting(cFont& font, bool hinting);
+
+// Whether plain flat text drawn on this thread is blended from glyph coverage kept across
+// drawings instead of rasterising every glyph's outline (on by default; tests compare the
+// two).
+void text_keep_glyph_masks(bool on);
+bool text_glyph_masks_kept();
 
 // Whether the font's glyph outlines have y growing upwards.
 bool glyphs_y_up(cFont& font);

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "framework/render/geometry/zef_path_group.h"
 #include "framework/render/text/zef_font.h"
 #include "framework/render/text/zef_font_instance.h"
+#include "framework/render/text/zef_renderer_text_geometry.h"
 #include "framework/render/text/zef_script_text.h"
 #include "framework/system/zef_i18n.h"
 #include "framework/text/zef_encoding.h"
@@ -1096,6 +1098,89 @@ TEST(RendererTextDrawing, KeptCoverageDrawsAsTheOutlines) {
     }
     EXPECT_GT(inked, 200) << k.name;
     EXPECT_LT(far, inked / 20) << k.name;
+  }
+}
+
+// Switches kept glyph coverage for the thread while in scope, and back on after it.
+struct rGlyphMasksOff {
+  rGlyphMasksOff() { text_keep_glyph_masks(false); }
+  ~rGlyphMasksOff() { text_keep_glyph_masks(true); }
+};
+
+TEST(RendererTextDrawing, KeptCoverageUnderAZoomOrTurnDrawsAsTheOutlines) {
+  // Zoomed or turned text is blended from coverage kept per mapping, per 1/256 pixel of the
+  // glyph's place across and its exact place down; its outline drawn there rounds each
+  // vertex to the same subpixel across or the next one. So no pixel may be more than a
+  // level apart. The cases run one after another on one thread: a mask kept under one
+  // mapping must not serve another (the first two put the glyphs drawn at the origin on the
+  // same device place, at two scales).
+  enum eWay { WORLD, LIST };
+  struct rCase {
+    const char* name;
+    double scale;
+    eWay way;
+    double turn;       // degrees, of the view
+    double textTurn;   // degrees, of the text's own matrix
+    double tx, ty;     // the view's move (its phase)
+    const char* face;
+    double size;
+    bool clip;
+  };
+  const rCase cases[] = {
+      {"a quarter", 0.25, WORLD, 0, 0, 30.37, 60.81, "DejaVu Sans", 16, false},
+      {"a half", 0.5, WORLD, 0, 0, 30.37, 60.81, "DejaVu Sans", 16, false},
+      {"two thirds, fitted", 0.67, WORLD, 0, 0, 12.129, 7.503, "DejaVu Sans", 16, false},
+      {"two thirds, serif", 0.67, WORLD, 0, 0, 12.129, 7.503, "DejaVu Serif", 21, false},
+      {"two thirds, clipped", 0.67, LIST, 0, 0, 1.7, 2.2, "DejaVu Sans", 16, true},
+      {"one and a half", 1.5, LIST, 0, 0, 0.1, 0.9, "Liberation Serif", 13, false},
+      {"three times", 3, WORLD, 0, 0, -40.6, -20.3, "DejaVu Sans", 11, false},
+      {"three times, clipped", 3, WORLD, 0, 0, -40.6, -20.3, "DejaVu Sans", 11, true},
+      {"a turned view", 1, LIST, 30, 0, 40.3, -10.45, "DejaVu Sans", 16, false},
+      {"turned text in a zoom", 1.5, WORLD, 0, 20, 0.33, 0.66, "DejaVu Sans", 12, false},
+  };
+  for (const rCase& k : cases) {
+    std::vector<uint8_t> drawn[2];
+    for (int32_t way = 0; way < 2; ++way) {
+      std::optional<rGlyphMasksOff> off;
+      if (way == 0) off.emplace();
+      rTextCanvas c(k.size, 260, 160);
+      c.font.Select(k.face, 0, k.size);
+      c.rs.SetFont(&c.font);
+      if (k.way == WORLD) {
+        rAffineMatrix m = affine_identity();
+        matrix_translate(m, k.tx, k.ty);
+        m.sx = m.sy = k.scale;
+        c.rs.SetWorldMatrix(m, true);
+      } else {
+        c.rs.Translate(k.tx, k.ty);
+        c.rs.Scale(k.scale, k.scale);
+        if (k.turn != 0) c.rs.Rotate(k.turn);
+      }
+      if (k.clip) c.rs.ClipToRect(30, 25, 110, 60);
+      c.rs.SetTextAngle(k.textTurn);
+      c.rs.StoreTextColor(0xFF000000u);
+      c.rs.SetTextAlign(ALIGN_LEFT, ALIGN_TOP);
+      cScriptParagraph p;
+      ASSERT_TRUE(set_points(p, U"Kept coverage \u0633\u0644\u0627\u0645 \u4e2d\u6587 wavy edges, again and again"));
+      ASSERT_TRUE(p.Layout(&c.font, 150));
+      c.rs.DrawParagraph(&p, 0, nullptr, 0, false, ALIGN_LEFT, 0, 10.4, 10.7);
+      c.rs.DrawText("Eight-bit text: aaaa gggg 0123", nullptr, 5.21, 80.77);
+      c.rs.SetTextAlign(ALIGN_LEFT, ALIGN_BOTTOM);
+      c.rs.DrawText("Origin", nullptr, 0, 0);
+      c.rs.Detach();
+      drawn[way] = pixels_of(*c.bitmap);
+    }
+    int32_t inked = 0, apart = 0, largest = 0;
+    for (size_t i = 0; i < drawn[0].size(); ++i) {
+      const int32_t d = std::abs(int(drawn[0][i]) - int(drawn[1][i]));
+      inked += drawn[0][i] != 255;
+      apart += d != 0;
+      largest = std::max(largest, d);
+    }
+    EXPECT_GT(inked, 100) << k.name;
+    EXPECT_LE(largest, 1) << k.name;
+    // Edges one subpixel apart change a few of the pixels they cross, not most.
+    EXPECT_LT(apart, inked / 4) << k.name;
   }
 }
 }  // namespace
