@@ -10,6 +10,7 @@
 #include <agg_gamma_functions.h>
 #include <agg_path_storage.h>
 #include <agg_rasterizer_scanline_aa.h>
+#include <agg_rounded_rect.h>
 
 #include <cmath>
 #include <functional>
@@ -74,6 +75,33 @@ agg::path_storage stroke(std::initializer_list<double> points, double width) {
   outline.width(width);
   agg::path_storage path;
   path.concat_path(outline);
+  return path;
+}
+
+// The border of a box, as the composer strokes a callout's body: the outline of the stroke of
+// its edge (corners rounded by r, square at 0) at a pen's width, two outlines a pen apart.
+agg::path_storage ring(double x1, double y1, double x2, double y2, double r, double pen) {
+  agg::path_storage edge;
+  if (r > 0) {
+    agg::rounded_rect rounded(x1, y1, x2, y2, r);
+    rounded.normalize_radius();
+    edge.concat_path(rounded);
+  } else {
+    edge = polygon({x1, y1, x2, y1, x2, y2, x1, y2});
+  }
+  agg::conv_stroke<agg::path_storage> border(edge);
+  border.width(pen);
+  agg::path_storage path;
+  path.concat_path(border);
+  return path;
+}
+
+// A box's outline and one inside it turning the same way: a ring under even-odd, the box under
+// non-zero (its inside wound twice).
+agg::path_storage nested() {
+  agg::path_storage path = polygon({5.5, 5.5, 305.5, 5.5, 305.5, 205.5, 5.5, 205.5});
+  agg::path_storage inside = polygon({8.25, 8.25, 302.75, 8.25, 302.75, 202.75, 8.25, 202.75});
+  path.concat_path(inside);
   return path;
 }
 
@@ -203,6 +231,32 @@ const std::vector<rCase>& cases() {
          path.concat_path(next);
          return path;
        }, false, 0, 0, 0, 0, true},
+      // Outlines whose box is wide and whose rows hold few cells: borders (rings) with the
+      // words between their sides empty, thin lines across a wide box, at and past the bound.
+      {"ring: a rounded body's border", [] { return ring(30.3, 20.6, 234.7, 120.2, 10, 2); }},
+      {"ring: square corners, even-odd", [] { return ring(10.5, 10.5, 300.5, 170.5, 0, 2); }, false, 0, 0, 0, 0,
+       true},
+      {"ring: a wide thin border, gamma", [] { return ring(3.7, 5.2, 700.1, 60.9, 4, 1); }, false, 0, 0, 0, 0, false,
+       1},
+      {"ring: two outlines turning alike, non-zero", nested},
+      {"ring: two outlines turning alike, even-odd", nested, false, 0, 0, 0, 0, true},
+      {"ring at the bound", [] { return ring(1.25, 1.25, 2 * cnStoreSide - 1.25, cnStoreSide - 1.25, 0, 2); }},
+      {"ring one row past the bound",
+       [] { return ring(1.25, 1.25, 2 * cnStoreSide - 1.25, cnStoreSide - 0.25, 0, 2); }, false, 0, 0, 0, 0, false,
+       0, false},
+      {"ring, clipped", [] { return ring(10.3, 30.2, 260.7, 180.6, 12, 3); }, true, 0, 0, 200.5, 150.25},
+      {"ring within one pixel", [] { return ring(7.3, 7.3, 7.7, 7.6, 0, 0.1); }},
+      {"ring of no width: its outlines cancel", [] { return ring(20.5, 10.3, 220.7, 90.6, 6, 0); }},
+      {"thin diagonal: a pointer's line", [] { return stroke({20.4, 10.7, 220.6, 130.2}, 3); }},
+      {"hairline diagonals, both slopes, even-odd", [] { return stroke({5.5, 200.3, 300.2, 3.1, 310.7, 190.4}, 1); },
+       false, 0, 0, 0, 0, true},
+      {"near flat thin line", [] { return stroke({2.3, 40.2, 500.8, 52.7}, 1.5); }},
+      {"thin diagonal, clipped", [] { return stroke({-40.2, -30.7, 260.3, 190.1}, 3); }, true, 10.5, 5.25, 190.75,
+       140.5},
+      {"thin diagonal past the bound", [] { return stroke({0.5, 0.5, 1500.5, 700.5}, 2); }, false, 0, 0, 0, 0, false,
+       0, false},
+      {"a line of no length: no edges", [] { return stroke({40.5, 40.5, 40.5, 40.5}, 3); }, false, 0, 0, 0, 0, false,
+       0, false},
   };
   return table;
 }
