@@ -294,19 +294,36 @@ public:
   template <class Scanline>
   void render(const Scanline& scanline) {
     const int y = scanline.y();
-    unsigned spans = scanline.num_spans();
-    for (auto span = scanline.begin();; ++span) {
-      const uint32_t at = uint32_t(mCovers.size());
-      if (span->len < 0) {
-        mCovers.push_back(*span->covers);
-      } else if (span->len <= 4) {
-        // Most spans of covers are an edge's pixel or two: no call to copy them.
-        for (int i = 0; i < span->len; ++i) mCovers.push_back(span->covers[i]);
-      } else {
-        mCovers.insert(mCovers.end(), span->covers, span->covers + span->len);
+    const unsigned count = scanline.num_spans();
+    const auto first = scanline.begin();
+    // A packed scan line's spans take their covers one after the other from one array:
+    // where they do, the row's covers are copied at once.
+    const agg::int8u* const from = first->covers;
+    const agg::int8u* next = from;
+    unsigned i = 0;
+    for (auto span = first; i < count && span->covers == next; ++i, ++span) next += span->len < 0 ? 1 : span->len;
+    const size_t at = mSpans.size();
+    mSpans.resize(at + count);
+    rSpan* to = mSpans.data() + at;
+    if (i == count) {
+      const size_t base = mCovers.size();
+      mCovers.insert(mCovers.end(), from, next);
+      auto span = first;
+      for (i = 0; i < count; ++i, ++span) {
+        to[i].y = y;
+        to[i].x = span->x;
+        to[i].len = span->len;
+        to[i].covers = uint32_t(base + size_t(span->covers - from));
       }
-      mSpans.push_back({y, span->x, span->len, at});
-      if (--spans == 0) break;
+    } else {
+      auto span = first;
+      for (i = 0; i < count; ++i, ++span) {
+        to[i].y = y;
+        to[i].x = span->x;
+        to[i].len = span->len;
+        to[i].covers = uint32_t(mCovers.size());
+        mCovers.insert(mCovers.end(), span->covers, span->covers + (span->len < 0 ? 1 : span->len));
+      }
     }
     mGroups.back().end = mSpans.size();
   }
