@@ -390,6 +390,8 @@ struct rDraw {
     if (!e.tool_shape) return;
     const rTShapeAttr& s = *e.tool_shape;
     const double x = e.offs_x, y = e.offs_y, w = e.dims_dx, h = e.dims_dy;
+    // The styled pass paints the outlines the hit pass swept.
+    const cRendererSurface::cSweepsKept keep(rs);
     // The hit pass: the fill, and the border where there is one.
     rs.ResetShadow();
     if (s.shp_usebo) {

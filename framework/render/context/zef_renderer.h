@@ -483,6 +483,30 @@ public:
   // walk that finds its box and is painted from them, instead of running its chain (the
   // stroker, the curves) once more for the paint (on by default; tests compare the two).
   void WalkSourcesOnce(bool on) { mWalkOnce = on; }
+  // While one stands, a solid fill or stroke that is walked once (WalkSourcesOnce) keeps the
+  // rows its sweep gave (a few such sweeps), with what decides them: the vertices the
+  // rasteriser was given, its clip box, the fill rule and the gamma. A later solid paint
+  // that would give the rasteriser all of it again blends the kept rows in its own colour,
+  // as its own sweep would, instead of sweeping. The composer draws a shape twice over one
+  // outline (the hit pass in the invisible ink, then the styled pass). The last to end
+  // forgets the rows, so nothing is kept between drawings that did not ask for it.
+  //
+  //   cRendererSurface::cSweepsKept keep(rs);
+  //   rs.Ellipse(hit, ...);     // sweeps, paints, records, keeps
+  //   rs.SetFillColor(...);
+  //   rs.Ellipse(nullptr, ...);  // paints the kept rows
+  class cSweepsKept {
+  public:
+    explicit cSweepsKept(cRendererSurface& rs);
+    ~cSweepsKept();
+    cSweepsKept(const cSweepsKept&) = delete;
+    cSweepsKept& operator=(const cSweepsKept&) = delete;
+
+  private:
+    cRendererSurface& mRs;
+  };
+  // Whether cSweepsKept keeps and replays sweeps (on by default; tests compare the two).
+  void KeepSweeps(bool on) { mKeepSweeps = on; }
   // Whether a picture whose outline is a rectangle on whole pixels is drawn (and its alpha
   // recorded) over that rectangle's rows without the rasteriser's cells, to the same pixels
   // (on by default; tests compare the two).
@@ -875,8 +899,10 @@ public:
   struct rHitShare;
   // With a share, the sweep also fills the hit test's mask when it gives the same covers
   // (share->done tells).
+  // walked: the source gives the pipeline's walked vertices, all of them; under a
+  // cSweepsKept the sweep is then kept, or a kept one replayed.
   void PaintSolid(rVertexSource& source, bool is_fill, unsigned path_id, const rPaintColor& color,
-                  rHitShare* share = nullptr);
+                  rHitShare* share = nullptr, bool walked = false);
 
   // ---- clip layer ----
 
@@ -987,6 +1013,8 @@ private:
   bool mPixelBoxes = true;
   bool mBorderHitsAhead = true;
   bool mWalkOnce = true;
+  bool mKeepSweeps = true;
+  int mSweepScopes = 0;  // cSweepsKept standing
   bool mPictureRectangleRows = true;
 
   // Draws the outline built in the scratch path: it becomes the current path without a

@@ -185,11 +185,11 @@ public:
   void attach(Base& base) { mBase = &base; }
   void color(const color_type& c) { mColor = c; }
   void prepare() {}
-  void render(const agg::scanline_p8& scanline) {
-    const int y = scanline.y();
+  void render(const agg::scanline_p8& scanline) { render_row(scanline.y(), scanline.begin(), scanline.num_spans()); }
+  // A packed scan line's row as its spans (a kept sweep's replay).
+  void render_row(int y, const agg::scanline_p8::span* spans, unsigned count) {
     if (y < mBase->ymin() || y > mBase->ymax()) return;
-    mBase->ren().blend_solid_scanline(y, scanline.begin(), scanline.num_spans(), mColor, mBase->xmin(),
-                                      mBase->xmax());
+    mBase->ren().blend_solid_scanline(y, spans, count, mColor, mBase->xmin(), mBase->xmax());
   }
   template <class Scanline>
   void render(const Scanline& scanline) {
@@ -294,19 +294,36 @@ public:
   template <class Scanline>
   void render(const Scanline& scanline) {
     const int y = scanline.y();
-    unsigned spans = scanline.num_spans();
-    for (auto span = scanline.begin();; ++span) {
-      const uint32_t at = uint32_t(mCovers.size());
-      if (span->len < 0) {
-        mCovers.push_back(*span->covers);
-      } else if (span->len <= 4) {
-        // Most spans of covers are an edge's pixel or two: no call to copy them.
-        for (int i = 0; i < span->len; ++i) mCovers.push_back(span->covers[i]);
-      } else {
-        mCovers.insert(mCovers.end(), span->covers, span->covers + span->len);
+    const unsigned count = scanline.num_spans();
+    const auto first = scanline.begin();
+    // A packed scan line's spans take their covers one after the other from one array:
+    // where they do, the row's covers are copied at once.
+    const agg::int8u* const from = first->covers;
+    const agg::int8u* next = from;
+    unsigned i = 0;
+    for (auto span = first; i < count && span->covers == next; ++i, ++span) next += span->len < 0 ? 1 : span->len;
+    const size_t at = mSpans.size();
+    mSpans.resize(at + count);
+    rSpan* to = mSpans.data() + at;
+    if (i == count) {
+      const size_t base = mCovers.size();
+      mCovers.insert(mCovers.end(), from, next);
+      auto span = first;
+      for (i = 0; i < count; ++i, ++span) {
+        to[i].y = y;
+        to[i].x = span->x;
+        to[i].len = span->len;
+        to[i].covers = uint32_t(base + size_t(span->covers - from));
       }
-      mSpans.push_back({y, span->x, span->len, at});
-      if (--spans == 0) break;
+    } else {
+      auto span = first;
+      for (i = 0; i < count; ++i, ++span) {
+        to[i].y = y;
+        to[i].x = span->x;
+        to[i].len = span->len;
+        to[i].covers = uint32_t(mCovers.size());
+        mCovers.insert(mCovers.end(), span->covers, span->covers + (span->len < 0 ? 1 : span->len));
+      }
     }
     mGroups.back().end = mSpans.size();
   }
@@ -391,6 +408,18 @@ public:
       }
     }
   }
+  // The rows of one group from the top: visit(y, spans, count) for each.
+  template <class Visit>
+  void ForEachRowOf(size_t group, Visit&& visit) const {
+    const rGroup& g = mGroups[group];
+    for (size_t i = g.first; i < g.end;) {
+      size_t end = i + 1;
+      while (end < g.end && mSpans[end].y == mSpans[i].y) ++end;
+      visit(mSpans[i].y, &mSpans[i], end - i);
+      i = end;
+    }
+  }
+  size_t Groups() const { return mGroups.size(); }
 
 private:
   struct rGroup {
@@ -630,6 +659,87 @@ struct rRendererPipeline {
     uint8_t alpha = 255;
   };
   rGammaKey gammaKeys[2];
+
+  // What decides the rows a sweep of given vertices gives: drawing rasteriser 0's clip box,
+  // fill rule and gamma.
+  struct rSweepKey {
+    double clipX1 = 0, clipY1 = 0, clipX2 = 0, clipY2 = 0;
+    bool clipping = false;
+    bool evenOdd = false;
+    rGammaKey gamma;
+    bool operator==(const rSweepKey& o) const {
+      return clipX1 == o.clipX1 && clipY1 == o.clipY1 && clipX2 == o.clipX2 && clipY2 == o.clipY2 &&
+             clipping == o.clipping && evenOdd == o.evenOdd && gamma.valid && o.gamma.valid &&
+             gamma.antiAlias == o.gamma.antiAlias && gamma.gamma == o.gamma.gamma && gamma.alpha == o.gamma.alpha;
+    }
+  };
+  // Sweeps of solid paints kept while a cRendererSurface::cSweepsKept stands, each with its
+  // key and the vertices the rasteriser was given; its rows are a group of rows.
+  class rKeptSweeps {
+  public:
+    // A shape keeps its fill's and its border's; a few more cover an outline pass between.
+    static constexpr size_t kMost = 8;
+
+    // The kept sweep of these vertices under the key, or -1.
+    int Find(const std::vector<rMarkVertex>& vertices, const rSweepKey& key) const {
+      for (size_t i = 0; i < mSweeps.size(); ++i) {
+        const rSweep& sweep = mSweeps[i];
+        if (sweep.count != vertices.size() || !(sweep.key == key)) continue;
+        const rMarkVertex* kept = mVertices.data() + sweep.first;
+        size_t v = 0;
+        // By their bits: a rasteriser given -0 and 0, or two NaNs, is not asked to agree.
+        while (v < sweep.count && kept[v].command == vertices[v].command &&
+               std::memcmp(&kept[v].x, &vertices[v].x, 2 * sizeof(double)) == 0) {
+          ++v;
+        }
+        if (v == sweep.count) return int(i);
+      }
+      return -1;
+    }
+    // Starts keeping the sweep of these vertices (its scan lines go to rows); false when
+    // as many as kept may be are.
+    bool Begin(const std::vector<rMarkVertex>& vertices, const rSweepKey& key) {
+      if (mSweeps.size() >= kMost) return false;
+      mSweeps.push_back({mVertices.size(), vertices.size(), key});
+      mVertices.insert(mVertices.end(), vertices.begin(), vertices.end());
+      rows.BeginGroup();
+      return true;
+    }
+    // After a kept sweep: all is forgotten when its rows went past the keeper's bound.
+    void End() {
+      if (rows.Full()) Clear();
+    }
+    // The kept sweep's rows through a solid row renderer, as the packed scan lines gave them.
+    template <class Renderer>
+    void Replay(int index, Renderer& renderer) {
+      rows.ForEachRowOf(size_t(index), [&](int y, const rKeptScanlines::rSpan* spans, size_t count) {
+        mRow.resize(count);
+        for (size_t i = 0; i < count; ++i) {
+          mRow[i].x = agg::int16(spans[i].x);
+          mRow[i].len = agg::int16(spans[i].len);
+          mRow[i].covers = rows.Covers(spans[i]);
+        }
+        renderer.render_row(y, mRow.data(), unsigned(count));
+      });
+    }
+    void Clear() {
+      mSweeps.clear();
+      mVertices.clear();
+      rows.Clear();
+    }
+
+    rKeptScanlines rows;
+
+  private:
+    struct rSweep {
+      size_t first, count;
+      rSweepKey key;
+    };
+    std::vector<rSweep> mSweeps;
+    std::vector<rMarkVertex> mVertices;
+    std::vector<agg::scanline_p8::span> mRow;
+  };
+  rKeptSweeps keptSweeps;
 
   // Drawing rasteriser 0's gamma as a table of the 256 covers, for painters that blend
   // coverage of their own (text from glyph masks); plain is set when it changes nothing.

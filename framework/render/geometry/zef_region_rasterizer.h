@@ -245,6 +245,7 @@ class cRegionRasterizer : public cCellRasterizer {
     tBase::filling_rule(rule);
     mOwn.evenOdd = rule == agg::fill_even_odd;
   }
+  bool even_odd() const { return mOwn.evenOdd; }
   void clip_box(double x1, double y1, double x2, double y2) {
     tBase::clip_box(x1, y1, x2, y2);
     mOwn.clipX1 = x1 < x2 ? x1 : x2;

@@ -313,7 +313,24 @@ struct rMaskRows final : cRegionRasterizer::cMovedRows {
   }
 };
 
+// Renders a sweep's rows and keeps them for a replay (cRendererSurface::cSweepsKept).
+struct rKeepingRenderer {
+  tSolidRowRenderer<rRendererPipeline::tBase>& solid;
+  rKeptScanlines& kept;
+  void prepare() {}
+  void render(const agg::scanline_p8& scanline) {
+    solid.render(scanline);
+    kept.render(scanline);
+  }
+};
+
 }  // namespace
+
+cRendererSurface::cSweepsKept::cSweepsKept(cRendererSurface& rs) : mRs(rs) { ++mRs.mSweepScopes; }
+
+cRendererSurface::cSweepsKept::~cSweepsKept() {
+  if (--mRs.mSweepScopes == 0) mRs.mPipeline->keptSweeps.Clear();
+}
 
 bool cRendererSurface::BeginPaint(rVertexSource*& source, bool* record) {
   if (!mAttached) return false;
@@ -346,7 +363,7 @@ void cRendererSurface::EndPaint() {
 }
 
 void cRendererSurface::PaintSolid(rVertexSource& source, bool is_fill, unsigned path_id, const rPaintColor& color,
-                                  rHitShare* share) {
+                                  rHitShare* share, bool walked) {
   rVertexSource* from = &source;
   bool record = false;
   if (!BeginPaint(from, &record)) return;
@@ -365,8 +382,25 @@ void cRendererSurface::PaintSolid(rVertexSource& source, bool is_fill, unsigned 
     if (p.recorded.Full()) PrepareClipLayer();
     return;
   }
-  p.rasterizer.add_path(*from, path_id);
   const bool own_rule = !is_fill && mState.PenFillRule() != mState.fillRule;
+  rRendererPipeline::rKeptSweeps& sweeps = p.keptSweeps;
+  rRendererPipeline::rSweepKey key;
+  const bool keeping = walked && mSweepScopes > 0 && mKeepSweeps && !record && mState.antiAlias && !mEffectBitmap;
+  if (keeping) {
+    key.clipping = p.rasterizer.clip_box_given(key.clipX1, key.clipY1, key.clipX2, key.clipY2);
+    key.evenOdd = own_rule ? mState.PenFillRule() == FILL_EVENODD : p.rasterizer.even_odd();
+    key.gamma = p.gammaKeys[0];
+    const int kept = sweeps.Find(p.walked, key);
+    if (kept >= 0) {
+      // No mask rows come with it: a recording beside this paint rasterises its own.
+      p.solid.attach(*p.target);
+      p.solid.color(c);
+      sweeps.Replay(kept, p.solid);
+      EndPaint();
+      return;
+    }
+  }
+  p.rasterizer.add_path(*from, path_id);
   if (own_rule) {
     p.rasterizer.filling_rule(mState.PenFillRule() == FILL_EVENODD ? agg::fill_even_odd : agg::fill_non_zero);
   }
@@ -380,6 +414,16 @@ void cRendererSurface::PaintSolid(rVertexSource& source, bool is_fill, unsigned 
   } else if (mState.antiAlias) {
     p.solid.attach(*p.target);
     p.solid.color(c);
+    const bool keep = keeping && sweeps.Begin(p.walked, key);
+    const auto sweep = [&] {
+      if (keep) {
+        rKeepingRenderer keeper{p.solid, sweeps.rows};
+        agg::render_scanlines(p.rasterizer, p.scanlinePacked, keeper);
+        sweeps.End();
+      } else {
+        agg::render_scanlines(p.rasterizer, p.scanlinePacked, p.solid);
+      }
+    };
     // The recording rasterises the source moved by the mask's place (whole pixels) under
     // the mask's clip box. Its cells are the paint's moved, exactly, where neither clip box
     // cuts the source and every coordinate is positive and moderate (their rounding to
@@ -397,11 +441,11 @@ void cRendererSurface::PaintSolid(rVertexSource& source, bool is_fill, unsigned 
       agg::renderer_base<rCoverageFormat> mask(pixels);
       rMaskRows rows(mask, agg::gray8(mState.masterAlpha, 255));
       p.rasterizer.share_moved(share->maskX, share->maskY, share->maskWidth, share->maskHeight, &rows);
-      agg::render_scanlines(p.rasterizer, p.scanlinePacked, p.solid);
+      sweep();
       p.rasterizer.share_moved(0, 0, 0, 0, nullptr);
       share->done = true;
     } else {
-      agg::render_scanlines(p.rasterizer, p.scanlinePacked, p.solid);
+      sweep();
     }
   } else {
     p.solidBin.attach(*p.target);
@@ -658,14 +702,24 @@ void cRendererSurface::PaintAndRecord(rShapeCall& call, rVertexSource& source, b
     if (call.hit) RecordBoxes(boxes, call.hit, room);
     return;
   }
+  std::vector<rRendererPipeline::rMarkVertex>& kept = mPipeline->walked;
   if (!call.paint || !call.hit || !mShareHitSweeps) {
-    if (call.paint) PaintSolid(source, is_fill, 0, color);
+    if (call.paint) {
+      // Under a cSweepsKept the paint is given the walked vertices, by which it finds a kept
+      // sweep of the same outline.
+      if (mSweepScopes > 0 && mKeepSweeps && mWalkOnce && !mEffectBitmap &&
+          keep_vertices(source, kept, cnWalkMaxVertices)) {
+        rVertexRun run(kept, 0, kept.size());
+        PaintSolid(run, is_fill, 0, color, nullptr, true);
+      } else {
+        PaintSolid(source, is_fill, 0, color);
+      }
+    }
     Record(call, source, 0, is_fill);
     return;
   }
   // The walk that finds the source's box keeps its vertices, and the paint and the recording
   // read them: a rounded border's walk runs the stroker over every step of its arcs.
-  std::vector<rRendererPipeline::rMarkVertex>& kept = mPipeline->walked;
   const bool whole = mWalkOnce && !(known && known->known) && keep_vertices(source, kept, cnWalkMaxVertices);
   rVertexRun run(kept, 0, whole ? kept.size() : 0);
   rKnownBox walked_box;
@@ -678,7 +732,7 @@ void cRendererSurface::PaintAndRecord(rShapeCall& call, rVertexSource& source, b
   // The mask is made ready first (nothing the paint does reads or moves it).
   rHitShare share;
   const bool recording = BeginHit(from, 0, call.hit, share, known, room);
-  PaintSolid(from, is_fill, 0, color, recording ? &share : nullptr);
+  PaintSolid(from, is_fill, 0, color, recording ? &share : nullptr, whole);
   if (!recording) return;
   if (share.done) {
     // The rasteriser's clip box as the recording leaves it.

@@ -75,6 +75,16 @@ void box(rCapEntry& e, uint8_t kind, double x, double y, double w, double h) {
   e.offs_x = x, e.offs_y = y, e.dims_dx = w, e.dims_dy = h;
 }
 
+// Two drawings' hit tests: the same mask place, bytes and recorded box.
+void expect_same_hits(const std::unique_ptr<cHitTest>& a, const std::unique_ptr<cHitTest>& b) {
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(a->MaskX(), b->MaskX());
+  EXPECT_EQ(a->MaskY(), b->MaskY());
+  EXPECT_EQ(zef_test::mask_bytes(a->MaskPixels()), zef_test::mask_bytes(b->MaskPixels()));
+  const rRectI &ra = a->RecordedBox(), &rb = b->RecordedBox();
+  EXPECT_TRUE(ra.x1 == rb.x1 && ra.y1 == rb.y1 && ra.x2 == rb.x2 && ra.y2 == rb.y2);
+}
+
 // A callout body at (60, 20, 100, 50) pointing from its bottom middle at (lnfr).
 void callout(rCapEntry& e, uint8_t kind, double tx, double ty) {
   box(e, CAP_ANNOT, 60, 20, 100, 50);
@@ -194,14 +204,6 @@ TEST_F(ObjectDrawing, CalloutsWalkedOnceDrawAsWalkedAgain) {
       {"think", CALLOUT_THINK, false, true, 2, 0},
       {"over left", CALLOUT_OVER_L, false, true, 7, 0.75},
   };
-  const auto same_hits = [](const std::unique_ptr<cHitTest>& a, const std::unique_ptr<cHitTest>& b) {
-    ASSERT_TRUE(a && b);
-    EXPECT_EQ(a->MaskX(), b->MaskX());
-    EXPECT_EQ(a->MaskY(), b->MaskY());
-    EXPECT_EQ(zef_test::mask_bytes(a->MaskPixels()), zef_test::mask_bytes(b->MaskPixels()));
-    const rRectI &ra = a->RecordedBox(), &rb = b->RecordedBox();
-    EXPECT_TRUE(ra.x1 == rb.x1 && ra.y1 == rb.y1 && ra.x2 == rb.x2 && ra.y2 == rb.y2);
-  };
   for (const rCase& c : cases) {
     SCOPED_TRACE(c.name);
     zef_test::Canvas again(240, 180);
@@ -223,8 +225,65 @@ TEST_F(ObjectDrawing, CalloutsWalkedOnceDrawAsWalkedAgain) {
     capture_draw_entry(d, again_entry);
     for (int32_t y = 0; y < 180; ++y)
       ASSERT_EQ(0, std::memcmp(canvas.bitmap.ScanLine(y), again.bitmap.ScanLine(y), 240 * 4)) << "row " << y;
-    same_hits(once_entry.hit_body, again_entry.hit_body);
-    same_hits(once_entry.hit_pointer, again_entry.hit_pointer);
+    expect_same_hits(once_entry.hit_body, again_entry.hit_body);
+    expect_same_hits(once_entry.hit_pointer, again_entry.hit_pointer);
+  }
+}
+
+// A shape's styled pass paints the sweeps its hit pass kept: the pixels, the hit mask and
+// its recorded box are those of sweeping every paint, for every kind of shape, with and
+// without a border, thin and thick pens, on whole pixels and off them, opaque and
+// translucent, with a drop shadow and a shadow drawn from the outline.
+TEST_F(ObjectDrawing, ShapesKeptSweepsDrawAsSweptAgain) {
+  struct rCase {
+    const char* name;
+    uint8_t kind;
+    bool rounded, border;
+    double pen, shift;
+    uint32_t fill;
+    int shadow;  // 0 none, 1 dropped, 2 from the outline
+  };
+  const rCase cases[] = {
+      {"ellipse", SHAPE_KIND_ELLIPSE, false, true, 2, 0, 0x64FFFF00u, 0},
+      {"ellipse off pixels, opaque", SHAPE_KIND_ELLIPSE, false, true, 3, 0.35, 0xFF2040C0u, 0},
+      {"ellipse without a border", SHAPE_KIND_ELLIPSE, false, false, 2, 0.5, 0x64FFFF00u, 0},
+      {"star", SHAPE_KIND_STAR, false, true, 2, 0, 0x64FFFF00u, 0},
+      {"star, thick pen, off pixels", SHAPE_KIND_STAR, false, true, 7, 0.25, 0x64FFFF00u, 0},
+      {"polygon, thin pen", SHAPE_KIND_POLYGON, false, true, 1, 0.75, 0x64FFFF00u, 0},
+      {"rounded rectangle", SHAPE_KIND_RECTANGLE, true, true, 2, 0.5, 0x64FFFF00u, 0},
+      {"rectangle off pixels", SHAPE_KIND_RECTANGLE, false, true, 2.5, 0.3, 0x64FFFF00u, 0},
+      {"star with a drop shadow", SHAPE_KIND_STAR, false, true, 2, 0.5, 0x64FFFF00u, 1},
+      {"ellipse with a shadow from its outline", SHAPE_KIND_ELLIPSE, false, true, 2, 0, 0xFF2040C0u, 2},
+  };
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    zef_test::Canvas again(240, 180);
+    canvas.rs.Clear(0);
+    rCapEntry kept_entry, again_entry;
+    for (rCapEntry* e : {&kept_entry, &again_entry}) {
+      box(*e, CAP_SHAPE, 40 + c.shift, 30 + c.shift, 150, 100);
+      e->tool_shape = rTShapeAttr::Create();
+      rTShapeAttr& s = *e->tool_shape;
+      s.shp_kind = c.kind;
+      s.shp_rcorn = c.rounded;
+      s.shp_usebo = c.border;
+      s.shp_borsz = c.pen;
+      s.shp_bgclr = c.fill;
+      if (c.shadow) {
+        s.shadow = rShadowAttr::Create();
+        s.shadow->shd_using = true;
+        s.shadow->shd_sfout = c.shadow == 2;
+      }
+    }
+    canvas.rs.KeepSweeps(true);
+    again.rs.KeepSweeps(false);
+    Draw(kept_entry);
+    rObjectDrawing d = Drawing();
+    d.rs = &again.rs;
+    capture_draw_entry(d, again_entry);
+    for (int32_t y = 0; y < 180; ++y)
+      ASSERT_EQ(0, std::memcmp(canvas.bitmap.ScanLine(y), again.bitmap.ScanLine(y), 240 * 4)) << "row " << y;
+    expect_same_hits(kept_entry.hit_body, again_entry.hit_body);
   }
 }
 

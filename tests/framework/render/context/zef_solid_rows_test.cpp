@@ -6,6 +6,7 @@
 #include <agg_renderer_base.h>
 #include <agg_renderer_scanline.h>
 #include <agg_scanline_p.h>
+#include <agg_scanline_u.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -174,6 +175,60 @@ TEST(SolidRows, CutSpansAsTheRendererBase) {
       }
     }
     EXPECT_TRUE(cut == expected);
+  }
+}
+
+// A span of a row with its covers.
+struct rRow {
+  int y, x, len;
+  std::vector<agg::int8u> covers;
+  bool operator==(const rRow&) const = default;
+};
+
+// What a sweep hands a renderer, span by span.
+struct rSeen {
+  std::vector<rRow> rows;
+  void prepare() {}
+  template <class Scanline>
+  void render(const Scanline& scanline) {
+    unsigned count = scanline.num_spans();
+    for (auto span = scanline.begin(); count--; ++span) {
+      const int n = span->len < 0 ? 1 : span->len;
+      rows.push_back({scanline.y(), span->x, span->len, {span->covers, span->covers + n}});
+    }
+  }
+};
+
+// Kept scan lines hold every span of a sweep with its covers: a packed scan line's row
+// (covers one after the other, copied at once) and an unpacked one's (covers of spans apart
+// lie apart), over rows of one span, gaps, many spans and runs.
+TEST(SolidRows, KeptScanlinesHoldEverySpanAndItsCovers) {
+  const auto sweep = [](eOutline kind, auto& scanline, auto& renderer) {
+    cRegionRasterizer rasterizer;
+    rasterizer.clip_box(0, 0, cnSurfaceWidth, cnSurfaceHeight);
+    agg::path_storage path = outline(kind, 10.3, 0.6);
+    rasterizer.add_path(path);
+    agg::render_scanlines(rasterizer, scanline, renderer);
+  };
+  const auto kept_and_seen = [&](eOutline kind, auto scanline) {
+    rSeen seen;
+    sweep(kind, scanline, seen);
+    rKeptScanlines kept;
+    kept.Clear();
+    kept.BeginGroup();
+    sweep(kind, scanline, kept);
+    std::vector<rRow> rows;
+    kept.ForEachSpan([&](size_t, const rKeptScanlines::rSpan& span) {
+      const agg::int8u* covers = kept.Covers(span);
+      rows.push_back({span.y, span.x, span.len, {covers, covers + (span.len < 0 ? 1 : span.len)}});
+    });
+    EXPECT_FALSE(seen.rows.empty());
+    EXPECT_TRUE(rows == seen.rows);
+  };
+  for (eOutline kind : {RING, STAR, HAIRLINES, BAR}) {
+    SCOPED_TRACE(int(kind));
+    kept_and_seen(kind, agg::scanline_p8());
+    kept_and_seen(kind, agg::scanline_u8());
   }
 }
 

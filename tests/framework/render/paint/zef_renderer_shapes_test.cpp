@@ -747,6 +747,123 @@ TEST(RendererShapes, SourcesWalkedOncePaintAndRecordAsWalkedAgain) {
   expect_switch_draws_alike(cases, {1.0, 2.0, 2.5, 7.0}, &cRendererSurface::WalkSourcesOnce);
 }
 
+// A shape drawn twice over one outline under a cSweepsKept, as the composer draws it: a hit
+// pass in a faint ink into the hit test, then a styled pass in red and blue that paints the
+// kept sweeps. Surface and mask are byte for byte those of sweeping every paint, at pen
+// widths 1, 2.5 and 7: the fill rules of a pentagram, a clip, cut by the surface, turned,
+// half alpha, dashes, two shapes into one mask, a rounded box; and styled passes that must
+// not take a kept sweep: moved by a sixteenth or a pixel, a wider pen, the other rule, a
+// clip, a smaller device clip, half alpha, another gamma, no anti-aliasing; and one that
+// takes it after another shape.
+TEST(RendererShapes, KeptSweepsPaintAsSweptAgain) {
+  static const double pentagram[] = {60, 5, 95, 112, 5, 45, 115, 45, 25, 112};
+  struct rCase {
+    const char* name;
+    std::function<void(cRendererSurface&)> setup;
+    // pass 0 records into hit; pass 1 paints the styled colours, hit null.
+    std::function<void(cRendererSurface&, cHitTest*, int)> shape;
+  };
+  const auto none = [](cRendererSurface&) {};
+  const auto star = [](double dx, double dy) {
+    return [=](cRendererSurface& rs, cHitTest* hit) {
+      double points[10];
+      for (int i = 0; i < 10; ++i) points[i] = pentagram[i] + (i % 2 ? dy : dx);
+      rs.Polygon(points, 5, hit);
+    };
+  };
+  const auto same_star = [&](double dx, double dy) {
+    return [=](cRendererSurface& rs, cHitTest* hit, int) { star(dx, dy)(rs, hit); };
+  };
+  const auto ellipse = [](cRendererSurface& rs, cHitTest* hit, int) { rs.Ellipse(hit, 60.4, 40.2, 45.3, 27.9); };
+  const std::vector<rCase> cases = {
+      {"pentagram, non-zero", none, same_star(0, 0)},
+      {"pentagram, even-odd", [](cRendererSurface& rs) { rs.SetFillRule(FILL_EVENODD); }, same_star(0.3, -0.45)},
+      {"ellipse on fractions", none, ellipse},
+      {"clipped", [](cRendererSurface& rs) { rs.ClipToEllipse(60, 40, 40, 25); }, same_star(0.25, 0)},
+      {"cut by the surface", none, same_star(-20.5, 30.25)},
+      {"larger than the surface", none,
+       [](cRendererSurface& rs, cHitTest* hit, int) { rs.Ellipse(hit, 60.4, 40.2, 4000.3, 2700.9); }},
+      {"turned", [](cRendererSurface& rs) {
+         rs.Translate(60, 40);
+         rs.Rotate(23);
+         rs.Translate(-60, -40);
+       }, same_star(0, 0)},
+      {"half alpha", [](cRendererSurface& rs) { rs.SetAlpha(128); }, ellipse},
+      {"dashes", [](cRendererSurface& rs) {
+         rs.AddDash(5.5, 2.25);
+         rs.SetDashStart(1.5);
+       }, ellipse},
+      {"two shapes into one mask", none, [&](cRendererSurface& rs, cHitTest* hit, int) {
+         star(-30.5, 10)(rs, hit);
+         rs.Ellipse(hit, 80.3, 20.7, 25, 15);
+       }},
+      {"rounded box", none,
+       [](cRendererSurface& rs, cHitTest* hit, int) { rs.RoundedRectangleXYWH(hit, 20.3, 15.7, 79.45, 40.2, 6.5); }},
+      {"styled pass moved by a sixteenth", none, [&](cRendererSurface& rs, cHitTest* hit, int pass) {
+         star(pass * 0.0625, 0)(rs, hit);
+       }},
+      {"styled pass moved by a pixel", none, [&](cRendererSurface& rs, cHitTest* hit, int pass) {
+         star(pass, pass)(rs, hit);
+       }},
+      {"styled pass with a wider pen", none, [](cRendererSurface& rs, cHitTest* hit, int pass) {
+         if (pass) rs.SetLineWidth(4.5);
+         rs.Ellipse(hit, 60.4, 40.2, 45.3, 27.9);
+       }},
+      {"styled pass by the other rule", none, [&](cRendererSurface& rs, cHitTest* hit, int pass) {
+         if (pass) rs.SetFillRule(FILL_EVENODD);
+         star(0, 0)(rs, hit);
+       }},
+      {"styled pass clipped", none, [&](cRendererSurface& rs, cHitTest* hit, int pass) {
+         if (pass) rs.ClipToRect(30.5, 20, 90, 70.25);
+         star(0, 0)(rs, hit);
+       }},
+      {"styled pass under a smaller device clip", none, [&](cRendererSurface& rs, cHitTest* hit, int pass) {
+         if (pass) rs.SetDeviceClip(0, 0, 70, 60);
+         star(0, 0)(rs, hit);
+       }},
+      {"styled pass at half alpha", none, [](cRendererSurface& rs, cHitTest* hit, int pass) {
+         if (pass) rs.SetAlpha(128);
+         rs.Ellipse(hit, 60.4, 40.2, 45.3, 27.9);
+       }},
+      {"styled pass under another gamma", none, [](cRendererSurface& rs, cHitTest* hit, int pass) {
+         if (pass) rs.SetGamma(1.8);
+         rs.Ellipse(hit, 60.4, 40.2, 45.3, 27.9);
+       }},
+      {"styled pass without anti-aliasing", none, [](cRendererSurface& rs, cHitTest* hit, int pass) {
+         if (pass) rs.SetAntiAlias(false);
+         rs.Ellipse(hit, 60.4, 40.2, 45.3, 27.9);
+       }},
+      {"styled pass with another shape first", none, [&](cRendererSurface& rs, cHitTest* hit, int pass) {
+         if (pass) rs.Ellipse(hit, 60.4, 40.2, 45.3, 27.9);
+         star(0, 0)(rs, hit);
+       }},
+  };
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (double width : {1.0, 2.5, 7.0}) {
+      SCOPED_TRACE(width);
+      rCanvas on(120, 90), off(120, 90);
+      cHitTest on_hit, off_hit;
+      const auto draw = [&](rCanvas& canvas, cHitTest& hit, bool keep) {
+        cRendererSurface& rs = canvas.rs;
+        rs.KeepSweeps(keep);
+        const cRendererSurface::cSweepsKept kept(rs);
+        c.setup(rs);
+        rs.SetLineWidth(width);
+        rs.SetFillColor(0x01FFFFFFu);
+        rs.SetLineColor(0x01FFFFFFu);
+        c.shape(rs, &hit, 0);
+        rs.StoreFillColor(cnRed);
+        rs.StoreLineColor(cnBlue);
+        c.shape(rs, nullptr, 1);
+      };
+      draw(on, on_hit, true);
+      draw(off, off_hit, false);
+      expect_same_drawing(on, on_hit, off, off_hit);
+    }
+  }
+}
+
 // Lines with ends: the stroke is walked once for its ends and its box, the walk's box and
 // the ends' box go to the hit recordings, and ends on rows apart are painted one after the
 // other. Surface and mask are those of the stroke run through the rasteriser, each
