@@ -1339,12 +1339,12 @@ TEST(ImageDrawing, PictureRowsMovedWholeDrawAsGenerated) {
   };
   Picture pictures[] = {
       {"45 x 9 opaque", picture(45, 9, bmf_32BGRA, [](int32_t, int32_t) { return 255u; })},
-      // Row 1 in the first 32, row 3 in the next 8, row 5 in the last 5, row 7 at the very end.
+      // Rows 1 to 4 in each eight of the first 32, row 5 in the next 8, row 6 in the last 5,
+      // row 7 at the very end.
       {"45 x 9 with translucent pixels", picture(45, 9, bmf_32BGRA,
                                                  [](int32_t x, int32_t y) {
-                                                   const bool translucent = (y == 1 && x == 17) || (y == 3 && x == 36) ||
-                                                                            (y == 5 && x == 41) || (y == 7 && x == 44);
-                                                   return translucent ? 90u : 255u;
+                                                   const int32_t at[9] = {-1, 3, 10, 17, 28, 36, 41, 44, -1};
+                                                   return x == at[y] ? 90u : 255u;
                                                  })},
       {"45 x 9 half-transparent", picture(45, 9, bmf_32BGRA, [](int32_t, int32_t) { return 128u; })},
       {"45 x 9 without alpha", picture(45, 9, bmf_24BGR, [](int32_t, int32_t) { return 255u; })},
