@@ -511,6 +511,10 @@ public:
   // recorded) over that rectangle's rows without the rasteriser's cells, to the same pixels
   // (on by default; tests compare the two).
   void PictureRectangleRows(bool on) { mPictureRectangleRows = on; }
+  // Whether a picture's rows on whole source pixels below a first such row are moved from
+  // its source rows without going through the span generator's steps again, to the same
+  // pixels (on by default; tests compare the two).
+  void PictureWholeRows(bool on) { mPictureWholeRows = on; }
   // Opens the effect layer for the box (device pixels), or the source's box, or the union
   // of the stroke and marker sources' boxes; EndEffect hands it to the callback and blends
   // it back.
@@ -1016,6 +1020,7 @@ private:
   bool mKeepSweeps = true;
   int mSweepScopes = 0;  // cSweepsKept standing
   bool mPictureRectangleRows = true;
+  bool mPictureWholeRows = true;
 
   // Draws the outline built in the scratch path: it becomes the current path without a
   // shape position and goes through RenderShape with shadow and paint.

@@ -312,12 +312,13 @@ public:
   // Whether the pixels inside have one fraction (a picture at its size across).
   bool Uniform() const { return mUniform; }
 
-private:
   // Whether the table of the last span serves the span that `start` begins at x, of len
   // pixels: x does not move with y.
   bool Kept(const Interpolator& start, int x, unsigned len) const {
     return mValid && mX == x && mLength == len && start.transformer().shx == 0.0;
   }
+
+private:
 
   std::vector<int32_t> mColumns;
   std::vector<uint64_t> mFractions;
@@ -417,6 +418,23 @@ public:
     end = mRawEnd;
     pixels = mRawPixels;
     return true;
+  }
+  // With raw set, the source pixels of the span at (x, y) of len pixels when the last span
+  // was left wholly to the source rows and this one, on the same columns, lies on a whole
+  // source row too: what generate and Raw would give for it, without the span's other
+  // steps. Null (nothing done) otherwise.
+  const agg::int8u* WholeRow(int x, int y, unsigned len) {
+    if constexpr (rImageColumns<Interpolator>::cnUsable) {
+      if (!mRaw || mRawFirst != 0 || mRawEnd != len || !mTable.Kept(mInterpolator, x, len)) return nullptr;
+      bool begun = false;
+      const int yh = mTable.Begin(mInterpolator, x, y, len, begun) - cnScale / 2;
+      const int yl = yh >> cnShift;
+      if ((unsigned(yh) & cnMask) != 0 || yl < 0 || yl >= mHeight) return nullptr;
+      mRawPixels = mRows.row_ptr(yl) + 4 * size_t(mTable.Columns()[0]);
+      return mRawPixels;
+    } else {
+      return nullptr;
+    }
   }
   void generate(agg::rgba8* span, int x, int y, unsigned len) {
     mRawFirst = mRawEnd = 0;
@@ -882,7 +900,7 @@ private:
 template <class Rasterizer, class Scanline, class Base, class Interpolator>
 void render_image_spans(Rasterizer& rasterizer, Scanline& scanline, Base& target,
                         agg::span_allocator<agg::rgba8>& spans, rSpanImageBilinear<Interpolator>& generator,
-                        bool bgra) {
+                        bool bgra, bool whole_rows = true) {
   if (!rasterizer.rewind_scanlines()) return;
   scanline.reset(rasterizer.min_x(), rasterizer.max_x());
   generator.prepare();
@@ -913,6 +931,11 @@ void render_image_spans(Rasterizer& rasterizer, Scanline& scanline, Base& target
       const unsigned len = unsigned(std::abs(int(span->len)));
       // A solid span (negative length) has one cover for all its pixels.
       const agg::int8u* covers = span->len < 0 ? nullptr : span->covers;
+      // A row on whole source pixels below one: moved from its source row straight.
+      if (const agg::int8u* row = whole_rows ? generator.WholeRow(x, y, len) : nullptr) {
+        blend_raw(x, y, int(len), row, covers, *span->covers);
+        continue;
+      }
       agg::rgba8* colours = spans.allocate(len);
       generator.generate(colours, x, y, len);
       unsigned first = 0, end = 0;

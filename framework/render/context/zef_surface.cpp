@@ -564,16 +564,43 @@ unsigned opaque_pixels(const uint8_t* pixels, const uint8_t* covers, unsigned le
 __attribute__((target("avx2"))) unsigned move_opaque_eights(uint8_t* p, const uint8_t* pixels, const uint8_t* covers,
                                                             unsigned len) {
   const __m256i full = _mm256_set1_epi8(-1);
+  const auto opaque = [full](__m256i c) __attribute__((target("avx2"))) {
+    return (unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(c, full))) & 0x88888888u) == 0x88888888u;
+  };
   unsigned i = 0;
+  if (!covers) {
+    // Under a full cover (a picture's rows at their size) thirty-two a step, their alphas
+    // checked together.
+    for (; i + 32 <= len; i += 32) {
+      const auto* s = reinterpret_cast<const __m256i*>(pixels + 4 * size_t(i));
+      const __m256i c0 = _mm256_loadu_si256(s), c1 = _mm256_loadu_si256(s + 1);
+      const __m256i c2 = _mm256_loadu_si256(s + 2), c3 = _mm256_loadu_si256(s + 3);
+      if (!opaque(_mm256_and_si256(_mm256_and_si256(c0, c1), _mm256_and_si256(c2, c3)))) break;
+      auto* d = reinterpret_cast<__m256i*>(p + 4 * size_t(i));
+      _mm256_storeu_si256(d, c0);
+      _mm256_storeu_si256(d + 1, c1);
+      _mm256_storeu_si256(d + 2, c2);
+      _mm256_storeu_si256(d + 3, c3);
+    }
+  }
   for (; i + 8 <= len; i += 8) {
     const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + 4 * size_t(i)));
-    if ((unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(c, full))) & 0x88888888u) != 0x88888888u) break;
+    if (!opaque(c)) break;
     if (covers) {
       uint64_t eight;
       std::memcpy(&eight, covers + i, 8);
       if (eight != ~uint64_t(0)) break;
     }
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + 4 * size_t(i)), c);
+  }
+  // The last one to seven under a full cover, after eight or more moved: the last eight,
+  // those moved already moved again as they are.
+  if (!covers && i < len && i >= 8 && len - i < 8) {
+    const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + 4 * size_t(len - 8)));
+    if (opaque(c)) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + 4 * size_t(len - 8)), c);
+      i = len;
+    }
   }
   return i;
 }

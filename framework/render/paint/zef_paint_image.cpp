@@ -450,7 +450,7 @@ void cRendererSurface::PaintImage(cBitmap* bitmap, int32_t sx1, int32_t sy1, int
         rImageSpanFinish in_order(tint, straight_target);
         if (in_order.Idle()) {
           outline.Sweep([&](auto& sweep, auto& scanline) {
-            render_image_spans(sweep, scanline, *target, spans, generator, pixels.swapRedBlue);
+            render_image_spans(sweep, scanline, *target, spans, generator, pixels.swapRedBlue, mPictureWholeRows);
           });
         } else {
           render_spans(outline, *target, spans, generator, in_order);

@@ -1315,6 +1315,97 @@ TEST(ImageDrawing, PicturesOnWholePixelRectanglesDrawAsRasterised) {
   }
 }
 
+// A picture's rows on whole source pixels below a first such row, moved from its source rows
+// straight (the picture at its size on whole pixels), give every byte of the surface and of the
+// hit mask the span generator gives them, and the rasteriser's rows too (their covers take the
+// move of opaque pixels eight at a time): pictures wider than 32 pixels, opaque, opaque with
+// translucent pixels in a run of 32, of 8 and in the last few, half-transparent, without an
+// alpha channel, 1 x 1 and wider than the surface; at whole and fractional places, cut by the
+// surface's sides, clipped on and off whole pixels, faded.
+TEST(ImageDrawing, PictureRowsMovedWholeDrawAsGenerated) {
+  constexpr int32_t cnWidth = 64, cnHeight = 40;
+  // Pre-multiplied colours (at most their alpha) from an alpha for each pixel.
+  const auto picture = [](int32_t width, int32_t height, int32_t selector, uint32_t (*alpha)(int32_t, int32_t)) {
+    return zef_test::bitmap_of(width, height, selector, [alpha](int32_t x, int32_t y) {
+      const uint32_t a = alpha(x, y);
+      const uint32_t r = a * uint32_t(x * 29 + 7) % 256 / 255, g = a * uint32_t(y * 41 + 3) % 256 / 255,
+                     b = a * uint32_t(x * y * 13 + 90) % 256 / 255;
+      return (a << 24) | (r << 16) | (g << 8) | b;
+    });
+  };
+  struct Picture {
+    const char* name;
+    BitmapPtr bitmap;
+  };
+  Picture pictures[] = {
+      {"45 x 9 opaque", picture(45, 9, bmf_32BGRA, [](int32_t, int32_t) { return 255u; })},
+      // Rows 1 to 4 in each eight of the first 32, row 5 in the next 8, row 6 in the last 5,
+      // row 7 at the very end.
+      {"45 x 9 with translucent pixels", picture(45, 9, bmf_32BGRA,
+                                                 [](int32_t x, int32_t y) {
+                                                   const int32_t at[9] = {-1, 3, 10, 17, 28, 36, 41, 44, -1};
+                                                   return x == at[y] ? 90u : 255u;
+                                                 })},
+      {"45 x 9 half-transparent", picture(45, 9, bmf_32BGRA, [](int32_t, int32_t) { return 128u; })},
+      {"45 x 9 without alpha", picture(45, 9, bmf_24BGR, [](int32_t, int32_t) { return 255u; })},
+      {"1 x 1", picture(1, 1, bmf_32BGRA, [](int32_t, int32_t) { return 255u; })},
+      {"80 x 5, wider than the surface", picture(80, 5, bmf_32BGRA, [](int32_t, int32_t) { return 255u; })},
+  };
+  struct Place {
+    const char* name;
+    double x, y;
+    void (*setup)(cRendererSurface&);
+  };
+  const auto none = [](cRendererSurface&) {};
+  const Place places[] = {
+      {"on whole pixels", 3, 4, none},
+      {"a half pixel across", 3.5, 4, none},
+      {"a quarter pixel down", 3, 4.25, none},
+      {"cut at the top and left", -5, -3, none},
+      {"cut at the bottom and right", 40, 35, none},
+      {"clipped on whole pixels", 3, 4, [](cRendererSurface& rs) { rs.ClipToRect(6, 5, 30, 12); }},
+      {"clipped off whole pixels", 3, 4, [](cRendererSurface& rs) { rs.ClipToRect(6.5, 5.25, 30, 11.5); }},
+      {"faded", 3, 4, [](cRendererSurface& rs) { rs.SetAlpha(128); }},
+  };
+  enum { MOVED, GENERATED, RASTERISED };
+  for (const Picture& picture : pictures) {
+    const int32_t width = picture.bitmap->Width(), height = picture.bitmap->Height();
+    for (const Place& place : places) {
+      for (const bool premultiplied : {true, false}) {
+        SCOPED_TRACE(testing::Message() << picture.name << ", " << place.name
+                                        << (premultiplied ? ", pre-multiplied" : ", straight"));
+        auto draw = [&](int how, std::vector<uint8_t>& hits) {
+          rCanvas canvas(cnWidth, cnHeight, bmf_32BGRA, 0xC0A06040u);
+          canvas.rs.PictureWholeRows(how == MOVED);
+          canvas.rs.PictureRectangleRows(how != RASTERISED);
+          place.setup(canvas.rs);
+          cHitTest hit;
+          canvas.rs.DrawBitmap(picture.bitmap.get(), premultiplied, &hit, place.x, place.y, place.x + width,
+                               place.y + height);
+          canvas.rs.EndClip();
+          for (int32_t y = 0; y < cnHeight; ++y)
+            for (int32_t x = 0; x < cnWidth; ++x) hits.push_back(hit.HitAt(x, y));
+          return canvas.Pixels();
+        };
+        std::vector<uint8_t> moved_hits, generated_hits, rasterised_hits;
+        const std::vector<uint8_t> moved = draw(MOVED, moved_hits);
+        const std::vector<uint8_t> generated = draw(GENERATED, generated_hits);
+        const std::vector<uint8_t> rasterised = draw(RASTERISED, rasterised_hits);
+        for (const auto* other : {&generated, &rasterised}) {
+          const auto at = std::mismatch(moved.begin(), moved.end(), other->begin());
+          EXPECT_TRUE(at.first == moved.end())
+              << (other == &generated ? "generated" : "rasterised") << ": first difference at pixel "
+              << (at.first - moved.begin()) / 4 % cnWidth << "," << (at.first - moved.begin()) / 4 / cnWidth;
+        }
+        EXPECT_EQ(moved_hits, generated_hits);
+        EXPECT_EQ(moved_hits, rasterised_hits);
+        // The picture was drawn at all (1 x 1, it lies outside the clips and the cut surface).
+        if (width > 1) EXPECT_NE(moved, rCanvas(cnWidth, cnHeight, bmf_32BGRA, 0xC0A06040u).Pixels());
+      }
+    }
+  }
+}
+
 // Pre-multiplied, as the painter hands them (colours at most alpha): a third opaque, the
 // others half-transparent or clear.
 void random_premultiplied(agg::int8u* pixel, std::mt19937& random) {
