@@ -487,6 +487,10 @@ public:
   // recorded) over that rectangle's rows without the rasteriser's cells, to the same pixels
   // (on by default; tests compare the two).
   void PictureRectangleRows(bool on) { mPictureRectangleRows = on; }
+  // Whether, while skipping what is not visible, an ellipse, arc, chord, pie or rounded
+  // rectangle first asks with its box whether it is far off and is then left out before its
+  // curves are flattened (on by default; tests compare the two).
+  void AskWithBoxFirst(bool on) { mBoxFirst = on; }
   // Opens the effect layer for the box (device pixels), or the source's box, or the union
   // of the stroke and marker sources' boxes; EndEffect hands it to the callback and blends
   // it back.
@@ -988,10 +992,19 @@ private:
   bool mBorderHitsAhead = true;
   bool mWalkOnce = true;
   bool mPictureRectangleRows = true;
+  bool mBoxFirst = true;
+  // RenderShape only answers, in mBoxFarOff, whether it would leave the current path out
+  // as far off (FarOffByBox).
+  bool mAskingFarOff = false;
+  bool mBoxFarOff = false;
 
   // Draws the outline built in the scratch path: it becomes the current path without a
   // shape position and goes through RenderShape with shadow and paint.
   void DrawScratch(uint8_t parts, cBase* hit);
+  // Whether RenderShape, skipping what is not visible, would leave out as far off a shape
+  // of these parts lying within the box (the current transformations' space), told by the
+  // box's own outline in the scratch path; false when it cannot tell.
+  bool FarOffByBox(uint8_t parts, double x1, double y1, double x2, double y2);
   // The steps of RenderShape's branches (zef_renderer_shape.cpp).
   struct rKnownBox;
   struct rShapeCall;

@@ -1216,6 +1216,11 @@ void cRendererSurface::RenderShape(uint8_t parts, cHitTest* hit, bool paint, boo
       against = StrokeBoxAgainst({.y1 = mVisible.y1 - grown, .x1 = mVisible.x1 - grown, .x2 = mVisible.x2 + grown,
                                   .y2 = mVisible.y2 + grown});
     }
+    if (mAskingFarOff) {
+      mBoxFarOff = against > 0;
+      finish();
+      return;
+    }
     if (against > 0) {
       finish();
       return;

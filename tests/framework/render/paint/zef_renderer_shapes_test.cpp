@@ -1121,6 +1121,43 @@ TEST(RendererShapes, SkipInvisibleLeavesOutOnlyWhatDrawsNothing) {
          rs.Star(5, hit, 0, 0, 6, 15, 0);
          rs.ResetTransformations(true);
        }},
+      // The curved shapes are left out by their boxes before their arcs are flattened.
+      {"ellipse",
+       [](cRendererSurface& rs, cHitTest* hit, double dx, double dy) {
+         rs.SetLineWidth(5);
+         rs.Ellipse(hit, dx, dy, 14, 6);
+       }},
+      {"rounded rectangle, corners wider than its sides",
+       [](cRendererSurface& rs, cHitTest* hit, double dx, double dy) {
+         rs.SetLineWidth(3);
+         rs.RoundRectCorners(hit, dx, dy, dx + 10, dy + 60, 30, 2, 30, 2, 4, 4, 4, 4);
+       }},
+      {"thick arc",
+       [](cRendererSurface& rs, cHitTest* hit, double dx, double dy) {
+         rs.SetLineWidth(6);
+         rs.SetLineCap(CAP_SQUARE);
+         rs.Arc(hit, dx, dy, 15, 9, 20, 250);
+       }},
+      {"chord and pie",
+       [](cRendererSurface& rs, cHitTest* hit, double dx, double dy) {
+         rs.SetLineWidth(2);
+         rs.Chord(hit, dx, dy, 12, 12, 300, 100);
+         rs.Pie(hit, dx + 9, dy - 7, 9, 14, 45, 135);
+       }},
+      {"filled ellipse without a pen",
+       [](cRendererSurface& rs, cHitTest* hit, double dx, double dy) {
+         rs.NoPen();
+         rs.SetFillColor(0xFF3060A0u);
+         rs.Ellipse(hit, dx, dy, 16, 5);
+         rs.RestorePen();
+       }},
+      {"ellipse with a blurred drop shadow",
+       [](cRendererSurface& rs, cHitTest* hit, double dx, double dy) {
+         rs.SetDropShadow(8);
+         rs.SetShadowBlur(4);
+         rs.Ellipse(hit, dx, dy, 10, 7);
+         rs.NoShadow();
+       }},
   };
   const double places[] = {-400, -31, -15, -4, 0, 5, 36, 44, 52, 75};
   for (const rShape& shape : shapes) {
