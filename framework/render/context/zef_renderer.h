@@ -1016,11 +1016,12 @@ private:
   void PaintAndRecord(rShapeCall& call, rVertexSource& source, bool is_fill, const rPaintColor& color,
                       const rKnownBox* known = nullptr);
   // The pixels a fill or stroke of the current path covers, as boxes, when its outline has
-  // only a few sides, all upright and on whole pixels, and it would be painted into the
+  // only a few sides, all upright and on whole pixels (or, for a fill not recorded into a
+  // hit test, a rectangle around the whole draw box), and it would be painted into the
   // surface or the clip layer with anti-aliasing: the rasteriser covers those pixels fully
   // and no others. False otherwise (the path is rasterised).
   struct rPixelBoxes;
-  bool FindPixelBoxes(rVertexSource& source, bool is_fill, rPixelBoxes& boxes);
+  bool FindPixelBoxes(rVertexSource& source, bool is_fill, bool recording, rPixelBoxes& boxes);
   // The boxes painted in the colour, and recorded into the hit test, as the rasteriser's
   // spans of their source would be.
   void PaintBoxes(const rPixelBoxes& boxes, const rPaintColor& color);

@@ -653,7 +653,7 @@ void cRendererSurface::PaintAndRecord(rShapeCall& call, rVertexSource& source, b
                                       const rKnownBox* known) {
   const double room = is_fill ? call.borderReach : 0;
   rPixelBoxes boxes;
-  if (&source != &MarkerSource() && FindPixelBoxes(source, is_fill, boxes)) {
+  if (&source != &MarkerSource() && FindPixelBoxes(source, is_fill, call.hit != nullptr, boxes)) {
     if (call.paint) PaintBoxes(boxes, color);
     if (call.hit) RecordBoxes(boxes, call.hit, room);
     return;
@@ -690,7 +690,7 @@ void cRendererSurface::PaintAndRecord(rShapeCall& call, rVertexSource& source, b
   EndHit(call.hit);
 }
 
-bool cRendererSurface::FindPixelBoxes(rVertexSource& source, bool is_fill, rPixelBoxes& boxes) {
+bool cRendererSurface::FindPixelBoxes(rVertexSource& source, bool is_fill, bool recording, rPixelBoxes& boxes) {
   if (!mPixelBoxes || !mAttached || !mState.antiAlias || mEffectBitmap || !mCurrentPath) return false;
   rRendererPipeline& p = *mPipeline;
   if (!p.drawBoxValid) return false;
@@ -711,8 +711,18 @@ bool cRendererSurface::FindPixelBoxes(rVertexSource& source, bool is_fill, rPixe
   // whole pixels in the last place.
   if (is_fill) {
     rRectI rect{};
-    if (!whole_pixel_rectangle(source, 0, rect)) return false;
-    boxes.Box(rect);
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    if (whole_pixel_rectangle(source, 0, rect)) {
+      boxes.Box(rect);
+    } else if (!recording && axis_rectangle(source, 0, x1, y1, x2, y2) && x1 <= p.drawBox.x1 &&
+               y1 <= p.drawBox.y1 && x2 >= p.drawBox.x2 && y2 >= p.drawBox.y2) {
+      // Around the whole draw box (a zoomed-in view's background), clipped to it: every pixel
+      // of the box fully. A hit test keeps the rectangle's own box, so it is left to the
+      // rasteriser when recorded.
+      boxes.Box(p.drawBox);
+    } else {
+      return false;
+    }
     return true;
   }
   return boxes.Find(source, 0, mState.PenFillRule() == FILL_EVENODD);

@@ -952,6 +952,29 @@ TEST(RendererShapes, PixelBoxesPaintAndRecordAsTheRasteriser) {
          rs.Rectangle(&h, 30, 30, 50, 45);
          rs.Rectangle(&h, 70, 10, 110, 80);
        }},
+      // Around the whole surface without a hit test (a zoomed-in view's background): the
+      // surface's box, whatever the fractions outside it.
+      {"around the surface on fractions, no hit",
+       [](cRendererSurface& rs, cHitTest&) { rs.Rectangle(nullptr, -3.7, -0.25, 123.5, 90.125); }},
+      {"around the surface a hair beyond its edges, no hit",
+       [](cRendererSurface& rs, cHitTest&) { rs.Rectangle(nullptr, -1e-9, 0, 120.000001, 90); }},
+      {"around the surface, far and huge, no hit",
+       [](cRendererSurface& rs, cHitTest&) { rs.Rectangle(nullptr, -3e6, -2.5e6, 4e6, 3.3e6); }},
+      {"a side a fraction inside the surface, no hit",
+       [](cRendererSurface& rs, cHitTest&) { rs.Rectangle(nullptr, -5.5, -5.5, 119.75, 95.5); }},
+      {"around the surface eight times enlarged, no hit", [](cRendererSurface& rs, cHitTest&) {
+         rs.Scale(8, 8);
+         rs.Rectangle(nullptr, -0.3, -0.7, 15.2, 11.9);
+       }},
+      {"around the surface, half alpha and gamma, no hit", [](cRendererSurface& rs, cHitTest&) {
+         rs.SetAlpha(128);
+         rs.SetGamma(0.6);
+         rs.Rectangle(nullptr, -2.5, -2.5, 122.5, 92.5);
+       }},
+      {"around the surface, clipped to an ellipse, no hit", [](cRendererSurface& rs, cHitTest&) {
+         rs.ClipToEllipse(60, 40, 40, 25);
+         rs.Rectangle(nullptr, -2.5, -2.5, 122.5, 92.5);
+       }},
   };
   for (const rDrawCase& c : cases) {
     SCOPED_TRACE(c.name);
