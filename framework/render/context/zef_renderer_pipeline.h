@@ -513,18 +513,22 @@ inline bool axis_rectangle(rVertexSource& source, unsigned path_id, double& x1, 
   return true;
 }
 
-// The rectangle a source outlines when it is an axis_rectangle on whole device pixels. The
-// rasteriser covers such a rectangle's pixels fully and nothing else, whatever its
-// orientation and fill rule.
-inline bool whole_pixel_rectangle(rVertexSource& source, unsigned path_id, rRectI& rect) {
+// The pixels of an axis_rectangle's corners when they lie on whole device pixels.
+inline bool whole_pixel_box(double x1, double y1, double x2, double y2, rRectI& rect) {
   // Far inside what the rasteriser's sub-pixel integers and AGG's 16-bit span fields hold.
   constexpr double cnMaxCoordinate = 16384;
-  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-  if (!axis_rectangle(source, path_id, x1, y1, x2, y2)) return false;
   for (const double v : {x1, y1, x2, y2})
     if (!(std::fabs(v) <= cnMaxCoordinate) || v != std::floor(v)) return false;
   rect_int_init(rect, int32_t(x1), int32_t(y1), int32_t(x2), int32_t(y2));
   return true;
+}
+
+// The rectangle a source outlines when it is an axis_rectangle on whole device pixels. The
+// rasteriser covers such a rectangle's pixels fully and nothing else, whatever its
+// orientation and fill rule.
+inline bool whole_pixel_rectangle(rVertexSource& source, unsigned path_id, rRectI& rect) {
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  return axis_rectangle(source, path_id, x1, y1, x2, y2) && whole_pixel_box(x1, y1, x2, y2, rect);
 }
 
 struct rRendererPipeline {

@@ -712,10 +712,10 @@ bool cRendererSurface::FindPixelBoxes(rVertexSource& source, bool is_fill, bool 
   if (is_fill) {
     rRectI rect{};
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-    if (whole_pixel_rectangle(source, 0, rect)) {
+    if (!axis_rectangle(source, 0, x1, y1, x2, y2)) return false;
+    if (whole_pixel_box(x1, y1, x2, y2, rect)) {
       boxes.Box(rect);
-    } else if (!recording && axis_rectangle(source, 0, x1, y1, x2, y2) && x1 <= p.drawBox.x1 &&
-               y1 <= p.drawBox.y1 && x2 >= p.drawBox.x2 && y2 >= p.drawBox.y2) {
+    } else if (!recording && x1 <= p.drawBox.x1 && y1 <= p.drawBox.y1 && x2 >= p.drawBox.x2 && y2 >= p.drawBox.y2) {
       // Around the whole draw box (a zoomed-in view's background), clipped to it: every pixel
       // of the box fully. A hit test keeps the rectangle's own box, so it is left to the
       // rasteriser when recorded.
