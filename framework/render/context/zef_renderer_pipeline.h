@@ -482,10 +482,19 @@ private:
   int mIndex = 0;
 };
 
+// Whether a device coordinate lies on a whole pixel, far inside what the rasteriser's
+// sub-pixel integers and AGG's 16-bit span fields hold.
+inline bool on_whole_pixel(double v) {
+  constexpr double cnMaxCoordinate = 16384;
+  return std::fabs(v) <= cnMaxCoordinate && v == std::floor(v);
+}
+
 // The rectangle a source outlines when it is one sub-path of four corners with its sides
 // along the axes (a fifth vertex back on the first, and the close, may follow), all
-// coordinates finite, as x1 <= x2, y1 <= y2; false for any other outline.
-inline bool axis_rectangle(rVertexSource& source, unsigned path_id, double& x1, double& y1, double& x2, double& y2) {
+// coordinates finite (with whole_pixels, on_whole_pixel, the reading stopping at the first
+// that is not), as x1 <= x2, y1 <= y2; false for any other outline.
+inline bool axis_rectangle(rVertexSource& source, unsigned path_id, double& x1, double& y1, double& x2, double& y2,
+                           bool whole_pixels = false) {
   double x[5] = {}, y[5] = {};
   int n = 0;
   bool ended = false;
@@ -501,6 +510,7 @@ inline bool axis_rectangle(rVertexSource& source, unsigned path_id, double& x1, 
     }
     if (agg::is_move_to(command) ? n != 0 : !agg::is_line_to(command) || n == 0 || n == 5) return false;
     if (!std::isfinite(vx) || !std::isfinite(vy)) return false;
+    if (whole_pixels && !(on_whole_pixel(vx) && on_whole_pixel(vy))) return false;
     x[n] = vx;
     y[n] = vy;
     ++n;
@@ -513,22 +523,14 @@ inline bool axis_rectangle(rVertexSource& source, unsigned path_id, double& x1, 
   return true;
 }
 
-// The pixels of an axis_rectangle's corners when they lie on whole device pixels.
-inline bool whole_pixel_box(double x1, double y1, double x2, double y2, rRectI& rect) {
-  // Far inside what the rasteriser's sub-pixel integers and AGG's 16-bit span fields hold.
-  constexpr double cnMaxCoordinate = 16384;
-  for (const double v : {x1, y1, x2, y2})
-    if (!(std::fabs(v) <= cnMaxCoordinate) || v != std::floor(v)) return false;
-  rect_int_init(rect, int32_t(x1), int32_t(y1), int32_t(x2), int32_t(y2));
-  return true;
-}
-
 // The rectangle a source outlines when it is an axis_rectangle on whole device pixels. The
 // rasteriser covers such a rectangle's pixels fully and nothing else, whatever its
 // orientation and fill rule.
 inline bool whole_pixel_rectangle(rVertexSource& source, unsigned path_id, rRectI& rect) {
   double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-  return axis_rectangle(source, path_id, x1, y1, x2, y2) && whole_pixel_box(x1, y1, x2, y2, rect);
+  if (!axis_rectangle(source, path_id, x1, y1, x2, y2, true)) return false;
+  rect_int_init(rect, int32_t(x1), int32_t(y1), int32_t(x2), int32_t(y2));
+  return true;
 }
 
 struct rRendererPipeline {
