@@ -1002,8 +1002,8 @@ private:
   // shape position and goes through RenderShape with shadow and paint.
   void DrawScratch(uint8_t parts, cBase* hit);
   // Whether RenderShape, skipping what is not visible, would leave out as far off a shape
-  // of these parts lying within the box (the current transformations' space), told by the
-  // box's own outline in the scratch path; false when it cannot tell.
+  // drawn so (fill, stroke or both) that lies within the box (the current transformations'
+  // space), told by the box's own outline in the scratch path; false when it cannot tell.
   bool FarOffByBox(uint8_t parts, double x1, double y1, double x2, double y2);
   // The steps of RenderShape's branches (zef_renderer_shape.cpp).
   struct rKnownBox;

@@ -374,10 +374,11 @@ TEST_F(CaptureRender, PicturesCoveredByLaterOpaqueOnesDrawAsWhenDrawnWhole) {
 
 // At 800 % the canvas draws a window of the layer and leaves out what lies beyond it,
 // deciding from the objects' own points where it can (ellipses and rounded bodies from
-// their boxes, before their arcs are flattened, to the same hit areas byte for byte). Windows over every part of a
-// composition of shapes (bordered, shadowed, turned), lines with heads, callouts and text
-// boxes show the same pixels and every hit area answers the same as when everything is
-// drawn (an arrow head reaching into the window from a line that stays outside it too).
+// their boxes, before their arcs are flattened, to the same hit areas byte for byte).
+// Windows over all of a composition of shapes (bordered, shadowed, turned), lines with
+// heads, callouts and text boxes show the same pixels and every hit area answers the same
+// as when everything is drawn (an arrow head reaching into the window from a line that
+// stays outside it too).
 std::vector<int64_t> hit_area(const cHitTest* hit);
 
 TEST_F(CaptureRender, AtHighZoomWhatIsLeftOutOfTheWindowNeitherShowsNorHits) {
