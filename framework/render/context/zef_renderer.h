@@ -515,6 +515,10 @@ public:
   // its source rows without going through the span generator's steps again, to the same
   // pixels (on by default; tests compare the two).
   void PictureWholeRows(bool on) { mPictureWholeRows = on; }
+  // Whether, while skipping what is not visible, an ellipse, arc, chord, pie or rounded
+  // rectangle first asks with its box whether it is far off and is then left out before its
+  // curves are flattened (on by default; tests compare the two).
+  void AskWithBoxFirst(bool on) { mBoxFirst = on; }
   // Opens the effect layer for the box (device pixels), or the source's box, or the union
   // of the stroke and marker sources' boxes; EndEffect hands it to the callback and blends
   // it back.
@@ -1021,10 +1025,19 @@ private:
   int mSweepScopes = 0;  // cSweepsKept standing
   bool mPictureRectangleRows = true;
   bool mPictureWholeRows = true;
+  bool mBoxFirst = true;
+  // RenderShape only answers, in mBoxFarOff, whether it would leave the current path out
+  // as far off (FarOffByBox).
+  bool mAskingFarOff = false;
+  bool mBoxFarOff = false;
 
   // Draws the outline built in the scratch path: it becomes the current path without a
   // shape position and goes through RenderShape with shadow and paint.
   void DrawScratch(uint8_t parts, cBase* hit);
+  // Whether RenderShape, skipping what is not visible, would leave out as far off a shape
+  // drawn so (fill, stroke or both) that lies within the box (the current transformations'
+  // space), told by the box's own outline in the scratch path; false when it cannot tell.
+  bool FarOffByBox(uint8_t parts, double x1, double y1, double x2, double y2);
   // The steps of RenderShape's branches (zef_renderer_shape.cpp).
   struct rKnownBox;
   struct rShapeCall;
@@ -1036,11 +1049,12 @@ private:
   void PaintAndRecord(rShapeCall& call, rVertexSource& source, bool is_fill, const rPaintColor& color,
                       const rKnownBox* known = nullptr);
   // The pixels a fill or stroke of the current path covers, as boxes, when its outline has
-  // only a few sides, all upright and on whole pixels, and it would be painted into the
+  // only a few sides, all upright and on whole pixels (or, for a fill not recorded into a
+  // hit test, a rectangle around the whole draw box), and it would be painted into the
   // surface or the clip layer with anti-aliasing: the rasteriser covers those pixels fully
   // and no others. False otherwise (the path is rasterised).
   struct rPixelBoxes;
-  bool FindPixelBoxes(rVertexSource& source, bool is_fill, rPixelBoxes& boxes);
+  bool FindPixelBoxes(rVertexSource& source, bool is_fill, bool recording, rPixelBoxes& boxes);
   // The boxes painted in the colour, and recorded into the hit test, as the rasteriser's
   // spans of their source would be.
   void PaintBoxes(const rPixelBoxes& boxes, const rPaintColor& color);

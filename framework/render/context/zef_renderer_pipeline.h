@@ -511,13 +511,19 @@ private:
   int mIndex = 0;
 };
 
-// The rectangle a source outlines when it is one sub-path of four corners on whole device
-// pixels with its sides along the axes (a fifth vertex back on the first, and the close,
-// may follow), as x1 <= x2, y1 <= y2; false for any other outline. The rasteriser covers
-// such a rectangle's pixels fully and nothing else, whatever its orientation and fill rule.
-inline bool whole_pixel_rectangle(rVertexSource& source, unsigned path_id, rRectI& rect) {
-  // Far inside what the rasteriser's sub-pixel integers and AGG's 16-bit span fields hold.
+// Whether a device coordinate lies on a whole pixel, far inside what the rasteriser's
+// sub-pixel integers and AGG's 16-bit span fields hold.
+inline bool on_whole_pixel(double v) {
   constexpr double cnMaxCoordinate = 16384;
+  return std::fabs(v) <= cnMaxCoordinate && v == std::floor(v);
+}
+
+// The rectangle a source outlines when it is one sub-path of four corners with its sides
+// along the axes (a fifth vertex back on the first, and the close, may follow), all
+// coordinates finite (with whole_pixels, on_whole_pixel, the reading stopping at the first
+// that is not), as x1 <= x2, y1 <= y2; false for any other outline.
+inline bool axis_rectangle(rVertexSource& source, unsigned path_id, double& x1, double& y1, double& x2, double& y2,
+                           bool whole_pixels = false) {
   double x[5] = {}, y[5] = {};
   int n = 0;
   bool ended = false;
@@ -532,10 +538,8 @@ inline bool whole_pixel_rectangle(rVertexSource& source, unsigned path_id, rRect
       continue;
     }
     if (agg::is_move_to(command) ? n != 0 : !agg::is_line_to(command) || n == 0 || n == 5) return false;
-    if (!(std::fabs(vx) <= cnMaxCoordinate) || !(std::fabs(vy) <= cnMaxCoordinate) || vx != std::floor(vx) ||
-        vy != std::floor(vy)) {
-      return false;
-    }
+    if (!std::isfinite(vx) || !std::isfinite(vy)) return false;
+    if (whole_pixels && !(on_whole_pixel(vx) && on_whole_pixel(vy))) return false;
     x[n] = vx;
     y[n] = vy;
     ++n;
@@ -544,8 +548,17 @@ inline bool whole_pixel_rectangle(rVertexSource& source, unsigned path_id, rRect
   const bool across_first = y[0] == y[1] && x[1] == x[2] && y[2] == y[3] && x[3] == x[0];
   const bool down_first = x[0] == x[1] && y[1] == y[2] && x[2] == x[3] && y[3] == y[0];
   if (!across_first && !down_first) return false;
-  rect_int_init(rect, int32_t(std::min(x[0], x[2])), int32_t(std::min(y[0], y[2])), int32_t(std::max(x[0], x[2])),
-                int32_t(std::max(y[0], y[2])));
+  x1 = std::min(x[0], x[2]), y1 = std::min(y[0], y[2]), x2 = std::max(x[0], x[2]), y2 = std::max(y[0], y[2]);
+  return true;
+}
+
+// The rectangle a source outlines when it is an axis_rectangle on whole device pixels. The
+// rasteriser covers such a rectangle's pixels fully and nothing else, whatever its
+// orientation and fill rule.
+inline bool whole_pixel_rectangle(rVertexSource& source, unsigned path_id, rRectI& rect) {
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  if (!axis_rectangle(source, path_id, x1, y1, x2, y2, true)) return false;
+  rect_int_init(rect, int32_t(x1), int32_t(y1), int32_t(x2), int32_t(y2));
   return true;
 }
 

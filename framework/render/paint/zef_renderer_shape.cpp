@@ -697,7 +697,7 @@ void cRendererSurface::PaintAndRecord(rShapeCall& call, rVertexSource& source, b
                                       const rKnownBox* known) {
   const double room = is_fill ? call.borderReach : 0;
   rPixelBoxes boxes;
-  if (&source != &MarkerSource() && FindPixelBoxes(source, is_fill, boxes)) {
+  if (&source != &MarkerSource() && FindPixelBoxes(source, is_fill, call.hit != nullptr, boxes)) {
     if (call.paint) PaintBoxes(boxes, color);
     if (call.hit) RecordBoxes(boxes, call.hit, room);
     return;
@@ -744,7 +744,7 @@ void cRendererSurface::PaintAndRecord(rShapeCall& call, rVertexSource& source, b
   EndHit(call.hit);
 }
 
-bool cRendererSurface::FindPixelBoxes(rVertexSource& source, bool is_fill, rPixelBoxes& boxes) {
+bool cRendererSurface::FindPixelBoxes(rVertexSource& source, bool is_fill, bool recording, rPixelBoxes& boxes) {
   if (!mPixelBoxes || !mAttached || !mState.antiAlias || mEffectBitmap || !mCurrentPath) return false;
   rRendererPipeline& p = *mPipeline;
   if (!p.drawBoxValid) return false;
@@ -765,8 +765,24 @@ bool cRendererSurface::FindPixelBoxes(rVertexSource& source, bool is_fill, rPixe
   // whole pixels in the last place.
   if (is_fill) {
     rRectI rect{};
-    if (!whole_pixel_rectangle(source, 0, rect)) return false;
-    boxes.Box(rect);
+    // A rectangle around the whole draw box (a zoomed-in view's background) covers every
+    // pixel of the box fully. A hit test keeps the rectangle's own box, so a recorded one is
+    // left to the rasteriser, and its outline is read only while it lies on whole pixels.
+    if (recording) {
+      if (!whole_pixel_rectangle(source, 0, rect)) return false;
+      boxes.Box(rect);
+      return true;
+    }
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    if (!axis_rectangle(source, 0, x1, y1, x2, y2)) return false;
+    if (on_whole_pixel(x1) && on_whole_pixel(y1) && on_whole_pixel(x2) && on_whole_pixel(y2)) {
+      rect_int_init(rect, int32_t(x1), int32_t(y1), int32_t(x2), int32_t(y2));
+      boxes.Box(rect);
+    } else if (x1 <= p.drawBox.x1 && y1 <= p.drawBox.y1 && x2 >= p.drawBox.x2 && y2 >= p.drawBox.y2) {
+      boxes.Box(p.drawBox);
+    } else {
+      return false;
+    }
     return true;
   }
   return boxes.Find(source, 0, mState.PenFillRule() == FILL_EVENODD);
@@ -1269,6 +1285,11 @@ void cRendererSurface::RenderShape(uint8_t parts, cHitTest* hit, bool paint, boo
       const double grown = margin > 0 ? margin : 0;
       against = StrokeBoxAgainst({.y1 = mVisible.y1 - grown, .x1 = mVisible.x1 - grown, .x2 = mVisible.x2 + grown,
                                   .y2 = mVisible.y2 + grown});
+    }
+    if (mAskingFarOff) {
+      mBoxFarOff = against > 0;
+      finish();
+      return;
     }
     if (against > 0) {
       finish();

@@ -3,6 +3,7 @@
 #include <agg_basics.h>
 #include <agg_path_storage.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -64,6 +65,34 @@ void cRendererSurface::DrawScratch(uint8_t parts, cBase* hit) {
   path.Changed();
   SetCurrentPath(&path.Vertices(), 0, 0);
   RenderShape(parts, ValidHitTest(hit), true, true, nullptr);
+}
+
+bool cRendererSurface::FarOffByBox(uint8_t parts, double x1, double y1, double x2, double y2) {
+  // The box's outline is what RenderShape first looks at for the shape: its vertices bound
+  // the shape's, and through affine mappings their images bound the shape's images. Dashes
+  // are measured on the path itself, so dashed shapes are not asked for.
+  if (!mBoxFirst || !mState.skipInvisible || !mAttached || mRecordGroup || mNonAffine ||
+      mState.lineStyle == LINE_DASHED)
+    return false;
+  if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2)) return false;
+  if (x1 > x2) std::swap(x1, x2);
+  if (y1 > y2) std::swap(y1, y2);
+  // A little more than the rounding of the shape's own points can take them beyond it.
+  const double slack = 1e-9 * (1 + std::max({std::fabs(x1), std::fabs(x2), std::fabs(y1), std::fabs(y2)}));
+  cPath& path = *mScratch;
+  path.Clear();
+  path.MoveTo(x1 - slack, y1 - slack);
+  path.LineTo(x2 + slack, y1 - slack);
+  path.LineTo(x2 + slack, y2 + slack);
+  path.LineTo(x1 - slack, y2 + slack);
+  path.ClosePolygon();
+  path.Changed();
+  SetCurrentPath(&path.Vertices(), 0, 0);
+  mAskingFarOff = true;
+  mBoxFarOff = false;
+  RenderShape(parts, nullptr, true, true, nullptr);
+  mAskingFarOff = false;
+  return mBoxFarOff;
 }
 
 void cRendererSurface::Line(cBase* hit, double x1, double y1, double x2, double y2) {
@@ -132,6 +161,13 @@ void cRendererSurface::RoundRectCorners(cBase* hit, double x1, double y1, double
   if (k < 1.0) {
     rx1 *= k, ry1 *= k, rx2 *= k, ry2 *= k, rx3 *= k, ry3 *= k, rx4 *= k, ry4 *= k;
   }
+  if (rx1 >= 0 && ry1 >= 0 && rx2 >= 0 && ry2 >= 0 && rx3 >= 0 && ry3 >= 0 && rx4 >= 0 && ry4 >= 0) {
+    // Each corner's arc stays within its ellipse's box, which may reach past the sides
+    // where the radii outgrow them.
+    const double bx1 = std::min({x1, x2 - 2 * rx2, x2 - 2 * rx3}), bx2 = std::max({x2, x1 + 2 * rx1, x1 + 2 * rx4});
+    const double by1 = std::min({y1, y2 - 2 * ry3, y2 - 2 * ry4}), by2 = std::max({y2, y1 + 2 * ry1, y1 + 2 * ry2});
+    if (FarOffByBox(SHAPE_FILL_STROKE, bx1, by1, bx2, by2)) return;
+  }
   const double scale = approximation_scale_valid(DeviceLength(1) * 2.0);
   cPath& path = *mScratch;
   path.Clear();
@@ -190,6 +226,7 @@ void cRendererSurface::Star(int32_t count, cBase* hit, double cx, double cy, dou
 void cRendererSurface::Circle(cBase* hit, double cx, double cy, double radius) { Ellipse(hit, cx, cy, radius, radius); }
 
 void cRendererSurface::Ellipse(cBase* hit, double cx, double cy, double rx, double ry) {
+  if (FarOffByBox(SHAPE_FILL_STROKE, cx - std::fabs(rx), cy - std::fabs(ry), cx + std::fabs(rx), cy + std::fabs(ry))) return;
   const double scale = approximation_scale_valid(DeviceLength(1) * 2.0);
   cPath& path = *mScratch;
   path.Clear();
@@ -201,6 +238,8 @@ void cRendererSurface::Ellipse(cBase* hit, double cx, double cy, double rx, doub
 // The arc from angle 2 back to angle 1, so it covers angle 1 up to angle 2 (through 360
 // when angle 2 is the smaller).
 void cRendererSurface::Arc(cBase* hit, double cx, double cy, double rx, double ry, double angle1, double angle2) {
+  if (std::isfinite(angle1) && std::isfinite(angle2) &&
+      FarOffByBox(SHAPE_STROKE, cx - std::fabs(rx), cy - std::fabs(ry), cx + std::fabs(rx), cy + std::fabs(ry))) return;
   const double scale = approximation_scale_valid(DeviceLength(1) * 2.0);
   cPath& path = *mScratch;
   path.Clear();
@@ -209,6 +248,8 @@ void cRendererSurface::Arc(cBase* hit, double cx, double cy, double rx, double r
 }
 
 void cRendererSurface::Chord(cBase* hit, double cx, double cy, double rx, double ry, double angle1, double angle2) {
+  if (std::isfinite(angle1) && std::isfinite(angle2) &&
+      FarOffByBox(SHAPE_FILL_STROKE, cx - std::fabs(rx), cy - std::fabs(ry), cx + std::fabs(rx), cy + std::fabs(ry))) return;
   const double scale = approximation_scale_valid(DeviceLength(1) * 2.0);
   cPath& path = *mScratch;
   path.Clear();
@@ -218,6 +259,8 @@ void cRendererSurface::Chord(cBase* hit, double cx, double cy, double rx, double
 }
 
 void cRendererSurface::Pie(cBase* hit, double cx, double cy, double rx, double ry, double angle1, double angle2) {
+  if (std::isfinite(angle1) && std::isfinite(angle2) &&
+      FarOffByBox(SHAPE_FILL_STROKE, cx - std::fabs(rx), cy - std::fabs(ry), cx + std::fabs(rx), cy + std::fabs(ry))) return;
   const double scale = approximation_scale_valid(DeviceLength(1) * 2.0);
   cPath& path = *mScratch;
   path.Clear();

@@ -373,10 +373,14 @@ TEST_F(CaptureRender, PicturesCoveredByLaterOpaqueOnesDrawAsWhenDrawnWhole) {
 }
 
 // At 800 % the canvas draws a window of the layer and leaves out what lies beyond it,
-// deciding from the objects' own points where it can. Windows over every part of a
-// composition of shapes (bordered, shadowed, turned), lines with heads, callouts and text
-// boxes show the same pixels and every hit area answers the same as when everything is
-// drawn (an arrow head reaching into the window from a line that stays outside it too).
+// deciding from the objects' own points where it can (ellipses and rounded bodies from
+// their boxes, before their arcs are flattened, to the same hit areas byte for byte).
+// Windows over all of a composition of shapes (bordered, shadowed, turned), lines with
+// heads, callouts and text boxes show the same pixels and every hit area answers the same
+// as when everything is drawn (an arrow head reaching into the window from a line that
+// stays outside it too).
+std::vector<int64_t> hit_area(const cHitTest* hit);
+
 TEST_F(CaptureRender, AtHighZoomWhatIsLeftOutOfTheWindowNeitherShowsNorHits) {
   const int32_t scene_w = 340, scene_h = 240;
   SetSizes(scene_w, scene_h, scene_w, scene_h);
@@ -427,28 +431,35 @@ TEST_F(CaptureRender, AtHighZoomWhatIsLeftOutOfTheWindowNeitherShowsNorHits) {
   for (int32_t wy = 0; wy + wh <= lh; wy += 470) {
     for (int32_t wx = 0; wx + ww <= lw; wx += 390) {
       SCOPED_TRACE(testing::Message() << "window at " << wx << ", " << wy);
-      std::vector<uint8_t> answers[2];
-      tCapBitmap pictures[2];
-      for (int skip = 0; skip < 2; ++skip) {
+      // Everything drawn; skipping, the curved shapes asking by their boxes first or not.
+      std::vector<uint8_t> answers[3];
+      std::vector<std::vector<int64_t>> areas[3];
+      tCapBitmap pictures[3];
+      for (int skip = 0; skip < 3; ++skip) {
         pictures[skip] = solid(ww, wh, {0, 0, 0, 0});
         cSurfaceBitmap surface;
         cRendererSurface rs;
         EXPECT_TRUE(surface.Bind(pictures[skip].get(), true));
         rs.SetOrigin(-wx, -wy);
         EXPECT_TRUE(rs.Attach(&surface));
-        rs.SetSkipInvisible(skip == 1);
+        rs.SetSkipInvisible(skip > 0);
+        rs.AskWithBoxFirst(skip == 2);
         scene->RenderCanvas(rs, lw, lh);
         rs.Detach();
         for (rCapEntry* e = gCapture->FirstEntry(); e; e = gCapture->NextEntry(e))
           for (const auto* hit : {e->hit_body.get(), e->hit_pointer.get(), e->hit_number.get()}) {
+            areas[skip].push_back(hit_area(hit));
             answers[skip].push_back(hit ? !hit->IsEmpty() : 2);
             if (!hit) continue;
             for (int32_t y = wy - 2; y < wy + wh + 2; y += 2)
               for (int32_t x = wx - 2; x < wx + ww + 2; x += 2) answers[skip].push_back(hit->HitAt(x, y));
           }
       }
-      EXPECT_EQ(std::memcmp(pictures[0]->Data(), pictures[1]->Data(), size_t(pictures[0]->DataSize())), 0);
-      EXPECT_TRUE(answers[0] == answers[1]);
+      for (int skip = 1; skip < 3; ++skip) {
+        EXPECT_EQ(std::memcmp(pictures[0]->Data(), pictures[skip]->Data(), size_t(pictures[0]->DataSize())), 0);
+        EXPECT_TRUE(answers[0] == answers[skip]);
+      }
+      EXPECT_TRUE(areas[1] == areas[2]);
     }
   }
 }

@@ -1069,6 +1069,29 @@ TEST(RendererShapes, PixelBoxesPaintAndRecordAsTheRasteriser) {
          rs.Rectangle(&h, 30, 30, 50, 45);
          rs.Rectangle(&h, 70, 10, 110, 80);
        }},
+      // Around the whole surface without a hit test (a zoomed-in view's background): the
+      // surface's box, whatever the fractions outside it.
+      {"around the surface on fractions, no hit",
+       [](cRendererSurface& rs, cHitTest&) { rs.Rectangle(nullptr, -3.7, -0.25, 123.5, 90.125); }},
+      {"around the surface a hair beyond its edges, no hit",
+       [](cRendererSurface& rs, cHitTest&) { rs.Rectangle(nullptr, -1e-9, 0, 120.000001, 90); }},
+      {"around the surface, far and huge, no hit",
+       [](cRendererSurface& rs, cHitTest&) { rs.Rectangle(nullptr, -3e6, -2.5e6, 4e6, 3.3e6); }},
+      {"a side a fraction inside the surface, no hit",
+       [](cRendererSurface& rs, cHitTest&) { rs.Rectangle(nullptr, -5.5, -5.5, 119.75, 95.5); }},
+      {"around the surface eight times enlarged, no hit", [](cRendererSurface& rs, cHitTest&) {
+         rs.Scale(8, 8);
+         rs.Rectangle(nullptr, -0.3, -0.7, 15.2, 11.9);
+       }},
+      {"around the surface, half alpha and gamma, no hit", [](cRendererSurface& rs, cHitTest&) {
+         rs.SetAlpha(128);
+         rs.SetGamma(0.6);
+         rs.Rectangle(nullptr, -2.5, -2.5, 122.5, 92.5);
+       }},
+      {"around the surface, clipped to an ellipse, no hit", [](cRendererSurface& rs, cHitTest&) {
+         rs.ClipToEllipse(60, 40, 40, 25);
+         rs.Rectangle(nullptr, -2.5, -2.5, 122.5, 92.5);
+       }},
   };
   for (const rDrawCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1237,6 +1260,43 @@ TEST(RendererShapes, SkipInvisibleLeavesOutOnlyWhatDrawsNothing) {
          rs.Rotate(33);
          rs.Star(5, hit, 0, 0, 6, 15, 0);
          rs.ResetTransformations(true);
+       }},
+      // The curved shapes are left out by their boxes before their arcs are flattened.
+      {"ellipse",
+       [](cRendererSurface& rs, cHitTest* hit, double dx, double dy) {
+         rs.SetLineWidth(5);
+         rs.Ellipse(hit, dx, dy, 14, 6);
+       }},
+      {"rounded rectangle, corners wider than its sides",
+       [](cRendererSurface& rs, cHitTest* hit, double dx, double dy) {
+         rs.SetLineWidth(3);
+         rs.RoundRectCorners(hit, dx, dy, dx + 10, dy + 60, 30, 2, 30, 2, 4, 4, 4, 4);
+       }},
+      {"thick arc",
+       [](cRendererSurface& rs, cHitTest* hit, double dx, double dy) {
+         rs.SetLineWidth(6);
+         rs.SetLineCap(CAP_SQUARE);
+         rs.Arc(hit, dx, dy, 15, 9, 20, 250);
+       }},
+      {"chord and pie",
+       [](cRendererSurface& rs, cHitTest* hit, double dx, double dy) {
+         rs.SetLineWidth(2);
+         rs.Chord(hit, dx, dy, 12, 12, 300, 100);
+         rs.Pie(hit, dx + 9, dy - 7, 9, 14, 45, 135);
+       }},
+      {"filled ellipse without a pen",
+       [](cRendererSurface& rs, cHitTest* hit, double dx, double dy) {
+         rs.NoPen();
+         rs.SetFillColor(0xFF3060A0u);
+         rs.Ellipse(hit, dx, dy, 16, 5);
+         rs.RestorePen();
+       }},
+      {"ellipse with a blurred drop shadow",
+       [](cRendererSurface& rs, cHitTest* hit, double dx, double dy) {
+         rs.SetDropShadow(8);
+         rs.SetShadowBlur(4);
+         rs.Ellipse(hit, dx, dy, 10, 7);
+         rs.NoShadow();
        }},
   };
   const double places[] = {-400, -31, -15, -4, 0, 5, 36, 44, 52, 75};
