@@ -46,6 +46,16 @@ protected:
             .pair_renderer = &pair_renderer};
   }
   void Draw(rCapEntry& e, bool on_canvas = true, double zoom = 100) { capture_draw_entry(Drawing(on_canvas, zoom), e); }
+  // Draws `mine` on the fixture's canvas and `theirs` on `other` (set up another way) and
+  // expects the same pixels.
+  void ExpectSamePixels(rCapEntry& mine, zef_test::Canvas& other, rCapEntry& theirs) {
+    Draw(mine);
+    rObjectDrawing d = Drawing();
+    d.rs = &other.rs;
+    capture_draw_entry(d, theirs);
+    for (int32_t y = 0; y < 180; ++y)
+      ASSERT_EQ(0, std::memcmp(canvas.bitmap.ScanLine(y), other.bitmap.ScanLine(y), 240 * 4)) << "row " << y;
+  }
   int Alpha(double x, double y) { return canvas.Alpha(int32_t(x), int32_t(y)); }
   static bool Hit(const std::unique_ptr<cHitTest>& hit, double x, double y) {
     return hit && hit->HitAtF(x, y) != 0;
@@ -219,12 +229,8 @@ TEST_F(ObjectDrawing, CalloutsWalkedOnceDrawAsWalkedAgain) {
     }
     canvas.rs.WalkSourcesOnce(true);
     again.rs.WalkSourcesOnce(false);
-    Draw(once_entry);
-    rObjectDrawing d = Drawing();
-    d.rs = &again.rs;
-    capture_draw_entry(d, again_entry);
-    for (int32_t y = 0; y < 180; ++y)
-      ASSERT_EQ(0, std::memcmp(canvas.bitmap.ScanLine(y), again.bitmap.ScanLine(y), 240 * 4)) << "row " << y;
+    ExpectSamePixels(once_entry, again, again_entry);
+    if (HasFatalFailure()) return;
     expect_same_hits(once_entry.hit_body, again_entry.hit_body);
     expect_same_hits(once_entry.hit_pointer, again_entry.hit_pointer);
   }
@@ -277,12 +283,8 @@ TEST_F(ObjectDrawing, ShapesKeptSweepsDrawAsSweptAgain) {
     }
     canvas.rs.KeepSweeps(true);
     again.rs.KeepSweeps(false);
-    Draw(kept_entry);
-    rObjectDrawing d = Drawing();
-    d.rs = &again.rs;
-    capture_draw_entry(d, again_entry);
-    for (int32_t y = 0; y < 180; ++y)
-      ASSERT_EQ(0, std::memcmp(canvas.bitmap.ScanLine(y), again.bitmap.ScanLine(y), 240 * 4)) << "row " << y;
+    ExpectSamePixels(kept_entry, again, again_entry);
+    if (HasFatalFailure()) return;
     expect_same_hits(kept_entry.hit_body, again_entry.hit_body);
   }
 }
