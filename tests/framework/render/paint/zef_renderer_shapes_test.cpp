@@ -1291,6 +1291,19 @@ TEST(RendererShapes, SkipInvisibleLeavesOutOnlyWhatDrawsNothing) {
          rs.Ellipse(hit, dx, dy, 16, 5);
          rs.RestorePen();
        }},
+      // Turned about its own centre: each step follows those before it, so the turn comes
+      // first (after the move it would swing about the user origin, far off when enlarged).
+      // Slim, so that turned it reaches where its unturned box does not.
+      {"turned filled ellipse without a pen",
+       [](cRendererSurface& rs, cHitTest* hit, double dx, double dy) {
+         rs.NoPen();
+         rs.SetFillColor(0xFF3060A0u);
+         rs.Rotate(40);
+         rs.Translate(dx, dy);
+         rs.Ellipse(hit, 0, 0, 16, 1);
+         rs.ResetTransformations(true);
+         rs.RestorePen();
+       }},
       {"ellipse with a blurred drop shadow",
        [](cRendererSurface& rs, cHitTest* hit, double dx, double dy) {
          rs.SetDropShadow(8);
