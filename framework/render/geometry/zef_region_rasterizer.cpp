@@ -163,16 +163,19 @@ bool sides_apart(const std::vector<const cRegionMeasure::rEdge*>* const* sides, 
                  double hi, size_t meet_pair, bool meet_lo, bool meet_hi, double margin, double near) {
   constexpr double cnRound = std::numeric_limits<double>::epsilon() / 2;
   size_t at[4] = {};
+  double from[4], to[4];  // each side's place at the interval's top and bottom
   for (size_t c = 0; c < count; ++c) {
     while (at[c] + 1 < sides[c]->size() && (*sides[c])[at[c]]->y1 <= lo) ++at[c];
+    from[c] = side_at(*(*sides[c])[at[c]], lo);
   }
   for (double y = lo; y < hi;) {
     double next = hi;
     for (size_t c = 0; c < count; ++c) next = std::min(next, (*sides[c])[at[c]]->y1);
+    for (size_t c = 0; c < count; ++c) to[c] = side_at(*(*sides[c])[at[c]], next);
     for (size_t p = 0; p + 1 < count; ++p) {
       const cRegionMeasure::rEdge &left = *(*sides[p])[at[p]], &right = *(*sides[p + 1])[at[p + 1]];
       for (const double end : {y, next}) {
-        const double gap = side_at(right, end) - side_at(left, end);
+        const double gap = end == y ? from[p + 1] - from[p] : to[p + 1] - to[p];
         if (gap > margin) continue;
         const bool meets = p == meet_pair && ((end == lo && meet_lo) || (end == hi && meet_hi));
         if (!(meets && gap == 0)) return false;
@@ -181,8 +184,10 @@ bool sides_apart(const std::vector<const cRegionMeasure::rEdge*>* const* sides, 
       }
     }
     y = next;
+    // A side that goes on to its next edge starts it at y (the sides have no gaps in y).
     for (size_t c = 0; c < count; ++c) {
-      while (at[c] + 1 < sides[c]->size() && (*sides[c])[at[c]]->y1 <= y) ++at[c];
+      from[c] = to[c];
+      while (at[c] + 1 < sides[c]->size() && (*sides[c])[at[c]]->y1 <= y) from[c] = (*sides[c])[++at[c]]->x0;
     }
   }
   return true;
