@@ -111,6 +111,13 @@ void cRegionMeasure::Moved(const cRegionMeasure& from, int dx, int dy, double wi
     edges[i] = e;
   }
   mOrdered = from.mOrdered;
+  firstEdges = from.firstEdges;
+  firstTurns = from.firstTurns;
+  // Nested's answer, where the path's own was found, holds for the copy too: its margins are
+  // of the path's reach, which the copy's coordinates (the path's less the move) stay within.
+  mNested = from.mNested;
+  mNestedEdges = from.mNestedEdges;
+  mInOrder = from.mInOrder;
   cells = from.cells;
   outlines = from.outlines;
   turns = from.turns;
@@ -128,6 +135,7 @@ bool cRegionMeasure::Measured() {
   // winding number stays in {0, s} unless the two sides cross, which leaves only the cells
   // of the crossing to AGG's sum. Nor can an outline of three edges or fewer overlap itself.
   if (CellsAlone()) return false;
+  if (spareNested && Nested()) return false;
   mBudget = cnRegionWorkPerCell * cells + cnRegionWorkBase;
   // The sort of the edges counts too: a path of very many tiny edges (a stroke of sub-pixel
   // dashes) is left to the cells before it.
@@ -135,8 +143,124 @@ bool cRegionMeasure::Measured() {
   return !(mWork > mBudget);
 }
 
+namespace {
+
+double slope_of(const cRegionMeasure::rEdge& e) { return (e.x1 - e.x0) / (e.y1 - e.y0); }
+
+// Where the edge's line is at y, exact at its ends.
+double side_at(const cRegionMeasure::rEdge& e, double y) {
+  if (y == e.y0) return e.x0;
+  if (y == e.y1) return e.x1;
+  return e.x0 + (y - e.y0) * slope_of(e);
+}
+
+// Whether the sides (each a run of edges from top to bottom, without gaps in y) keep in their
+// order from lo to hi, each more than margin left of the next at every vertex of any of them:
+// between vertices every side is straight, so the gaps are too. Sides meet_pair and the next
+// may meet at lo (meet_lo) or hi (meet_hi), at one point: their edges leave it apart fast
+// enough that no line near (or more) from it rounds their crossings out of order.
+bool sides_apart(const std::vector<const cRegionMeasure::rEdge*>* const* sides, size_t count, double lo,
+                 double hi, size_t meet_pair, bool meet_lo, bool meet_hi, double margin, double near) {
+  constexpr double cnRound = std::numeric_limits<double>::epsilon() / 2;
+  size_t at[4] = {};
+  double from[4], to[4];  // each side's place at the interval's top and bottom
+  for (size_t c = 0; c < count; ++c) {
+    while (at[c] + 1 < sides[c]->size() && (*sides[c])[at[c]]->y1 <= lo) ++at[c];
+    from[c] = side_at(*(*sides[c])[at[c]], lo);
+  }
+  for (double y = lo; y < hi;) {
+    double next = hi;
+    for (size_t c = 0; c < count; ++c) next = std::min(next, (*sides[c])[at[c]]->y1);
+    for (size_t c = 0; c < count; ++c) to[c] = side_at(*(*sides[c])[at[c]], next);
+    for (size_t p = 0; p + 1 < count; ++p) {
+      const cRegionMeasure::rEdge &left = *(*sides[p])[at[p]], &right = *(*sides[p + 1])[at[p + 1]];
+      for (const double end : {y, next}) {
+        const double gap = end == y ? from[p + 1] - from[p] : to[p + 1] - to[p];
+        if (gap > margin) continue;
+        const bool meets = p == meet_pair && ((end == lo && meet_lo) || (end == hi && meet_hi));
+        if (!(meets && gap == 0)) return false;
+        const double sl = slope_of(left), sr = slope_of(right), apart = std::fabs(sr - sl);
+        if (!(apart * near > margin && apart > 8 * cnRound * (std::fabs(sl) + std::fabs(sr)))) return false;
+      }
+    }
+    y = next;
+    // A side that goes on to its next edge starts it at y (the sides have no gaps in y).
+    for (size_t c = 0; c < count; ++c) {
+      from[c] = to[c];
+      while (at[c] + 1 < sides[c]->size() && (*sides[c])[at[c]]->y1 <= y) from[c] = (*sides[c])[++at[c]]->x0;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool cRegionMeasure::Nested() {
+  if (mNested >= 0 && mNestedEdges == edges.size()) return mNested != 0;
+  mNestedEdges = edges.size();
+  mNested = 0;
+  const size_t count = edges.size(), split = firstEdges;
+  if (!mInOrder || outlines != 2 || firstTurns != 2 || turns - firstTurns != 2 || split == 0 || split >= count) {
+    return false;
+  }
+  // The crossings the measure works out are within a few roundings of the path's reach of
+  // their lines; the margin is far beyond that. A sampled line lies half a band of 1e-9 or
+  // more from every vertex, less the rounding of its place.
+  constexpr double cnRound = std::numeric_limits<double>::epsilon() / 2;
+  double reach = 0;
+  for (const rEdge& e : edges) {
+    reach = std::max({reach, std::fabs(e.x0), std::fabs(e.y0), std::fabs(e.x1), std::fabs(e.y1)});
+    if (!std::isfinite(slope_of(e))) return false;  // the measure takes such an edge's top
+  }
+  const double margin = std::ldexp(1 + reach, -40), near = 4e-10 - 4 * cnRound * reach;
+  if (!(near > 0)) return false;
+  // Each outline's two sides, from the top: the run of edges going down, and the rest.
+  for (int k = 0; k < 2; ++k) {
+    const size_t first = k == 0 ? 0 : split, end = k == 0 ? split : count, n = end - first;
+    size_t start = first;
+    while (start < end && !(edges[start].dir > 0 && edges[first + (start - first + n - 1) % n].dir < 0)) ++start;
+    if (start == end) return false;
+    auto &down = mSides[2 * k], &up = mSides[2 * k + 1];
+    down.clear(), up.clear();
+    for (size_t i = 0; i < n; ++i) {
+      const rEdge& e = edges[first + (start - first + i) % n];
+      (e.dir > 0 ? down : up).push_back(&e);
+    }
+    std::reverse(up.begin(), up.end());
+    for (const auto* side : {&down, &up}) {
+      for (size_t i = 1; i < side->size(); ++i) {
+        if ((*side)[i - 1]->y1 != (*side)[i]->y0) return false;
+      }
+    }
+    if (down.front()->y0 != up.front()->y0 || down.back()->y1 != up.back()->y1) return false;
+  }
+  auto top = [&](int k) { return mSides[2 * k].front()->y0; };
+  auto bottom = [&](int k) { return mSides[2 * k].back()->y1; };
+  const int outer = top(0) < top(1) && bottom(1) < bottom(0) ? 0 : 1, inner = 1 - outer;
+  if (!(top(outer) < top(inner) && bottom(inner) < bottom(outer))) return false;
+  // Each outline's left side: the one that leaves its top further left.
+  auto down_left = [&](int k) {
+    const rEdge &down = *mSides[2 * k].front(), &up = *mSides[2 * k + 1].front();
+    return down.x0 < up.x0 || (down.x0 == up.x0 && slope_of(down) < slope_of(up));
+  };
+  const bool outer_down_left = down_left(outer);
+  // Wound against each other: the inner's left side goes the way of the outer's right.
+  if (down_left(inner) == outer_down_left) return false;
+  const auto* outer_left = &mSides[2 * outer + (outer_down_left ? 0 : 1)];
+  const auto* outer_right = &mSides[2 * outer + (outer_down_left ? 1 : 0)];
+  const auto* inner_left = &mSides[2 * inner + (outer_down_left ? 1 : 0)];
+  const auto* inner_right = &mSides[2 * inner + (outer_down_left ? 0 : 1)];
+  const std::vector<const rEdge*>* ring[] = {outer_left, inner_left, inner_right, outer_right};
+  const std::vector<const rEdge*>* alone[] = {outer_left, outer_right};
+  mNested = sides_apart(alone, 2, top(outer), top(inner), 0, true, false, margin, near) &&
+            sides_apart(ring, 4, top(inner), bottom(inner), 1, true, true, margin, near) &&
+            sides_apart(alone, 2, bottom(inner), bottom(outer), 0, false, true, margin, near);
+  return mNested != 0;
+}
+
 void cRegionMeasure::Sort() {
   const size_t count = edges.size();
+  mInOrder = false;
   if (!quickProbes) {
     std::sort(edges.begin(), edges.end(), [](const rEdge& a, const rEdge& b) { return a.y0 < b.y0; });
     // The links between edges follow them to their new places.

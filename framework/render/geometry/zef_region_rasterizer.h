@@ -64,6 +64,9 @@ class cRegionMeasure {
   std::vector<rEdge> edges;
   double cells = 0;               // AGG's cells, about: the pixels the edges pass
   int outlines = 0, turns = 0;    // closed outlines, vertices where one turns back in y
+  // Of the first closed outline: where its edges end, and its turns.
+  size_t firstEdges = 0;
+  int firstTurns = 0;
   bool wild = false;              // a coordinate not finite or out of all measure
   bool evenOdd = false;
   bool clipping = false;
@@ -76,6 +79,9 @@ class cRegionMeasure {
   // only for a path that is measured, once for the path and its moved copy. Off, every probe
   // does all of it, as a reference for the quick one.
   bool quickProbes = true;
+  // Whether a path of two nested outlines (Nested) is swept from AGG's cells without the
+  // probe. Off, it is probed, as a reference.
+  bool spareNested = true;
   double clipX1 = 0, clipX2 = 0, clipY1 = 0, clipY2 = 0;
 
   void Clear() {
@@ -84,6 +90,10 @@ class cRegionMeasure {
     cells = 0;
     wild = false;
     mOrdered = false;
+    firstEdges = 0;
+    firstTurns = 0;
+    mNested = -1;
+    mInOrder = true;
   }
   // This measure as the same path's moved by (-dx, -dy) would be, with the clip box (0, 0,
   // width, height): the coordinates, their differences and so every edge are exact as long
@@ -93,6 +103,15 @@ class cRegionMeasure {
   // one outline that turns back in y at most twice, three edges or fewer, or a coordinate out
   // of all measure (the edges kept before it are not the whole path).
   bool CellsAlone() const { return wild || edges.size() <= 3 || (outlines == 1 && turns <= 2); }
+
+  // Whether the path is two outlines, one within the other, of which no crossings can change
+  // places on the lines the measure samples: each turns back in y only at its top and bottom,
+  // they wind against each other, and the inner's sides keep within the outer's, and each
+  // outline's sides apart, by more than the rounding of a crossing, on every line (checked on
+  // the edges, where the sides are straight between vertices). The winding number then stays
+  // in {0, s} on those lines, and the measure, probing, would leave every pixel to AGG's
+  // cells: the border of a box or an ellipse whose pen leaves a hole.
+  bool Nested();
 
   // Sorts the edges by their tops and works out their slopes, when Prepare will measure the
   // path: a copy made by Moved before Prepare takes them as they are, instead of sorting again.
@@ -204,6 +223,12 @@ class cRegionMeasure {
   bool mSlanted = false;
   int mWithin = -1;
   bool mOrdered = false;  // Order sorted the edges for the next Prepare
+  // Nested's answer (-1: not known) for the first mNestedEdges edges, and whether the edges
+  // are still in the order they were added in (Nested needs the outlines apart).
+  int mNested = -1;
+  size_t mNestedEdges = 0;
+  bool mInOrder = true;
+  std::vector<const rEdge*> mSides[4];  // Nested: the outlines' sides, each from the top
   double mWork = 0, mBudget = 0;   // crossings visited, and how many the path may take
   std::vector<uint8_t> mOverlapRows;  // from mFirstRow
   int mFirstRow = 0;
@@ -272,6 +297,8 @@ class cRegionRasterizer : public cCellRasterizer {
   void steady_rows(bool on) { mOwn.steadyRows = mMoved.steadyRows = on; }
   // Whether the overlap probes leave out what cannot have changed (cRegionMeasure::quickProbes).
   void quick_probes(bool on) { mOwn.quickProbes = mMoved.quickProbes = on; }
+  // Whether two nested outlines are swept without the probe (cRegionMeasure::spareNested).
+  void spare_nested(bool on) { mOwn.spareNested = mMoved.spareNested = on; }
   // Whether the last sweep measured row y of the path, and row y of its moved copy.
   bool overlap_row(int y) const { return mOwn.OverlapRow(y); }
   bool moved_overlap_row(int y) const { return mMoved.OverlapRow(y); }
@@ -399,7 +426,10 @@ class cRegionRasterizer : public cCellRasterizer {
     Edge(mStartX, mStartY);
     auto& edges = mOwn.edges;
     if (edges.size() > mFirstEdge + 1) Continue(edges.back(), edges[mFirstEdge]);
-    if (edges.size() > mFirstEdge) ++mOwn.outlines;
+    if (edges.size() > mFirstEdge && ++mOwn.outlines == 1) {
+      mOwn.firstEdges = edges.size();
+      mOwn.firstTurns = mOwn.turns;
+    }
     mFirstEdge = edges.size();
     mHas = false;
   }

@@ -22,7 +22,9 @@
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -304,7 +306,7 @@ struct rSweep {
   double work = 0, movedWork = 0;  // the measures' work after the sweep
 };
 
-rSweep probe_sweep(agg::path_storage& path, int side, bool even_odd, int move, bool quick) {
+rSweep probe_sweep(agg::path_storage& path, int side, bool even_odd, int move, bool quick, bool spare = true) {
   rGrey paint(side, side), again(side, side);
   const int extent = cnPaint - move;
   rGrey mask(extent, extent);
@@ -313,6 +315,7 @@ rSweep probe_sweep(agg::path_storage& path, int side, bool even_odd, int move, b
   second.color(agg::gray8(255));
   cRegionRasterizer rasterizer;
   rasterizer.quick_probes(quick);
+  rasterizer.spare_nested(spare);
   rasterizer.clip_box(0, 0, side, side);
   if (even_odd) rasterizer.filling_rule(agg::fill_even_odd);
   rasterizer.add_path(path);
@@ -486,6 +489,101 @@ TEST(RegionRasterizer, QuickProbesFindAndMeasureAsFullProbes) {
     }
   }
   EXPECT_GT(measured, 20);
+}
+
+// Two nested outlines swept without the probe give the pixels the probe gives, byte for byte,
+// paint and moved mask, non-zero and even-odd: the borders of boxes, rounded boxes and
+// ellipses, large and small, upright and turned, on whole pixels and at fractions, at pens from
+// a hair to wider than the shape (the inner outline vanishing or turned inside out); and pairs
+// of outlines where the probe is needed: the inner wound the same way, poking out of the outer
+// by a sliver, touching it at a point or along a side, crossing it, beside it; two rings
+// overlapping, a figure eight.
+TEST(RegionRasterizer, NestedOutlinesSweptWithoutTheProbeAsProbed) {
+  struct rCase {
+    std::string name;
+    agg::path_storage path;
+  };
+  std::vector<rCase> cases;
+  auto border = [](auto& shape, double pen, double turn, double cx, double cy) {
+    agg::conv_stroke<std::remove_reference_t<decltype(shape)>> stroke(shape);
+    stroke.width(pen);
+    agg::trans_affine place = agg::trans_affine_translation(-cx, -cy);
+    place *= agg::trans_affine_rotation(turn);
+    place *= agg::trans_affine_translation(cx, cy);
+    agg::conv_transform<decltype(stroke)> turned(stroke, place);
+    agg::path_storage out;
+    out.concat_path(turned);
+    return out;
+  };
+  for (const double pen : {0.3, 1.0, 1.5, 2.0, 3.0, 5.0, 8.0, 13.0, 18.0, 20.0, 27.0, 40.0}) {
+    for (const bool large : {true, false}) {
+      for (const double at : {0.0, 0.37}) {
+        for (const double turn : {0.0, 0.3}) {
+          const double cx = 50 + at, cy = 50 + at * 1.7, w = large ? 36 : 13, h = large ? 27 : 9;
+          const std::string name = " pen " + std::to_string(pen) + (large ? " large" : " small") +
+                                   (at != 0 ? " at fractions" : "") + (turn != 0 ? " turned" : "");
+          agg::path_storage box;
+          box.move_to(cx - w, cy - h);
+          box.line_to(cx + w, cy - h);
+          box.line_to(cx + w, cy + h);
+          box.line_to(cx - w, cy + h);
+          box.close_polygon();
+          cases.push_back({"box" + name, border(box, pen, turn, cx, cy)});
+          agg::rounded_rect rounded(cx - w, cy - h, cx + w, cy + h, large ? 9.5 : 4);
+          rounded.normalize_radius();
+          cases.push_back({"rounded box" + name, border(rounded, pen, turn, cx, cy)});
+          agg::ellipse ellipse(cx, cy, w, h, 96);
+          cases.push_back({"ellipse" + name, border(ellipse, pen, turn, cx, cy)});
+        }
+      }
+    }
+  }
+  const std::initializer_list<double> outer = {20.3, 20.6, 80.7, 20.6, 80.7, 70.2, 20.3, 70.2};
+  cases.push_back({"inner wound the same way", polygons({outer, {30.5, 30.5, 60.5, 30.5, 60.5, 60.5, 30.5, 60.5}})});
+  cases.push_back({"inner poking out by a sliver", polygons({outer, {30.5, 30.5, 30.5, 60.5, 60.5, 60.5, 81.4, 45.5, 60.5, 30.5}})});
+  cases.push_back({"inner crossing the outer's side", polygons({outer, {30.5, 30.5, 30.5, 60.5, 60.5, 60.5, 90.5, 45.5, 60.5, 30.5}})});
+  cases.push_back({"inner touching at a point", polygons({outer, {30.5, 30.5, 30.5, 60.5, 80.7, 45.5, 60.5, 30.5}})});
+  cases.push_back({"inner touching along a side", polygons({outer, {30.5, 30.5, 30.5, 60.5, 80.7, 60.5, 80.7, 30.5}})});
+  cases.push_back({"inner crossing the outer's top", polygons({outer, {30.5, 10.5, 30.5, 60.5, 60.5, 60.5, 60.5, 10.5}})});
+  cases.push_back({"inner within by a hair", polygons({outer, {30.5, 30.5, 30.5, 60.5, 80.7 - 1e-7, 45.5, 60.5, 30.5}})});
+  cases.push_back({"outlines side by side", polygons({{10.5, 20.5, 40.5, 20.5, 25.5, 70.5}, {60.5, 10.5, 60.5, 80.5, 90.5, 45.5}})});
+  cases.push_back({"outlines one above the other", polygons({{10.5, 10.5, 80.5, 10.5, 45.5, 40.5}, {20.5, 50.5, 20.5, 90.5, 70.5, 70.5}})});
+  {
+    agg::path_storage rings = ring(40.3, 45.7, 25.2, 4.5), other = ring(58.1, 52.9, 26.6, 6.1);
+    rings.concat_path(other);
+    cases.push_back({"two rings overlapping", rings});
+  }
+  {
+    agg::path_storage eight;
+    for (int i = 0; i < 96; ++i) {
+      const double t = i * 2 * 3.14159265358979 / 96;
+      const double x = 50.3 + 38 * std::sin(t), y = 50.6 + 30 * std::sin(t) * std::cos(t);
+      if (i == 0) {
+        eight.move_to(x, y);
+      } else {
+        eight.line_to(x, y);
+      }
+    }
+    eight.close_polygon();
+    cases.push_back({"figure eight", eight});
+    cases.push_back({"figure eight's border", border(eight, 4.5, 0, 50, 50)});
+  }
+  int spared = 0;
+  for (rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const bool even_odd : {false, true}) {
+      for (const int move : {-1, 0, 3}) {
+        const rSweep quick = probe_sweep(c.path, cnPaint, even_odd, move, true);
+        const rSweep probed = probe_sweep(c.path, cnPaint, even_odd, move, true, false);
+        EXPECT_EQ(quick.paint, probed.paint) << even_odd << " " << move;
+        EXPECT_EQ(quick.mask, probed.mask) << even_odd << " " << move;
+        EXPECT_EQ(quick.again, probed.again) << even_odd << " " << move;
+        spared += quick.work == 0 && probed.work > 0;
+      }
+    }
+  }
+  // Most borders are spared: the table tests the shortcut, not only the probe.
+  EXPECT_GT(spared, 1000);
 }
 
 // A path with a coordinate out of all measure (huge, or not finite) is swept from AGG's cells
