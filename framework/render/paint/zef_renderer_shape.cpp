@@ -2,7 +2,6 @@
 // is painted and in which order (effect layer, recording, culling, shadow, fill, stroke,
 // line-end markers, vertex marks, hit test); the solid painter, the hit recorder, the
 // effect layer and the vertex marks live here too.
-#include <agg_bounding_rect.h>
 #include <agg_pixfmt_gray.h>
 #include <agg_renderer_base.h>
 #include <agg_renderer_scanline.h>
@@ -23,22 +22,9 @@
 #include "framework/render/geometry/zef_path.h"
 #include "framework/render/geometry/zef_path_group.h"
 #include "framework/render/geometry/zef_transformations.h"
+#include "framework/render/paint/zef_paint_agg.h"
 
 namespace {
-
-
-
-// The box of a source, false when it has none (or one that is not a number).
-bool source_box(rVertexSource& source, unsigned path_id, rRectD& box) {
-  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-  if (!agg::bounding_rect_single(source, path_id, &x1, &y1, &x2, &y2)) return false;
-  if (!(x1 <= x2) || !(y1 <= y2)) return false;
-  box.x1 = x1;
-  box.y1 = y1;
-  box.x2 = x2;
-  box.y2 = y2;
-  return true;
-}
 
 // The device pixels a recording of the source's box covers, as RecordBox wants them: never
 // empty (a line along a pixel edge still covers one).
@@ -473,7 +459,7 @@ bool cRendererSurface::BeginHit(rVertexSource& source, unsigned path_id, cHitTes
   if (known && known->known) {
     if (!known->found) return false;
     box = known->box;
-  } else if (!source_box(source, path_id, box)) {
+  } else if (!paint_source_box(source, path_id, box)) {
     return false;
   }
   return BeginHitInBox(box, hit, share, room);
@@ -557,11 +543,11 @@ void cRendererSurface::BeginEffect(rVertexSource* source, const rRectD* given) {
     box = *given;
     valid = true;
   } else if (source) {
-    valid = source_box(*source, 0, box);
+    valid = paint_source_box(*source, 0, box);
   } else {
     rRectD a{}, b{};
-    const bool has_a = source_box(StrokeSource(), 0, a);
-    const bool has_b = mState.markersOn && source_box(MarkerSource(), 0, b);
+    const bool has_a = paint_source_box(StrokeSource(), 0, a);
+    const bool has_b = mState.markersOn && paint_source_box(MarkerSource(), 0, b);
     if (has_a && has_b) {
       box = {std::min(a.y1, b.y1), std::min(a.x1, b.x1), std::max(a.x2, b.x2), std::max(a.y2, b.y2)};
       box.x1 = std::min(a.x1, b.x1);
@@ -673,7 +659,7 @@ double cRendererSurface::ListDeviceLength(double length) const {
 void cRendererSurface::IterateStroke(rShapeCall& call) {
   if (call.strokeIterated || !mState.markersOn) return;
   if (mShareHitSweeps) {
-    call.strokeBox.found = source_box(StrokeSource(), 0, call.strokeBox.box);
+    call.strokeBox.found = paint_source_box(StrokeSource(), 0, call.strokeBox.box);
     call.strokeBox.known = true;
   } else {
     rRendererPipeline& p = *mPipeline;
@@ -724,7 +710,7 @@ void cRendererSurface::PaintAndRecord(rShapeCall& call, rVertexSource& source, b
   rVertexRun run(kept, 0, whole ? kept.size() : 0);
   rKnownBox walked_box;
   if (whole) {
-    walked_box.found = source_box(run, 0, walked_box.box);
+    walked_box.found = paint_source_box(run, 0, walked_box.box);
     walked_box.known = true;
     known = &walked_box;
   }
@@ -838,10 +824,10 @@ void cRendererSurface::ReserveMarkerHits(rShapeCall& call) {
     // from the kept vertices, as the walk of the source would give it.
     keep_vertices(MarkerSource(), mPipeline->lineEnds, SIZE_MAX);
     rVertexRun kept(mPipeline->lineEnds, 0, mPipeline->lineEnds.size());
-    ends.found = source_box(kept, 0, ends.box);
+    ends.found = paint_source_box(kept, 0, ends.box);
     call.endsKept = true;
   } else {
-    ends.found = source_box(MarkerSource(), 0, ends.box);
+    ends.found = paint_source_box(MarkerSource(), 0, ends.box);
   }
   ends.known = mShareHitSweeps;
   if (!ends.found) return;
@@ -921,7 +907,7 @@ void cRendererSurface::FillPart(rShapeCall& call, bool all_parts) {
     before();
     if (!call.paint) return;
     rRectD box{};
-    if (!source_box(mPipeline->curvesSource, 0, box)) box = {};
+    if (!paint_source_box(mPipeline->curvesSource, 0, box)) box = {};
     PaintPattern(FillSource(), box, 0, call.hit);
   };
   auto gradient = [&] {
@@ -1296,12 +1282,12 @@ void cRendererSurface::RenderShape(uint8_t parts, cHitTest* hit, bool paint, boo
       return;
     }
     rRectD box{};
-    bool cull = against == 0 && source_box(StrokeSource(), 0, box);
+    bool cull = against == 0 && paint_source_box(StrokeSource(), 0, box);
     // Line ends (arrow heads) lie beyond the stroke, which ends where they begin: a line
     // whose stroke stays outside may still show its head.
     if (cull && stroke_parts && mState.markersOn) {
       rRectD ends{};
-      if (source_box(MarkerSource(), 0, ends)) {
+      if (paint_source_box(MarkerSource(), 0, ends)) {
         box.x1 = std::min(box.x1, ends.x1), box.y1 = std::min(box.y1, ends.y1);
         box.x2 = std::max(box.x2, ends.x2), box.y2 = std::max(box.y2, ends.y2);
       }
