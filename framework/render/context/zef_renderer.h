@@ -1038,6 +1038,9 @@ private:
   // drawn so (fill, stroke or both) that lies within the box (the current transformations'
   // space), told by the box's own outline in the scratch path; false when it cannot tell.
   bool FarOffByBox(uint8_t parts, double x1, double y1, double x2, double y2);
+  // FarOffByBox for a curve within the ellipse of these radii about (cx, cy); angles that are
+  // not numbers leave the curve to RenderShape.
+  bool FarOffEllipse(uint8_t parts, double cx, double cy, double rx, double ry, double angle1 = 0, double angle2 = 0);
   // The steps of RenderShape's branches (zef_renderer_shape.cpp).
   struct rKnownBox;
   struct rShapeCall;

@@ -750,21 +750,16 @@ bool cRendererSurface::FindPixelBoxes(rVertexSource& source, bool is_fill, bool 
   // A fill is a box or left to the rasteriser; a border's outlines are the stroker's, off
   // whole pixels in the last place.
   if (is_fill) {
-    rRectI rect{};
     // A rectangle around the whole draw box (a zoomed-in view's background) covers every
     // pixel of the box fully. A hit test keeps the rectangle's own box, so a recorded one is
     // left to the rasteriser, and its outline is read only while it lies on whole pixels.
-    if (recording) {
-      if (!whole_pixel_rectangle(source, 0, rect)) return false;
-      boxes.Box(rect);
-      return true;
-    }
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-    if (!axis_rectangle(source, 0, x1, y1, x2, y2)) return false;
+    if (!axis_rectangle(source, 0, x1, y1, x2, y2, recording)) return false;
     if (on_whole_pixel(x1) && on_whole_pixel(y1) && on_whole_pixel(x2) && on_whole_pixel(y2)) {
+      rRectI rect{};
       rect_int_init(rect, int32_t(x1), int32_t(y1), int32_t(x2), int32_t(y2));
       boxes.Box(rect);
-    } else if (x1 <= p.drawBox.x1 && y1 <= p.drawBox.y1 && x2 >= p.drawBox.x2 && y2 >= p.drawBox.y2) {
+    } else if (!recording && x1 <= p.drawBox.x1 && y1 <= p.drawBox.y1 && x2 >= p.drawBox.x2 && y2 >= p.drawBox.y2) {
       boxes.Box(p.drawBox);
     } else {
       return false;

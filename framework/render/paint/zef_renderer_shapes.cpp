@@ -95,6 +95,12 @@ bool cRendererSurface::FarOffByBox(uint8_t parts, double x1, double y1, double x
   return mBoxFarOff;
 }
 
+bool cRendererSurface::FarOffEllipse(uint8_t parts, double cx, double cy, double rx, double ry, double angle1,
+                                     double angle2) {
+  return std::isfinite(angle1) && std::isfinite(angle2) &&
+         FarOffByBox(parts, cx - std::fabs(rx), cy - std::fabs(ry), cx + std::fabs(rx), cy + std::fabs(ry));
+}
+
 void cRendererSurface::Line(cBase* hit, double x1, double y1, double x2, double y2) {
   cPath& path = *mScratch;
   path.Clear();
@@ -226,7 +232,7 @@ void cRendererSurface::Star(int32_t count, cBase* hit, double cx, double cy, dou
 void cRendererSurface::Circle(cBase* hit, double cx, double cy, double radius) { Ellipse(hit, cx, cy, radius, radius); }
 
 void cRendererSurface::Ellipse(cBase* hit, double cx, double cy, double rx, double ry) {
-  if (FarOffByBox(SHAPE_FILL_STROKE, cx - std::fabs(rx), cy - std::fabs(ry), cx + std::fabs(rx), cy + std::fabs(ry))) return;
+  if (FarOffEllipse(SHAPE_FILL_STROKE, cx, cy, rx, ry)) return;
   const double scale = approximation_scale_valid(DeviceLength(1) * 2.0);
   cPath& path = *mScratch;
   path.Clear();
@@ -238,8 +244,7 @@ void cRendererSurface::Ellipse(cBase* hit, double cx, double cy, double rx, doub
 // The arc from angle 2 back to angle 1, so it covers angle 1 up to angle 2 (through 360
 // when angle 2 is the smaller).
 void cRendererSurface::Arc(cBase* hit, double cx, double cy, double rx, double ry, double angle1, double angle2) {
-  if (std::isfinite(angle1) && std::isfinite(angle2) &&
-      FarOffByBox(SHAPE_STROKE, cx - std::fabs(rx), cy - std::fabs(ry), cx + std::fabs(rx), cy + std::fabs(ry))) return;
+  if (FarOffEllipse(SHAPE_STROKE, cx, cy, rx, ry, angle1, angle2)) return;
   const double scale = approximation_scale_valid(DeviceLength(1) * 2.0);
   cPath& path = *mScratch;
   path.Clear();
@@ -248,8 +253,7 @@ void cRendererSurface::Arc(cBase* hit, double cx, double cy, double rx, double r
 }
 
 void cRendererSurface::Chord(cBase* hit, double cx, double cy, double rx, double ry, double angle1, double angle2) {
-  if (std::isfinite(angle1) && std::isfinite(angle2) &&
-      FarOffByBox(SHAPE_FILL_STROKE, cx - std::fabs(rx), cy - std::fabs(ry), cx + std::fabs(rx), cy + std::fabs(ry))) return;
+  if (FarOffEllipse(SHAPE_FILL_STROKE, cx, cy, rx, ry, angle1, angle2)) return;
   const double scale = approximation_scale_valid(DeviceLength(1) * 2.0);
   cPath& path = *mScratch;
   path.Clear();
@@ -259,8 +263,7 @@ void cRendererSurface::Chord(cBase* hit, double cx, double cy, double rx, double
 }
 
 void cRendererSurface::Pie(cBase* hit, double cx, double cy, double rx, double ry, double angle1, double angle2) {
-  if (std::isfinite(angle1) && std::isfinite(angle2) &&
-      FarOffByBox(SHAPE_FILL_STROKE, cx - std::fabs(rx), cy - std::fabs(ry), cx + std::fabs(rx), cy + std::fabs(ry))) return;
+  if (FarOffEllipse(SHAPE_FILL_STROKE, cx, cy, rx, ry, angle1, angle2)) return;
   const double scale = approximation_scale_valid(DeviceLength(1) * 2.0);
   cPath& path = *mScratch;
   path.Clear();
