@@ -154,6 +154,32 @@ double side_at(const cRegionMeasure::rEdge& e, double y) {
   return e.x0 + (y - e.y0) * slope_of(e);
 }
 
+// Whether two edges that meet at one point (their tops, or their bottoms) draw away from it fast
+// enough that no line near (or more) from it rounds their crossings out of order.
+bool meeting_apart(const cRegionMeasure::rEdge& left, const cRegionMeasure::rEdge& right, double margin,
+                   double near) {
+  constexpr double cnRound = std::numeric_limits<double>::epsilon() / 2;
+  const double sl = slope_of(left), sr = slope_of(right), apart = std::fabs(sr - sl);
+  return apart * near > margin && apart > 8 * cnRound * (std::fabs(sl) + std::fabs(sr));
+}
+
+// The margins of the checks that leave out the probe: the crossings the measure works out are
+// within a few roundings of the path's reach of their lines, and margin is far beyond that; a
+// sampled line lies half a band of 1e-9 or more from every vertex, less the rounding of its
+// place, which is near or more. False for an edge of almost no height (the measure takes its
+// top) or a path too far out for near.
+bool probe_margins(const std::vector<cRegionMeasure::rEdge>& edges, double& margin, double& near) {
+  constexpr double cnRound = std::numeric_limits<double>::epsilon() / 2;
+  double reach = 0;
+  for (const cRegionMeasure::rEdge& e : edges) {
+    reach = std::max({reach, std::fabs(e.x0), std::fabs(e.y0), std::fabs(e.x1), std::fabs(e.y1)});
+    if (!std::isfinite(slope_of(e))) return false;
+  }
+  margin = std::ldexp(1 + reach, -40);
+  near = 4e-10 - 4 * cnRound * reach;
+  return near > 0;
+}
+
 // Whether the sides (each a run of edges from top to bottom, without gaps in y) keep in their
 // order from lo to hi, each more than margin left of the next at every vertex of any of them:
 // between vertices every side is straight, so the gaps are too. Sides meet_pair and the next
@@ -161,7 +187,6 @@ double side_at(const cRegionMeasure::rEdge& e, double y) {
 // enough that no line near (or more) from it rounds their crossings out of order.
 bool sides_apart(const std::vector<const cRegionMeasure::rEdge*>* const* sides, size_t count, double lo,
                  double hi, size_t meet_pair, bool meet_lo, bool meet_hi, double margin, double near) {
-  constexpr double cnRound = std::numeric_limits<double>::epsilon() / 2;
   size_t at[4] = {};
   double from[4], to[4];  // each side's place at the interval's top and bottom
   for (size_t c = 0; c < count; ++c) {
@@ -178,9 +203,7 @@ bool sides_apart(const std::vector<const cRegionMeasure::rEdge*>* const* sides, 
         const double gap = end == y ? from[p + 1] - from[p] : to[p + 1] - to[p];
         if (gap > margin) continue;
         const bool meets = p == meet_pair && ((end == lo && meet_lo) || (end == hi && meet_hi));
-        if (!(meets && gap == 0)) return false;
-        const double sl = slope_of(left), sr = slope_of(right), apart = std::fabs(sr - sl);
-        if (!(apart * near > margin && apart > 8 * cnRound * (std::fabs(sl) + std::fabs(sr)))) return false;
+        if (!(meets && gap == 0 && meeting_apart(left, right, margin, near))) return false;
       }
     }
     y = next;
@@ -203,17 +226,8 @@ bool cRegionMeasure::Nested() {
   if (!mInOrder || outlines != 2 || firstTurns != 2 || turns - firstTurns != 2 || split == 0 || split >= count) {
     return false;
   }
-  // The crossings the measure works out are within a few roundings of the path's reach of
-  // their lines; the margin is far beyond that. A sampled line lies half a band of 1e-9 or
-  // more from every vertex, less the rounding of its place.
-  constexpr double cnRound = std::numeric_limits<double>::epsilon() / 2;
-  double reach = 0;
-  for (const rEdge& e : edges) {
-    reach = std::max({reach, std::fabs(e.x0), std::fabs(e.y0), std::fabs(e.x1), std::fabs(e.y1)});
-    if (!std::isfinite(slope_of(e))) return false;  // the measure takes such an edge's top
-  }
-  const double margin = std::ldexp(1 + reach, -40), near = 4e-10 - 4 * cnRound * reach;
-  if (!(near > 0)) return false;
+  double margin, near;
+  if (!probe_margins(edges, margin, near)) return false;
   // Each outline's two sides, from the top: the run of edges going down, and the rest.
   for (int k = 0; k < 2; ++k) {
     const size_t first = k == 0 ? 0 : split, end = k == 0 ? split : count, n = end - first;
