@@ -113,10 +113,10 @@ void cRegionMeasure::Moved(const cRegionMeasure& from, int dx, int dy, double wi
   mOrdered = from.mOrdered;
   firstEdges = from.firstEdges;
   firstTurns = from.firstTurns;
-  // Nested's answer, where the path's own was found, holds for the copy too: its margins are
+  // Spared's answer, where the path's own was found, holds for the copy too: its margins are
   // of the path's reach, which the copy's coordinates (the path's less the move) stay within.
-  mNested = from.mNested;
-  mNestedEdges = from.mNestedEdges;
+  mSpared = from.mSpared;
+  mSparedEdges = from.mSparedEdges;
   mInOrder = from.mInOrder;
   cells = from.cells;
   outlines = from.outlines;
@@ -135,7 +135,7 @@ bool cRegionMeasure::Measured() {
   // winding number stays in {0, s} unless the two sides cross, which leaves only the cells
   // of the crossing to AGG's sum. Nor can an outline of three edges or fewer overlap itself.
   if (CellsAlone()) return false;
-  if (spareNested && Nested()) return false;
+  if (spareNested && Spared()) return false;
   mBudget = cnRegionWorkPerCell * cells + cnRegionWorkBase;
   // The sort of the edges counts too: a path of very many tiny edges (a stroke of sub-pixel
   // dashes) is left to the cells before it.
@@ -218,10 +218,14 @@ bool sides_apart(const std::vector<const cRegionMeasure::rEdge*>* const* sides, 
 
 }  // namespace
 
+bool cRegionMeasure::Spared() {
+  if (mSpared >= 0 && mSparedEdges == edges.size()) return mSpared != 0;
+  mSparedEdges = edges.size();
+  mSpared = Nested() || Untangled();
+  return mSpared != 0;
+}
+
 bool cRegionMeasure::Nested() {
-  if (mNested >= 0 && mNestedEdges == edges.size()) return mNested != 0;
-  mNestedEdges = edges.size();
-  mNested = 0;
   const size_t count = edges.size(), split = firstEdges;
   if (!mInOrder || outlines != 2 || firstTurns != 2 || turns - firstTurns != 2 || split == 0 || split >= count) {
     return false;
@@ -266,10 +270,77 @@ bool cRegionMeasure::Nested() {
   const auto* inner_right = &mSides[2 * inner + (outer_down_left ? 0 : 1)];
   const std::vector<const rEdge*>* ring[] = {outer_left, inner_left, inner_right, outer_right};
   const std::vector<const rEdge*>* alone[] = {outer_left, outer_right};
-  mNested = sides_apart(alone, 2, top(outer), top(inner), 0, true, false, margin, near) &&
-            sides_apart(ring, 4, top(inner), bottom(inner), 1, true, true, margin, near) &&
-            sides_apart(alone, 2, bottom(inner), bottom(outer), 0, false, true, margin, near);
-  return mNested != 0;
+  return sides_apart(alone, 2, top(outer), top(inner), 0, true, false, margin, near) &&
+         sides_apart(ring, 4, top(inner), bottom(inner), 1, true, true, margin, near) &&
+         sides_apart(alone, 2, bottom(inner), bottom(outer), 0, false, true, margin, near);
+}
+
+bool cRegionMeasure::Untangled() {
+  const size_t count = edges.size();
+  if (count > cnUntangledEdges) return false;
+  double margin, near;
+  if (!probe_margins(edges, margin, near)) return false;
+  // Two edges from one vertex: the measure's crossing of each lies within about 11 roundings
+  // of the reach from the edge's line, and their gap on a sampled line is their slopes'
+  // difference times near or more. 2^-44 of the reach (256 roundings, some 150 after the
+  // slopes' own rounding) keeps them in order; the sides' 2^-40 would leave the narrow tips of
+  // a star, far out on the surface, to the probe.
+  const double meet = margin / 16;
+  mLevels.clear();
+  mByTop.clear();
+  for (const rEdge& e : edges) {
+    mLevels.push_back(e.y0);
+    mLevels.push_back(e.y1);
+    mByTop.push_back(&e);
+  }
+  std::sort(mLevels.begin(), mLevels.end());
+  mLevels.erase(std::unique(mLevels.begin(), mLevels.end()), mLevels.end());
+  std::sort(mByTop.begin(), mByTop.end(), [](const rEdge* a, const rEdge* b) { return a->y0 < b->y0; });
+  mSlab.clear();
+  size_t next = 0;
+  // The sort within each slab and the pairs checked: a path whose edges lie side by side in
+  // numbers on many slabs (a comb) is left to the probe.
+  double work = 0;
+  const double most = 32 * double(count) + 256;
+  int s = 0;  // the one winding number besides 0
+  for (size_t k = 0; k + 1 < mLevels.size(); ++k) {
+    const double top = mLevels[k], bottom = mLevels[k + 1];
+    std::erase_if(mSlab, [&](const rSlabEdge& a) { return a.edge->y1 <= top; });
+    for (; next < count && mByTop[next]->y0 <= top; ++next) mSlab.push_back({mByTop[next], 0, 0});
+    // The slab's order, found from the edges' middles: the last slab's order with the edges
+    // that came placed into it. The checks below decide whether it holds at both heights.
+    for (size_t i = 0; i < mSlab.size(); ++i) {
+      rSlabEdge a = mSlab[i];
+      a.top = side_at(*a.edge, top);
+      a.bottom = side_at(*a.edge, bottom);
+      size_t at = i;
+      for (; at > 0 && mSlab[at - 1].top + mSlab[at - 1].bottom > a.top + a.bottom; --at) mSlab[at] = mSlab[at - 1];
+      mSlab[at] = a;
+      work += double(i - at + 1);
+    }
+    if (work > most) return false;
+    int w = 0;
+    for (size_t i = 0; i < mSlab.size(); ++i) {
+      const rEdge& left = *mSlab[i].edge;
+      w += left.dir;
+      if (s == 0) s = w;
+      if (w != 0 && w != s) return false;
+      if (i + 1 == mSlab.size()) break;
+      // Each more than margin left of the next at both heights (their gap is straight between),
+      // or leaving the vertex both start at (at top or above: the next height may lie a
+      // rounding below it) to its side, or running to the vertex both end at from its side.
+      const rSlabEdge &a = mSlab[i], &b = mSlab[i + 1];
+      const rEdge& right = *b.edge;
+      const bool leave = left.y0 == right.y0 && left.x0 == right.x0 && slope_of(left) < slope_of(right);
+      const bool reach = left.y1 == right.y1 && left.x1 == right.x1 && slope_of(left) > slope_of(right);
+      if (leave || reach) {
+        if (!meeting_apart(left, right, meet, near)) return false;
+      } else if (!(b.top - a.top > margin && b.bottom - a.bottom > margin)) {
+        return false;
+      }
+    }
+  }
+  return true;
 }
 
 void cRegionMeasure::Sort() {

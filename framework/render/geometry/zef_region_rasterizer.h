@@ -45,6 +45,9 @@ inline constexpr double cnRegionLimit = 1e9;
 // its edges on every row. The drawings of the composer and the designer stay far inside it.
 inline constexpr double cnRegionWorkPerCell = 4;
 inline constexpr double cnRegionWorkBase = 1 << 18;
+// A path of at most this many edges is tried by cRegionMeasure::Untangled, whose work grows
+// with the edges times those side by side on a line.
+inline constexpr size_t cnUntangledEdges = 128;
 
 // The overlap measure of one path in one place: its edges, the rows where its winding number
 // leaves {0, s}, and the coverage of such a row. A rasteriser keeps one for the path it is given
@@ -79,8 +82,8 @@ class cRegionMeasure {
   // only for a path that is measured, once for the path and its moved copy. Off, every probe
   // does all of it, as a reference for the quick one.
   bool quickProbes = true;
-  // Whether a path of two nested outlines (Nested) is swept from AGG's cells without the
-  // probe. Off, it is probed, as a reference.
+  // Whether a path of two nested outlines (Nested) or of few edges kept apart (Untangled) is
+  // swept from AGG's cells without the probe. Off, it is probed, as a reference.
   bool spareNested = true;
   double clipX1 = 0, clipX2 = 0, clipY1 = 0, clipY2 = 0;
 
@@ -92,7 +95,7 @@ class cRegionMeasure {
     mOrdered = false;
     firstEdges = 0;
     firstTurns = 0;
-    mNested = -1;
+    mSpared = -1;
     mInOrder = true;
   }
   // This measure as the same path's moved by (-dx, -dy) would be, with the clip box (0, 0,
@@ -112,6 +115,14 @@ class cRegionMeasure {
   // in {0, s} on those lines, and the measure, probing, would leave every pixel to AGG's
   // cells: the border of a box or an ellipse whose pen leaves a hole.
   bool Nested();
+  // Whether the path, of cnUntangledEdges edges or fewer, keeps its crossings on every line the
+  // measure samples in the order they take between the vertices' heights, and winds in {0, s}
+  // along them: between two heights where a vertex lies, no edge starts or ends and each is
+  // straight, so the edges side by side there, each more than the rounding of a crossing from
+  // the next at both heights (or meeting at a vertex of both, drawing away fast enough), keep
+  // their order on every line between. A star, filled or bordered, whose outlines turn in y
+  // at every point; the measure, probing, would leave every pixel to AGG's cells.
+  bool Untangled();
 
   // Sorts the edges by their tops and works out their slopes, when Prepare will measure the
   // path: a copy made by Moved before Prepare takes them as they are, instead of sorting again.
@@ -223,12 +234,24 @@ class cRegionMeasure {
   bool mSlanted = false;
   int mWithin = -1;
   bool mOrdered = false;  // Order sorted the edges for the next Prepare
-  // Nested's answer (-1: not known) for the first mNestedEdges edges, and whether the edges
+  // Whether the probe is left out (Nested or Untangled), worked out once for the path and
+  // handed to its moved copy.
+  bool Spared();
+  // Spared's answer (-1: not known) for the first mSparedEdges edges, and whether the edges
   // are still in the order they were added in (Nested needs the outlines apart).
-  int mNested = -1;
-  size_t mNestedEdges = 0;
+  int mSpared = -1;
+  size_t mSparedEdges = 0;
   bool mInOrder = true;
   std::vector<const rEdge*> mSides[4];  // Nested: the outlines' sides, each from the top
+  // Untangled: the vertices' heights, the edges by their tops, and the edges between two
+  // heights with their places at both.
+  struct rSlabEdge {
+    const rEdge* edge;
+    double top, bottom;
+  };
+  std::vector<double> mLevels;
+  std::vector<const rEdge*> mByTop;
+  std::vector<rSlabEdge> mSlab;
   double mWork = 0, mBudget = 0;   // crossings visited, and how many the path may take
   std::vector<uint8_t> mOverlapRows;  // from mFirstRow
   int mFirstRow = 0;

@@ -497,11 +497,19 @@ TEST(RegionRasterizer, QuickProbesFindAndMeasureAsFullProbes) {
 // a hair to wider than the shape (the inner outline vanishing or turned inside out); and pairs
 // of outlines where the probe is needed: the inner wound the same way, poking out of the outer
 // by a sliver, touching it at a point or along a side, crossing it, beside it; two rings
-// overlapping, a figure eight.
+// overlapping, a figure eight. Stars, filled and bordered, go the same way (Untangled): 3 to 12
+// points, short radii from a fifth to most of the long one, pens from a hair to wider than the
+// points (the inner outline folding at the tips), upright and turned, on whole pixels and at
+// fractions, within one pixel and far larger than the surface; and stars that need the probe:
+// one crossing itself and its border, one drawn twice, two side by side overlapping, an inner
+// star crossing the outer, an inner outline poking out of an outer edge, touching it with a
+// tip, lying along it or part of it; and one meeting the outer at a vertex of both, which the
+// check may take.
 TEST(RegionRasterizer, NestedOutlinesSweptWithoutTheProbeAsProbed) {
   struct rCase {
     std::string name;
     agg::path_storage path;
+    bool star = false;
   };
   std::vector<rCase> cases;
   auto border = [](auto& shape, double pen, double turn, double cx, double cy) {
@@ -568,7 +576,94 @@ TEST(RegionRasterizer, NestedOutlinesSweptWithoutTheProbeAsProbed) {
     cases.push_back({"figure eight", eight});
     cases.push_back({"figure eight's border", border(eight, 4.5, 0, 50, 50)});
   }
-  int spared = 0;
+  // A star as the renderer draws it: the short radius at the start angle, the long half a step on.
+  auto star = [](int points, double cx, double cy, double r_long, double r_short, double start) {
+    agg::path_storage out;
+    const double step = 2 * 3.14159265358979 / points;
+    for (int i = 0; i < points; ++i) {
+      const double a = start + step * i, b = a + step / 2;
+      if (i == 0) {
+        out.move_to(cx + r_short * std::cos(a), cy + r_short * std::sin(a));
+      } else {
+        out.line_to(cx + r_short * std::cos(a), cy + r_short * std::sin(a));
+      }
+      out.line_to(cx + r_long * std::cos(b), cy + r_long * std::sin(b));
+    }
+    out.close_polygon();
+    return out;
+  };
+  auto star_case = [&](const std::string& name, agg::path_storage shape, double pen) {
+    cases.push_back({name, pen > 0 ? border(shape, pen, 0, 0, 0) : shape, true});
+  };
+  // The short radius as a share of the long: two of four for each count of points.
+  const double ratios[2][2] = {{0.2, 0.6}, {0.4, 0.85}};
+  for (int points = 3; points <= 12; ++points) {
+    for (const double ratio : ratios[points % 2]) {
+      for (const double pen : {0.0, 0.3, 1.0, 2.0, 4.5, 9.0, 25.0}) {
+        for (const bool turned : {false, true}) {
+          const double cx = turned ? 50.37 : 50, cy = turned ? 49.61 : 50, start = turned ? 0.3 : 0.31415926535897931;
+          const std::string name = "star of " + std::to_string(points) + " ratio " + std::to_string(ratio) +
+                                   (pen > 0 ? " pen " + std::to_string(pen) : " filled") +
+                                   (turned ? " turned at fractions" : "");
+          star_case(name, star(points, cx, cy, 44, 44 * ratio, start), pen);
+        }
+      }
+    }
+  }
+  for (const double pen : {0.0, 0.3, 3.0}) {
+    const std::string name = pen > 0 ? " pen " + std::to_string(pen) : " filled";
+    star_case("star within one pixel" + name, star(5, 50.4, 50.45, 0.45, 0.2, 0.1), pen);
+    star_case("star far larger than the surface" + name, star(5, 47.3, 55.8, 700, 280, 0.2), pen);
+    star_case("star of a few pixels" + name, star(6, 20.6, 70.3, 4.2, 1.9, 0.05), pen);
+  }
+  {
+    // A pentagram, its outline crossing itself, and its border.
+    agg::path_storage crossing;
+    for (int i = 0; i < 5; ++i) {
+      const double a = 0.2 + i * 4 * 3.14159265358979 / 5;
+      if (i == 0) {
+        crossing.move_to(50.3 + 40 * std::cos(a), 50.6 + 40 * std::sin(a));
+      } else {
+        crossing.line_to(50.3 + 40 * std::cos(a), 50.6 + 40 * std::sin(a));
+      }
+    }
+    crossing.close_polygon();
+    star_case("star crossing itself", crossing, 0);
+    star_case("star crossing itself, its border", crossing, 2.5);
+  }
+  {
+    agg::path_storage twice = star(5, 50.3, 50.6, 40, 17, 0.3), again = star(5, 50.3, 50.6, 40, 17, 0.3);
+    twice.concat_path(again);
+    star_case("star drawn twice", twice, 0);
+    agg::path_storage beside = star(5, 35.3, 50.6, 30, 14, 0.3), other = star(5, 62.7, 48.2, 30, 14, 0.1);
+    beside.concat_path(other);
+    star_case("stars side by side overlapping", beside, 0);
+  }
+  // An outer star wound one way and an inner outline wound the other way, placed against it.
+  auto against = [&](const std::string& name, agg::path_storage inner) {
+    agg::path_storage outer = star(5, 50.3, 50.6, 44, 20, 0.3), reversed;
+    reversed.concat_path(inner);
+    reversed.invert_polygon(0);
+    outer.concat_path(reversed);
+    star_case(name, outer, 0);
+  };
+  against("inner star within the outer", star(5, 50.3, 50.6, 30, 12, 0.3));
+  against("inner star crossing the outer", star(5, 50.3, 50.6, 40, 25, 0.9));
+  {
+    // The outer's vertices: the short radius at 0.3, the long at 0.3 + pi / 5.
+    const double step = 3.14159265358979 / 5;
+    const double sx = 50.3 + 20 * std::cos(0.3), sy = 50.6 + 20 * std::sin(0.3);
+    const double lx = 50.3 + 44 * std::cos(0.3 + step), ly = 50.6 + 44 * std::sin(0.3 + step);
+    const double mx = (sx + lx) / 2, my = (sy + ly) / 2;
+    against("inner touching an outer edge with a tip", polygons({{50.3, 50.6, mx, my, 50.3 + 8, 50.6 - 9}}));
+    against("inner poking out of an outer edge",
+            polygons({{50.3, 50.6, mx + (ly - sy) / 12, my - (lx - sx) / 12, 50.3 + 8, 50.6 - 9}}));
+    against("inner along an outer edge", polygons({{50.3, 50.6, sx, sy, lx, ly}}));
+    const double qx = (lx - sx) / 4, qy = (ly - sy) / 4;
+    against("inner along part of an outer edge", polygons({{50.3, 50.6, sx + qx, sy + qy, sx + 3 * qx, sy + 3 * qy}}));
+    against("inner meeting the outer at a vertex of both", polygons({{50.3, 50.6, sx, sy, 50.3 + 5, 50.6 + 11}}));
+  }
+  int spared = 0, stars = 0;
   for (rCase& c : cases) {
     SCOPED_TRACE(c.name);
     for (const bool even_odd : {false, true}) {
@@ -579,9 +674,11 @@ TEST(RegionRasterizer, NestedOutlinesSweptWithoutTheProbeAsProbed) {
         EXPECT_EQ(quick.mask, probed.mask) << even_odd << " " << move;
         EXPECT_EQ(quick.again, probed.again) << even_odd << " " << move;
         spared += quick.work == 0 && probed.work > 0;
+        stars += c.star && quick.work == 0 && probed.work > 0;
       }
     }
   }
+  EXPECT_GT(stars, 1000);
   // Most borders are spared: the table tests the shortcut, not only the probe.
   EXPECT_GT(spared, 1000);
 }
