@@ -80,6 +80,56 @@ public:
     mFormat.blend_hline(x, y, len, c, cover);
   }
 
+  // One row of a scan line's spans of an opaque grey (in order of x and apart; len < 0: a run
+  // of -len pixels of covers[0]), each moved by (-dx, 0) onto row y, with the bytes that
+  // blend_solid_hspan and blend_hline give them one by one: the row's columns are placed once
+  // for all of them (a recording's rows come to a row no drawing reached mostly), and the
+  // spans are stored or blended without a call and a clip each. False, touching nothing, for
+  // another grey or spans that reach past the mask (renderer_base would clip them).
+  template <class Span>
+  bool blend_solid_row(int y, int dx, const Span* spans, unsigned count, const color_type& c) {
+    if (!c.is_opaque() || count == 0 || y < 0 || y >= int(height())) return false;
+    const auto length = [](const Span& s) { return s.len < 0 ? -int(s.len) : int(s.len); };
+    const int x1 = spans[0].x - dx, x2 = spans[count - 1].x - dx + length(spans[count - 1]);
+    if (x1 < 0 || x2 > int(width()) || x2 <= x1) return false;
+    uint8_t* const row = At(0, y);
+    if (Place(x1, y, unsigned(x2 - x1)) == ePlace::fresh) {
+      // As each span stores into a fresh row, the gap before it zeroed.
+      int at = x1;
+      for (unsigned i = 0; i < count; ++i) {
+        const Span& s = spans[i];
+        const int x = s.x - dx, len = length(s);
+        if (x > at) std::memset(row + at, 0, size_t(x - at));
+        if (s.len < 0) {
+          const agg::int8u cover = *s.covers;
+          std::memset(row + x, cover == agg::cover_full ? c.v : color_type::lerp(0, c.v, cover), size_t(len));
+        } else if (c.v == 255) {
+          Copy(row + x, s.covers, unsigned(len));
+        } else {
+          std::memset(row + x, 0, size_t(len));
+          blend_grey(row + x, unsigned(len), c.v, s.covers, 0);
+        }
+        at = x + len;
+      }
+      return true;
+    }
+    // Within or across what the row held: what it did not hold is zeroed, then every span
+    // blends as rGray8Format blends an opaque grey.
+    Open(x1, y, unsigned(x2 - x1));
+    for (unsigned i = 0; i < count; ++i) {
+      const Span& s = spans[i];
+      const int x = s.x - dx, len = length(s);
+      if (s.len > 0) {
+        blend_grey(row + x, unsigned(len), c.v, s.covers, 0);
+      } else if (*s.covers == agg::cover_full) {
+        std::memset(row + x, c.v, size_t(len));
+      } else {
+        blend_grey(row + x, unsigned(len), c.v, nullptr, *s.covers);
+      }
+    }
+    return true;
+  }
+
   // Rows y1 to y2 - 1 of columns x1 to x2 - 1 (within the mask, x1 < x2) at one cover, each
   // row as blend_hline takes it, without a call and a clip per row. An opaque grey at full
   // cover is stored whatever the row held, as AGG's loop stores it.

@@ -26,6 +26,7 @@
 #include "framework/render/geometry/zef_cell_store.h"
 
 #include <agg_rasterizer_scanline_aa.h>
+#include <agg_scanline_p.h>
 #include <agg_scanline_u.h>
 
 #include <algorithm>
@@ -253,9 +254,18 @@ class cRegionRasterizer : public cCellRasterizer {
   class cMovedRows {
    public:
     virtual void Span(int x, int y, int len, const agg::int8u* covers) = 0;
+    // A row of AGG's sweep, its spans (in order of x and apart) each moved by (-dx, 0) onto
+    // row y: one call for the row, which a target may write at once; by default each span
+    // goes to Span.
+    virtual void Spans(int y, int dx, const agg::scanline_p8::span* spans, unsigned count) { Each(y, dx, spans, count); }
+    virtual void Spans(int y, int dx, const agg::scanline_u8::span* spans, unsigned count) { Each(y, dx, spans, count); }
 
    protected:
     ~cMovedRows() = default;
+    template <class RowSpan>
+    void Each(int y, int dx, const RowSpan* spans, unsigned count) {
+      for (unsigned i = 0; i < count; ++i) Span(spans[i].x - dx, y, spans[i].len, spans[i].covers);
+    }
   };
 
   void reset() {
@@ -470,10 +480,7 @@ class cRegionRasterizer : public cCellRasterizer {
       });
       return;
     }
-    auto span = line.begin();
-    for (unsigned n = line.num_spans(); n > 0; --n, ++span) {
-      mMovedRows->Span(span->x - mMoveX, y, span->len, span->covers);
-    }
+    mMovedRows->Spans(y, mMoveX, line.begin(), line.num_spans());
   }
   bool Ended() {
     mMovedRows = nullptr;
