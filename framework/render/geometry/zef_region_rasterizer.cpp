@@ -147,47 +147,52 @@ namespace {
 
 double slope_of(const cRegionMeasure::rEdge& e) { return (e.x1 - e.x0) / (e.y1 - e.y0); }
 
-// Where the edge's line is at y, exact at its ends.
+// Where the edge's line is at y, exact at its ends (its slope worked out as slope_of).
 double side_at(const cRegionMeasure::rEdge& e, double y) {
   if (y == e.y0) return e.x0;
   if (y == e.y1) return e.x1;
-  return e.x0 + (y - e.y0) * slope_of(e);
+  return e.x0 + (y - e.y0) * e.slope;
 }
 
-// Whether the sides (each a run of edges from top to bottom, without gaps in y) keep in their
-// order from lo to hi, each more than margin left of the next at every vertex of any of them:
-// between vertices every side is straight, so the gaps are too. Sides meet_pair and the next
-// may meet at lo (meet_lo) or hi (meet_hi), at one point: their edges leave it apart fast
-// enough that no line near (or more) from it rounds their crossings out of order.
-bool sides_apart(const std::vector<const cRegionMeasure::rEdge*>* const* sides, size_t count, double lo,
-                 double hi, size_t meet_pair, bool meet_lo, bool meet_hi, double margin, double near) {
+// Whether the Count sides (each a run of edges from top to bottom, without gaps in y, their
+// slopes worked out) keep in their order from lo to hi, each more than margin left of the next
+// at every vertex of any of them: between vertices every side is straight, so the gaps are too.
+// Sides meet_pair and the next may meet at lo (meet_lo) or hi (meet_hi), at one point: their
+// edges leave it apart fast enough that no line near (or more) from it rounds their crossings
+// out of order. The side count is the template's, so that the walk's places stay in registers.
+template <size_t Count>
+bool sides_apart(const std::vector<const cRegionMeasure::rEdge*>* const (&sides)[Count], double lo, double hi,
+                 size_t meet_pair, bool meet_lo, bool meet_hi, double margin, double near) {
   constexpr double cnRound = std::numeric_limits<double>::epsilon() / 2;
-  size_t at[4] = {};
-  double from[4], to[4];  // each side's place at the interval's top and bottom
-  for (size_t c = 0; c < count; ++c) {
-    while (at[c] + 1 < sides[c]->size() && (*sides[c])[at[c]]->y1 <= lo) ++at[c];
-    from[c] = side_at(*(*sides[c])[at[c]], lo);
+  using tEdge = cRegionMeasure::rEdge;
+  const tEdge* const* at[Count];    // each side's edge
+  const tEdge* const* last[Count];  // and its last
+  double from[Count], to[Count];    // each side's place at the interval's top and bottom
+  for (size_t c = 0; c < Count; ++c) {
+    at[c] = sides[c]->data();
+    last[c] = at[c] + (sides[c]->size() - 1);
+    while (at[c] != last[c] && (*at[c])->y1 <= lo) ++at[c];
+    from[c] = side_at(**at[c], lo);
   }
   for (double y = lo; y < hi;) {
     double next = hi;
-    for (size_t c = 0; c < count; ++c) next = std::min(next, (*sides[c])[at[c]]->y1);
-    for (size_t c = 0; c < count; ++c) to[c] = side_at(*(*sides[c])[at[c]], next);
-    for (size_t p = 0; p + 1 < count; ++p) {
-      const cRegionMeasure::rEdge &left = *(*sides[p])[at[p]], &right = *(*sides[p + 1])[at[p + 1]];
+    for (size_t c = 0; c < Count; ++c) next = std::min(next, (*at[c])->y1);
+    for (size_t c = 0; c < Count; ++c) to[c] = side_at(**at[c], next);
+    for (size_t p = 0; p + 1 < Count; ++p) {
       for (const double end : {y, next}) {
         const double gap = end == y ? from[p + 1] - from[p] : to[p + 1] - to[p];
         if (gap > margin) continue;
         const bool meets = p == meet_pair && ((end == lo && meet_lo) || (end == hi && meet_hi));
         if (!(meets && gap == 0)) return false;
-        const double sl = slope_of(left), sr = slope_of(right), apart = std::fabs(sr - sl);
+        const double sl = (*at[p])->slope, sr = (*at[p + 1])->slope, apart = std::fabs(sr - sl);
         if (!(apart * near > margin && apart > 8 * cnRound * (std::fabs(sl) + std::fabs(sr)))) return false;
       }
     }
     y = next;
     // A side that goes on to its next edge starts it at y (the sides have no gaps in y).
-    for (size_t c = 0; c < count; ++c) {
+    for (size_t c = 0; c < Count; ++c) {
       from[c] = to[c];
-      while (at[c] + 1 < sides[c]->size() && (*sides[c])[at[c]]->y1 <= y) from[c] = (*sides[c])[++at[c]]->x0;
+      while (at[c] != last[c] && (*at[c])->y1 <= y) from[c] = (*++at[c])->x0;
     }
   }
   return true;
@@ -208,9 +213,11 @@ bool cRegionMeasure::Nested() {
   // more from every vertex, less the rounding of its place.
   constexpr double cnRound = std::numeric_limits<double>::epsilon() / 2;
   double reach = 0;
-  for (const rEdge& e : edges) {
+  for (rEdge& e : edges) {
     reach = std::max({reach, std::fabs(e.x0), std::fabs(e.y0), std::fabs(e.x1), std::fabs(e.y1)});
-    if (!std::isfinite(slope_of(e))) return false;  // the measure takes such an edge's top
+    // Worked out as Sort works it out: a path that is measured after all has it again there.
+    e.slope = slope_of(e);
+    if (!std::isfinite(e.slope)) return false;  // the measure takes such an edge's top
   }
   const double margin = std::ldexp(1 + reach, -40), near = 4e-10 - 4 * cnRound * reach;
   if (!(near > 0)) return false;
@@ -241,7 +248,7 @@ bool cRegionMeasure::Nested() {
   // Each outline's left side: the one that leaves its top further left.
   auto down_left = [&](int k) {
     const rEdge &down = *mSides[2 * k].front(), &up = *mSides[2 * k + 1].front();
-    return down.x0 < up.x0 || (down.x0 == up.x0 && slope_of(down) < slope_of(up));
+    return down.x0 < up.x0 || (down.x0 == up.x0 && down.slope < up.slope);
   };
   const bool outer_down_left = down_left(outer);
   // Wound against each other: the inner's left side goes the way of the outer's right.
@@ -252,9 +259,9 @@ bool cRegionMeasure::Nested() {
   const auto* inner_right = &mSides[2 * inner + (outer_down_left ? 0 : 1)];
   const std::vector<const rEdge*>* ring[] = {outer_left, inner_left, inner_right, outer_right};
   const std::vector<const rEdge*>* alone[] = {outer_left, outer_right};
-  mNested = sides_apart(alone, 2, top(outer), top(inner), 0, true, false, margin, near) &&
-            sides_apart(ring, 4, top(inner), bottom(inner), 1, true, true, margin, near) &&
-            sides_apart(alone, 2, bottom(inner), bottom(outer), 0, false, true, margin, near);
+  mNested = sides_apart(alone, top(outer), top(inner), 0, true, false, margin, near) &&
+            sides_apart(ring, top(inner), bottom(inner), 1, true, true, margin, near) &&
+            sides_apart(alone, bottom(inner), bottom(outer), 0, false, true, margin, near);
   return mNested != 0;
 }
 
