@@ -134,8 +134,7 @@ bool cRegionMeasure::Measured() {
   // single shapes of curves) has one edge going down and one going up on every line: its
   // winding number stays in {0, s} unless the two sides cross, which leaves only the cells
   // of the crossing to AGG's sum. Nor can an outline of three edges or fewer overlap itself.
-  if (CellsAlone()) return false;
-  if (spareNested && Nested()) return false;
+  if (Spared()) return false;
   mBudget = cnRegionWorkPerCell * cells + cnRegionWorkBase;
   // The sort of the edges counts too: a path of very many tiny edges (a stroke of sub-pixel
   // dashes) is left to the cells before it.

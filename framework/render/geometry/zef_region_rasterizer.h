@@ -113,6 +113,11 @@ class cRegionMeasure {
   // in {0, s} on those lines, and the measure, probing, would leave every pixel to AGG's
   // cells: the border of a box or an ellipse whose pen leaves a hole.
   bool Nested();
+  // Whether the path is swept from AGG's cells without a probe for what it is: CellsAlone, or
+  // Nested where that is spared. The same holds for the path moved, whose copy then needs no
+  // edges: Unmeasured leaves it no rows instead.
+  bool Spared() { return CellsAlone() || (spareNested && Nested()); }
+  void Unmeasured() { mOverlapRows.clear(); }
 
   // Sorts the edges by their tops and works out their slopes, when Prepare will measure the
   // path: a copy made by Moved before Prepare takes them as they are, instead of sorting again.
@@ -360,7 +365,9 @@ class cRegionRasterizer : public cCellRasterizer {
     // the same order as the path's (every comparison sees the same, exact differences), and
     // work out the same slopes: the copy is made after the path's edges were put in order.
     if (any && mMovedRows && mOwn.quickProbes) mOwn.Order();
-    if (any && mMovedRows) {
+    if (any && mMovedRows && mOwn.Spared()) {
+      mMoved.Unmeasured();
+    } else if (any && mMovedRows) {
       mMoved.Moved(mOwn, mMoveX, mMoveY, mMoveWidth, mMoveHeight);
       mMoved.Prepare(min_y() - mMoveY, max_y() - mMoveY);
     }
