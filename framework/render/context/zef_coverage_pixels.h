@@ -99,10 +99,10 @@ public:
       for (unsigned i = 0; i < count; ++i) {
         const Span& s = spans[i];
         const int x = s.x - dx, len = length(s);
-        if (x > at) std::memset(row + at, 0, size_t(x - at));
+        if (x > at) Fill(row + at, 0, unsigned(x - at));
         if (s.len < 0) {
           const agg::int8u cover = *s.covers;
-          std::memset(row + x, cover == agg::cover_full ? c.v : color_type::lerp(0, c.v, cover), size_t(len));
+          Fill(row + x, cover == agg::cover_full ? c.v : color_type::lerp(0, c.v, cover), unsigned(len));
         } else if (c.v == 255) {
           Copy(row + x, s.covers, unsigned(len));
         } else {
@@ -263,6 +263,24 @@ private:
       p[0] = covers[0];
       p[len / 2] = covers[len / 2];
       p[len - 1] = covers[len - 1];
+    }
+  }
+  // Most of a row's runs and gaps are short too: filled without a call.
+  static void Fill(uint8_t* p, uint8_t v, unsigned len) {
+    if (len > 16) {
+      std::memset(p, v, len);
+    } else if (len >= 8) {
+      const uint64_t word = uint64_t(v) * 0x0101010101010101u;
+      std::memcpy(p, &word, 8);
+      std::memcpy(p + len - 8, &word, 8);
+    } else if (len >= 4) {
+      const uint32_t word = uint32_t(v) * 0x01010101u;
+      std::memcpy(p, &word, 4);
+      std::memcpy(p + len - 4, &word, 4);
+    } else if (len > 0) {
+      p[0] = v;
+      p[len / 2] = v;
+      p[len - 1] = v;
     }
   }
   // len bytes (one to two words) as a word from each end, the two overlapping.

@@ -513,9 +513,10 @@ TEST(HitTest, TheCoverageFormatWritesAsAggOntoAZeroedMask) {
             const int dx = below(7) - 3;
             int at = mx;
             for (unsigned i = 0; i < count; ++i) {
-              const int n = 1 + below(8);
-              spans[i] = {agg::int16(at + dx), agg::int16(below(3) == 0 ? -n : n), covers + i * 8};
-              at += n + below(3);
+              const bool run = below(3) == 0;
+              const int n = 1 + below(run ? 24 : 8);
+              spans[i] = {agg::int16(at + dx), agg::int16(run ? -n : n), covers + i * 8};
+              at += n + (below(2) ? below(3) : below(20));
             }
             if (!format.blend_solid_row(my, dx, spans, count, grey)) {
               for (unsigned i = 0; i < count; ++i) {
