@@ -85,9 +85,10 @@ public:
   // blend_solid_hspan and blend_hline give them one by one: the row's columns are placed once
   // for all of them (a recording's rows come to a row no drawing reached mostly), and the
   // spans are stored or blended without a call and a clip each. False, touching nothing, for
-  // another grey or spans that reach past the mask (renderer_base would clip them).
+  // another grey or spans that reach past the mask (renderer_base would clip them). Inlined
+  // into its caller, which comes once a row: a call of its own cost a tenth of the row.
   template <class Span>
-  bool blend_solid_row(int y, int dx, const Span* spans, unsigned count, const color_type& c) {
+  [[gnu::always_inline]] bool blend_solid_row(int y, int dx, const Span* spans, unsigned count, const color_type& c) {
     if (!c.is_opaque() || count == 0 || y < 0 || y >= int(height())) return false;
     const auto length = [](const Span& s) { return s.len < 0 ? -int(s.len) : int(s.len); };
     const int x1 = spans[0].x - dx, x2 = spans[count - 1].x - dx + length(spans[count - 1]);
