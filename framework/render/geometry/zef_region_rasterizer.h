@@ -262,8 +262,12 @@ class cRegionRasterizer : public cCellRasterizer {
     // A row of AGG's sweep, its spans (in order of x and apart) each moved by (-dx, 0) onto
     // row y: one call for the row, which a target may write at once; by default each span
     // goes to Span.
-    virtual void Spans(int y, int dx, const agg::scanline_p8::span* spans, unsigned count) { Each(y, dx, spans, count); }
-    virtual void Spans(int y, int dx, const agg::scanline_u8::span* spans, unsigned count) { Each(y, dx, spans, count); }
+    virtual void Spans(int y, int dx, const agg::scanline_p8::span* spans, unsigned count) {
+      Each(y, dx, spans, count);
+    }
+    virtual void Spans(int y, int dx, const agg::scanline_u8::span* spans, unsigned count) {
+      Each(y, dx, spans, count);
+    }
 
    protected:
     ~cMovedRows() = default;
