@@ -80,6 +80,57 @@ public:
     mFormat.blend_hline(x, y, len, c, cover);
   }
 
+  // One row of a scan line's spans of an opaque grey (in order of x and apart; len < 0: a run
+  // of -len pixels of covers[0]), each moved by (-dx, 0) onto row y, with the bytes that
+  // blend_solid_hspan and blend_hline give them one by one: the row's columns are placed once
+  // for all of them (a recording's rows come to a row no drawing reached mostly), and the
+  // spans are stored or blended without a call and a clip each. False, touching nothing, for
+  // another grey or spans that reach past the mask (renderer_base would clip them). Inlined
+  // into its caller, which comes once a row: a call of its own cost a tenth of the row.
+  template <class Span>
+  [[gnu::always_inline]] bool blend_solid_row(int y, int dx, const Span* spans, unsigned count, const color_type& c) {
+    if (!c.is_opaque() || count == 0 || y < 0 || y >= int(height())) return false;
+    const auto length = [](const Span& s) { return s.len < 0 ? -int(s.len) : int(s.len); };
+    const int x1 = spans[0].x - dx, x2 = spans[count - 1].x - dx + length(spans[count - 1]);
+    if (x1 < 0 || x2 > int(width()) || x2 <= x1) return false;
+    uint8_t* const row = At(0, y);
+    if (Place(x1, y, unsigned(x2 - x1)) == ePlace::fresh) {
+      // As each span stores into a fresh row, the gap before it zeroed.
+      int at = x1;
+      for (unsigned i = 0; i < count; ++i) {
+        const Span& s = spans[i];
+        const int x = s.x - dx, len = length(s);
+        if (x > at) Fill(row + at, 0, unsigned(x - at));
+        if (s.len < 0) {
+          const agg::int8u cover = *s.covers;
+          Fill(row + x, cover == agg::cover_full ? c.v : color_type::lerp(0, c.v, cover), unsigned(len));
+        } else if (c.v == 255) {
+          Copy(row + x, s.covers, unsigned(len));
+        } else {
+          std::memset(row + x, 0, size_t(len));
+          blend_grey(row + x, unsigned(len), c.v, s.covers, 0);
+        }
+        at = x + len;
+      }
+      return true;
+    }
+    // Within or across what the row held: what it did not hold is zeroed, then every span
+    // blends as rGray8Format blends an opaque grey.
+    Open(x1, y, unsigned(x2 - x1));
+    for (unsigned i = 0; i < count; ++i) {
+      const Span& s = spans[i];
+      const int x = s.x - dx, len = length(s);
+      if (s.len > 0) {
+        blend_grey(row + x, unsigned(len), c.v, s.covers, 0);
+      } else if (*s.covers == agg::cover_full) {
+        std::memset(row + x, c.v, size_t(len));
+      } else {
+        blend_grey(row + x, unsigned(len), c.v, nullptr, *s.covers);
+      }
+    }
+    return true;
+  }
+
   // Rows y1 to y2 - 1 of columns x1 to x2 - 1 (within the mask, x1 < x2) at one cover, each
   // row as blend_hline takes it, without a call and a clip per row. An opaque grey at full
   // cover is stored whatever the row held, as AGG's loop stores it.
@@ -213,6 +264,24 @@ private:
       p[0] = covers[0];
       p[len / 2] = covers[len / 2];
       p[len - 1] = covers[len - 1];
+    }
+  }
+  // Most of a row's runs and gaps are short too: filled without a call.
+  static void Fill(uint8_t* p, uint8_t v, unsigned len) {
+    if (len > 16) {
+      std::memset(p, v, len);
+    } else if (len >= 8) {
+      const uint64_t word = uint64_t(v) * 0x0101010101010101u;
+      std::memcpy(p, &word, 8);
+      std::memcpy(p + len - 8, &word, 8);
+    } else if (len >= 4) {
+      const uint32_t word = uint32_t(v) * 0x01010101u;
+      std::memcpy(p, &word, 4);
+      std::memcpy(p + len - 4, &word, 4);
+    } else if (len > 0) {
+      p[0] = v;
+      p[len / 2] = v;
+      p[len - 1] = v;
     }
   }
   // len bytes (one to two words) as a word from each end, the two overlapping.

@@ -113,7 +113,7 @@ void cRegionMeasure::Moved(const cRegionMeasure& from, int dx, int dy, double wi
   mOrdered = from.mOrdered;
   firstEdges = from.firstEdges;
   firstTurns = from.firstTurns;
-  // Spared's answer, where the path's own was found, holds for the copy too: its margins are
+  // Apart's answer, where the path's own was found, holds for the copy too: its margins are
   // of the path's reach, which the copy's coordinates (the path's less the move) stay within.
   mSpared = from.mSpared;
   mSparedEdges = from.mSparedEdges;
@@ -134,8 +134,7 @@ bool cRegionMeasure::Measured() {
   // single shapes of curves) has one edge going down and one going up on every line: its
   // winding number stays in {0, s} unless the two sides cross, which leaves only the cells
   // of the crossing to AGG's sum. Nor can an outline of three edges or fewer overlap itself.
-  if (CellsAlone()) return false;
-  if (spareNested && Spared()) return false;
+  if (Spared()) return false;
   mBudget = cnRegionWorkPerCell * cells + cnRegionWorkBase;
   // The sort of the edges counts too: a path of very many tiny edges (a stroke of sub-pixel
   // dashes) is left to the cells before it.
@@ -147,11 +146,11 @@ namespace {
 
 double slope_of(const cRegionMeasure::rEdge& e) { return (e.x1 - e.x0) / (e.y1 - e.y0); }
 
-// Where the edge's line is at y, exact at its ends.
+// Where the edge's line is at y, exact at its ends (its slope worked out as slope_of).
 double side_at(const cRegionMeasure::rEdge& e, double y) {
   if (y == e.y0) return e.x0;
   if (y == e.y1) return e.x1;
-  return e.x0 + (y - e.y0) * slope_of(e);
+  return e.x0 + (y - e.y0) * e.slope;
 }
 
 // Whether two edges that meet at one point (their tops, or their bottoms) draw away from it fast
@@ -159,7 +158,7 @@ double side_at(const cRegionMeasure::rEdge& e, double y) {
 bool meeting_apart(const cRegionMeasure::rEdge& left, const cRegionMeasure::rEdge& right, double margin,
                    double near) {
   constexpr double cnRound = std::numeric_limits<double>::epsilon() / 2;
-  const double sl = slope_of(left), sr = slope_of(right), apart = std::fabs(sr - sl);
+  const double sl = left.slope, sr = right.slope, apart = std::fabs(sr - sl);
   return apart * near > margin && apart > 8 * cnRound * (std::fabs(sl) + std::fabs(sr));
 }
 
@@ -168,49 +167,56 @@ bool meeting_apart(const cRegionMeasure::rEdge& left, const cRegionMeasure::rEdg
 // sampled line lies half a band of 1e-9 or more from every vertex, less the rounding of its
 // place, which is near or more. False for an edge of almost no height (the measure takes its
 // top) or a path too far out for near.
-bool probe_margins(const std::vector<cRegionMeasure::rEdge>& edges, double& margin, double& near) {
+bool probe_margins(std::vector<cRegionMeasure::rEdge>& edges, double& margin, double& near) {
   constexpr double cnRound = std::numeric_limits<double>::epsilon() / 2;
   double reach = 0;
-  for (const cRegionMeasure::rEdge& e : edges) {
+  for (cRegionMeasure::rEdge& e : edges) {
     reach = std::max({reach, std::fabs(e.x0), std::fabs(e.y0), std::fabs(e.x1), std::fabs(e.y1)});
-    if (!std::isfinite(slope_of(e))) return false;
+    // Worked out as Sort works it out: a path that is measured after all has it again there.
+    e.slope = slope_of(e);
+    if (!std::isfinite(e.slope)) return false;
   }
   margin = std::ldexp(1 + reach, -40);
   near = 4e-10 - 4 * cnRound * reach;
   return near > 0;
 }
 
-// Whether the sides (each a run of edges from top to bottom, without gaps in y) keep in their
-// order from lo to hi, each more than margin left of the next at every vertex of any of them:
-// between vertices every side is straight, so the gaps are too. Sides meet_pair and the next
-// may meet at lo (meet_lo) or hi (meet_hi), at one point: their edges leave it apart fast
-// enough that no line near (or more) from it rounds their crossings out of order.
-bool sides_apart(const std::vector<const cRegionMeasure::rEdge*>* const* sides, size_t count, double lo,
-                 double hi, size_t meet_pair, bool meet_lo, bool meet_hi, double margin, double near) {
-  size_t at[4] = {};
-  double from[4], to[4];  // each side's place at the interval's top and bottom
-  for (size_t c = 0; c < count; ++c) {
-    while (at[c] + 1 < sides[c]->size() && (*sides[c])[at[c]]->y1 <= lo) ++at[c];
-    from[c] = side_at(*(*sides[c])[at[c]], lo);
+// Whether the Count sides (each a run of edges from top to bottom, without gaps in y, their
+// slopes worked out) keep in their order from lo to hi, each more than margin left of the next
+// at every vertex of any of them: between vertices every side is straight, so the gaps are too.
+// Sides meet_pair and the next may meet at lo (meet_lo) or hi (meet_hi), at one point: their
+// edges leave it apart fast enough that no line near (or more) from it rounds their crossings
+// out of order. The side count is the template's, so that the walk's places stay in registers.
+template <size_t Count>
+bool sides_apart(const std::vector<const cRegionMeasure::rEdge*>* const (&sides)[Count], double lo, double hi,
+                 size_t meet_pair, bool meet_lo, bool meet_hi, double margin, double near) {
+  using tEdge = cRegionMeasure::rEdge;
+  const tEdge* const* at[Count];    // each side's edge
+  const tEdge* const* last[Count];  // and its last
+  double from[Count], to[Count];    // each side's place at the interval's top and bottom
+  for (size_t c = 0; c < Count; ++c) {
+    at[c] = sides[c]->data();
+    last[c] = at[c] + (sides[c]->size() - 1);
+    while (at[c] != last[c] && (*at[c])->y1 <= lo) ++at[c];
+    from[c] = side_at(**at[c], lo);
   }
   for (double y = lo; y < hi;) {
     double next = hi;
-    for (size_t c = 0; c < count; ++c) next = std::min(next, (*sides[c])[at[c]]->y1);
-    for (size_t c = 0; c < count; ++c) to[c] = side_at(*(*sides[c])[at[c]], next);
-    for (size_t p = 0; p + 1 < count; ++p) {
-      const cRegionMeasure::rEdge &left = *(*sides[p])[at[p]], &right = *(*sides[p + 1])[at[p + 1]];
+    for (size_t c = 0; c < Count; ++c) next = std::min(next, (*at[c])->y1);
+    for (size_t c = 0; c < Count; ++c) to[c] = side_at(**at[c], next);
+    for (size_t p = 0; p + 1 < Count; ++p) {
       for (const double end : {y, next}) {
         const double gap = end == y ? from[p + 1] - from[p] : to[p + 1] - to[p];
         if (gap > margin) continue;
         const bool meets = p == meet_pair && ((end == lo && meet_lo) || (end == hi && meet_hi));
-        if (!(meets && gap == 0 && meeting_apart(left, right, margin, near))) return false;
+        if (!(meets && gap == 0 && meeting_apart(**at[p], **at[p + 1], margin, near))) return false;
       }
     }
     y = next;
     // A side that goes on to its next edge starts it at y (the sides have no gaps in y).
-    for (size_t c = 0; c < count; ++c) {
+    for (size_t c = 0; c < Count; ++c) {
       from[c] = to[c];
-      while (at[c] + 1 < sides[c]->size() && (*sides[c])[at[c]]->y1 <= y) from[c] = (*sides[c])[++at[c]]->x0;
+      while (at[c] != last[c] && (*at[c])->y1 <= y) from[c] = (*++at[c])->x0;
     }
   }
   return true;
@@ -218,7 +224,7 @@ bool sides_apart(const std::vector<const cRegionMeasure::rEdge*>* const* sides, 
 
 }  // namespace
 
-bool cRegionMeasure::Spared() {
+bool cRegionMeasure::Apart() {
   if (mSpared >= 0 && mSparedEdges == edges.size()) return mSpared != 0;
   mSparedEdges = edges.size();
   mSpared = Nested() || Untangled();
@@ -259,7 +265,7 @@ bool cRegionMeasure::Nested() {
   // Each outline's left side: the one that leaves its top further left.
   auto down_left = [&](int k) {
     const rEdge &down = *mSides[2 * k].front(), &up = *mSides[2 * k + 1].front();
-    return down.x0 < up.x0 || (down.x0 == up.x0 && slope_of(down) < slope_of(up));
+    return down.x0 < up.x0 || (down.x0 == up.x0 && down.slope < up.slope);
   };
   const bool outer_down_left = down_left(outer);
   // Wound against each other: the inner's left side goes the way of the outer's right.
@@ -270,9 +276,9 @@ bool cRegionMeasure::Nested() {
   const auto* inner_right = &mSides[2 * inner + (outer_down_left ? 0 : 1)];
   const std::vector<const rEdge*>* ring[] = {outer_left, inner_left, inner_right, outer_right};
   const std::vector<const rEdge*>* alone[] = {outer_left, outer_right};
-  return sides_apart(alone, 2, top(outer), top(inner), 0, true, false, margin, near) &&
-         sides_apart(ring, 4, top(inner), bottom(inner), 1, true, true, margin, near) &&
-         sides_apart(alone, 2, bottom(inner), bottom(outer), 0, false, true, margin, near);
+  return sides_apart(alone, top(outer), top(inner), 0, true, false, margin, near) &&
+         sides_apart(ring, top(inner), bottom(inner), 1, true, true, margin, near) &&
+         sides_apart(alone, bottom(inner), bottom(outer), 0, false, true, margin, near);
 }
 
 bool cRegionMeasure::Untangled() {
@@ -331,8 +337,8 @@ bool cRegionMeasure::Untangled() {
       // rounding below it) to its side, or running to the vertex both end at from its side.
       const rSlabEdge &a = mSlab[i], &b = mSlab[i + 1];
       const rEdge& right = *b.edge;
-      const bool leave = left.y0 == right.y0 && left.x0 == right.x0 && slope_of(left) < slope_of(right);
-      const bool reach = left.y1 == right.y1 && left.x1 == right.x1 && slope_of(left) > slope_of(right);
+      const bool leave = left.y0 == right.y0 && left.x0 == right.x0 && left.slope < right.slope;
+      const bool reach = left.y1 == right.y1 && left.x1 == right.x1 && left.slope > right.slope;
       if (leave || reach) {
         if (!meeting_apart(left, right, meet, near)) return false;
       } else if (!(b.top - a.top > margin && b.bottom - a.bottom > margin)) {

@@ -26,6 +26,7 @@
 #include "framework/render/geometry/zef_cell_store.h"
 
 #include <agg_rasterizer_scanline_aa.h>
+#include <agg_scanline_p.h>
 #include <agg_scanline_u.h>
 
 #include <algorithm>
@@ -123,6 +124,11 @@ class cRegionMeasure {
   // their order on every line between. A star, filled or bordered, whose outlines turn in y
   // at every point; the measure, probing, would leave every pixel to AGG's cells.
   bool Untangled();
+  // Whether the path is swept from AGG's cells without a probe for what it is: CellsAlone, or
+  // Nested or Untangled where those are spared. The same holds for the path moved, whose copy
+  // then needs no edges: Unmeasured leaves it no rows instead.
+  bool Spared() { return CellsAlone() || (spareNested && Apart()); }
+  void Unmeasured() { mOverlapRows.clear(); }
 
   // Sorts the edges by their tops and works out their slopes, when Prepare will measure the
   // path: a copy made by Moved before Prepare takes them as they are, instead of sorting again.
@@ -236,8 +242,8 @@ class cRegionMeasure {
   bool mOrdered = false;  // Order sorted the edges for the next Prepare
   // Whether the probe is left out (Nested or Untangled), worked out once for the path and
   // handed to its moved copy.
-  bool Spared();
-  // Spared's answer (-1: not known) for the first mSparedEdges edges, and whether the edges
+  bool Apart();
+  // Apart's answer (-1: not known) for the first mSparedEdges edges, and whether the edges
   // are still in the order they were added in (Nested needs the outlines apart).
   int mSpared = -1;
   size_t mSparedEdges = 0;
@@ -276,9 +282,22 @@ class cRegionRasterizer : public cCellRasterizer {
   class cMovedRows {
    public:
     virtual void Span(int x, int y, int len, const agg::int8u* covers) = 0;
+    // A row of AGG's sweep, its spans (in order of x and apart) each moved by (-dx, 0) onto
+    // row y: one call for the row, which a target may write at once; by default each span
+    // goes to Span.
+    virtual void Spans(int y, int dx, const agg::scanline_p8::span* spans, unsigned count) {
+      Each(y, dx, spans, count);
+    }
+    virtual void Spans(int y, int dx, const agg::scanline_u8::span* spans, unsigned count) {
+      Each(y, dx, spans, count);
+    }
 
    protected:
     ~cMovedRows() = default;
+    template <class RowSpan>
+    void Each(int y, int dx, const RowSpan* spans, unsigned count) {
+      for (unsigned i = 0; i < count; ++i) Span(spans[i].x - dx, y, spans[i].len, spans[i].covers);
+    }
   };
 
   void reset() {
@@ -373,7 +392,9 @@ class cRegionRasterizer : public cCellRasterizer {
     // the same order as the path's (every comparison sees the same, exact differences), and
     // work out the same slopes: the copy is made after the path's edges were put in order.
     if (any && mMovedRows && mOwn.quickProbes) mOwn.Order();
-    if (any && mMovedRows) {
+    if (any && mMovedRows && mOwn.Spared()) {
+      mMoved.Unmeasured();
+    } else if (any && mMovedRows) {
       mMoved.Moved(mOwn, mMoveX, mMoveY, mMoveWidth, mMoveHeight);
       mMoved.Prepare(min_y() - mMoveY, max_y() - mMoveY);
     }
@@ -493,10 +514,7 @@ class cRegionRasterizer : public cCellRasterizer {
       });
       return;
     }
-    auto span = line.begin();
-    for (unsigned n = line.num_spans(); n > 0; --n, ++span) {
-      mMovedRows->Span(span->x - mMoveX, y, span->len, span->covers);
-    }
+    mMovedRows->Spans(y, mMoveX, line.begin(), line.num_spans());
   }
   bool Ended() {
     mMovedRows = nullptr;

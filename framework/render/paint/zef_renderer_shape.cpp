@@ -285,6 +285,7 @@ namespace {
 
 // Puts the rows of the recording's own sweep, as the paint's sweep gives them, into a hit
 // test's grey mask, as renderer_scanline_aa_solid does.
+// A row comes whole to the mask's format, which places its columns once.
 struct rMaskRows final : cRegionRasterizer::cMovedRows {
   agg::renderer_base<rCoverageFormat>& mask;
   agg::gray8 grey;
@@ -296,6 +297,12 @@ struct rMaskRows final : cRegionRasterizer::cMovedRows {
     } else {
       mask.blend_hline(x, y, unsigned(x - len - 1), grey, *covers);
     }
+  }
+  void Spans(int y, int dx, const agg::scanline_p8::span* spans, unsigned count) override { Row(y, dx, spans, count); }
+  void Spans(int y, int dx, const agg::scanline_u8::span* spans, unsigned count) override { Row(y, dx, spans, count); }
+  template <class RowSpan>
+  void Row(int y, int dx, const RowSpan* spans, unsigned count) {
+    if (!mask.ren().blend_solid_row(y, dx, spans, count, grey)) Each(y, dx, spans, count);
   }
 };
 

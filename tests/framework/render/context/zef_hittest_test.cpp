@@ -3,6 +3,7 @@
 #include <agg_rasterizer_scanline_aa.h>
 #include <agg_renderer_base.h>
 #include <agg_renderer_scanline.h>
+#include <agg_scanline_p.h>
 #include <agg_scanline_u.h>
 #include <gtest/gtest.h>
 
@@ -463,7 +464,7 @@ TEST(HitTest, TheCoverageFormatWritesAsAggOntoAZeroedMask) {
         }
         const uint8_t cover = below(2) ? 255 : uint8_t(random());
         const int mx = x - mask.X1(), my = y - mask.Y1();
-        switch (below(8)) {
+        switch (below(9)) {
           case 0:
             base.blend_solid_hspan(mx, my, int(len), grey, covers);
             agg_base.blend_solid_hspan(x, y, int(len), grey, covers);
@@ -499,6 +500,42 @@ TEST(HitTest, TheCoverageFormatWritesAsAggOntoAZeroedMask) {
             format.blend_box(bx1, by1, bx2, by2, grey, cover);
             for (int row = by1; row < by2; ++row) {
               agg_base.blend_hline(bx1 + mask.X1(), row + mask.Y1(), bx2 - 1 + mask.X1(), grey, cover);
+            }
+            break;
+          }
+          case 7: {
+            // A row of a scan line's spans and runs, side by side or apart, moved onto the
+            // mask's row as a recording moves them: at once where the format takes the row,
+            // else span by span through the renderer, as the recording's rows come.
+            for (unsigned i = len; i < 32; ++i) covers[i] = below(2) ? 255 : uint8_t(random());
+            agg::scanline_p8::span spans[4];
+            const unsigned count = unsigned(1 + below(4));
+            const int dx = below(7) - 3;
+            int at = mx;
+            for (unsigned i = 0; i < count; ++i) {
+              const bool run = below(3) == 0;
+              const int n = 1 + below(run ? 24 : 8);
+              spans[i] = {agg::int16(at + dx), agg::int16(run ? -n : n), covers + i * 8};
+              at += n + (below(2) ? below(3) : below(20));
+            }
+            if (!format.blend_solid_row(my, dx, spans, count, grey)) {
+              for (unsigned i = 0; i < count; ++i) {
+                const agg::scanline_p8::span& s = spans[i];
+                if (s.len > 0) {
+                  base.blend_solid_hspan(s.x - dx, my, s.len, grey, s.covers);
+                } else {
+                  base.blend_hline(s.x - dx, my, s.x - dx - s.len - 1, grey, *s.covers);
+                }
+              }
+            }
+            for (unsigned i = 0; i < count; ++i) {
+              const agg::scanline_p8::span& s = spans[i];
+              const int ax = s.x - dx + mask.X1();
+              if (s.len > 0) {
+                agg_base.blend_solid_hspan(ax, y, s.len, grey, s.covers);
+              } else {
+                agg_base.blend_hline(ax, y, ax - s.len - 1, grey, *s.covers);
+              }
             }
             break;
           }
