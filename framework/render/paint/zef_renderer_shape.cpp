@@ -299,6 +299,18 @@ struct rMaskRows final : cRegionRasterizer::cMovedRows {
   }
 };
 
+// Whether the rasteriser's clip box and the hit mask's place cut the source's box alike on
+// every side (each leaves it whole there, or both cut it at one line).
+bool cuts_alike(const cRegionRasterizer& rasterizer, const rRectD& box, int32_t mask_x, int32_t mask_y,
+                int32_t mask_width, int32_t mask_height) {
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  if (!rasterizer.clip_box_given(x1, y1, x2, y2)) return false;
+  const double mx1 = mask_x, my1 = mask_y;
+  const double mx2 = mx1 + mask_width, my2 = my1 + mask_height;
+  return std::max(box.x1, x1) == std::max(box.x1, mx1) && std::max(box.y1, y1) == std::max(box.y1, my1) &&
+         std::min(box.x2, x2) == std::min(box.x2, mx2) && std::min(box.y2, y2) == std::min(box.y2, my2);
+}
+
 // Renders a sweep's rows and keeps them for a replay (cRendererSurface::cSweepsKept).
 struct rKeepingRenderer {
   tSolidRowRenderer<rRendererPipeline::tBase>& solid;
@@ -416,20 +428,31 @@ void cRendererSurface::PaintSolid(rVertexSource& source, bool is_fill, unsigned 
     // subpixels then moves with them); the rasteriser measures the overlaps of each in its
     // own coordinates.
     constexpr double cnModerate = 1 << 20;
-    const bool shared = share && !mEffectBitmap && share->maskX >= 0 && share->maskY >= 0 &&
-                        share->box.x2 < cnModerate && share->box.y2 < cnModerate &&
-                        share->box.x1 >= share->maskX && share->box.y1 >= share->maskY &&  // so >= 0
-                        share->box.x2 <= double(share->maskX) + share->maskWidth &&
-                        share->box.y2 <= double(share->maskY) + share->maskHeight &&
-                        p.rasterizer.clip_holds(share->box.x1, share->box.y1, share->box.x2, share->box.y2);
-    if (shared) {
+    const bool exact = share && share->maskX >= 0 && share->maskY >= 0 && share->box.x2 < cnModerate &&
+                       share->box.y2 < cnModerate && share->box.x1 >= share->maskX &&
+                       share->box.y1 >= share->maskY &&  // so >= 0
+                       share->box.x2 <= double(share->maskX) + share->maskWidth &&
+                       share->box.y2 <= double(share->maskY) + share->maskHeight &&
+                       p.rasterizer.clip_holds(share->box.x1, share->box.y1, share->box.x2, share->box.y2);
+    // A source that the window cuts at a high zoom: where the paint's clip box and the mask
+    // cut its box alike, the recording's clipped edges are mostly the paint's moved, and the
+    // rasteriser checks that they are before it gives the mask the paint's rows.
+    const bool cut_alike = share && !exact && cuts_alike(p.rasterizer, share->box, share->maskX, share->maskY,
+                                                                share->maskWidth, share->maskHeight);
+    if (share && !mEffectBitmap && (exact || cut_alike)) {
       rCoverageFormat pixels(share->hit->MaskPixels());
       agg::renderer_base<rCoverageFormat> mask(pixels);
       rMaskRows rows(mask, agg::gray8(mState.masterAlpha, 255));
       p.rasterizer.share_moved(share->maskX, share->maskY, share->maskWidth, share->maskHeight, &rows);
+      if (!exact) {
+        // The source as the recording would add it (RasterizeHit).
+        p.hitShift = {1, 0, 0, 1, -double(share->maskX), -double(share->maskY)};
+        p.hitLink.Bind(&p.hitTransformer, from);
+        p.rasterizer.check_moved(p.hitLink, path_id);
+      }
       sweep();
+      share->done = p.rasterizer.moved_shared();
       p.rasterizer.share_moved(0, 0, 0, 0, nullptr);
-      share->done = true;
     } else {
       sweep();
     }
