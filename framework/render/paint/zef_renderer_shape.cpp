@@ -72,6 +72,25 @@ bool keep_vertices(rVertexSource& source, std::vector<rRendererPipeline::rMarkVe
 // (24 bytes a vertex, room the pipeline holds on to).
 constexpr size_t cnWalkMaxVertices = 1 << 14;
 
+// How far a marker shape's points (its curves' control points too) lie from its origin at
+// most: the shape, turned and flattened, keeps within that of where it is placed. Not finite
+// when a point is not.
+double marker_shape_reach(const cCustomPath& shape) {
+  double reach = 0;
+  for (int32_t i = 1; i <= shape.Count(); ++i) {
+    const rCustomPathItem& item = *shape.At(i);
+    const int points = item.command == CUSTOM_CURVE4 ? 3 : item.command == CUSTOM_CURVE3 ? 2 : 1;
+    const double xs[3] = {item.p1x, item.p2x, item.p3x}, ys[3] = {item.p1y, item.p2y, item.p3y};
+    if (item.command == CUSTOM_CLOSE) continue;
+    for (int k = 0; k < points; ++k) {
+      const double r = std::hypot(xs[k], ys[k]);
+      if (!std::isfinite(r)) return HUGE_VAL;
+      reach = std::max(reach, r);
+    }
+  }
+  return reach;
+}
+
 // A path as a source (the flattened vertex marks).
 using tPathSource = tVertexSource<agg::path_storage>;
 
@@ -1128,14 +1147,19 @@ double cRendererSurface::StrokeReach() const {
 }
 
 int cRendererSurface::StrokeBoxAgainst(const rRectD& area) {
-  // What the vertices cannot bound: snapped points, markers and effects drawn beyond the
+  // What the vertices cannot bound: snapped points, vertex marks and effects drawn beyond the
   // stroke, and mappings that bend.
-  if (mState.pixelSnapOn || mState.markersOn || mState.vertexMarkersOn || mState.effectOn) return 0;
+  if (mState.pixelSnapOn || mState.vertexMarkersOn || mState.effectOn) return 0;
   if (mState.pipelineTransforms && mNonAffine) return 0;
   rRendererPipeline& p = *mPipeline;
   const bool dashed = mState.lineStyle == LINE_DASHED;
-  // A pixel more than the stroke's reach for its rounding.
-  const double reach = StrokeReach() + 1;
+  // A pixel more than the stroke's reach for its rounding. Line ends are their shapes turned
+  // and placed on the path's vertices (its ends): they keep within their shapes' reach of
+  // those, whichever of the two shapes the marker generator takes.
+  double reach = StrokeReach() + 1;
+  if (mState.markersOn) {
+    reach = std::max({reach, marker_shape_reach(mState.beginMarker) + 1, marker_shape_reach(mState.finalMarker) + 1});
+  }
   if (!std::isfinite(reach)) return 0;
   // The stroke's space to the device, as the chain after the stroker maps it.
   const bool world = !matrix_is_identity(mWorld);

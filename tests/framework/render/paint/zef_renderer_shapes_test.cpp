@@ -1306,6 +1306,46 @@ TEST(RendererShapes, SkipInvisibleLeavesOutOnlyWhatDrawsNothing) {
          rs.Line(hit, dx, dy, dx + 4, dy + 3);
          rs.ResetLineEnds();
        }},
+      // Line ends are left out by the shapes' reach from the path's points: a shape reaching
+      // far along and across the line (a curve's control points farther still), and the other
+      // end's shape kept while that end is turned off.
+      {"line ends of far-reaching shapes",
+       [](cRendererSurface& rs, cHitTest* hit, double dx, double dy) {
+         rs.SetLineWidth(1.5);
+         rs.AddBeginMarkerVertex(CUSTOM_MOVE_TO, -2, -1, 0, 0, 0, 0);
+         rs.AddBeginMarkerVertex(CUSTOM_LINE_TO, 26, 3, 0, 0, 0, 0);
+         rs.AddBeginMarkerVertex(CUSTOM_CURVE4, 10, 30, -4, 26, -3, 4);
+         rs.AddBeginMarkerVertex(CUSTOM_CLOSE, 0, 0, 0, 0, 0, 0);
+         rs.AddFinalMarkerVertex(CUSTOM_MOVE_TO, 0, -3, 0, 0, 0, 0);
+         rs.AddFinalMarkerVertex(CUSTOM_LINE_TO, -3, -21, 0, 0, 0, 0);
+         rs.AddFinalMarkerVertex(CUSTOM_LINE_TO, 3, -2, 0, 0, 0, 0);
+         rs.AddFinalMarkerVertex(CUSTOM_CLOSE, 0, 0, 0, 0, 0, 0);
+         rs.Line(hit, dx, dy, dx + 3, dy - 2);
+         rs.ResetLineEnds();
+       }},
+      {"a far-reaching end turned off",
+       [](cRendererSurface& rs, cHitTest* hit, double dx, double dy) {
+         rs.SetLineWidth(2);
+         rs.AddBeginMarkerVertex(CUSTOM_MOVE_TO, 0, -2, 0, 0, 0, 0);
+         rs.AddBeginMarkerVertex(CUSTOM_LINE_TO, 64, -48, 0, 0, 0, 0);
+         rs.AddBeginMarkerVertex(CUSTOM_LINE_TO, 0, 2, 0, 0, 0, 0);
+         rs.AddBeginMarkerVertex(CUSTOM_CLOSE, 0, 0, 0, 0, 0, 0);
+         rs.NoBeginMarker();
+         rs.SetDefaultFinalMarker();
+         rs.Line(hit, dx, dy, dx + 4, dy + 1);
+         rs.ResetLineEnds();
+       }},
+      {"dashed line with arrow heads",
+       [](cRendererSurface& rs, cHitTest* hit, double dx, double dy) {
+         rs.SetLineWidth(2);
+         rs.AddDash(3, 2);
+         rs.SetDefaultLineEnds();
+         rs.SetMarkerSize(12);
+         const double points[] = {dx, dy, dx + 9, dy + 4, dx + 2, dy + 8};
+         rs.Polyline(points, 3, hit);
+         rs.ResetLineEnds();
+         rs.ClearDashes(true);
+       }},
       {"curve inside far control points",
        [](cRendererSurface& rs, cHitTest* hit, double dx, double dy) {
          cPath path;
