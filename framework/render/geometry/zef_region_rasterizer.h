@@ -17,8 +17,8 @@
 // path are the path's own moved, so they are swept once; the overlap measure is kept for each
 // place apart (cRegionMeasure), since its arithmetic in doubles is not exact under a move.
 // Where a clip box cuts the path, the clipper's cut points are worked out in doubles in each
-// place and may round apart: the moved path is then added to a probe (check_moved), and its
-// rows are given only when the probe's clipped edges are the path's own moved.
+// place and may round differently: the moved path is then added to a probe (check_moved), and
+// its rows are given only when the probe's clipped edges are the path's own moved.
 //
 // It is a drop-in for agg::rasterizer_scanline_aa<agg::rasterizer_sl_clip_dbl> wherever
 // the caller holds this type (the add_path, sweep and clip calls are hidden, not virtual).

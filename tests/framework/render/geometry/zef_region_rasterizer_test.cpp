@@ -225,10 +225,10 @@ TEST(RegionRasterizer, SharedSweepGivesTheMovedPathsOwnRows) {
 // A path that the paint's clip box cuts, moved into a mask that cuts it at the same lines:
 // the clipper works out the cut points in each place in doubles. Where its edges in
 // subpixels come out the same, moved, the mask gets the moved path's own rows byte for byte
-// (overlaps measured in each place); where a cut point rounds apart, the mask is given
+// (overlaps measured in each place); where a cut point rounds differently, the mask is given
 // nothing and the paint is as it was. Cut at each side and corner, across the whole box, at
 // whole pixels and fractions, from negative places and far ones, strokes whose outlines
-// overlap (measured rows) and an even-odd star, and a slope whose cut rounds apart between
+// overlap (measured rows) and an even-odd star, and a slope whose cut rounds differently in
 // the two places (the paint's rows moved would not be the moved path's).
 TEST(RegionRasterizer, CutPathsShareTheirRowsOnlyWhereTheirEdgesMoveAlike) {
   struct rCase {
@@ -273,7 +273,7 @@ TEST(RegionRasterizer, CutPathsShareTheirRowsOnlyWhereTheirEdgesMoveAlike) {
   // that rounds to 64 + 2^-9, half a subpixel (rounded up); moved to 0 it stays below (rounded
   // down). The side's cover on that row differs by a subpixel, left of the slope.
   const double tiny = std::ldexp(1, -39);
-  cases.push_back({"a cut that rounds apart", polygon({-1 + tiny, 64, 511 + tiny, 65, 50.5, 90}), false, false});
+  cases.push_back({"a cut that rounds differently", polygon({-1 + tiny, 64, 511 + tiny, 65, 50.5, 90}), false, false});
   int shared_count = 0;
   for (rCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -708,11 +708,11 @@ TEST(RendererShapes, SharedHitSweepsRecordAsTheirOwnPasses) {
 // Where the surface's edges (or a smaller device clip) cut a source, the mask laid out over
 // what is visible, the hit test takes the paint's rows once the clipped edges are checked to
 // be the recording's moved: surface and mask byte for byte those of painting and recording
-// apart. Cut at each edge and corner, on whole pixels and at fractions, enlarged eight times
-// as a zoomed view draws (lines with heads across the surface, heads cut, a dashed ring and a
-// zigzag whose outlines overlap on cut rows), under a device clip, a clip (the mask's place
-// and the paint's clip then cut apart), and a slope whose cut point rounds apart in the two
-// places (the recording sweeps on its own).
+// each on its own. Cut at each edge and corner, on whole pixels and at fractions, enlarged
+// eight times as a zoomed view draws (lines with heads across the surface, heads cut, a
+// dashed ring and a zigzag whose outlines overlap on cut rows), under a device clip, a clip
+// (the mask's place and the paint's clip then cut unalike), and a slope whose cut point
+// rounds differently in the two places (the recording sweeps on its own).
 TEST(RendererShapes, SharedHitSweepsOfCutSourcesRecordAsTheirOwnPasses) {
   const auto scaled = [](std::function<void(cRendererSurface&, cHitTest&)> draw) {
     return [draw](cRendererSurface& rs, cHitTest& h) {
@@ -727,7 +727,7 @@ TEST(RendererShapes, SharedHitSweepsOfCutSourcesRecordAsTheirOwnPasses) {
     };
   };
   const double tiny = std::ldexp(1, -39);
-  const double rounds_apart[] = {-1 + tiny, 64, 511 + tiny, 65, 50.5, 89.5};
+  const double rounds_differently[] = {-1 + tiny, 64, 511 + tiny, 65, 50.5, 89.5};
   const std::vector<rDrawCase> cases = {
       {"over the left", [](cRendererSurface& rs, cHitTest& h) { rs.Ellipse(&h, 10.3, 40.7, 30.2, 20.1); }},
       {"over the top", [](cRendererSurface& rs, cHitTest& h) { rs.Ellipse(&h, 60.7, 5.3, 30.4, 20.2); }},
@@ -765,9 +765,9 @@ TEST(RendererShapes, SharedHitSweepsOfCutSourcesRecordAsTheirOwnPasses) {
          rs.Ellipse(&h, 110.6, 45.2, 30.1, 20.9);
          rs.ResetClip(true);
        }},
-      {"a cut that rounds apart", [&rounds_apart](cRendererSurface& rs, cHitTest& h) {
+      {"a cut that rounds differently", [&rounds_differently](cRendererSurface& rs, cHitTest& h) {
          rs.NoPen();
-         rs.Polygon(rounds_apart, 3, &h);
+         rs.Polygon(rounds_differently, 3, &h);
        }},
   };
   expect_switch_draws_alike(cases, {1.0, 2.5, 7.0}, &cRendererSurface::ShareHitSweeps);
