@@ -316,8 +316,9 @@ class cRegionRasterizer : public cCellRasterizer {
   // would sweep, byte for byte: AGG's cells of the one are the other's moved, and each
   // overlap measure is made from its own (exact) coordinates. The caller sees to it that the
   // path's box lies within this clip box and, moved, within that one, and that every
-  // coordinate and the move lie within [0, 2^20) (then rounding to subpixels moves with them).
-  // Only a sweep into a scan line of covers (anti-aliased) gives them; rows null ends it.
+  // coordinate and the move lie within [0, 2^20) (then rounding to subpixels moves with them),
+  // or else calls check_moved. Only a sweep into a scan line of covers (anti-aliased) gives
+  // them; rows null ends it.
   void share_moved(int dx, int dy, int width, int height, cMovedRows* rows) {
     Close();
     mMovedRows = rows;
