@@ -75,6 +75,17 @@ void cCellRasterizer::line(int x1, int y1, int x2, int y2) {
   mEdges.push_back({x1, y1, x2, y2});
 }
 
+bool cCellRasterizer::edges_moved_from(const cCellRasterizer& from, int dx, int dy) const {
+  if (mEdges.size() != from.mEdges.size()) return false;
+  const int64_t mx = int64_t(dx) * cnSubScale, my = int64_t(dy) * cnSubScale;
+  for (size_t i = 0; i < mEdges.size(); ++i) {
+    const rEdge& a = mEdges[i];
+    const rEdge& b = from.mEdges[i];
+    if (a.x1 != b.x1 - mx || a.y1 != b.y1 - my || a.x2 != b.x2 - mx || a.y2 != b.y2 - my) return false;
+  }
+  return true;
+}
+
 void cCellRasterizer::sort() {
   if (mAutoClose) close_polygon();
   if (mSorted) return;

@@ -127,6 +127,9 @@ class cCellRasterizer {
 
   // What the clipper hands over: an edge in subpixels (its name is the clipper's).
   void line(int x1, int y1, int x2, int y2);
+  // Whether the edges the clipper handed over, in order, are from's moved by (-dx, -dy)
+  // pixels: AGG's cells of the two are then the same, moved, and so is every row they sweep.
+  bool edges_moved_from(const cCellRasterizer& from, int dx, int dy) const;
 
  private:
   struct rEdge {

@@ -16,6 +16,9 @@
 // (share_moved: the hit mask a drawing records beside its paint): AGG's cells of the moved
 // path are the path's own moved, so they are swept once; the overlap measure is kept for each
 // place apart (cRegionMeasure), since its arithmetic in doubles is not exact under a move.
+// Where a clip box cuts the path, the clipper's cut points are worked out in doubles in each
+// place and may round differently: the moved path is then added to a probe (check_moved), and
+// its rows are given only when the probe's clipped edges are the path's own moved.
 //
 // It is a drop-in for agg::rasterizer_scanline_aa<agg::rasterizer_sl_clip_dbl> wherever
 // the caller holds this type (the add_path, sweep and clip calls are hidden, not virtual).
@@ -33,6 +36,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // Sub-rows of a pixel row whose winding number leaves {0, s}.
@@ -307,6 +311,7 @@ class cRegionRasterizer : public cCellRasterizer {
     mHas = false;
     mSwept = false;
     mMovedRows = nullptr;
+    mChecked = mMovedGiven = false;
   }
   void filling_rule(agg::filling_rule_e rule) {
     tBase::filling_rule(rule);
@@ -353,14 +358,39 @@ class cRegionRasterizer : public cCellRasterizer {
   // would sweep, byte for byte: AGG's cells of the one are the other's moved, and each
   // overlap measure is made from its own (exact) coordinates. The caller sees to it that the
   // path's box lies within this clip box and, moved, within that one, and that every
-  // coordinate and the move lie within [0, 2^20) (then rounding to subpixels moves with them).
-  // Only a sweep into a scan line of covers (anti-aliased) gives them; rows null ends it.
+  // coordinate and the move lie within [0, 2^20) (then rounding to subpixels moves with them),
+  // or else calls check_moved. Only a sweep into a scan line of covers (anti-aliased) gives
+  // them; rows null ends it.
   void share_moved(int dx, int dy, int width, int height, cMovedRows* rows) {
     Close();
     mMovedRows = rows;
+    mChecked = mMovedGiven = false;
     mMoveX = dx, mMoveY = dy;
     mMoveWidth = width, mMoveHeight = height;
   }
+  // After share_moved, for a path whose move is not known to be exact (a clip box cuts it,
+  // or a coordinate lies outside [0, 2^20)): moved is the path as the caller would add it to
+  // this rasteriser with the clip box (0, 0, width, height), and it is added so to a probe.
+  // The sweep then gives the rows only when the probe's clipped edges in subpixels are this
+  // path's moved (so are AGG's cells), and the moved path's overlap measure is the probe's,
+  // made from the moved coordinates themselves; moved_shared tells whether it gave them.
+  template <class VertexSource>
+  void check_moved(VertexSource& moved, unsigned path_id = 0) {
+    if (!mProbe) mProbe = std::make_unique<cRegionRasterizer>();
+    cRegionRasterizer& probe = *mProbe;
+    probe.clip_box(0, 0, mMoveWidth, mMoveHeight);
+    probe.reset();
+    probe.mOwn.steadyRows = mOwn.steadyRows;
+    probe.mOwn.quickProbes = mOwn.quickProbes;
+    probe.mOwn.spareNested = mOwn.spareNested;
+    probe.add_path(moved, path_id);
+    probe.Close();
+    probe.close_polygon();
+    mChecked = true;
+  }
+  // Whether the last sweep with share_moved gave the moved rows (a sweep that found no cells
+  // gives none, and the moved path, its edges the same, has none either).
+  bool moved_shared() const { return mMovedGiven; }
 
   template <class VertexSource>
   void add_path(VertexSource& vs, unsigned path_id = 0) {
@@ -388,14 +418,23 @@ class cRegionRasterizer : public cCellRasterizer {
     Close();
     mSwept = true;
     const bool any = tBase::rewind_scanlines();
+    if (mMovedRows && mChecked) {
+      if (mProbe->edges_moved_from(*this, mMoveX, mMoveY)) {
+        std::swap(mMoved, mProbe->mOwn);
+        mMoved.evenOdd = mOwn.evenOdd;
+      } else {
+        mMovedRows = nullptr;
+      }
+    }
+    mMovedGiven = mMovedRows != nullptr;
     // The moved path's own sweep would sort its edges from the order they were added in into
     // the same order as the path's (every comparison sees the same, exact differences), and
     // work out the same slopes: the copy is made after the path's edges were put in order.
-    if (any && mMovedRows && mOwn.quickProbes) mOwn.Order();
-    if (any && mMovedRows && mOwn.Spared()) {
+    if (any && mMovedRows && !mChecked && mOwn.quickProbes) mOwn.Order();
+    if (any && mMovedRows && !mChecked && mOwn.Spared()) {
       mMoved.Unmeasured();
     } else if (any && mMovedRows) {
-      mMoved.Moved(mOwn, mMoveX, mMoveY, mMoveWidth, mMoveHeight);
+      if (!mChecked) mMoved.Moved(mOwn, mMoveX, mMoveY, mMoveWidth, mMoveHeight);
       mMoved.Prepare(min_y() - mMoveY, max_y() - mMoveY);
     }
     if (any) mOwn.Prepare(min_y(), max_y());
@@ -522,6 +561,10 @@ class cRegionRasterizer : public cCellRasterizer {
   }
 
   cRegionMeasure mOwn, mMoved;
+  // check_moved's rasteriser of the moved path, whose sweep is never run, and whether the
+  // moved rows wait for its check; whether the last sweep gave them.
+  std::unique_ptr<cRegionRasterizer> mProbe;
+  bool mChecked = false, mMovedGiven = false;
   int mGamma[aa_scale] = {};
   size_t mFirstEdge = 0;  // the current outline's first edge
   agg::scanline_u8 mRowLine;

@@ -72,6 +72,25 @@ bool keep_vertices(rVertexSource& source, std::vector<rRendererPipeline::rMarkVe
 // (24 bytes a vertex, room the pipeline holds on to).
 constexpr size_t cnWalkMaxVertices = 1 << 14;
 
+// How far a marker shape's points (its curves' control points too) lie from its origin at
+// most: the shape, turned and flattened, keeps within that of where it is placed. Not finite
+// when a point is not.
+double marker_shape_reach(const cCustomPath& shape) {
+  double reach = 0;
+  for (int32_t i = 1; i <= shape.Count(); ++i) {
+    const rCustomPathItem& item = *shape.At(i);
+    const int points = item.command == CUSTOM_CURVE4 ? 3 : item.command == CUSTOM_CURVE3 ? 2 : 1;
+    const double xs[3] = {item.p1x, item.p2x, item.p3x}, ys[3] = {item.p1y, item.p2y, item.p3y};
+    if (item.command == CUSTOM_CLOSE) continue;
+    for (int k = 0; k < points; ++k) {
+      const double r = std::hypot(xs[k], ys[k]);
+      if (!std::isfinite(r)) return HUGE_VAL;
+      reach = std::max(reach, r);
+    }
+  }
+  return reach;
+}
+
 // A path as a source (the flattened vertex marks).
 using tPathSource = tVertexSource<agg::path_storage>;
 
@@ -306,6 +325,18 @@ struct rMaskRows final : cRegionRasterizer::cMovedRows {
   }
 };
 
+// Whether the rasteriser's clip box and the hit mask's place cut the source's box alike on
+// every side (each leaves it whole there, or both cut it at one line).
+bool cuts_alike(const cRegionRasterizer& rasterizer, const rRectD& box, int32_t mask_x, int32_t mask_y,
+                int32_t mask_width, int32_t mask_height) {
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  if (!rasterizer.clip_box_given(x1, y1, x2, y2)) return false;
+  const double mx1 = mask_x, my1 = mask_y;
+  const double mx2 = mx1 + mask_width, my2 = my1 + mask_height;
+  return std::max(box.x1, x1) == std::max(box.x1, mx1) && std::max(box.y1, y1) == std::max(box.y1, my1) &&
+         std::min(box.x2, x2) == std::min(box.x2, mx2) && std::min(box.y2, y2) == std::min(box.y2, my2);
+}
+
 // Renders a sweep's rows and keeps them for a replay (cRendererSurface::cSweepsKept).
 struct rKeepingRenderer {
   tSolidRowRenderer<rRendererPipeline::tBase>& solid;
@@ -423,20 +454,31 @@ void cRendererSurface::PaintSolid(rVertexSource& source, bool is_fill, unsigned 
     // subpixels then moves with them); the rasteriser measures the overlaps of each in its
     // own coordinates.
     constexpr double cnModerate = 1 << 20;
-    const bool shared = share && !mEffectBitmap && share->maskX >= 0 && share->maskY >= 0 &&
-                        share->box.x2 < cnModerate && share->box.y2 < cnModerate &&
-                        share->box.x1 >= share->maskX && share->box.y1 >= share->maskY &&  // so >= 0
-                        share->box.x2 <= double(share->maskX) + share->maskWidth &&
-                        share->box.y2 <= double(share->maskY) + share->maskHeight &&
-                        p.rasterizer.clip_holds(share->box.x1, share->box.y1, share->box.x2, share->box.y2);
-    if (shared) {
+    const bool exact = share && share->maskX >= 0 && share->maskY >= 0 && share->box.x2 < cnModerate &&
+                       share->box.y2 < cnModerate && share->box.x1 >= share->maskX &&
+                       share->box.y1 >= share->maskY &&  // so >= 0
+                       share->box.x2 <= double(share->maskX) + share->maskWidth &&
+                       share->box.y2 <= double(share->maskY) + share->maskHeight &&
+                       p.rasterizer.clip_holds(share->box.x1, share->box.y1, share->box.x2, share->box.y2);
+    // A source that the window cuts at a high zoom: where the paint's clip box and the mask
+    // cut its box alike, the recording's clipped edges are mostly the paint's moved, and the
+    // rasteriser checks that they are before it gives the mask the paint's rows.
+    const bool cut_alike = share && !exact && cuts_alike(p.rasterizer, share->box, share->maskX, share->maskY,
+                                                                share->maskWidth, share->maskHeight);
+    if (share && !mEffectBitmap && (exact || cut_alike)) {
       rCoverageFormat pixels(share->hit->MaskPixels());
       agg::renderer_base<rCoverageFormat> mask(pixels);
       rMaskRows rows(mask, agg::gray8(mState.masterAlpha, 255));
       p.rasterizer.share_moved(share->maskX, share->maskY, share->maskWidth, share->maskHeight, &rows);
+      if (!exact) {
+        // The source as the recording would add it (RasterizeHit).
+        p.hitShift = {1, 0, 0, 1, -double(share->maskX), -double(share->maskY)};
+        p.hitLink.Bind(&p.hitTransformer, from);
+        p.rasterizer.check_moved(p.hitLink, path_id);
+      }
       sweep();
+      share->done = p.rasterizer.moved_shared();
       p.rasterizer.share_moved(0, 0, 0, 0, nullptr);
-      share->done = true;
     } else {
       sweep();
     }
@@ -1112,14 +1154,19 @@ double cRendererSurface::StrokeReach() const {
 }
 
 int cRendererSurface::StrokeBoxAgainst(const rRectD& area) {
-  // What the vertices cannot bound: snapped points, markers and effects drawn beyond the
+  // What the vertices cannot bound: snapped points, vertex marks and effects drawn beyond the
   // stroke, and mappings that bend.
-  if (mState.pixelSnapOn || mState.markersOn || mState.vertexMarkersOn || mState.effectOn) return 0;
+  if (mState.pixelSnapOn || mState.vertexMarkersOn || mState.effectOn) return 0;
   if (mState.pipelineTransforms && mNonAffine) return 0;
   rRendererPipeline& p = *mPipeline;
   const bool dashed = mState.lineStyle == LINE_DASHED;
-  // A pixel more than the stroke's reach for its rounding.
-  const double reach = StrokeReach() + 1;
+  // A pixel more than the stroke's reach for its rounding. Line ends are their shapes turned
+  // and placed on the path's vertices (its ends): they keep within their shapes' reach of
+  // those, whichever of the two shapes the marker generator takes.
+  double reach = StrokeReach() + 1;
+  if (mState.markersOn) {
+    reach = std::max({reach, marker_shape_reach(mState.beginMarker) + 1, marker_shape_reach(mState.finalMarker) + 1});
+  }
   if (!std::isfinite(reach)) return 0;
   // The stroke's space to the device, as the chain after the stroker maps it.
   const bool world = !matrix_is_identity(mWorld);

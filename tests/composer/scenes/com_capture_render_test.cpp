@@ -378,7 +378,8 @@ TEST_F(CaptureRender, PicturesCoveredByLaterOpaqueOnesDrawAsWhenDrawnWhole) {
 // Windows over all of a composition of shapes (bordered, shadowed, turned), lines with
 // heads, callouts and text boxes show the same pixels and every hit area answers the same
 // as when everything is drawn (an arrow head reaching into the window from a line that
-// stays outside it too).
+// stays outside it too); and with the hit tests taking the paint's sweeps where the window
+// cuts a shape, the same as with every recording swept on its own.
 std::vector<int64_t> hit_area(const cHitTest* hit);
 
 TEST_F(CaptureRender, AtHighZoomWhatIsLeftOutOfTheWindowNeitherShowsNorHits) {
@@ -431,11 +432,12 @@ TEST_F(CaptureRender, AtHighZoomWhatIsLeftOutOfTheWindowNeitherShowsNorHits) {
   for (int32_t wy = 0; wy + wh <= lh; wy += 470) {
     for (int32_t wx = 0; wx + ww <= lw; wx += 390) {
       SCOPED_TRACE(testing::Message() << "window at " << wx << ", " << wy);
-      // Everything drawn; skipping, the curved shapes asking by their boxes first or not.
-      std::vector<uint8_t> answers[3];
-      std::vector<std::vector<int64_t>> areas[3];
-      tCapBitmap pictures[3];
-      for (int skip = 0; skip < 3; ++skip) {
+      // Everything drawn; skipping, the curved shapes asking by their boxes first or not;
+      // skipping with the box first and every recording swept on its own.
+      std::vector<uint8_t> answers[4];
+      std::vector<std::vector<int64_t>> areas[4];
+      tCapBitmap pictures[4];
+      for (int skip = 0; skip < 4; ++skip) {
         pictures[skip] = solid(ww, wh, {0, 0, 0, 0});
         cSurfaceBitmap surface;
         cRendererSurface rs;
@@ -443,7 +445,8 @@ TEST_F(CaptureRender, AtHighZoomWhatIsLeftOutOfTheWindowNeitherShowsNorHits) {
         rs.SetOrigin(-wx, -wy);
         EXPECT_TRUE(rs.Attach(&surface));
         rs.SetSkipInvisible(skip > 0);
-        rs.AskWithBoxFirst(skip == 2);
+        rs.AskWithBoxFirst(skip >= 2);
+        rs.ShareHitSweeps(skip < 3);
         scene->RenderCanvas(rs, lw, lh);
         rs.Detach();
         for (rCapEntry* e = gCapture->FirstEntry(); e; e = gCapture->NextEntry(e))
@@ -455,11 +458,12 @@ TEST_F(CaptureRender, AtHighZoomWhatIsLeftOutOfTheWindowNeitherShowsNorHits) {
               for (int32_t x = wx - 2; x < wx + ww + 2; x += 2) answers[skip].push_back(hit->HitAt(x, y));
           }
       }
-      for (int skip = 1; skip < 3; ++skip) {
+      for (int skip = 1; skip < 4; ++skip) {
         EXPECT_EQ(std::memcmp(pictures[0]->Data(), pictures[skip]->Data(), size_t(pictures[0]->DataSize())), 0);
         EXPECT_TRUE(answers[0] == answers[skip]);
       }
       EXPECT_TRUE(areas[1] == areas[2]);
+      EXPECT_TRUE(areas[2] == areas[3]);
     }
   }
 }

@@ -115,9 +115,11 @@ struct rGrey {
 };
 
 // The path swept into a surface of side x side (the paint) and, with share, moved by (-dx,
-// -dy) into a mask of width x height.
+// -dy) into a mask of width x height; with shared, the move checked (check_moved) and whether
+// the mask was given the rows.
 template <class Source>
-void sweep_into(Source& path, rGrey& paint, rGrey* mask, int dx, int dy, bool even_odd, bool steady = true) {
+void sweep_into(Source& path, rGrey& paint, rGrey* mask, int dx, int dy, bool even_odd, bool steady = true,
+                bool* shared = nullptr) {
   agg::renderer_scanline_aa_solid<agg::renderer_base<agg::pixfmt_gray8>> solid(paint.base);
   solid.color(agg::gray8(255));
   cRegionRasterizer rasterizer;
@@ -129,9 +131,15 @@ void sweep_into(Source& path, rGrey& paint, rGrey* mask, int dx, int dy, bool ev
   if (mask) {
     sink.emplace(mask->base);
     rasterizer.share_moved(dx, dy, int(mask->base.width()), int(mask->base.height()), &*sink);
+    if (shared) {
+      agg::trans_affine_translation shift(-dx, -dy);
+      agg::conv_transform<Source> moved(path, shift);
+      rasterizer.check_moved(moved);
+    }
   }
   agg::scanline_p8 line;
   agg::render_scanlines(rasterizer, line, solid);
+  if (shared) *shared = rasterizer.moved_shared();
 }
 
 // A stroke of the points (x, y pairs) of the given width.
@@ -212,6 +220,90 @@ TEST(RegionRasterizer, SharedSweepGivesTheMovedPathsOwnRows) {
     }
   }
   EXPECT_GT(measured, 0);
+}
+
+// A path that the paint's clip box cuts, moved into a mask that cuts it at the same lines:
+// the clipper works out the cut points in each place in doubles. Where its edges in
+// subpixels come out the same, moved, the mask gets the moved path's own rows byte for byte
+// (overlaps measured in each place); where a cut point rounds differently, the mask is given
+// nothing and the paint is as it was. Cut at each side and corner, across the whole box, at
+// whole pixels and fractions, from negative places and far ones, strokes whose outlines
+// overlap (measured rows) and an even-odd star, and a slope whose cut rounds differently in
+// the two places (the paint's rows moved would not be the moved path's).
+TEST(RegionRasterizer, CutPathsShareTheirRowsOnlyWhereTheirEdgesMoveAlike) {
+  struct rCase {
+    const char* name;
+    agg::path_storage path;
+    bool evenOdd = false;
+    bool alike = true;
+  };
+  const auto polygon = [](std::initializer_list<double> points) {
+    agg::path_storage path;
+    const double* p = points.begin();
+    path.move_to(p[0], p[1]);
+    for (size_t i = 2; i + 1 < points.size(); i += 2) path.line_to(p[i], p[i + 1]);
+    path.close_polygon();
+    return path;
+  };
+  std::vector<rCase> cases;
+  cases.push_back({"over the left", polygon({-30.3, 20.7, 40.2, 10.1, 35.6, 60.9})});
+  cases.push_back({"over the top", polygon({20.7, -30.3, 70.4, 40.2, 10.1, 35.6})});
+  cases.push_back({"over the right", polygon({60.3, 20.7, 140.2, 30.1, 75.6, 80.9})});
+  cases.push_back({"over the bottom", polygon({20.7, 60.3, 70.4, 50.2, 40.1, 135.6})});
+  cases.push_back({"over the top left corner", polygon({-20.5, -10.25, 50.75, 20.5, 30.25, 60.75})});
+  cases.push_back({"over the bottom right corner", polygon({50.5, 40.25, 130.75, 90.5, 70.25, 160.75})});
+  cases.push_back({"on whole pixels over two sides", polygon({-20, 30, 120, 10, 120, 70, -20, 90})});
+  cases.push_back({"across the whole box", polygon({-50.3, -40.6, 150.2, -30.1, 140.7, 160.4, -45.9, 140.8})});
+  cases.push_back({"far off on the left", polygon({-3e6 + 0.3, 20.6, 60.2, 25.4, 55.1, 70.9})});
+  cases.push_back({"stroke over the right, its outlines overlapping",
+                   stroked({60.5, 70.2, 80.7, 15.1, 100.9, 70.3, 121.05, 15.6, 141.2, 70.9}, 7.3, false)});
+  cases.push_back({"ring over the bottom left corner", ring(6.37, 95.61, 9.2, 22.3)});
+  cases.push_back({"zigzag over the top, round joins and caps",
+                   stroked({10.5, 20.2, 24.7, -35.1, 38.9, 20.3, 53.05, -35.6, 67.2, 20.9}, 6.1, false, agg::round_join,
+                           agg::round_cap)});
+  {
+    agg::path_storage star;
+    const double points[] = {32, 3, 39, 25, 62, 25, 44, 39, 51, 61, 32, 47, 13, 61, 20, 39, 2, 25, 25, 25};
+    star.move_to(points[0] * 2 - 30.63, points[1] * 2 - 20.79);
+    for (int i = 2; i < 20; i += 2) star.line_to(points[i] * 2 - 30.63, points[i + 1] * 2 - 20.79);
+    star.close_polygon();
+    cases.push_back({"star over the top left, even-odd", star, true});
+  }
+  // From (-1 + 2^-39, 64) to (511 + 2^-39, 65) the left side cuts at 64 + 2^-9 - 2^-48: at 64
+  // that rounds to 64 + 2^-9, half a subpixel (rounded up); moved to 0 it stays below (rounded
+  // down). The side's cover on that row differs by a subpixel, left of the slope.
+  const double tiny = std::ldexp(1, -39);
+  cases.push_back({"a cut that rounds differently", polygon({-1 + tiny, 64, 511 + tiny, 65, 50.5, 90}), false, false});
+  int shared_count = 0;
+  for (rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    ASSERT_TRUE(agg::bounding_rect_single(c.path, 0, &x1, &y1, &x2, &y2));
+    // The mask as a hit test lays it out: the path's pixels cut to the paint's box.
+    const int dx = std::max(int(std::floor(x1)), 0), dy = std::max(int(std::floor(y1)), 0);
+    const int width = std::min(int(std::ceil(x2)), cnPaint) - dx, height = std::min(int(std::ceil(y2)), cnPaint) - dy;
+    ASSERT_TRUE(width > 0 && height > 0);
+    rGrey paint(cnPaint, cnPaint), alone(cnPaint, cnPaint), mask(width, height), own(width, height);
+    bool shared = false;
+    sweep_into(c.path, paint, &mask, dx, dy, c.evenOdd, true, &shared);
+    sweep_into(c.path, alone, nullptr, 0, 0, c.evenOdd);
+    agg::trans_affine_translation shift(-dx, -dy);
+    agg::conv_transform<agg::path_storage> moved(c.path, shift);
+    sweep_into(moved, own, nullptr, 0, 0, c.evenOdd);
+    EXPECT_EQ(paint.pixels, alone.pixels);
+    EXPECT_EQ(shared, c.alike);
+    if (shared) {
+      EXPECT_EQ(mask.pixels, own.pixels);
+      ++shared_count;
+    } else {
+      EXPECT_EQ(std::count(mask.pixels.begin(), mask.pixels.end(), 0), width * height);
+      // The paint's rows moved unchecked are not the moved path's.
+      rGrey unchecked(width, height), again(cnPaint, cnPaint);
+      sweep_into(c.path, again, &unchecked, dx, dy, c.evenOdd);
+      EXPECT_NE(unchecked.pixels, own.pixels);
+    }
+  }
+  EXPECT_EQ(shared_count, int(cases.size()) - 1);
 }
 
 // Rows where nothing starts or ends and every edge is upright take the probe of the row

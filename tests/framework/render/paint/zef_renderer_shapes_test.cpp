@@ -705,6 +705,74 @@ TEST(RendererShapes, SharedHitSweepsRecordAsTheirOwnPasses) {
   expect_switch_draws_alike(hit_cases(), {1.0, 2.5, 7.0}, &cRendererSurface::ShareHitSweeps);
 }
 
+// Where the surface's edges (or a smaller device clip) cut a source, the mask laid out over
+// what is visible, the hit test takes the paint's rows once the clipped edges are checked to
+// be the recording's moved: surface and mask byte for byte those of painting and recording
+// each on its own. Cut at each edge and corner, on whole pixels and at fractions, enlarged
+// eight times as a zoomed view draws (lines with heads across the surface, heads cut, a
+// dashed ring and a zigzag whose outlines overlap on cut rows), under a device clip, a clip
+// (the mask's place and the paint's clip then cut unalike), and a slope whose cut point
+// rounds differently in the two places (the recording sweeps on its own).
+TEST(RendererShapes, SharedHitSweepsOfCutSourcesRecordAsTheirOwnPasses) {
+  const auto scaled = [](std::function<void(cRendererSurface&, cHitTest&)> draw) {
+    return [draw](cRendererSurface& rs, cHitTest& h) {
+      rs.Scale(8, 8);
+      draw(rs, h);
+    };
+  };
+  const auto arrow = [](double x1, double y1, double x2, double y2) {
+    return [=](cRendererSurface& rs, cHitTest& h) {
+      rs.SetDefaultLineEnds();
+      rs.Line(&h, x1, y1, x2, y2);
+    };
+  };
+  const double tiny = std::ldexp(1, -39);
+  const double rounds_differently[] = {-1 + tiny, 64, 511 + tiny, 65, 50.5, 89.5};
+  const std::vector<rDrawCase> cases = {
+      {"over the left", [](cRendererSurface& rs, cHitTest& h) { rs.Ellipse(&h, 10.3, 40.7, 30.2, 20.1); }},
+      {"over the top", [](cRendererSurface& rs, cHitTest& h) { rs.Ellipse(&h, 60.7, 5.3, 30.4, 20.2); }},
+      {"over the right", [](cRendererSurface& rs, cHitTest& h) { rs.Ellipse(&h, 110.6, 45.2, 30.1, 20.9); }},
+      {"over the bottom", [](cRendererSurface& rs, cHitTest& h) { rs.Ellipse(&h, 55.2, 85.6, 25.4, 18.3); }},
+      {"over the top left corner", [](cRendererSurface& rs, cHitTest& h) { rs.Ellipse(&h, 4.5, 3.25, 30, 20); }},
+      {"over the bottom right corner", [](cRendererSurface& rs, cHitTest& h) { rs.Ellipse(&h, 115.5, 85.75, 30, 20); }},
+      {"on whole pixels over two sides", [](cRendererSurface& rs, cHitTest& h) {
+         const double points[] = {-20, 30, 140, 10, 140, 70, -20, 85};
+         rs.Polygon(points, 4, &h);
+       }},
+      {"across the surface", [](cRendererSurface& rs, cHitTest& h) {
+         const double points[] = {-50.3, -40.6, 170.2, -30.1, 160.7, 130.4, -45.9, 120.8};
+         rs.Polygon(points, 4, &h);
+       }},
+      {"line across the surface", arrow(-40.25, 10.5, 160.75, 80.125)},
+      {"enlarged line with heads across the surface", scaled(arrow(-3.3, 2.1, 19.7, 14.6))},
+      {"enlarged line with heads from the left to the bottom", scaled(arrow(-5.25, 3.5, 9.5, 15.75))},
+      {"enlarged line with heads on whole pixels", scaled(arrow(-4, 2, 18, 10))},
+      {"enlarged line with a head cut by the right", scaled(arrow(4.3, 5.2, 15.1, 7.9))},
+      {"enlarged dashed ring over the top right", scaled([](cRendererSurface& rs, cHitTest& h) {
+         rs.AddDash(1.5, 0.75);
+         rs.Ellipse(&h, 13.2, 1.7, 4.3, 3.1);
+       })},
+      {"enlarged zigzag over the bottom, its outlines overlapping", scaled([](cRendererSurface& rs, cHitTest& h) {
+         const double zigzag[] = {1.5, 8.2, 3.7, 13.1, 5.9, 8.3, 8.05, 13.6, 10.2, 8.9};
+         rs.Polyline(zigzag, 5, &h);
+       })},
+      {"under a smaller device clip", [](cRendererSurface& rs, cHitTest& h) {
+         rs.SetDeviceClip(10, 5, 90, 70);
+         rs.Ellipse(&h, 80.6, 40.2, 30.1, 20.9);
+       }},
+      {"clipped", [](cRendererSurface& rs, cHitTest& h) {
+         rs.ClipToEllipse(100, 40, 40, 25);
+         rs.Ellipse(&h, 110.6, 45.2, 30.1, 20.9);
+         rs.ResetClip(true);
+       }},
+      {"a cut that rounds differently", [&rounds_differently](cRendererSurface& rs, cHitTest& h) {
+         rs.NoPen();
+         rs.Polygon(rounds_differently, 3, &h);
+       }},
+  };
+  expect_switch_draws_alike(cases, {1.0, 2.5, 7.0}, &cRendererSurface::ShareHitSweeps);
+}
+
 // A fill or stroke that is painted and recorded is walked once: the walk that finds its box
 // keeps its vertices, and the paint and the recording read them. The surface and the mask
 // are byte for byte those of walking the source again, over every recording of hit_cases
@@ -1237,6 +1305,46 @@ TEST(RendererShapes, SkipInvisibleLeavesOutOnlyWhatDrawsNothing) {
          rs.SetMarkerSize(16);
          rs.Line(hit, dx, dy, dx + 4, dy + 3);
          rs.ResetLineEnds();
+       }},
+      // Line ends are left out by the shapes' reach from the path's points: a shape reaching
+      // far along and across the line (a curve's control points farther still), and the other
+      // end's shape kept while that end is turned off.
+      {"line ends of far-reaching shapes",
+       [](cRendererSurface& rs, cHitTest* hit, double dx, double dy) {
+         rs.SetLineWidth(1.5);
+         rs.AddBeginMarkerVertex(CUSTOM_MOVE_TO, -2, -1, 0, 0, 0, 0);
+         rs.AddBeginMarkerVertex(CUSTOM_LINE_TO, 26, 3, 0, 0, 0, 0);
+         rs.AddBeginMarkerVertex(CUSTOM_CURVE4, 10, 30, -4, 26, -3, 4);
+         rs.AddBeginMarkerVertex(CUSTOM_CLOSE, 0, 0, 0, 0, 0, 0);
+         rs.AddFinalMarkerVertex(CUSTOM_MOVE_TO, 0, -3, 0, 0, 0, 0);
+         rs.AddFinalMarkerVertex(CUSTOM_LINE_TO, -3, -21, 0, 0, 0, 0);
+         rs.AddFinalMarkerVertex(CUSTOM_LINE_TO, 3, -2, 0, 0, 0, 0);
+         rs.AddFinalMarkerVertex(CUSTOM_CLOSE, 0, 0, 0, 0, 0, 0);
+         rs.Line(hit, dx, dy, dx + 3, dy - 2);
+         rs.ResetLineEnds();
+       }},
+      {"a far-reaching end turned off",
+       [](cRendererSurface& rs, cHitTest* hit, double dx, double dy) {
+         rs.SetLineWidth(2);
+         rs.AddBeginMarkerVertex(CUSTOM_MOVE_TO, 0, -2, 0, 0, 0, 0);
+         rs.AddBeginMarkerVertex(CUSTOM_LINE_TO, 64, -48, 0, 0, 0, 0);
+         rs.AddBeginMarkerVertex(CUSTOM_LINE_TO, 0, 2, 0, 0, 0, 0);
+         rs.AddBeginMarkerVertex(CUSTOM_CLOSE, 0, 0, 0, 0, 0, 0);
+         rs.NoBeginMarker();
+         rs.SetDefaultFinalMarker();
+         rs.Line(hit, dx, dy, dx + 4, dy + 1);
+         rs.ResetLineEnds();
+       }},
+      {"dashed line with arrow heads",
+       [](cRendererSurface& rs, cHitTest* hit, double dx, double dy) {
+         rs.SetLineWidth(2);
+         rs.AddDash(3, 2);
+         rs.SetDefaultLineEnds();
+         rs.SetMarkerSize(12);
+         const double points[] = {dx, dy, dx + 9, dy + 4, dx + 2, dy + 8};
+         rs.Polyline(points, 3, hit);
+         rs.ResetLineEnds();
+         rs.ClearDashes(true);
        }},
       {"curve inside far control points",
        [](cRendererSurface& rs, cHitTest* hit, double dx, double dy) {
