@@ -73,8 +73,9 @@ double approximation_scale_valid(double scale) {
 
 void rMarkerShapes::rewind(unsigned shape_id) {
   switch (shape_id) {
-    case 0: mShape = &mState->finalMarker; break;
-    case 1: mShape = &mState->beginMarker; break;
+    // A head turned off keeps its shape for when it is turned on again, and draws nothing.
+    case 0: mShape = mState->finalMarkerOn ? &mState->finalMarker : nullptr; break;
+    case 1: mShape = mState->beginMarkerOn ? &mState->beginMarker : nullptr; break;
     case 2: mShape = &mState->vertexMarker; break;
     default: mShape = nullptr; break;
   }

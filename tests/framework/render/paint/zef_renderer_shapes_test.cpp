@@ -261,14 +261,20 @@ TEST(RendererShapes, DefaultArrowHead) {
   }
 }
 
-// The final shape sits at each line's start, the begin shape at its end; a transparent
-// line colour paints and records neither the line nor its heads.
+// The final shape sits at each line's start, the begin shape at its end, and a head turned
+// off after it was set is not drawn; a transparent line colour paints and records neither
+// the line nor its heads.
 TEST(RendererShapes, LineEndsSitAtTheirEnds) {
   struct Case {
     const char* name;
     bool final_marker;
     bool begin_marker;
-  } cases[] = {{"final", true, false}, {"begin", false, true}, {"both", true, true}};
+    void (cRendererSurface::*turn_off)();  // after both heads were set
+  } cases[] = {{"final", true, false, nullptr},
+               {"begin", false, true, nullptr},
+               {"both", true, true, nullptr},
+               {"both set, begin turned off", true, false, &cRendererSurface::NoBeginMarker},
+               {"both set, final turned off", false, true, &cRendererSurface::NoFinalMarker}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     rCanvas canvas(100, 40);
@@ -276,8 +282,13 @@ TEST(RendererShapes, LineEndsSitAtTheirEnds) {
     rs.StoreLineColor(cnBlue);
     rs.SetLineWidth(2);
     rs.SetMarkerSize(4);  // a head 32 long, 24 wide
-    if (c.final_marker) rs.SetDefaultFinalMarker();
-    if (c.begin_marker) rs.SetDefaultBeginMarker();
+    if (c.turn_off) {
+      rs.SetDefaultLineEnds();
+      (rs.*c.turn_off)();
+    } else {
+      if (c.final_marker) rs.SetDefaultFinalMarker();
+      if (c.begin_marker) rs.SetDefaultBeginMarker();
+    }
     rs.Line(nullptr, 30, 20, 70, 20);
     // The point lies 16 behind the end along the line, the barbs 16 before it, 12 off it.
     // At the start: the head spans x 14..46 with the point at 14; at the end 54..86.
