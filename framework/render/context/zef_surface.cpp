@@ -450,16 +450,30 @@ __attribute__((target("avx2"))) void fill_words_wide(uint8_t* p, unsigned len, u
 
 // len copies of word from p on. With AVX2 a run of eight or more is 32-byte stores, which
 // cleared a 1920 x 1080 surface in a half to four fifths of the time of one string store a
-// row (measured with the surface in the cache and out of it); a short run is a loop of 8-byte
-// stores.
+// row (measured with the surface in the cache and out of it). A run below eight (a thin
+// stroke's inner pixels, mostly) is two stores from its ends, overlapping, without a loop;
+// a longer one without AVX2 is a loop of 8-byte stores.
 inline void fill_words(uint8_t* p, unsigned len, uint32_t word) {
+  const uint64_t pair = uint64_t(word) * 0x100000001ull;
+  if (len < 8) {
+    if (len >= 4) {
+      const uint64_t four[2] = {pair, pair};
+      std::memcpy(p, four, 16);
+      std::memcpy(p + 4 * size_t(len - 4), four, 16);
+    } else if (len >= 2) {
+      std::memcpy(p, &pair, 8);
+      std::memcpy(p + 4 * size_t(len - 2), &pair, 8);
+    } else if (len == 1) {
+      std::memcpy(p, &word, 4);
+    }
+    return;
+  }
 #if defined(__SSE2__)
-  if (len >= 8 && cpu_has_avx2()) {
+  if (cpu_has_avx2()) {
     fill_words_wide(p, len, word);
     return;
   }
 #endif
-  const uint64_t pair = uint64_t(word) * 0x100000001ull;
   unsigned i = 0;
   for (; i + 2 <= len; i += 2) std::memcpy(p + 4 * size_t(i), &pair, 8);
   if (i < len) std::memcpy(p + 4 * size_t(i), &word, 4);

@@ -434,6 +434,58 @@ TEST(Surface, OpaqueRunsFillAsAggDoes) {
   }
 }
 
+// Opaque runs each on a row of its own, so that a store past a run's end shows: every length
+// below eight and those about it (the short runs' overlapping stores), at the row's start,
+// within it and ending on its last pixel, as blend_hline under a full cover and as copy_hline.
+TEST(Surface, ShortOpaqueRunsFillOnlyTheirPixels) {
+  constexpr int32_t cnWidth = 24;
+  struct rRun {
+    int x;
+    unsigned len;
+  };
+  std::vector<rRun> runs;
+  for (unsigned len : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 15u, 16u, 17u}) {
+    for (int x : {0, 5, cnWidth - int(len)}) runs.push_back({x, len});
+  }
+  const int32_t rows = int32_t(runs.size()) * 2;
+  const agg::rgba8 opaque(10, 20, 30, 255);
+  for (const rFormat& f : cnFormats) {
+    if (f.bytes != 4) continue;
+    for (int32_t accessor : {ACCESSOR_PLAIN, ACCESSOR_PRE}) {
+      BitmapPtr ours = bitmap_of(cnWidth, rows, f.selector, coded_rgba);
+      BitmapPtr reference = bitmap_of(cnWidth, rows, f.selector, coded_rgba);
+      cSurfaceBitmap a;
+      ASSERT_TRUE(a.Bind(ours.get(), true));
+      cPixelAccess& fast = *a.Accessor(accessor);
+      for (size_t i = 0; i < runs.size(); ++i) {
+        fast.blend_hline(runs[i].x, int(2 * i), runs[i].len, opaque, 255);
+        fast.copy_hline(runs[i].x, int(2 * i + 1), runs[i].len, opaque);
+      }
+      auto agg_fill = [&](auto pixels) {
+        for (size_t i = 0; i < runs.size(); ++i) {
+          pixels.blend_hline(runs[i].x, int(2 * i), runs[i].len, opaque, 255);
+          pixels.copy_hline(runs[i].x, int(2 * i + 1), runs[i].len, opaque);
+        }
+      };
+      agg::rendering_buffer rows_of(reference->Data(), cnWidth, unsigned(rows), int(reference->Stride()));
+      const bool pre = accessor == ACCESSOR_PRE;
+      switch (f.code) {
+        case px32RGBA: pre ? agg_fill(agg::pixfmt_rgba32_pre(rows_of)) : agg_fill(agg::pixfmt_rgba32(rows_of)); break;
+        case px32BGRA: pre ? agg_fill(agg::pixfmt_bgra32_pre(rows_of)) : agg_fill(agg::pixfmt_bgra32(rows_of)); break;
+        case px32ARGB: pre ? agg_fill(agg::pixfmt_argb32_pre(rows_of)) : agg_fill(agg::pixfmt_argb32(rows_of)); break;
+        case px32ABGR: pre ? agg_fill(agg::pixfmt_abgr32_pre(rows_of)) : agg_fill(agg::pixfmt_abgr32(rows_of)); break;
+      }
+      for (size_t i = 0; i < runs.size(); ++i) {
+        for (int32_t row = int32_t(2 * i); row < int32_t(2 * i + 2); ++row) {
+          EXPECT_EQ(0, std::memcmp(ours->ScanLine(row), reference->ScanLine(row), size_t(cnWidth) * 4))
+              << int(f.code) << (pre ? " pre" : " plain") << ", row " << row << ": " << runs[i].len
+              << " pixels from " << runs[i].x;
+        }
+      }
+    }
+  }
+}
+
 // Translucent runs and spans of coverage, which the plain 32-bit accessors blend several
 // pixels at once: every pixel as AGG's formats blend it, for random pixels, colours,
 // coverages and lengths (the tails after whole groups of pixels included, with and without the
