@@ -7,7 +7,6 @@
 // In each pass the underline comes before the glyphs and the strike-out after them.
 #include <agg_bounding_rect.h>
 #include <agg_conv_segmentator.h>
-#include <agg_rasterizer_scanline_aa.h>
 #include <agg_scanline_u.h>
 #include <agg_conv_transform.h>
 #include <agg_path_storage.h>
@@ -26,6 +25,7 @@
 
 #include "framework/render/context/zef_renderer.h"
 #include "framework/render/context/zef_renderer_pipeline.h"
+#include "framework/render/geometry/zef_cell_store.h"
 #include "framework/render/geometry/zef_curves.h"
 #include "framework/render/geometry/zef_path.h"
 #include "framework/render/text/zef_font.h"
@@ -292,7 +292,8 @@ private:
   rMapped* mMapped = nullptr;  // the mapping of the last mapped mask, within mMappedFace
   rFace* mMappedFace = nullptr;
   size_t mBytes = 0;
-  agg::rasterizer_scanline_aa<agg::rasterizer_sl_clip_dbl> mRasterizer;
+  // AGG's sweep, a glyph's few hundred pixels summed in the store instead of sorted cells.
+  cCellRasterizer mRasterizer;
   agg::scanline_u8 mScanline;
 };
 
