@@ -386,6 +386,15 @@ void cRendererSurface::PaintSolid(rVertexSource& source, bool is_fill, unsigned 
       return;
     }
   }
+  if (!record && !share && !keeping && mState.antiAlias && UprightBoxes(source, is_fill) &&
+      p.uprightBoxes.Read(*from, path_id, p.rasterizer,
+                          own_rule ? mState.PenFillRule() == FILL_EVENODD : p.rasterizer.even_odd())) {
+    p.solid.attach(*p.target);
+    p.solid.color(c);
+    agg::render_scanlines(p.uprightBoxes, p.scanlinePacked, p.solid);
+    EndPaint();
+    return;
+  }
   p.rasterizer.add_path(*from, path_id);
   if (own_rule) {
     p.rasterizer.filling_rule(mState.PenFillRule() == FILL_EVENODD ? agg::fill_even_odd : agg::fill_non_zero);
@@ -728,6 +737,17 @@ void cRendererSurface::PaintAndRecord(rShapeCall& call, rVertexSource& source, b
     RasterizeHit(from, 0, call.hit, is_fill);
   }
   EndHit(call.hit);
+}
+
+bool cRendererSurface::UprightBoxes(const rVertexSource& source, bool is_fill) const {
+  // A straight line's stroke, dashed or not; its outlines are read only when they may be
+  // boxes at all, since reading runs the stroker a second time where they are not.
+  if (!mPixelBoxes || is_fill || mEffectBitmap || !mCurrentPath || &source != &StrokeSource()) return false;
+  const agg::path_storage& path = *mCurrentPath;
+  if (path.total_vertices() != 2) return false;
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  return agg::is_move_to(path.vertex(0, &x1, &y1)) && agg::is_line_to(path.vertex(1, &x2, &y2)) &&
+         (x1 == x2 || y1 == y2);
 }
 
 bool cRendererSurface::FindPixelBoxes(rVertexSource& source, bool is_fill, bool recording, rPixelBoxes& boxes) {
