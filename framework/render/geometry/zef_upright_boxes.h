@@ -84,16 +84,19 @@ class cUprightBoxes {
   bool rewind_scanlines() {
     mRow = mBoxes.empty() ? INT_MAX : mFirstRow;
     mNext = 0;
+    mWholeRow = INT_MIN;
     return !mBoxes.empty();
   }
   int min_x() const { return mMinX; }
   int max_x() const { return mMaxX; }
+  // The scan line is left as it was given back between calls: a row that a box crosses
+  // whole, after another such row of the same box, keeps the spans of the row before.
   template <class tScanline>
   bool sweep_scanline(tScanline& sl) {
     for (; mRow <= mLastRow; ++mRow) {
-      sl.reset_spans();
       if (mAlongX) {
         // Every box may reach into a row: their rows overlap, their columns do not.
+        sl.reset_spans();
         rRowSweep row;
         for (const rBox& b : mBoxes)
           if (b.rowTop <= mRow && mRow <= b.rowBottom) Cells(sl, row, b, mRow);
@@ -109,8 +112,17 @@ class cUprightBoxes {
           mRow = b.rowTop - 1;
           continue;
         }
+        const bool whole = b.y1 <= mRow << agg::poly_subpixel_shift && (mRow + 1) << agg::poly_subpixel_shift <= b.y2;
+        if (whole && mWholeRow == mRow - 1 && mWholeBox == mNext && sl.num_spans()) {
+          mWholeRow = mRow;
+          sl.finalize(mRow++);
+          return true;
+        }
+        sl.reset_spans();
         rRowSweep row;
         Cells(sl, row, b, mRow);
+        mWholeRow = whole ? mRow : INT_MIN;
+        mWholeBox = mNext;
       }
       if (sl.num_spans()) {
         sl.finalize(mRow++);
@@ -188,7 +200,7 @@ class cUprightBoxes {
     int cover = 0;
     int next = INT_MAX;
   };
-  unsigned Alpha(int area) const {
+  [[gnu::always_inline]] unsigned Alpha(int area) const {
     int cover = area >> (agg::poly_subpixel_shift * 2 + 1 - 8);
     if (cover < 0) cover = -cover;
     if (mEvenOdd) {
@@ -200,7 +212,7 @@ class cUprightBoxes {
   }
   // A group of the row's cells at x, summed, as the rasteriser's sweep takes it.
   template <class tScanline>
-  void Group(tScanline& sl, rRowSweep& row, int x, int cover, int area) const {
+  [[gnu::always_inline]] void Group(tScanline& sl, rRowSweep& row, int x, int cover, int area) const {
     if (x > row.next) {
       const unsigned alpha = Alpha(row.cover << (agg::poly_subpixel_shift + 1));
       if (alpha) sl.add_span(row.next, unsigned(x - row.next), alpha);
@@ -216,7 +228,7 @@ class cUprightBoxes {
   // The cells the box's upright sides leave in row y: their cover is the height of the side
   // within the row, their area twice that times the side's place within its pixel.
   template <class tScanline>
-  void Cells(tScanline& sl, rRowSweep& row, const rBox& b, int y) const {
+  [[gnu::always_inline]] void Cells(tScanline& sl, rRowSweep& row, const rBox& b, int y) const {
     const int top = std::max(b.y1, y << agg::poly_subpixel_shift);
     const int bottom = std::min(b.y2, (y + 1) << agg::poly_subpixel_shift);
     const int cover = mSign * (bottom - top);
@@ -240,4 +252,7 @@ class cUprightBoxes {
   int mFirstRow = 0, mLastRow = 0, mMinX = 0, mMaxX = 0;
   int mRow = 0;
   size_t mNext = 0;
+  // The last row swept that its box crossed whole, and that box.
+  int mWholeRow = INT_MIN;
+  size_t mWholeBox = 0;
 };

@@ -299,6 +299,21 @@ struct rMaskRows final : cRegionRasterizer::cMovedRows {
   }
 };
 
+// Renders a sweep's rows and hands them, moved by whole pixels, to a hit mask's rows: what
+// the rasteriser's share_moved gives where no overlap is measured.
+struct rSharingRenderer {
+  tSolidRowRenderer<rRendererPipeline::tBase>& solid;
+  rMaskRows& rows;
+  int moveX, moveY;
+  void prepare() {}
+  void render(const agg::scanline_p8& scanline) {
+    solid.render(scanline);
+    auto span = scanline.begin();
+    for (unsigned n = scanline.num_spans(); n > 0; --n, ++span)
+      rows.Span(span->x - moveX, scanline.y() - moveY, span->len, span->covers);
+  }
+};
+
 // Renders a sweep's rows and keeps them for a replay (cRendererSurface::cSweepsKept).
 struct rKeepingRenderer {
   tSolidRowRenderer<rRendererPipeline::tBase>& solid;
@@ -386,12 +401,33 @@ void cRendererSurface::PaintSolid(rVertexSource& source, bool is_fill, unsigned 
       return;
     }
   }
-  if (!record && !share && !keeping && mState.antiAlias && UprightBoxes(source, is_fill) &&
+  // The recording rasterises the source moved by the mask's place (whole pixels) under
+  // the mask's clip box. Its cells are the paint's moved, exactly, where neither clip box
+  // cuts the source and every coordinate is positive and moderate (their rounding to
+  // subpixels then moves with them); the rasteriser measures the overlaps of each in its
+  // own coordinates.
+  constexpr double cnModerate = 1 << 20;
+  const bool shared = share && !mEffectBitmap && share->maskX >= 0 && share->maskY >= 0 &&
+                      share->box.x2 < cnModerate && share->box.y2 < cnModerate &&
+                      share->box.x1 >= share->maskX && share->box.y1 >= share->maskY &&  // so >= 0
+                      share->box.x2 <= double(share->maskX) + share->maskWidth &&
+                      share->box.y2 <= double(share->maskY) + share->maskHeight &&
+                      p.rasterizer.clip_holds(share->box.x1, share->box.y1, share->box.x2, share->box.y2);
+  if (!record && !keeping && mState.antiAlias && UprightBoxes(is_fill) &&
       p.uprightBoxes.Read(*from, path_id, p.rasterizer,
                           own_rule ? mState.PenFillRule() == FILL_EVENODD : p.rasterizer.even_odd())) {
     p.solid.attach(*p.target);
     p.solid.color(c);
-    agg::render_scanlines(p.uprightBoxes, p.scanlinePacked, p.solid);
+    if (shared) {
+      rCoverageFormat pixels(share->hit->MaskPixels());
+      agg::renderer_base<rCoverageFormat> mask(pixels);
+      rMaskRows rows(mask, agg::gray8(mState.masterAlpha, 255));
+      rSharingRenderer both{p.solid, rows, share->maskX, share->maskY};
+      agg::render_scanlines(p.uprightBoxes, p.scanlinePacked, both);
+      share->done = true;
+    } else {
+      agg::render_scanlines(p.uprightBoxes, p.scanlinePacked, p.solid);
+    }
     EndPaint();
     return;
   }
@@ -419,18 +455,6 @@ void cRendererSurface::PaintSolid(rVertexSource& source, bool is_fill, unsigned 
         agg::render_scanlines(p.rasterizer, p.scanlinePacked, p.solid);
       }
     };
-    // The recording rasterises the source moved by the mask's place (whole pixels) under
-    // the mask's clip box. Its cells are the paint's moved, exactly, where neither clip box
-    // cuts the source and every coordinate is positive and moderate (their rounding to
-    // subpixels then moves with them); the rasteriser measures the overlaps of each in its
-    // own coordinates.
-    constexpr double cnModerate = 1 << 20;
-    const bool shared = share && !mEffectBitmap && share->maskX >= 0 && share->maskY >= 0 &&
-                        share->box.x2 < cnModerate && share->box.y2 < cnModerate &&
-                        share->box.x1 >= share->maskX && share->box.y1 >= share->maskY &&  // so >= 0
-                        share->box.x2 <= double(share->maskX) + share->maskWidth &&
-                        share->box.y2 <= double(share->maskY) + share->maskHeight &&
-                        p.rasterizer.clip_holds(share->box.x1, share->box.y1, share->box.x2, share->box.y2);
     if (shared) {
       rCoverageFormat pixels(share->hit->MaskPixels());
       agg::renderer_base<rCoverageFormat> mask(pixels);
@@ -739,10 +763,10 @@ void cRendererSurface::PaintAndRecord(rShapeCall& call, rVertexSource& source, b
   EndHit(call.hit);
 }
 
-bool cRendererSurface::UprightBoxes(const rVertexSource& source, bool is_fill) const {
+bool cRendererSurface::UprightBoxes(bool is_fill) const {
   // A straight line's stroke, dashed or not; its outlines are read only when they may be
   // boxes at all, since reading runs the stroker a second time where they are not.
-  if (!mPixelBoxes || is_fill || mEffectBitmap || !mCurrentPath || &source != &StrokeSource()) return false;
+  if (!mPixelBoxes || is_fill || mEffectBitmap || !mCurrentPath) return false;
   const agg::path_storage& path = *mCurrentPath;
   if (path.total_vertices() != 2) return false;
   double x1 = 0, y1 = 0, x2 = 0, y2 = 0;

@@ -13,6 +13,8 @@
 #include <agg_gamma_functions.h>
 #include <agg_path_storage.h>
 #include <agg_rasterizer_scanline_aa.h>
+#include <agg_renderer_scanline.h>
+#include <agg_scanline_p.h>
 #include <agg_rounded_rect.h>
 
 #include <cmath>
@@ -351,9 +353,25 @@ agg::path_storage dashed(double x1, double y1, double x2, double y2, double widt
   return outline;
 }
 
+// The rows a renderer is handed from a packed scan line: y, then each span's place, length
+// and covers (one for a run).
+struct rRowLog {
+  std::vector<int> rows;
+  void prepare() {}
+  void render(const agg::scanline_p8& sl) {
+    rows.push_back(sl.y());
+    auto span = sl.begin();
+    for (unsigned n = sl.num_spans(); n > 0; --n, ++span) {
+      rows.insert(rows.end(), {span->x, span->len});
+      rows.insert(rows.end(), span->covers, span->covers + (span->len > 0 ? span->len : 1));
+    }
+  }
+};
+
 TEST(CellStore, UprightBoxesApartSweepAsAggsRasteriser) {
-  // Where cUprightBoxes takes a path, its sweep makes AGG's calls; where its outlines might
-  // meet in a pixel, slant, or be cut, it refuses the path.
+  // Where cUprightBoxes takes a path, its sweep hands a renderer AGG's rows (a row a box
+  // crosses whole kept from the row before); where its outlines might meet in a pixel,
+  // slant, or be cut, it refuses the path.
   struct rBoxCase {
     rCase sweep;
     bool boxes;  // whether the path is taken as boxes
@@ -429,24 +447,24 @@ TEST(CellStore, UprightBoxesApartSweepAsAggsRasteriser) {
   cRegionRasterizer region;
   tAggRasterizer agg_own;
   cUprightBoxes boxes;
+  agg::scanline_p8 sl;
   for (const rBoxCase& k : cases) {
     const rCase& c = k.sweep;
     SCOPED_TRACE(c.name);
-    std::vector<rCallLog::rCall> expected = sweep(agg_own, c);
-    ASSERT_FALSE(expected.empty());
-    // The rasterisers give the box of their cells' rows, which the sweep of boxes has no need of.
-    expected.front().cover = 0;
-    set_up(region, c);
+    set_up(agg_own, c);
     agg::path_storage path = c.path();
+    agg_own.add_path(path);
+    rRowLog expected;
+    agg::render_scanlines(agg_own, sl, expected);
+    ASSERT_GT(expected.rows.size(), 3u);
+    set_up(region, c);
     ASSERT_EQ(boxes.Read(path, 0, region, c.evenOdd), k.boxes);
     if (!k.boxes) continue;
-    rCallLog log;
-    ASSERT_TRUE(boxes.rewind_scanlines());
-    log.calls.push_back({'b', boxes.min_x(), boxes.max_x(), 0});
-    while (boxes.sweep_scanline(log)) {
-    }
-    EXPECT_EQ(log.calls, expected);
-    EXPECT_GT(expected.size(), 3u);
+    EXPECT_EQ(boxes.min_x(), agg_own.min_x());
+    EXPECT_EQ(boxes.max_x(), agg_own.max_x());
+    rRowLog swept;
+    agg::render_scanlines(boxes, sl, swept);
+    EXPECT_EQ(swept.rows, expected.rows);
   }
 }
 

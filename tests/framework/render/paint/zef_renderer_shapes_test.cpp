@@ -1119,8 +1119,9 @@ TEST(RendererShapes, PixelBoxesPaintAndRecordAsTheRasteriser) {
   }
 }
 
-// Straight lines along an axis, dashed or solid, without a hit test, are painted from their
-// stroke's boxes without cells: the surface is byte for byte the rasteriser's, for dashes on
+// Straight lines along an axis, dashed or solid, are painted (and recorded, sharing the paint's
+// sweep) from their stroke's boxes without cells: the surface and the hit masks are byte for
+// byte the rasteriser's, for dashes on
 // fractions under the canvas's fitted scales, every direction, pens from a hair to many rows,
 // dashes shorter than a pixel and ones that meet in a pixel, caps, master alpha and gamma,
 // clipped, over the surface's edge, and the canvas's dashed scene frame.
@@ -1169,25 +1170,35 @@ TEST(RendererShapes, UprightStrokesPaintAsTheRasteriser) {
       {"turned a little", 1, 1.68, 5.87, 5.87, four, [](cRendererSurface& rs) { rs.Rotate(2); }},
   };
   for (const rCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    rCanvas boxes(400, 300), rasterised(400, 300);
-    for (rCanvas* canvas : {&boxes, &rasterised}) {
-      cRendererSurface& rs = canvas->rs;
-      rs.PaintPixelBoxes(canvas == &boxes);
-      rAffineMatrix m = affine_identity();
-      m.sx = m.sy = c.scale;
-      m.tx = 30.37, m.ty = 40.61;
-      rs.SetWorldMatrix(m, true);
-      rs.StoreLineColor(0xFF99CCFFu);
-      rs.SetLineWidth(c.pen);
-      if (c.dash > 0) rs.AddDash(c.dash, c.gap);
-      if (c.set) c.set(rs);
-      for (const rLine& l : c.lines) rs.Line(nullptr, l.x1, l.y1, l.x2, l.y2);
-      rs.ClearDashes(true);
-      rs.ResetClip(true);
+    // Each line recorded into a hit test of its own, the paint's sweep shared with it and not.
+    for (int hits : {0, 1, 2}) {
+      SCOPED_TRACE(std::string(c.name) + (hits == 0 ? "" : hits == 1 ? ", recorded" : ", recorded apart"));
+      rCanvas boxes(400, 300), rasterised(400, 300);
+      std::vector<cHitTest> boxes_hits(c.lines.size()), rasterised_hits(c.lines.size());
+      for (rCanvas* canvas : {&boxes, &rasterised}) {
+        cRendererSurface& rs = canvas->rs;
+        rs.PaintPixelBoxes(canvas == &boxes);
+        rs.ShareHitSweeps(hits != 2);
+        rAffineMatrix m = affine_identity();
+        m.sx = m.sy = c.scale;
+        m.tx = 30.37, m.ty = 40.61;
+        rs.SetWorldMatrix(m, true);
+        rs.StoreLineColor(0xFF99CCFFu);
+        rs.SetLineWidth(c.pen);
+        if (c.dash > 0) rs.AddDash(c.dash, c.gap);
+        if (c.set) c.set(rs);
+        std::vector<cHitTest>& hit = canvas == &boxes ? boxes_hits : rasterised_hits;
+        for (size_t i = 0; i < c.lines.size(); ++i) {
+          const rLine& l = c.lines[i];
+          rs.Line(hits == 0 ? nullptr : &hit[i], l.x1, l.y1, l.x2, l.y2);
+        }
+        rs.ClearDashes(true);
+        rs.ResetClip(true);
+      }
+      if (std::string(c.name) != "far off") EXPECT_GT(boxes.ChangedPixels(), 0);
+      EXPECT_EQ(boxes.Pixels(), rasterised.Pixels());
+      for (size_t i = 0; i < c.lines.size(); ++i) expect_same_hits(boxes_hits[i], rasterised_hits[i]);
     }
-    if (std::string(c.name) != "far off") EXPECT_GT(boxes.ChangedPixels(), 0);
-    EXPECT_EQ(boxes.Pixels(), rasterised.Pixels());
   }
 }
 
