@@ -12,12 +12,14 @@
 //   }
 //
 // Read takes a path only when every outline closes four corners on an upright box of some
-// width and height (in subpixels, as the rasteriser rounds them), all of them wound the same
-// way, inside the rasteriser's clip box, and in order along one axis with no pixel of one
-// box's cells in a row or column of the next (a dashed line's boxes). Then no two boxes meet in
-// a pixel, the overlap probe finds nothing, and the sweep is AGG's: the same cells summed the
-// same way, under the rasteriser's fill rule and gamma (a gamma that lifts a cover of 0 is
-// left to the rasteriser, whose sweep then paints between the boxes).
+// width and height (in subpixels, as the rasteriser rounds them), inside the rasteriser's clip
+// box, and the boxes are either wound the same way and in order along one axis with no pixel
+// of one box's cells in a row or column of the next (a dashed line's boxes), or two: one
+// within the other's sides and wound against it (a box's border). Then no two sides meet in a
+// pixel, the winding number stays within {0, s}, the overlap probe finds nothing, and the
+// sweep is AGG's: the same cells summed the same way, under the rasteriser's fill rule and
+// gamma (a gamma that lifts a cover of 0 is left to the rasteriser, whose sweep then paints
+// between the boxes).
 //
 // Include it from .cpp files only: it brings in AGG.
 #pragma once
@@ -94,7 +96,24 @@ class cUprightBoxes {
   template <class tScanline>
   bool sweep_scanline(tScanline& sl) {
     for (; mRow <= mLastRow; ++mRow) {
-      if (mAlongX) {
+      if (mRing) {
+        // A row that the outer box crosses whole, the inner one crossing it whole too or
+        // not at all, is the row before when that was such a row.
+        const rBox& outer = mBoxes[0];
+        const rBox& inner = mBoxes[1];
+        const bool in = inner.rowTop <= mRow && mRow <= inner.rowBottom;
+        const int kind = !Whole(outer, mRow) ? 0 : !in ? 1 : Whole(inner, mRow) ? 2 : 0;
+        if (kind != 0 && kind == mWholeKind && mWholeRow == mRow - 1 && sl.num_spans()) {
+          mWholeRow = mRow;
+          sl.finalize(mRow++);
+          return true;
+        }
+        sl.reset_spans();
+        rRowSweep row;
+        BorderCells(sl, row, outer, in ? &inner : nullptr, mRow);
+        mWholeRow = kind != 0 ? mRow : INT_MIN;
+        mWholeKind = kind;
+      } else if (mAlongX) {
         // Every box may reach into a row: their rows overlap, their columns do not.
         sl.reset_spans();
         rRowSweep row;
@@ -112,7 +131,7 @@ class cUprightBoxes {
           mRow = b.rowTop - 1;
           continue;
         }
-        const bool whole = b.y1 <= mRow << agg::poly_subpixel_shift && (mRow + 1) << agg::poly_subpixel_shift <= b.y2;
+        const bool whole = Whole(b, mRow);
         if (whole && mWholeRow == mRow - 1 && mWholeBox == mNext && sl.num_spans()) {
           mWholeRow = mRow;
           sl.finalize(mRow++);
@@ -139,6 +158,7 @@ class cUprightBoxes {
   struct rBox {
     int x1, y1, x2, y2;  // subpixels, x1 < x2 and y1 < y2
     int rowTop, rowBottom;
+    int sign;  // the rasteriser's cover of the left side: 1 where it runs down, else -1
   };
 
   // Four corners of an upright box of some size, its sides in turn across and down (or
@@ -150,31 +170,50 @@ class cUprightBoxes {
     const bool across_first = c[0][1] == c[1][1] && c[1][0] == c[2][0] && c[2][1] == c[3][1] && c[3][0] == c[0][0];
     if (!down_first && !across_first) return false;
     rBox b{std::min(c[0][0], c[2][0]), std::min(c[0][1], c[2][1]), std::max(c[0][0], c[2][0]),
-           std::max(c[0][1], c[2][1]), 0, 0};
+           std::max(c[0][1], c[2][1]), 0, 0, 0};
     if (b.x1 == b.x2 || b.y1 == b.y2) return false;
     b.rowTop = b.y1 >> agg::poly_subpixel_shift;
     b.rowBottom = (b.y2 - 1) >> agg::poly_subpixel_shift;
-    // The rasteriser's cover of the left side: positive where the side runs down.
-    int down = 0;
     for (int i = 0; i < 4; ++i) {
       const int* from = c[i];
       const int* to = c[(i + 1) % 4];
-      if (from[0] == b.x1 && to[0] == b.x1) down = to[1] > from[1] ? 1 : -1;
+      if (from[0] == b.x1 && to[0] == b.x1) b.sign = to[1] > from[1] ? 1 : -1;
     }
     if (mBoxes.empty()) {
-      mSign = down;
+      mSign = b.sign;
       mWay = 0;
       mAlongX = true;
+      mRing = false;
       mFirstRow = b.rowTop, mLastRow = b.rowBottom;
       mMinX = b.x1 >> agg::poly_subpixel_shift, mMaxX = b.x2 >> agg::poly_subpixel_shift;
+    } else if (mBoxes.size() == 1 && b.sign != mSign) {
+      // A box's border: the second outline inside the first or around it, wound against it.
+      if (Inside(b, mBoxes[0])) {
+        mBoxes.push_back(b);
+      } else if (Inside(mBoxes[0], b)) {
+        mBoxes.insert(mBoxes.begin(), b);
+        mFirstRow = b.rowTop, mLastRow = b.rowBottom;
+        mMinX = b.x1 >> agg::poly_subpixel_shift, mMaxX = b.x2 >> agg::poly_subpixel_shift;
+      } else {
+        return false;
+      }
+      mRing = true;
+      return true;
     } else {
-      if (down != mSign || !Apart(mBoxes.back(), b)) return false;
+      if (mRing || b.sign != mSign || !Apart(mBoxes.back(), b)) return false;
       mFirstRow = std::min(mFirstRow, b.rowTop), mLastRow = std::max(mLastRow, b.rowBottom);
       mMinX = std::min(mMinX, b.x1 >> agg::poly_subpixel_shift);
       mMaxX = std::max(mMaxX, b.x2 >> agg::poly_subpixel_shift);
     }
     mBoxes.push_back(b);
     return true;
+  }
+
+  // Whether box a lies within box b, its sides' cells in columns strictly between b's. The
+  // winding number is then b's inside b and 0 inside a, as the rasteriser's cells take it.
+  static bool Inside(const rBox& a, const rBox& b) {
+    return (b.x1 >> agg::poly_subpixel_shift) < (a.x1 >> agg::poly_subpixel_shift) &&
+           (a.x2 >> agg::poly_subpixel_shift) < (b.x2 >> agg::poly_subpixel_shift) && b.y1 <= a.y1 && a.y2 <= b.y2;
   }
 
   // Whether the next box lies past the last along the axis of the boxes so far, no cell of
@@ -226,12 +265,16 @@ class cUprightBoxes {
     }
   }
   // The cells the box's upright sides leave in row y: their cover is the height of the side
-  // within the row, their area twice that times the side's place within its pixel.
-  template <class tScanline>
-  [[gnu::always_inline]] void Cells(tScanline& sl, rRowSweep& row, const rBox& b, int y) const {
+  // within the row, their area twice that times the side's place within its pixel. The
+  // inner box of a border lies between the outer box's sides.
+  static int Cover(const rBox& b, int y) {
     const int top = std::max(b.y1, y << agg::poly_subpixel_shift);
     const int bottom = std::min(b.y2, (y + 1) << agg::poly_subpixel_shift);
-    const int cover = mSign * (bottom - top);
+    return b.sign * (bottom - top);
+  }
+  template <class tScanline>
+  [[gnu::always_inline]] void Cells(tScanline& sl, rRowSweep& row, const rBox& b, int y) const {
+    const int cover = Cover(b, y);
     const int left = b.x1 >> agg::poly_subpixel_shift, right = b.x2 >> agg::poly_subpixel_shift;
     const int fx1 = b.x1 & agg::poly_subpixel_mask, fx2 = b.x2 & agg::poly_subpixel_mask;
     if (left == right) {
@@ -241,6 +284,18 @@ class cUprightBoxes {
     Group(sl, row, left, cover, 2 * fx1 * cover);
     Group(sl, row, right, -cover, -2 * fx2 * cover);
   }
+  // A border's row: the outer box's sides (columns apart, the inner box between them) about
+  // the inner box's cells where it reaches into the row.
+  template <class tScanline>
+  void BorderCells(tScanline& sl, rRowSweep& row, const rBox& outer, const rBox* inner, int y) const {
+    const int cover = Cover(outer, y);
+    Group(sl, row, outer.x1 >> agg::poly_subpixel_shift, cover, 2 * (outer.x1 & agg::poly_subpixel_mask) * cover);
+    if (inner) Cells(sl, row, *inner, y);
+    Group(sl, row, outer.x2 >> agg::poly_subpixel_shift, -cover, -2 * (outer.x2 & agg::poly_subpixel_mask) * cover);
+  }
+  static bool Whole(const rBox& b, int y) {
+    return b.y1 <= y << agg::poly_subpixel_shift && (y + 1) << agg::poly_subpixel_shift <= b.y2;
+  }
 
   std::vector<rBox> mBoxes;
   const cRegionRasterizer* mRasterizer = nullptr;
@@ -249,10 +304,12 @@ class cUprightBoxes {
   int mSign = 1;
   int mWay = 0;
   bool mAlongX = true;
+  bool mRing = false;  // the first box holds the second, wound against it
   int mFirstRow = 0, mLastRow = 0, mMinX = 0, mMaxX = 0;
   int mRow = 0;
   size_t mNext = 0;
   // The last row swept that its box crossed whole, and that box.
   int mWholeRow = INT_MIN;
   size_t mWholeBox = 0;
+  int mWholeKind = 0;  // of a border: crossed whole by the outer box alone (1) or by both (2)
 };

@@ -764,14 +764,22 @@ void cRendererSurface::PaintAndRecord(rShapeCall& call, rVertexSource& source, b
 }
 
 bool cRendererSurface::UprightBoxes(bool is_fill) const {
-  // A straight line's stroke, dashed or not; its outlines are read only when they may be
-  // boxes at all, since reading runs the stroker a second time where they are not.
+  // The stroke of a straight line or a box, dashed or not; its outlines are read only when
+  // they may be boxes at all, since reading runs the stroker a second time where they are not.
   if (!mPixelBoxes || is_fill || mEffectBitmap || !mCurrentPath) return false;
   const agg::path_storage& path = *mCurrentPath;
-  if (path.total_vertices() != 2) return false;
-  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-  return agg::is_move_to(path.vertex(0, &x1, &y1)) && agg::is_line_to(path.vertex(1, &x2, &y2)) &&
-         (x1 == x2 || y1 == y2);
+  const unsigned total = path.total_vertices();
+  if (total < 2 || total > 6) return false;
+  double last_x = 0, last_y = 0;
+  for (unsigned i = 0; i < total; ++i) {
+    double x = 0, y = 0;
+    const unsigned command = path.vertex(i, &x, &y);
+    if (i == 0 ? !agg::is_move_to(command) : agg::is_move_to(command)) return false;
+    if (agg::is_line_to(command) && x != last_x && y != last_y) return false;
+    if (agg::is_vertex(command) && !agg::is_move_to(command) && !agg::is_line_to(command)) return false;
+    if (agg::is_vertex(command)) last_x = x, last_y = y;
+  }
+  return true;
 }
 
 bool cRendererSurface::FindPixelBoxes(rVertexSource& source, bool is_fill, bool recording, rPixelBoxes& boxes) {

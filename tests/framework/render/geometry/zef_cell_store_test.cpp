@@ -369,9 +369,9 @@ struct rRowLog {
 };
 
 TEST(CellStore, UprightBoxesApartSweepAsAggsRasteriser) {
-  // Where cUprightBoxes takes a path, its sweep hands a renderer AGG's rows (a row a box
-  // crosses whole kept from the row before); where its outlines might meet in a pixel,
-  // slant, or be cut, it refuses the path.
+  // Where cUprightBoxes takes a path (boxes apart, a box's border), its sweep hands a
+  // renderer AGG's rows (a row a box crosses whole kept from the row before); where its
+  // outlines might meet in a pixel, wind twice, slant, or be cut, it refuses the path.
   struct rBoxCase {
     rCase sweep;
     bool boxes;  // whether the path is taken as boxes
@@ -399,6 +399,33 @@ TEST(CellStore, UprightBoxesApartSweepAsAggsRasteriser) {
       {{"gamma", line(3.37, 20.61, 400.2, 20.61, 1.68, 5.87, 5.87), false, 0, 0, 0, 0, false, 1}, true},
       {{"even-odd", line(3.37, 20.61, 400.2, 20.61, 1.68, 5.87, 5.87), false, 0, 0, 0, 0, true}, true},
       {{"inside the clip box", line(3.37, 20.61, 400.2, 20.61, 1.68, 5.87, 5.87), true, 0, 0, 500, 300}, true},
+      {{"a box's border", [] { return ring(10.3, 20.6, 300.7, 190.2, 0, 5.04); }}, true},
+      {{"a box's border, even-odd, gamma", [] { return ring(10.3, 20.6, 300.7, 190.2, 0, 5.04); }, false, 0, 0, 0, 0,
+        true, 1},
+       true},
+      {{"a border's outlines a pixel apart", [] { return ring(10.5, 20.25, 300.5, 190.75, 0, 1.6); }}, true},
+      {{"a border on whole pixels", [] { return ring(10, 20, 300, 190, 0, 4); }}, true},
+      {{"a thick border of a small box", [] { return ring(40.3, 30.6, 52.7, 44.2, 0, 9); }}, true},
+      {{"a border wider than the box's inside: its inner outline turned round",
+        [] { return ring(40.3, 30.6, 52.7, 44.2, 0, 14); }},
+       true},
+      {{"a border's outlines in one pixel", [] { return ring(10.3, 20.6, 300.7, 190.2, 0, 0.3); }}, false},
+      {{"a box's border wound the other way", [] {
+          agg::path_storage edge = polygon({10.3, 20.6, 10.3, 190.2, 300.7, 190.2, 300.7, 20.6});
+          agg::conv_stroke<agg::path_storage> border(edge);
+          border.width(3.3);
+          agg::path_storage path;
+          path.concat_path(border);
+          return path;
+        }},
+       true},
+      {{"two boxes, one inside the other, wound alike", [] {
+          agg::path_storage path = polygon({10.3, 20.6, 300.7, 20.6, 300.7, 190.2, 10.3, 190.2});
+          agg::path_storage inside = polygon({40.3, 50.6, 200.7, 50.6, 200.7, 150.2, 40.3, 150.2});
+          path.concat_path(inside);
+          return path;
+        }},
+       false},
       {{"round caps", [] { return dashed(3.1, 40.6, 300.2, 40.6, 2, 6, 9, agg::round_cap); }}, false},
       {{"a gamma that lifts zero cover", line(3.37, 20.61, 400.2, 20.61, 1.68, 5.87, 5.87), false, 0, 0, 0, 0,
         false, 2},

@@ -1168,6 +1168,20 @@ TEST(RendererShapes, UprightStrokesPaintAsTheRasteriser) {
          rs.Rotate(90);
        }},
       {"turned a little", 1, 1.68, 5.87, 5.87, four, [](cRendererSurface& rs) { rs.Rotate(2); }},
+      // Boxes' borders, as the canvas's scene border: drawn after the lines.
+      {"borders", 0.8392, 6, 0, 0, {}, [](cRendererSurface& rs) { rs.Rectangle(nullptr, 3, 3, 377, 237); }},
+      {"borders, recorded", 1, 2.5, 0, 0, {}, [](cRendererSurface& rs) {
+         cHitTest hit;
+         rs.Rectangle(&hit, 10.3, 12.6, 300.7, 190.2);
+       }},
+      {"borders of every width", 1, 1, 0, 0, {}, [](cRendererSurface& rs) {
+         for (double pen : {0.3, 1.0, 1.6, 2.5, 5.04, 9.0, 40.0}) {
+           rs.SetLineWidth(pen);
+           rs.Rectangle(nullptr, 10.3 + pen, 12.6 + pen, 60.7 + 5 * pen, 30.2 + 4 * pen);
+         }
+       }},
+      {"borders drawn backwards", 0.8392, 6, 0, 0, {}, [](cRendererSurface& rs) { rs.Rectangle(nullptr, 377, 237, 3, 3); }},
+      {"a dashed border", 0.8392, 2, 7, 7, {}, [](cRendererSurface& rs) { rs.Rectangle(nullptr, 3, 3, 377, 237); }},
   };
   for (const rCase& c : cases) {
     // Each line recorded into a hit test of its own, the paint's sweep shared with it and not.
