@@ -1,7 +1,8 @@
-// Outlines that are upright boxes apart from each other, swept as AGG's rasteriser sweeps
-// them, without cells. A dashed line along an axis is stroked into one box per dash, a few
-// hundred in a long line; the rasteriser turns each into cells, sorts them, and (for a path of
-// many outlines) probes every row for overlaps first. The covers of a box follow from its
+// Outlines that are upright boxes, apart from each other or one about the other as a box's
+// border, swept as AGG's rasteriser sweeps them, without cells. A dashed line along an axis
+// is stroked into one box per dash, a few hundred in a long line; the rasteriser turns each
+// into cells, sorts them, and (for a path of many outlines) probes every row for overlaps
+// first. The covers of a box follow from its
 // corners in subpixels alone: each row meets its left side in one cell and its right side in
 // another (or both in one), with a run between them. cUprightBoxes reads such a path and
 // hands a scan line the calls the rasteriser's sweep would make, cover for cover.

@@ -299,6 +299,23 @@ struct rMaskRows final : cRegionRasterizer::cMovedRows {
   }
 };
 
+// Whether the path has at most max vertices, moves and lines only (one move, first, with
+// one_outline), every line upright or level.
+bool sides_upright(const agg::path_storage& path, unsigned max, bool one_outline) {
+  const unsigned total = path.total_vertices();
+  if (total == 0 || total > max) return false;
+  double last_x = 0, last_y = 0;
+  for (unsigned i = 0; i < total; ++i) {
+    double x = 0, y = 0;
+    const unsigned command = path.vertex(i, &x, &y);
+    if (one_outline && (i == 0) != agg::is_move_to(command)) return false;
+    if (agg::is_line_to(command) && x != last_x && y != last_y) return false;
+    if (agg::is_vertex(command) && !agg::is_move_to(command) && !agg::is_line_to(command)) return false;
+    if (agg::is_vertex(command)) last_x = x, last_y = y;
+  }
+  return true;
+}
+
 // Renders a sweep's rows and hands them, moved by whole pixels, to a hit mask's rows: what
 // the rasteriser's share_moved gives where no overlap is measured.
 struct rSharingRenderer {
@@ -413,18 +430,24 @@ void cRendererSurface::PaintSolid(rVertexSource& source, bool is_fill, unsigned 
                       share->box.x2 <= double(share->maskX) + share->maskWidth &&
                       share->box.y2 <= double(share->maskY) + share->maskHeight &&
                       p.rasterizer.clip_holds(share->box.x1, share->box.y1, share->box.x2, share->box.y2);
+  // The shared sweep's rows into the hit test's mask.
+  const auto into_mask = [&](const auto& sweep_to) {
+    rCoverageFormat pixels(share->hit->MaskPixels());
+    agg::renderer_base<rCoverageFormat> mask(pixels);
+    rMaskRows rows(mask, agg::gray8(mState.masterAlpha, 255));
+    sweep_to(rows);
+    share->done = true;
+  };
   if (!record && !keeping && mState.antiAlias && UprightBoxes(is_fill) &&
       p.uprightBoxes.Read(*from, path_id, p.rasterizer,
                           own_rule ? mState.PenFillRule() == FILL_EVENODD : p.rasterizer.even_odd())) {
     p.solid.attach(*p.target);
     p.solid.color(c);
     if (shared) {
-      rCoverageFormat pixels(share->hit->MaskPixels());
-      agg::renderer_base<rCoverageFormat> mask(pixels);
-      rMaskRows rows(mask, agg::gray8(mState.masterAlpha, 255));
-      rSharingRenderer both{p.solid, rows, share->maskX, share->maskY};
-      agg::render_scanlines(p.uprightBoxes, p.scanlinePacked, both);
-      share->done = true;
+      into_mask([&](rMaskRows& rows) {
+        rSharingRenderer both{p.solid, rows, share->maskX, share->maskY};
+        agg::render_scanlines(p.uprightBoxes, p.scanlinePacked, both);
+      });
     } else {
       agg::render_scanlines(p.uprightBoxes, p.scanlinePacked, p.solid);
     }
@@ -456,13 +479,11 @@ void cRendererSurface::PaintSolid(rVertexSource& source, bool is_fill, unsigned 
       }
     };
     if (shared) {
-      rCoverageFormat pixels(share->hit->MaskPixels());
-      agg::renderer_base<rCoverageFormat> mask(pixels);
-      rMaskRows rows(mask, agg::gray8(mState.masterAlpha, 255));
-      p.rasterizer.share_moved(share->maskX, share->maskY, share->maskWidth, share->maskHeight, &rows);
-      sweep();
-      p.rasterizer.share_moved(0, 0, 0, 0, nullptr);
-      share->done = true;
+      into_mask([&](rMaskRows& rows) {
+        p.rasterizer.share_moved(share->maskX, share->maskY, share->maskWidth, share->maskHeight, &rows);
+        sweep();
+        p.rasterizer.share_moved(0, 0, 0, 0, nullptr);
+      });
     } else {
       sweep();
     }
@@ -768,18 +789,7 @@ bool cRendererSurface::UprightBoxes(bool is_fill) const {
   // they may be boxes at all, since reading runs the stroker a second time where they are not.
   if (!mPixelBoxes || is_fill || mEffectBitmap || !mCurrentPath) return false;
   const agg::path_storage& path = *mCurrentPath;
-  const unsigned total = path.total_vertices();
-  if (total < 2 || total > 6) return false;
-  double last_x = 0, last_y = 0;
-  for (unsigned i = 0; i < total; ++i) {
-    double x = 0, y = 0;
-    const unsigned command = path.vertex(i, &x, &y);
-    if (i == 0 ? !agg::is_move_to(command) : agg::is_move_to(command)) return false;
-    if (agg::is_line_to(command) && x != last_x && y != last_y) return false;
-    if (agg::is_vertex(command) && !agg::is_move_to(command) && !agg::is_line_to(command)) return false;
-    if (agg::is_vertex(command)) last_x = x, last_y = y;
-  }
-  return true;
+  return path.total_vertices() >= 2 && sides_upright(path, 6, true);
 }
 
 bool cRendererSurface::FindPixelBoxes(rVertexSource& source, bool is_fill, bool recording, rPixelBoxes& boxes) {
@@ -788,17 +798,7 @@ bool cRendererSurface::FindPixelBoxes(rVertexSource& source, bool is_fill, bool 
   if (!p.drawBoxValid) return false;
   // The path's own vertices first, so that curves, slanted sides and long paths pay no more
   // than this look: a few lines along its axes.
-  const agg::path_storage& path = *mCurrentPath;
-  const unsigned total = path.total_vertices();
-  if (total == 0 || total > unsigned(rPixelBoxes::cnMaxVertices) + 2) return false;
-  double last_x = 0, last_y = 0;
-  for (unsigned i = 0; i < total; ++i) {
-    double x = 0, y = 0;
-    const unsigned command = path.vertex(i, &x, &y);
-    if (agg::is_line_to(command) && x != last_x && y != last_y) return false;
-    if (agg::is_vertex(command) && !agg::is_move_to(command) && !agg::is_line_to(command)) return false;
-    if (agg::is_vertex(command)) last_x = x, last_y = y;
-  }
+  if (!sides_upright(*mCurrentPath, unsigned(rPixelBoxes::cnMaxVertices) + 2, false)) return false;
   // A fill is a box or left to the rasteriser; a border's outlines are the stroker's, off
   // whole pixels in the last place.
   if (is_fill) {
