@@ -1160,7 +1160,8 @@ TEST(RendererShapes, UprightStrokesPaintAsTheRasteriser) {
          rs.SetAlpha(128);
          rs.SetGamma(0.6);
        }},
-      {"clipped to a rectangle", 1, 1.68, 5.87, 5.87, four, [](cRendererSurface& rs) { rs.ClipToRect(25, 15, 295, 245); }},
+      {"clipped to a rectangle", 1, 1.68, 5.87, 5.87, four,
+       [](cRendererSurface& rs) { rs.ClipToRect(25, 15, 295, 245); }},
       {"over the surface's edges", 1, 2, 7, 7, {{-50.3, 10.4, 500.7, 10.4}, {390.5, -40.2, 390.5, 400.6}}},
       {"far off", 1, 2, 7, 7, {{-5000.3, 10.4, -100.7, 10.4}}},
       {"turned a right angle", 1, 1.68, 5.87, 5.87, four, [](cRendererSurface& rs) {
@@ -1180,7 +1181,8 @@ TEST(RendererShapes, UprightStrokesPaintAsTheRasteriser) {
            rs.Rectangle(nullptr, 10.3 + pen, 12.6 + pen, 60.7 + 5 * pen, 30.2 + 4 * pen);
          }
        }},
-      {"borders drawn backwards", 0.8392, 6, 0, 0, {}, [](cRendererSurface& rs) { rs.Rectangle(nullptr, 377, 237, 3, 3); }},
+      {"borders drawn backwards", 0.8392, 6, 0, 0, {},
+       [](cRendererSurface& rs) { rs.Rectangle(nullptr, 377, 237, 3, 3); }},
       {"a dashed border", 0.8392, 2, 7, 7, {}, [](cRendererSurface& rs) { rs.Rectangle(nullptr, 3, 3, 377, 237); }},
   };
   for (const rCase& c : cases) {

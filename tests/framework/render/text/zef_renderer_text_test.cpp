@@ -1283,7 +1283,8 @@ TEST(RendererTextDrawing, GlyphMasksSweepTheOutlinesAsAggsRasteriser) {
       std::vector<int32_t> swept[2];
       for (int32_t way = 0; way < 2; ++way) {
         cache->init_embedded_adaptors(glyph, 0, 0);
-        agg::conv_transform<cGlyphCache::path_adaptor_type, const agg::trans_affine> placed(cache->path_adaptor(), text);
+        using tPlaced = agg::conv_transform<cGlyphCache::path_adaptor_type, const agg::trans_affine>;
+        tPlaced placed(cache->path_adaptor(), text);
         tCurveConverter<decltype(placed)> curves(placed);
         curves.approximation_scale(k.scale);
         agg::conv_transform<decltype(curves), const agg::trans_affine> shown(curves, device);
