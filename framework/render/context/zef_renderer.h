@@ -473,7 +473,9 @@ public:
   void PaintLineEndsApart(bool on) { mLineEndsApart = on; }
   // Whether a solid fill or stroke whose outline has only upright sides on whole pixels (a
   // box, a box's border) is painted and recorded as the boxes of pixels the rasteriser
-  // would cover fully, without the rasteriser (on by default; tests compare the two).
+  // would cover fully, without the rasteriser, and the stroke of a straight line or a box
+  // along the axes (dashed or not) painted and recorded from its boxes' corners without
+  // cells (on by default; tests compare the two).
   void PaintPixelBoxes(bool on) { mPixelBoxes = on; }
   // Whether a shape whose fill records into a hit test before its border lays the mask out
   // for the border's reach at once, instead of growing it when the border records (on by
@@ -1058,6 +1060,9 @@ private:
   // and no others. False otherwise (the path is rasterised).
   struct rPixelBoxes;
   bool FindPixelBoxes(rVertexSource& source, bool is_fill, bool recording, rPixelBoxes& boxes);
+  // Whether a solid paint is to be tried as upright boxes (cUprightBoxes): the stroke of a
+  // straight line or a box (along the axes, when the view is upright).
+  bool UprightBoxes(bool is_fill) const;
   // The boxes painted in the colour, and recorded into the hit test, as the rasteriser's
   // spans of their source would be.
   void PaintBoxes(const rPixelBoxes& boxes, const rPaintColor& color);

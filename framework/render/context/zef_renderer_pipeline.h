@@ -42,6 +42,7 @@
 #include "framework/render/geometry/zef_agg_extensions.h"
 #include "framework/render/geometry/zef_curves.h"
 #include "framework/render/geometry/zef_region_rasterizer.h"
+#include "framework/render/geometry/zef_upright_boxes.h"
 #include "framework/render/geometry/zef_vertex_source.h"
 
 // 1/sqrt(2) as the context's scale measures round it: the length of a transformed unit
@@ -585,6 +586,8 @@ struct rRendererPipeline {
   agg::scanline_u8 scanline;
   agg::scanline_p8 scanlinePacked;
   agg::scanline_bin scanlineBin;
+  // A stroke of upright boxes apart (a dashed line along an axis), swept without cells.
+  cUprightBoxes uprightBoxes;
 
   // Renderer bases over the surface (plain or compositing, and pre-multiplied) and over
   // the clip layer; the solid renderers are pointed at one of them for each paint.

@@ -325,6 +325,36 @@ struct rMaskRows final : cRegionRasterizer::cMovedRows {
   }
 };
 
+// Whether the path has at most max vertices, moves and lines only (one move, first, with
+// one_outline), every line upright or level.
+bool sides_upright(const agg::path_storage& path, unsigned max, bool one_outline) {
+  const unsigned total = path.total_vertices();
+  if (total == 0 || total > max) return false;
+  double last_x = 0, last_y = 0;
+  for (unsigned i = 0; i < total; ++i) {
+    double x = 0, y = 0;
+    const unsigned command = path.vertex(i, &x, &y);
+    if (one_outline && (i == 0) != agg::is_move_to(command)) return false;
+    if (agg::is_line_to(command) && x != last_x && y != last_y) return false;
+    if (agg::is_vertex(command) && !agg::is_move_to(command) && !agg::is_line_to(command)) return false;
+    if (agg::is_vertex(command)) last_x = x, last_y = y;
+  }
+  return true;
+}
+
+// Renders a sweep's rows and hands them, moved by whole pixels, to a hit mask's rows: what
+// the rasteriser's share_moved gives where no overlap is measured.
+struct rSharingRenderer {
+  tSolidRowRenderer<rRendererPipeline::tBase>& solid;
+  rMaskRows& rows;
+  int moveX, moveY;
+  void prepare() {}
+  void render(const agg::scanline_p8& scanline) {
+    solid.render(scanline);
+    rows.Spans(scanline.y() - moveY, moveX, scanline.begin(), scanline.num_spans());
+  }
+};
+
 // Whether the rasteriser's clip box and the hit mask's place cut the source's box alike on
 // every side (each leaves it whole there, or both cut it at one line).
 bool cuts_alike(const cRegionRasterizer& rasterizer, const rRectD& box, int32_t mask_x, int32_t mask_y,
@@ -424,6 +454,42 @@ void cRendererSurface::PaintSolid(rVertexSource& source, bool is_fill, unsigned 
       return;
     }
   }
+  // The recording rasterises the source moved by the mask's place (whole pixels) under
+  // the mask's clip box. Its cells are the paint's moved, exactly, where neither clip box
+  // cuts the source and every coordinate is positive and moderate (their rounding to
+  // subpixels then moves with them); the rasteriser measures the overlaps of each in its
+  // own coordinates.
+  constexpr double cnModerate = 1 << 20;
+  const bool exact = share && share->maskX >= 0 && share->maskY >= 0 && share->box.x2 < cnModerate &&
+                     share->box.y2 < cnModerate && share->box.x1 >= share->maskX &&
+                     share->box.y1 >= share->maskY &&  // so >= 0
+                     share->box.x2 <= double(share->maskX) + share->maskWidth &&
+                     share->box.y2 <= double(share->maskY) + share->maskHeight &&
+                     p.rasterizer.clip_holds(share->box.x1, share->box.y1, share->box.x2, share->box.y2);
+  // The shared sweep's rows into the hit test's mask; sweep_to tells whether it gave them.
+  const auto into_mask = [&](const auto& sweep_to) {
+    rCoverageFormat pixels(share->hit->MaskPixels());
+    agg::renderer_base<rCoverageFormat> mask(pixels);
+    rMaskRows rows(mask, agg::gray8(mState.masterAlpha, 255));
+    share->done = sweep_to(rows);
+  };
+  if (!record && !keeping && mState.antiAlias && UprightBoxes(is_fill) &&
+      p.uprightBoxes.Read(*from, path_id, p.rasterizer,
+                          own_rule ? mState.PenFillRule() == FILL_EVENODD : p.rasterizer.even_odd())) {
+    p.solid.attach(*p.target);
+    p.solid.color(c);
+    if (exact && !mEffectBitmap) {
+      into_mask([&](rMaskRows& rows) {
+        rSharingRenderer both{p.solid, rows, share->maskX, share->maskY};
+        agg::render_scanlines(p.uprightBoxes, p.scanlinePacked, both);
+        return true;
+      });
+    } else {
+      agg::render_scanlines(p.uprightBoxes, p.scanlinePacked, p.solid);
+    }
+    EndPaint();
+    return;
+  }
   p.rasterizer.add_path(*from, path_id);
   if (own_rule) {
     p.rasterizer.filling_rule(mState.PenFillRule() == FILL_EVENODD ? agg::fill_even_odd : agg::fill_non_zero);
@@ -448,37 +514,25 @@ void cRendererSurface::PaintSolid(rVertexSource& source, bool is_fill, unsigned 
         agg::render_scanlines(p.rasterizer, p.scanlinePacked, p.solid);
       }
     };
-    // The recording rasterises the source moved by the mask's place (whole pixels) under
-    // the mask's clip box. Its cells are the paint's moved, exactly, where neither clip box
-    // cuts the source and every coordinate is positive and moderate (their rounding to
-    // subpixels then moves with them); the rasteriser measures the overlaps of each in its
-    // own coordinates.
-    constexpr double cnModerate = 1 << 20;
-    const bool exact = share && share->maskX >= 0 && share->maskY >= 0 && share->box.x2 < cnModerate &&
-                       share->box.y2 < cnModerate && share->box.x1 >= share->maskX &&
-                       share->box.y1 >= share->maskY &&  // so >= 0
-                       share->box.x2 <= double(share->maskX) + share->maskWidth &&
-                       share->box.y2 <= double(share->maskY) + share->maskHeight &&
-                       p.rasterizer.clip_holds(share->box.x1, share->box.y1, share->box.x2, share->box.y2);
     // A source that the window cuts at a high zoom: where the paint's clip box and the mask
     // cut its box alike, the recording's clipped edges are mostly the paint's moved, and the
     // rasteriser checks that they are before it gives the mask the paint's rows.
     const bool cut_alike = share && !exact && cuts_alike(p.rasterizer, share->box, share->maskX, share->maskY,
                                                                 share->maskWidth, share->maskHeight);
     if (share && !mEffectBitmap && (exact || cut_alike)) {
-      rCoverageFormat pixels(share->hit->MaskPixels());
-      agg::renderer_base<rCoverageFormat> mask(pixels);
-      rMaskRows rows(mask, agg::gray8(mState.masterAlpha, 255));
-      p.rasterizer.share_moved(share->maskX, share->maskY, share->maskWidth, share->maskHeight, &rows);
-      if (!exact) {
-        // The source as the recording would add it (RasterizeHit).
-        p.hitShift = {1, 0, 0, 1, -double(share->maskX), -double(share->maskY)};
-        p.hitLink.Bind(&p.hitTransformer, from);
-        p.rasterizer.check_moved(p.hitLink, path_id);
-      }
-      sweep();
-      share->done = p.rasterizer.moved_shared();
-      p.rasterizer.share_moved(0, 0, 0, 0, nullptr);
+      into_mask([&](rMaskRows& rows) {
+        p.rasterizer.share_moved(share->maskX, share->maskY, share->maskWidth, share->maskHeight, &rows);
+        if (!exact) {
+          // The source as the recording would add it (RasterizeHit).
+          p.hitShift = {1, 0, 0, 1, -double(share->maskX), -double(share->maskY)};
+          p.hitLink.Bind(&p.hitTransformer, from);
+          p.rasterizer.check_moved(p.hitLink, path_id);
+        }
+        sweep();
+        const bool given = p.rasterizer.moved_shared();
+        p.rasterizer.share_moved(0, 0, 0, 0, nullptr);
+        return given;
+      });
     } else {
       sweep();
     }
@@ -779,23 +833,21 @@ void cRendererSurface::PaintAndRecord(rShapeCall& call, rVertexSource& source, b
   EndHit(call.hit);
 }
 
+bool cRendererSurface::UprightBoxes(bool is_fill) const {
+  // The stroke of a straight line or a box, dashed or not; its outlines are read only when
+  // they may be boxes at all, since reading runs the stroker a second time where they are not.
+  if (!mPixelBoxes || is_fill || mEffectBitmap || !mCurrentPath) return false;
+  const agg::path_storage& path = *mCurrentPath;
+  return path.total_vertices() >= 2 && sides_upright(path, 6, true);
+}
+
 bool cRendererSurface::FindPixelBoxes(rVertexSource& source, bool is_fill, bool recording, rPixelBoxes& boxes) {
   if (!mPixelBoxes || !mAttached || !mState.antiAlias || mEffectBitmap || !mCurrentPath) return false;
   rRendererPipeline& p = *mPipeline;
   if (!p.drawBoxValid) return false;
   // The path's own vertices first, so that curves, slanted sides and long paths pay no more
   // than this look: a few lines along its axes.
-  const agg::path_storage& path = *mCurrentPath;
-  const unsigned total = path.total_vertices();
-  if (total == 0 || total > unsigned(rPixelBoxes::cnMaxVertices) + 2) return false;
-  double last_x = 0, last_y = 0;
-  for (unsigned i = 0; i < total; ++i) {
-    double x = 0, y = 0;
-    const unsigned command = path.vertex(i, &x, &y);
-    if (agg::is_line_to(command) && x != last_x && y != last_y) return false;
-    if (agg::is_vertex(command) && !agg::is_move_to(command) && !agg::is_line_to(command)) return false;
-    if (agg::is_vertex(command)) last_x = x, last_y = y;
-  }
+  if (!sides_upright(*mCurrentPath, unsigned(rPixelBoxes::cnMaxVertices) + 2, false)) return false;
   // A fill is a box or left to the rasteriser; a border's outlines are the stroker's, off
   // whole pixels in the last place.
   if (is_fill) {

@@ -33,6 +33,13 @@ public:
   void AddSpan(int32_t x, int32_t y, int32_t length, const uint8_t* covers);
 
   bool Empty() const { return mRows.empty(); }
+  // Empties the rows, keeping their room (a scratch that rows are swept into before they are
+  // copied at their size).
+  void Clear() {
+    mRows.clear();
+    mCovers.clear();
+    mLeft = mRight = 0;
+  }
   // The memory the rows take.
   size_t Bytes() const { return mRows.size() * sizeof(rRow) + mCovers.size(); }
 

@@ -7,7 +7,6 @@
 // In each pass the underline comes before the glyphs and the strike-out after them.
 #include <agg_bounding_rect.h>
 #include <agg_conv_segmentator.h>
-#include <agg_rasterizer_scanline_aa.h>
 #include <agg_scanline_u.h>
 #include <agg_conv_transform.h>
 #include <agg_path_storage.h>
@@ -26,6 +25,7 @@
 
 #include "framework/render/context/zef_renderer.h"
 #include "framework/render/context/zef_renderer_pipeline.h"
+#include "framework/render/geometry/zef_cell_store.h"
 #include "framework/render/geometry/zef_curves.h"
 #include "framework/render/geometry/zef_path.h"
 #include "framework/render/text/zef_font.h"
@@ -263,19 +263,23 @@ private:
     return *mFace;
   }
 
+  // The rows are swept into a scratch whose room is kept and copied into the mask at their
+  // size: a view whose scale changes every frame misses every glyph each time.
   template <class tSource>
   void Sweep(tSource& outline, cGlyphRows& mask) {
     mRasterizer.reset();
     mRasterizer.filling_rule(agg::fill_non_zero);
     mRasterizer.add_path(outline);
+    mSwept.Clear();
     if (mRasterizer.rewind_scanlines()) {
       mScanline.reset(mRasterizer.min_x(), mRasterizer.max_x());
       while (mRasterizer.sweep_scanline(mScanline)) {
         const int32_t y = mScanline.y();
         auto span = mScanline.begin();
-        for (unsigned n = mScanline.num_spans(); n-- > 0; ++span) mask.AddSpan(span->x, y, span->len, span->covers);
+        for (unsigned n = mScanline.num_spans(); n-- > 0; ++span) mSwept.AddSpan(span->x, y, span->len, span->covers);
       }
     }
+    mask = mSwept;
     mBytes += mask.Bytes() + 64;
   }
 
@@ -292,8 +296,10 @@ private:
   rMapped* mMapped = nullptr;  // the mapping of the last mapped mask, within mMappedFace
   rFace* mMappedFace = nullptr;
   size_t mBytes = 0;
-  agg::rasterizer_scanline_aa<agg::rasterizer_sl_clip_dbl> mRasterizer;
+  // AGG's sweep, a glyph's few hundred pixels summed in the store instead of sorted cells.
+  cCellRasterizer mRasterizer;
   agg::scanline_u8 mScanline;
+  cGlyphRows mSwept;
 };
 
 // The nearest number of quarters to a fraction in [0, 1], halves away from 0, as lround

@@ -1,15 +1,20 @@
 // The cell rasteriser hands the renderers the calls AGG's own rasteriser makes for the same
 // path (cells and spans, their covers, the rows they finalise), whether its box was summed
-// into the store or given to AGG's cells.
+// into the store or given to AGG's cells; so does the sweep of upright boxes apart.
 #include "framework/render/geometry/zef_cell_store.h"
+#include "framework/render/geometry/zef_upright_boxes.h"
 
 #include <gtest/gtest.h>
 
+#include <agg_conv_dash.h>
 #include <agg_conv_stroke.h>
+#include <agg_conv_transform.h>
 #include <agg_ellipse.h>
 #include <agg_gamma_functions.h>
 #include <agg_path_storage.h>
 #include <agg_rasterizer_scanline_aa.h>
+#include <agg_renderer_scanline.h>
+#include <agg_scanline_p.h>
 #include <agg_rounded_rect.h>
 
 #include <cmath>
@@ -140,8 +145,9 @@ struct rCase {
   bool dense = true;  // whether the box is within the store's bound
 };
 
+// The case's clip box, fill rule and gamma.
 template <class Rasterizer>
-std::vector<rCallLog::rCall> sweep(Rasterizer& rasterizer, const rCase& c) {
+void set_up(Rasterizer& rasterizer, const rCase& c) {
   rasterizer.reset();
   if (c.clip) {
     rasterizer.clip_box(c.clipX1, c.clipY1, c.clipX2, c.clipY2);
@@ -152,6 +158,11 @@ std::vector<rCallLog::rCall> sweep(Rasterizer& rasterizer, const rCase& c) {
   if (c.gamma == 1) rasterizer.gamma(agg::gamma_power(1.7));
   if (c.gamma == 2) rasterizer.gamma([](double v) { return 0.1 + 0.8 * v; });
   if (c.gamma == 0) rasterizer.gamma(agg::gamma_none());
+}
+
+template <class Rasterizer>
+std::vector<rCallLog::rCall> sweep(Rasterizer& rasterizer, const rCase& c) {
+  set_up(rasterizer, c);
   agg::path_storage path = c.path();
   rasterizer.add_path(path);
   rCallLog log;
@@ -307,6 +318,181 @@ TEST(CellStore, SweepsAgainAfterAPartSweepAndAHitTest) {
   for (int i = 0; i < 30; ++i) ASSERT_TRUE(cells.sweep_scanline(half));
   const rCase& next = cases()[1];
   EXPECT_EQ(sweep(cells, next), sweep(agg_own, next));
+}
+
+// ---- upright boxes apart ----
+
+// The stroke of a line from (x1, y1) to (x2, y2), dashed when dash > 0, as the context's
+// pipeline makes it (dashes first, then the stroker), turned by degrees about the origin.
+agg::path_storage dashed(double x1, double y1, double x2, double y2, double width, double dash, double gap,
+                         agg::line_cap_e cap = agg::butt_cap, double degrees = 0) {
+  agg::path_storage centre;
+  centre.move_to(x1, y1);
+  centre.line_to(x2, y2);
+  agg::path_storage outline;
+  if (dash > 0) {
+    agg::conv_dash<agg::path_storage> dashes(centre);
+    dashes.add_dash(dash, gap);
+    agg::conv_stroke<agg::conv_dash<agg::path_storage>> stroke(dashes);
+    stroke.width(width);
+    stroke.line_cap(cap);
+    outline.concat_path(stroke);
+  } else {
+    agg::conv_stroke<agg::path_storage> stroke(centre);
+    stroke.width(width);
+    stroke.line_cap(cap);
+    outline.concat_path(stroke);
+  }
+  if (degrees != 0) {
+    agg::trans_affine turn = agg::trans_affine_rotation(degrees * agg::pi / 180);
+    agg::conv_transform<agg::path_storage> turned(outline, turn);
+    agg::path_storage out;
+    out.concat_path(turned);
+    return out;
+  }
+  return outline;
+}
+
+// The rows a renderer is handed from a packed scan line: y, then each span's place, length
+// and covers (one for a run).
+struct rRowLog {
+  std::vector<int> rows;
+  void prepare() {}
+  void render(const agg::scanline_p8& sl) {
+    rows.push_back(sl.y());
+    auto span = sl.begin();
+    for (unsigned n = sl.num_spans(); n > 0; --n, ++span) {
+      rows.insert(rows.end(), {span->x, span->len});
+      rows.insert(rows.end(), span->covers, span->covers + (span->len > 0 ? span->len : 1));
+    }
+  }
+};
+
+TEST(CellStore, UprightBoxesApartSweepAsAggsRasteriser) {
+  // Where cUprightBoxes takes a path (boxes apart, a box's border), its sweep hands a
+  // renderer AGG's rows (a row a box crosses whole kept from the row before); where its
+  // outlines might meet in a pixel, wind twice, slant, or be cut, it refuses the path.
+  struct rBoxCase {
+    rCase sweep;
+    bool boxes;  // whether the path is taken as boxes
+  };
+  const auto line = [](double x1, double y1, double x2, double y2, double width, double dash, double gap) {
+    return [=] { return dashed(x1, y1, x2, y2, width, dash, gap); };
+  };
+  const rBoxCase cases[] = {
+      {{"dashed row, rightwards, on fractions", line(3.37, 20.61, 400.2, 20.61, 1.68, 5.87, 5.87)}, true},
+      {{"dashed row, leftwards", line(400.2, 20.61, 3.37, 20.61, 1.68, 5.87, 5.87)}, true},
+      {{"dashed column, downwards", line(40.3, 2.2, 40.3, 300.9, 1.68, 5.9, 5.9)}, true},
+      {{"dashed column, upwards", line(40.3, 300.9, 40.3, 2.2, 2.5, 5.9, 5.9)}, true},
+      {{"a thick pen over many rows", line(2.9, 50.45, 300.1, 50.45, 9.3, 12.2, 7.1)}, true},
+      {{"a thick pen over many columns", line(50.45, 2.9, 50.45, 300.1, 9.3, 12.2, 7.1)}, true},
+      {{"a pen under a pixel", line(1.1, 7.77, 250.6, 7.77, 0.3, 3.3, 2.7)}, true},
+      {{"dashes within a pixel, gaps of two", line(0.2, 9.5, 90.7, 9.5, 1, 0.4, 2.1)}, true},
+      {{"dashes within a pixel, downwards", line(9.5, 0.2, 9.5, 90.7, 1, 0.4, 2.1)}, true},
+      {{"on whole pixels", line(10, 20.5, 200, 20.5, 1, 4, 4)}, true},
+      {{"on whole pixels, a column", line(20.5, 10, 20.5, 200, 3, 4, 4)}, true},
+      {{"left of and above the origin", line(-300.3, -20.7, -10.2, -20.7, 2, 6, 6)}, true},
+      {{"far from the origin", line(70000.3, 91000.6, 70400.9, 91000.6, 2, 7, 7)}, true},
+      {{"a solid line: one box", line(4.4, 30.3, 190.8, 30.3, 2.2, 0, 0)}, true},
+      {{"a solid column: one box", line(30.3, 4.4, 30.3, 190.8, 2.2, 0, 0)}, true},
+      {{"square caps", [] { return dashed(3.1, 40.6, 300.2, 40.6, 2, 6, 9, agg::square_cap); }}, true},
+      {{"gamma", line(3.37, 20.61, 400.2, 20.61, 1.68, 5.87, 5.87), false, 0, 0, 0, 0, false, 1}, true},
+      {{"even-odd", line(3.37, 20.61, 400.2, 20.61, 1.68, 5.87, 5.87), false, 0, 0, 0, 0, true}, true},
+      {{"inside the clip box", line(3.37, 20.61, 400.2, 20.61, 1.68, 5.87, 5.87), true, 0, 0, 500, 300}, true},
+      {{"a box's border", [] { return ring(10.3, 20.6, 300.7, 190.2, 0, 5.04); }}, true},
+      {{"a box's border, even-odd, gamma", [] { return ring(10.3, 20.6, 300.7, 190.2, 0, 5.04); }, false, 0, 0, 0, 0,
+        true, 1},
+       true},
+      {{"a border's outlines a pixel apart", [] { return ring(10.5, 20.25, 300.5, 190.75, 0, 1.6); }}, true},
+      {{"a border on whole pixels", [] { return ring(10, 20, 300, 190, 0, 4); }}, true},
+      {{"a thick border of a small box", [] { return ring(40.3, 30.6, 52.7, 44.2, 0, 9); }}, true},
+      {{"a border wider than the box's inside: its inner outline turned round",
+        [] { return ring(40.3, 30.6, 52.7, 44.2, 0, 14); }},
+       true},
+      {{"a border's outlines in one pixel", [] { return ring(10.3, 20.6, 300.7, 190.2, 0, 0.3); }}, false},
+      {{"a box's border wound the other way", [] {
+          agg::path_storage edge = polygon({10.3, 20.6, 10.3, 190.2, 300.7, 190.2, 300.7, 20.6});
+          agg::conv_stroke<agg::path_storage> border(edge);
+          border.width(3.3);
+          agg::path_storage path;
+          path.concat_path(border);
+          return path;
+        }},
+       true},
+      {{"two boxes, one inside the other, wound alike", [] {
+          agg::path_storage path = polygon({10.3, 20.6, 300.7, 20.6, 300.7, 190.2, 10.3, 190.2});
+          agg::path_storage inside = polygon({40.3, 50.6, 200.7, 50.6, 200.7, 150.2, 40.3, 150.2});
+          path.concat_path(inside);
+          return path;
+        }},
+       false},
+      {{"round caps", [] { return dashed(3.1, 40.6, 300.2, 40.6, 2, 6, 9, agg::round_cap); }}, false},
+      {{"a gamma that lifts zero cover", line(3.37, 20.61, 400.2, 20.61, 1.68, 5.87, 5.87), false, 0, 0, 0, 0,
+        false, 2},
+       false},
+      {{"cut by the clip box", line(3.37, 20.61, 400.2, 20.61, 1.68, 5.87, 5.87), true, 10.5, 0, 300.25, 300}, false},
+      {{"dashes meeting in a pixel", line(3.37, 20.61, 400.2, 20.61, 1.68, 5.87, 0.5)}, false},
+      {{"dashes meeting in a pixel, a column", line(20.61, 3.37, 20.61, 400.2, 1.68, 5.87, 0.5)}, false},
+      {{"slanted", [] { return dashed(3.1, 40.6, 300.2, 44.6, 2, 6, 9); }}, false},
+      {{"turned a little", [] { return dashed(30.1, 40.6, 300.2, 40.6, 2, 6, 9, agg::butt_cap, 3); }}, false},
+      {{"two rows in one path", [] {
+          agg::path_storage path = dashed(3.1, 40.6, 300.2, 40.6, 2, 6, 9);
+          agg::path_storage next = dashed(3.1, 60.6, 300.2, 60.6, 2, 6, 9);
+          path.concat_path(next);
+          return path;
+        }},
+       false},
+      {{"a row and a column right of it", [] {
+          agg::path_storage path = dashed(3.1, 40.6, 100.2, 40.6, 2, 0, 0);
+          agg::path_storage next = dashed(150.6, 3.1, 150.6, 100.2, 2, 0, 0);
+          path.concat_path(next);
+          return path;
+        }},
+       true},
+      {{"a row and a box beside it wound alike", [] {
+          agg::path_storage path = dashed(3.1, 40.6, 100.2, 40.6, 2, 0, 0);
+          agg::path_storage next = polygon({150.5, 3.5, 170.5, 3.5, 170.5, 30.5, 150.5, 30.5});
+          path.concat_path(next);
+          return path;
+        }},
+       true},
+      {{"a row and a box beside it wound against it", [] {
+          agg::path_storage path = dashed(3.1, 40.6, 100.2, 40.6, 2, 0, 0);
+          agg::path_storage next = polygon({150.5, 30.5, 170.5, 30.5, 170.5, 3.5, 150.5, 3.5});
+          path.concat_path(next);
+          return path;
+        }},
+       false},
+      {{"a box and a slanted outline", [] {
+          agg::path_storage path = dashed(3.1, 40.6, 100.2, 40.6, 2, 0, 0);
+          agg::path_storage next = polygon({150.6, 3.1, 170.2, 3.5, 160.7, 30.3});
+          path.concat_path(next);
+          return path;
+        }},
+       false},
+  };
+  cRegionRasterizer region;
+  tAggRasterizer agg_own;
+  cUprightBoxes boxes;
+  agg::scanline_p8 sl;
+  for (const rBoxCase& k : cases) {
+    const rCase& c = k.sweep;
+    SCOPED_TRACE(c.name);
+    set_up(agg_own, c);
+    agg::path_storage path = c.path();
+    agg_own.add_path(path);
+    rRowLog expected;
+    agg::render_scanlines(agg_own, sl, expected);
+    ASSERT_GT(expected.rows.size(), 3u);
+    set_up(region, c);
+    ASSERT_EQ(boxes.Read(path, 0, region, c.evenOdd), k.boxes);
+    if (!k.boxes) continue;
+    EXPECT_EQ(boxes.min_x(), agg_own.min_x());
+    EXPECT_EQ(boxes.max_x(), agg_own.max_x());
+    rRowLog swept;
+    agg::render_scanlines(boxes, sl, swept);
+    EXPECT_EQ(swept.rows, expected.rows);
+  }
 }
 
 }  // namespace cell_store_test

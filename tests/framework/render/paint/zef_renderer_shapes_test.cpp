@@ -1198,6 +1198,105 @@ TEST(RendererShapes, PixelBoxesPaintAndRecordAsTheRasteriser) {
   }
 }
 
+// Straight lines along an axis, dashed or solid, are painted (and recorded, sharing the paint's
+// sweep) from their stroke's boxes without cells: the surface and the hit masks are byte for
+// byte the rasteriser's, for dashes on
+// fractions under the canvas's fitted scales, every direction, pens from a hair to many rows,
+// dashes shorter than a pixel and ones that meet in a pixel, caps, master alpha and gamma,
+// clipped, over the surface's edge, and the canvas's dashed scene frame.
+TEST(RendererShapes, UprightStrokesPaintAsTheRasteriser) {
+  struct rLine {
+    double x1, y1, x2, y2;
+  };
+  struct rCase {
+    const char* name;
+    double scale;  // the world matrix's, about a move on fractions
+    double pen;
+    double dash, gap;  // no dashes at 0
+    std::vector<rLine> lines;
+    std::function<void(cRendererSurface&)> set = nullptr;
+  };
+  // The canvas's frame: four lines a unit outside the scene, reaching into the margins.
+  const std::vector<rLine> frame = {{-15, -1, 215, -1}, {-15, 141, 215, 141}, {-1, -15, -1, 155}, {201, -15, 201, 155}};
+  const std::vector<rLine> four = {{12.3, 30.7, 350.6, 30.7}, {350.6, 60.2, 12.3, 60.2}, {40.45, 5.5, 40.45, 250.1},
+                                   {300.55, 250.1, 300.55, 5.5}};
+  const rCase cases[] = {
+      {"the scene frame, fitted", 0.8392, 2, 7, 7, frame},
+      {"the scene frame, a pixel narrower", 0.8387, 2, 7, 7, frame},
+      {"the scene frame, far narrower", 0.4725, 2, 7, 7, frame},
+      {"the scene frame at 1:1", 1, 2, 7, 7, frame},
+      {"the scene frame enlarged", 1.6, 2, 7, 7, frame},
+      {"every direction on fractions", 1, 1.68, 5.87, 5.87, four},
+      {"a hair of a pen", 1, 0.3, 3.3, 2.7, four},
+      {"a thick pen", 0.9, 9.3, 12.2, 7.1, four},
+      {"dashes within a pixel", 1, 1, 0.4, 2.1, four},
+      {"dashes meeting in a pixel", 1, 1.68, 5.87, 0.5, four},
+      {"solid lines", 0.8392, 2.5, 0, 0, four},
+      {"on whole pixels", 1, 2, 4, 4, {{10, 20, 200, 20}, {20, 10, 20, 200}}},
+      {"square caps", 1, 2, 6, 9, four, [](cRendererSurface& rs) { rs.SetLineCap(CAP_SQUARE); }},
+      {"round caps", 1, 2, 6, 9, four, [](cRendererSurface& rs) { rs.SetLineCap(CAP_ROUND); }},
+      {"half alpha and gamma", 0.8392, 2, 7, 7, frame, [](cRendererSurface& rs) {
+         rs.SetAlpha(128);
+         rs.SetGamma(0.6);
+       }},
+      {"clipped to a rectangle", 1, 1.68, 5.87, 5.87, four,
+       [](cRendererSurface& rs) { rs.ClipToRect(25, 15, 295, 245); }},
+      {"over the surface's edges", 1, 2, 7, 7, {{-50.3, 10.4, 500.7, 10.4}, {390.5, -40.2, 390.5, 400.6}}},
+      {"far off", 1, 2, 7, 7, {{-5000.3, 10.4, -100.7, 10.4}}},
+      {"turned a right angle", 1, 1.68, 5.87, 5.87, four, [](cRendererSurface& rs) {
+         rs.Translate(0, -350);
+         rs.Rotate(90);
+       }},
+      {"turned a little", 1, 1.68, 5.87, 5.87, four, [](cRendererSurface& rs) { rs.Rotate(2); }},
+      // Boxes' borders, as the canvas's scene border: drawn after the lines.
+      {"borders", 0.8392, 6, 0, 0, {}, [](cRendererSurface& rs) { rs.Rectangle(nullptr, 3, 3, 377, 237); }},
+      {"borders, recorded", 1, 2.5, 0, 0, {}, [](cRendererSurface& rs) {
+         cHitTest hit;
+         rs.Rectangle(&hit, 10.3, 12.6, 300.7, 190.2);
+       }},
+      {"borders of every width", 1, 1, 0, 0, {}, [](cRendererSurface& rs) {
+         for (double pen : {0.3, 1.0, 1.6, 2.5, 5.04, 9.0, 40.0}) {
+           rs.SetLineWidth(pen);
+           rs.Rectangle(nullptr, 10.3 + pen, 12.6 + pen, 60.7 + 5 * pen, 30.2 + 4 * pen);
+         }
+       }},
+      {"borders drawn backwards", 0.8392, 6, 0, 0, {},
+       [](cRendererSurface& rs) { rs.Rectangle(nullptr, 377, 237, 3, 3); }},
+      {"a dashed border", 0.8392, 2, 7, 7, {}, [](cRendererSurface& rs) { rs.Rectangle(nullptr, 3, 3, 377, 237); }},
+  };
+  for (const rCase& c : cases) {
+    // Each line recorded into a hit test of its own, the paint's sweep shared with it and not.
+    for (int hits : {0, 1, 2}) {
+      SCOPED_TRACE(std::string(c.name) + (hits == 0 ? "" : hits == 1 ? ", recorded" : ", recorded apart"));
+      rCanvas boxes(400, 300), rasterised(400, 300);
+      std::vector<cHitTest> boxes_hits(c.lines.size()), rasterised_hits(c.lines.size());
+      for (rCanvas* canvas : {&boxes, &rasterised}) {
+        cRendererSurface& rs = canvas->rs;
+        rs.PaintPixelBoxes(canvas == &boxes);
+        rs.ShareHitSweeps(hits != 2);
+        rAffineMatrix m = affine_identity();
+        m.sx = m.sy = c.scale;
+        m.tx = 30.37, m.ty = 40.61;
+        rs.SetWorldMatrix(m, true);
+        rs.StoreLineColor(0xFF99CCFFu);
+        rs.SetLineWidth(c.pen);
+        if (c.dash > 0) rs.AddDash(c.dash, c.gap);
+        if (c.set) c.set(rs);
+        std::vector<cHitTest>& hit = canvas == &boxes ? boxes_hits : rasterised_hits;
+        for (size_t i = 0; i < c.lines.size(); ++i) {
+          const rLine& l = c.lines[i];
+          rs.Line(hits == 0 ? nullptr : &hit[i], l.x1, l.y1, l.x2, l.y2);
+        }
+        rs.ClearDashes(true);
+        rs.ResetClip(true);
+      }
+      if (std::string(c.name) != "far off") EXPECT_GT(boxes.ChangedPixels(), 0);
+      EXPECT_EQ(boxes.Pixels(), rasterised.Pixels());
+      for (size_t i = 0; i < c.lines.size(); ++i) expect_same_hits(boxes_hits[i], rasterised_hits[i]);
+    }
+  }
+}
+
 // A mask holds bytes only where drawing wrote them; the rest of its storage is what former
 // recordings left. Recorded over storage full of another value, every recording of
 // hit_cases, and mixes of a shape with a hairline, a picture or the areas of a hairline in

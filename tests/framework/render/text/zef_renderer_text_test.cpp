@@ -1,6 +1,10 @@
 // The drawing context's text state and text measuring.
 #include <gtest/gtest.h>
 
+#include <agg_conv_transform.h>
+#include <agg_rasterizer_scanline_aa.h>
+#include <agg_scanline_u.h>
+
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -11,9 +15,12 @@
 #include "framework/render/context/zef_hittest.h"
 #include "framework/render/context/zef_renderer.h"
 #include "framework/render/context/zef_surface.h"
+#include "framework/render/geometry/zef_cell_store.h"
+#include "framework/render/geometry/zef_curves.h"
 #include "framework/render/geometry/zef_path.h"
 #include "framework/render/geometry/zef_path_group.h"
 #include "framework/render/text/zef_font.h"
+#include "framework/render/text/zef_font_engine.h"
 #include "framework/render/text/zef_font_instance.h"
 #include "framework/render/text/zef_renderer_text_geometry.h"
 #include "framework/render/text/zef_script_text.h"
@@ -1211,6 +1218,83 @@ TEST(RendererTextDrawing, KeptGammaTableFollowsTheSettings) {
     EXPECT_GT(fresh.ChangedPixels(), 100);
     EXPECT_EQ(warm.Pixels(), fresh.Pixels());
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Each span of a sweep: row, start, then its covers.
+template <class tRasterizer, class tOutline>
+std::vector<int32_t> glyph_spans(tRasterizer& rasterizer, tOutline& outline) {
+  std::vector<int32_t> spans;
+  rasterizer.reset();
+  rasterizer.filling_rule(agg::fill_non_zero);
+  rasterizer.add_path(outline);
+  agg::scanline_u8 sl;
+  if (!rasterizer.rewind_scanlines()) return spans;
+  sl.reset(rasterizer.min_x(), rasterizer.max_x());
+  while (rasterizer.sweep_scanline(sl)) {
+    auto span = sl.begin();
+    for (unsigned n = sl.num_spans(); n-- > 0; ++span) {
+      spans.insert(spans.end(), {sl.y(), span->x, span->len});
+      spans.insert(spans.end(), span->covers, span->covers + span->len);
+    }
+  }
+  return spans;
+}
+
+TEST(RendererTextDrawing, GlyphMasksSweepTheOutlinesAsAggsRasteriser) {
+  // Kept glyph masks are swept by the cell store (a glyph's box is small); the masks must be
+  // the spans AGG's own rasteriser gives for the outline, mapped as a zoomed or turned view
+  // maps it: the canvas's fitted scales, a pixel's phase across and a fraction down, sizes
+  // from a few pixels to a hundred, and the outline through both rasterisers in turn.
+  struct rCase {
+    const char* face;
+    double size;
+    double scale;
+    double turn;  // degrees
+    int32_t phase;
+    double fraction;
+  };
+  const rCase cases[] = {
+      {"DejaVu Sans", 16, 0.8392, 0, 0, 0},        {"DejaVu Sans", 16, 0.8392, 0, 97, 0.61},
+      {"DejaVu Sans", 16, 0.7011, 0, 255, 0.999},  {"DejaVu Sans", 24, 0.4725, 0, 13, 0.25},
+      {"DejaVu Serif", 21, 0.6667, 0, 128, 0.5},   {"Liberation Serif", 13, 1.5, 0, 3, 0.02},
+      {"DejaVu Sans", 11, 0.25, 0, 200, 0.7},      {"DejaVu Sans", 16, 6, 0, 64, 0.33},
+      {"DejaVu Sans", 16, 1, 30, 41, 0.4},         {"Droid Sans Fallback", 18, 0.9131, -12, 170, 0.875},
+  };
+  const char32_t codes[] = {U'a', U'g', U'W', U'@', U'0', U'.', U'i', 0x4e2d, 0x6587};
+  cCellRasterizer store;
+  agg::rasterizer_scanline_aa<agg::rasterizer_sl_clip_dbl> agg_own;
+  int32_t compared = 0;
+  for (const rCase& k : cases) {
+    rTextCanvas c(k.size);
+    c.font.Select(k.face, 0, k.size);
+    cGlyphCache* cache = c.font.GlyphCache();
+    ASSERT_NE(cache, nullptr) << k.face;
+    const double a = k.turn * M_PI / 180;
+    const agg::trans_affine text(k.scale * std::cos(a), k.scale * std::sin(a), -k.scale * std::sin(a),
+                                 k.scale * std::cos(a), 0, 0);
+    const agg::trans_affine device(1, 0, 0, 1, k.phase / 256.0, k.fraction);
+    for (const char32_t code : codes) {
+      const agg::glyph_cache* glyph = cache->glyph(code);
+      if (!glyph) continue;
+      std::vector<int32_t> swept[2];
+      for (int32_t way = 0; way < 2; ++way) {
+        cache->init_embedded_adaptors(glyph, 0, 0);
+        using tPlaced = agg::conv_transform<cGlyphCache::path_adaptor_type, const agg::trans_affine>;
+        tPlaced placed(cache->path_adaptor(), text);
+        tCurveConverter<decltype(placed)> curves(placed);
+        curves.approximation_scale(k.scale);
+        agg::conv_transform<decltype(curves), const agg::trans_affine> shown(curves, device);
+        swept[way] = way == 0 ? glyph_spans(agg_own, shown) : glyph_spans(store, shown);
+      }
+      EXPECT_EQ(swept[1], swept[0]) << k.face << " " << k.scale << " glyph " << uint32_t(code);
+      compared += !swept[0].empty();
+    }
+  }
+  EXPECT_GT(compared, 60);
 }
 
 }  // namespace
