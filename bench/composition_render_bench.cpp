@@ -18,11 +18,11 @@
 // own start and reaching into the margins as far as the view's margin. Reports the pass as a
 // share of a 16 ms frame and the ratio to Cairo (above 1: the framework is faster).
 //
-// Canvas, resized: the fitted pass while the window is dragged narrower, a pixel more at each
-// frame (and wider again after 960 frames, never the same width twice in a row), so that the
-// scene is shown at a new scale every frame and no glyph drawn before can be reused: the
-// worst case for glyph coverage kept across frames. Both sides draw the same frames, the
-// pictures from the copies made once for the full width.
+// Canvas, resized: the fitted pass while the window is dragged narrower, four pixels more at
+// each frame, from 1919 to 963 wide in 240 frames, so that the scene is shown at a new scale
+// every frame and no glyph drawn before can be reused: the worst case for glyph coverage kept
+// across frames. Each run is those 240 frames, so both sides draw the same frames whatever
+// their speed; the pictures come from the copies made once for the full width.
 //
 // Resample: a 4000 x 3000 pre-multiplied scene image onto 1920 x 1080 with the scene's
 // proportions kept and centred (1440 x 1080 between transparent bands), bilinear, as the
@@ -93,12 +93,13 @@ struct rComposition50 {
   cFontWinTT font;
 };
 
-// The window width of the next frame of a resizing drag (each side keeps its own count).
-int32_t resized_width(int32_t& frame) { return cnWidth - 1 - (frame++ % 960); }
+// The window width of the next frame of a resizing drag, and the frames of one run.
+constexpr int32_t cnResizedFrames = 240;
+int32_t resized_width(int32_t& frame) { return cnWidth - 1 - 4 * (frame++ % cnResizedFrames); }
 
 void framework_canvas(benchmark::State& state, bool resizing) {
   const auto zoom = int32_t(state.range(0));
-  static int32_t frames = 0;
+  int32_t frames = 0;
   rComposition50 composition;
   TCaptureScene scene(nullptr, nullptr);
   scene.PublishView({.scene_width = cnSceneW, .scene_height = cnSceneH, .zoom = zoom * 100});
@@ -131,7 +132,7 @@ void framework_canvas(benchmark::State& state, bool resizing) {
 
 void cairo_canvas(benchmark::State& state, bool resizing) {
   const auto zoom = int32_t(state.range(0));
-  static int32_t frames = 0;
+  int32_t frames = 0;
   int32_t lw, lh;
   layer_size(zoom, lw, lh);
   rViewPlace place = canvas_fit_place(cnSceneW, cnSceneH, lw, lh);
@@ -261,8 +262,8 @@ void BM_cairo_canvas_resized(benchmark::State& state) { cairo_canvas(state, true
 
 BENCHMARK(BM_framework_canvas)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_cairo_canvas)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_framework_canvas_resized)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_cairo_canvas_resized)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_framework_canvas_resized)->Arg(1)->Iterations(cnResizedFrames)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_cairo_canvas_resized)->Arg(1)->Iterations(cnResizedFrames)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_framework_resample)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_qt_resample)->Unit(benchmark::kMillisecond);
 
