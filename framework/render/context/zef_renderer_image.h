@@ -225,13 +225,16 @@ private:
   bool Build(const Interpolator& start, int x, unsigned len, int offset, int limit) {
     const bool keep = start.transformer().shx == 0.0;
     mValid = false;
-    if (mColumns.size() < len) {
-      mColumns.resize(len);
-      mFractions.resize(len);
+    // Left as they are: every entry up to len is written below.
+    if (mCapacity < len) {
+      mColumns = std::make_unique_for_overwrite<int32_t[]>(len);
+      mFractions = std::make_unique_for_overwrite<uint64_t[]>(len);
+      mCapacity = len;
     }
+    if (keep && BuildSteps(start, x, len, offset, limit)) return true;
     // The columns and fractions from a copy of the interpolator, stepped as the span is.
-    int32_t* const columns = mColumns.data();
-    uint64_t* const fractions = mFractions.data();
+    int32_t* const columns = mColumns.get();
+    uint64_t* const fractions = mFractions.get();
     Interpolator step = start;
     for (unsigned i = 0; i < len; ++i, ++step) {
       int xh, yh;
@@ -266,6 +269,49 @@ private:
       any |= fractions[i];
       all &= fractions[i];
     }
+    Record(x, len, first, end, low, high, steady, any, all, keep);
+    return true;
+  }
+
+  // The table of Build when the span steps by one whole source pixel (256 subpixels) a
+  // pixel, as at a picture's size: AGG's interpolator ends the span at the source x of
+  // begin's second point, and on such an end its line steps evenly (no remainder to
+  // spread), so the columns follow the first one by one and all share its fraction; the
+  // range inside is then plain arithmetic. False (nothing kept) for any other step. Only
+  // where x does not move with y: the end is mapped on any row then.
+  bool BuildSteps(const Interpolator& start, int x, unsigned len, int offset, int limit) {
+    int xh = 0, yh = 0;
+    start.coordinates(&xh, &yh);
+    // The end as begin maps it, from the same double values.
+    double tx = (x + 0.5) + len, ty = 0.5;
+    start.transformer().transform(&tx, &ty);
+    const int end = agg::iround(tx * double(Interpolator::subpixel_scale));
+    if (int64_t(end) - xh != int64_t(len) * agg::image_subpixel_scale) return false;
+    const int at = xh - offset;
+    const int32_t column = at >> agg::image_subpixel_shift;
+    const uint64_t fraction = uint64_t(unsigned(at) & agg::image_subpixel_mask) * 0x0001000100010001ull;
+    int32_t* const columns = mColumns.get();
+    uint64_t* const fractions = mFractions.get();
+    for (unsigned i = 0; i < len; ++i) {
+      columns[i] = column + int32_t(i);
+      fractions[i] = fraction;
+    }
+    // Pixels [first, end) have columns 0 .. limit - 1.
+    const int64_t from = std::max<int64_t>(0, -int64_t(column)), to = std::min<int64_t>(len, int64_t(limit) - column);
+    if (from < to) {
+      Record(x, len, unsigned(from), unsigned(to), column + int(from), column + int(to) - 1, true, fraction, fraction,
+             true);
+    } else {
+      Record(x, len, len, len, 0, -1, true, 0, 0, true);
+    }
+    return true;
+  }
+
+  // The table's range and kinds: pixels [first, end) inside, their columns from low to
+  // high, their fractions or-ed (any) and and-ed (all); none inside: first = end = len.
+  void Record(int x, unsigned len, unsigned first, unsigned end, int low, int high, bool steady, uint64_t any,
+              uint64_t all, bool keep) {
+    const bool inside = end > first;
     mFirst = inside ? first : len;
     mEnd = inside ? end : len;
     mLow = low;
@@ -276,7 +322,6 @@ private:
     mValid = keep;
     mX = x;
     mLength = len;
-    return true;
   }
 
 public:
@@ -297,8 +342,8 @@ public:
     return agg::iround(ty * double(Interpolator::subpixel_scale));
   }
 
-  const int32_t* Columns() const { return mColumns.data(); }
-  const uint64_t* Fractions() const { return mFractions.data(); }
+  const int32_t* Columns() const { return mColumns.get(); }
+  const uint64_t* Fractions() const { return mFractions.get(); }
   unsigned First() const { return mFirst; }
   unsigned End() const { return mEnd; }
   // The smallest and largest column inside (High() below Low() when none is).
@@ -319,9 +364,9 @@ public:
   }
 
 private:
-
-  std::vector<int32_t> mColumns;
-  std::vector<uint64_t> mFractions;
+  std::unique_ptr<int32_t[]> mColumns;
+  std::unique_ptr<uint64_t[]> mFractions;
+  unsigned mCapacity = 0;
   unsigned mFirst = 0;
   unsigned mEnd = 0;
   int mLow = 0;

@@ -902,7 +902,8 @@ TEST(BlitBitmap, CopyKeepsEveryChannelForEveryPairOfOrders) {
 
 // The nearest and bilinear span generators give AGG's filters over a transparent border
 // byte for byte, through the column table (scales, offsets, mirrors, horizontal shear:
-// the table rebuilt for every span) and pixel by pixel (vertical shear, rotation), with
+// the table rebuilt for every span; at its size across, where the end of the span tells the
+// even steps) and pixel by pixel (vertical shear, rotation), with
 // taps inside, on the border and outside, on sources without an inside column or row,
 // for spans of odd and even lengths, repeated (the table kept) and moved, and enlarged
 // (the rows of each column mixed once for the span), and on whole pixels (copied). With SwapRedBlue
@@ -948,6 +949,14 @@ void expect_spans_as_aggs() {
       {37, 5, agg::trans_affine(1, 0, 0, 1, -0.5, 0.25)},
       {41, 4, agg::trans_affine(1, 0, 0, 1, 2.75, -0.5)},
       {44, 3, agg::trans_affine(1, 0, 0, 1, -7.125, 0.375)},
+      // At its size across, where the span's end decides whether the columns step evenly: by
+      // parts of a subpixel, by half a subpixel (rounded away), a whisker over the size, and
+      // all columns left or right of the source.
+      {30, 9, agg::trans_affine(1, 0, 0, 1, 0.1, 0)},
+      {30, 9, agg::trans_affine(1, 0, 0, 1, 1.0 / 512, 0)},
+      {30, 9, agg::trans_affine(1 + 1.0 / (1 << 30), 0, 0, 1, -2, 0)},
+      {30, 9, agg::trans_affine(1, 0, 0, 1, -1000.25, 0)},
+      {30, 9, agg::trans_affine(1, 0, 0, 1, 1000, 0)},
       {30, 9, agg::trans_affine(1.37, 0, 0, 0.93, 2.5, -1.25)},
       {30, 9, agg::trans_affine(-1.5, 0, 0, 1, 31.2, 0.1)},  // mirrored
       {30, 9, agg::trans_affine(1, 0, 0, -0.8, 0.3, 9.7)},  // upside down
