@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <type_traits>
 #include <utility>
@@ -231,6 +232,7 @@ private:
       mFractions = std::make_unique_for_overwrite<uint64_t[]>(len);
       mCapacity = len;
     }
+    mRowsExact = keep && RowsExact(start.transformer());
     if (keep && BuildSteps(start, x, len, offset, limit)) return true;
     // The columns and fractions from a copy of the interpolator, stepped as the span is.
     int32_t* const columns = mColumns.get();
@@ -324,22 +326,53 @@ private:
     mLength = len;
   }
 
+  // Whether begin's source y of every row, iround(256 (sy (y + 0.5) + ty)) on one source row,
+  // is exact in doubles, so that the integers mRowBase + mRowStep y give it: sy a multiple of
+  // 1/128 and ty of 1/256 (a picture at its size, doubled or halved, placed on whole pixels
+  // or on parts of them down to 1/256), small enough that each sum stays within 52 bits for
+  // |y| < 2^26. Records the two.
+  bool RowsExact(const agg::trans_affine& t) {
+    const double step = t.sy * 128.0, base = t.ty * 256.0;
+    if (!(std::fabs(step) <= 16777216.0 && std::fabs(base) <= 1099511627776.0) || step != std::trunc(step) ||
+        base != std::trunc(base))
+      return false;
+    mRowStep = 2 * int64_t(step);
+    mRowBase = int64_t(step) + int64_t(base);
+    return true;
+  }
+  template <class Transformer>
+  bool RowsExact(const Transformer&) {
+    return false;
+  }
+
 public:
   // Begins the interpolator for the span at (x, y) of len pixels, on one source row, unless
   // the table of the last span serves it: then the steps along the span (two mappings and
   // two divisions) are not needed, and only its row is mapped, as begin maps it. Returns
   // the span's source y in subpixels; begun tells whether the interpolator was begun.
   int Begin(Interpolator& interpolator, int x, int y, unsigned len, bool& begun) const {
-    int xh = 0, yh = 0;
     begun = !Kept(interpolator, x, len);
-    if (begun) {
-      interpolator.begin(x + 0.5, y + 0.5, len);
-      interpolator.coordinates(&xh, &yh);
-      return yh;
+    if (!begun) return Row(interpolator, x, y);
+    int xh = 0, yh = 0;
+    interpolator.begin(x + 0.5, y + 0.5, len);
+    interpolator.coordinates(&xh, &yh);
+    return yh;
+  }
+
+  // The source y in subpixels of the span at (x, y) that the table of the last span serves,
+  // as begin maps it: in integers where that is exact (RowsExact), else through the mapping.
+  int Row(const Interpolator& interpolator, int x, int y) const {
+    if (RowsExact(y)) {
+      const int64_t yh = mRowBase + mRowStep * y;
+      if (yh >= std::numeric_limits<int>::min() && yh <= std::numeric_limits<int>::max()) return int(yh);
     }
     double tx = x + 0.5, ty = y + 0.5;
     interpolator.transformer().transform(&tx, &ty);
     return agg::iround(ty * double(Interpolator::subpixel_scale));
+  }
+  // Whether Row maps row y in integers.
+  bool RowsExact(int y) const {
+    return mRowsExact && unsigned(y) + unsigned(cnRowsExactLimit) < unsigned(2 * cnRowsExactLimit);
   }
 
   const int32_t* Columns() const { return mColumns.get(); }
@@ -364,9 +397,16 @@ public:
   }
 
 private:
+  // The rows for which RowsExact holds.
+  static constexpr int cnRowsExactLimit = 1 << 26;
+
   std::unique_ptr<int32_t[]> mColumns;
   std::unique_ptr<uint64_t[]> mFractions;
   unsigned mCapacity = 0;
+  // With mRowsExact, a row's source y in subpixels is mRowBase + mRowStep y (RowsExact).
+  bool mRowsExact = false;
+  int64_t mRowBase = 0;
+  int64_t mRowStep = 0;
   unsigned mFirst = 0;
   unsigned mEnd = 0;
   int mLow = 0;
@@ -471,8 +511,7 @@ public:
   const agg::int8u* WholeRow(int x, int y, unsigned len) {
     if constexpr (rImageColumns<Interpolator>::cnUsable) {
       if (!mRaw || mRawFirst != 0 || mRawEnd != len || !mTable.Kept(mInterpolator, x, len)) return nullptr;
-      bool begun = false;
-      const int yh = mTable.Begin(mInterpolator, x, y, len, begun) - cnScale / 2;
+      const int yh = mTable.Row(mInterpolator, x, y) - cnScale / 2;
       const int yl = yh >> cnShift;
       if ((unsigned(yh) & cnMask) != 0 || yl < 0 || yl >= mHeight) return nullptr;
       mRawPixels = mRows.row_ptr(yl) + 4 * size_t(mTable.Columns()[0]);

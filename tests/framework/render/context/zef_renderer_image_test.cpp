@@ -903,7 +903,8 @@ TEST(BlitBitmap, CopyKeepsEveryChannelForEveryPairOfOrders) {
 // The nearest and bilinear span generators give AGG's filters over a transparent border
 // byte for byte, through the column table (scales, offsets, mirrors, horizontal shear:
 // the table rebuilt for every span; at its size across, where the end of the span tells the
-// even steps) and pixel by pixel (vertical shear, rotation), with
+// even steps) and pixel by pixel (vertical shear, rotation), with rows mapped in integers or
+// not (far rows, rows off the subpixels), with
 // taps inside, on the border and outside, on sources without an inside column or row,
 // for spans of odd and even lengths, repeated (the table kept) and moved, and enlarged
 // (the rows of each column mixed once for the span), and on whole pixels (copied). With SwapRedBlue
@@ -924,6 +925,7 @@ void expect_spans_as_aggs() {
   struct Case {
     int width, height;
     agg::trans_affine inverse;  // device to source
+    int y0 = 0;                 // the rows drawn begin 4 above it
   } cases[] = {
       {64, 48, agg::trans_affine(2, 0, 0, 2, 0, 0)},  // halved
       {64, 48, agg::trans_affine(2, 0, 0, 2, -3.3, 1.7)},
@@ -957,6 +959,14 @@ void expect_spans_as_aggs() {
       {30, 9, agg::trans_affine(1 + 1.0 / (1 << 30), 0, 0, 1, -2, 0)},
       {30, 9, agg::trans_affine(1, 0, 0, 1, -1000.25, 0)},
       {30, 9, agg::trans_affine(1, 0, 0, 1, 1000, 0)},
+      // Rows mapped in integers where that is exact: upside down, two source rows a row, on
+      // quarters; and by the mapping where it is not (half a subpixel down), or too far down.
+      {30, 9, agg::trans_affine(1, 0, 0, -1, 0, 9)},
+      {30, 9, agg::trans_affine(1, 0, 0, 2, -1, 0.5)},
+      {30, 9, agg::trans_affine(1, 0, 0, 1, 0.5, 0.375)},
+      {30, 9, agg::trans_affine(1, 0, 0, 1, 0, 1.0 / 512)},
+      {30, 9, agg::trans_affine(1, 0, 0, 1, 0, -67108861.0), 67108861},
+      {30, 9, agg::trans_affine(1, 0, 0, 1, 0, 67108870.0), -67108870},
       {30, 9, agg::trans_affine(1.37, 0, 0, 0.93, 2.5, -1.25)},
       {30, 9, agg::trans_affine(-1.5, 0, 0, 1, 31.2, 0.1)},  // mirrored
       {30, 9, agg::trans_affine(1, 0, 0, -0.8, 0.3, 9.7)},  // upside down
@@ -988,7 +998,7 @@ void expect_spans_as_aggs() {
       }
     }();
     Aggs<tSource, tInterpolator> aggs(source, aggs_step);
-    for (int y = -4; y < 2 * c.height + 4; ++y) {
+    for (int y = c.y0 - 4; y < c.y0 + 2 * c.height + 4; ++y) {
       for (const auto& [x, len] : spans) {
         // Filled beforehand, so that a pixel left out shows.
         std::vector<agg::rgba8> mine(len, agg::rgba8(1, 2, 3, 4)), theirs(len);
