@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -370,10 +371,11 @@ public:
     interpolator.transformer().transform(&tx, &ty);
     return agg::iround(ty * double(Interpolator::subpixel_scale));
   }
-  // Whether Row maps row y in integers.
+  // Whether Row maps row y in integers: the source y then moves by RowStep() subpixels a row.
   bool RowsExact(int y) const {
     return mRowsExact && unsigned(y) + unsigned(cnRowsExactLimit) < unsigned(2 * cnRowsExactLimit);
   }
+  int64_t RowStep() const { return mRowStep; }
 
   const int32_t* Columns() const { return mColumns.get(); }
   const uint64_t* Fractions() const { return mFractions.get(); }
@@ -514,10 +516,29 @@ public:
       const int yh = mTable.Row(mInterpolator, x, y) - cnScale / 2;
       const int yl = yh >> cnShift;
       if ((unsigned(yh) & cnMask) != 0 || yl < 0 || yl >= mHeight) return nullptr;
+      mRawRow = yl;
       mRawPixels = mRows.row_ptr(yl) + 4 * size_t(mTable.Columns()[0]);
       return mRawPixels;
     } else {
       return nullptr;
+    }
+  }
+  // After WholeRow gave row y: how many of the rows below it, at most `most`, WholeRow would
+  // give for the same span, each the source row `step` bytes on from the one above. Rows
+  // whose mapping is exact in integers and moves by whole source rows only, so that every
+  // one of them falls on a whole source row as y's does; none otherwise.
+  unsigned WholeRowsBelow(int y, unsigned most, ptrdiff_t& step) const {
+    if constexpr (rImageColumns<Interpolator>::cnUsable) {
+      const int64_t rows = mTable.RowStep() / cnScale;
+      if (most == 0 || !mTable.RowsExact(y) || !mTable.RowsExact(int(int64_t(y) + most)) ||
+          mTable.RowStep() % cnScale != 0 || rows == 0)
+        return 0;
+      // The source rows left below (or above, mirrored) the last one given.
+      const int64_t left = rows > 0 ? (mHeight - 1 - mRawRow) / rows : mRawRow / -rows;
+      step = ptrdiff_t(rows) * mRows.stride();
+      return unsigned(std::min<int64_t>(most, left));
+    } else {
+      return 0;
     }
   }
   void generate(agg::rgba8* span, int x, int y, unsigned len) {
@@ -926,6 +947,7 @@ private:
   std::vector<int16_t> mMixed;  // MixedQuads' row mixes of the span's columns
   std::vector<agg::int8u> mClear;  // a row of transparent pixels, for the rows outside
   bool mRaw = false;
+  int mRawRow = 0;  // the source row of WholeRow's last row
   unsigned mRawFirst = 0;
   unsigned mRawEnd = 0;
   const agg::int8u* mRawPixels = nullptr;
@@ -959,6 +981,9 @@ public:
     mY = mY1;
     return mX1 < mX2 && mY1 < mY2 && mCover != 0;
   }
+  // The rows after the last swept, each its span again; SkipRows passes n of them.
+  unsigned RowsLeft() const { return unsigned(mY2 - mY); }
+  void SkipRows(unsigned n) { mY += int(n); }
   // As the rasteriser's: its cells reach the right side's column.
   int min_x() const { return mX1; }
   int max_x() const { return mX2; }
@@ -1018,6 +1043,15 @@ void render_image_spans(Rasterizer& rasterizer, Scanline& scanline, Base& target
       // A row on whole source pixels below one: moved from its source row straight.
       if (const agg::int8u* row = whole_rows ? generator.WholeRow(x, y, len) : nullptr) {
         blend_raw(x, y, int(len), row, covers, *span->covers);
+        // A rectangle's rows below are this span again: those on whole source rows follow
+        // at once, without their sweep and mapping.
+        if constexpr (requires { rasterizer.SkipRows(0u); }) {
+          ptrdiff_t step = 0;
+          const unsigned below = generator.WholeRowsBelow(y, rasterizer.RowsLeft(), step);
+          for (unsigned k = 1; k <= below; ++k)
+            blend_raw(x, y + int(k), int(len), row + ptrdiff_t(k) * step, covers, *span->covers);
+          rasterizer.SkipRows(below);
+        }
         continue;
       }
       agg::rgba8* colours = spans.allocate(len);

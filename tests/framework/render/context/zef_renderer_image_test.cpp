@@ -36,6 +36,7 @@
 #include "framework/render/context/zef_surface.h"
 #include "framework/render/geometry/zef_path.h"
 #include "framework/render/geometry/zef_path_group.h"
+#include "framework/render/geometry/zef_region_rasterizer.h"
 #include "framework/render/paint/zef_image_resample.h"
 #include "tests/support/zef_test_image.h"
 #include "tests/support/zef_test_render.h"
@@ -1116,6 +1117,93 @@ TEST(ImageDrawing, PictureRowsBlendAsTheirColours) {
   }
 }
 
+// A rectangle's rows below a row moved whole from its source row are moved together
+// (render_image_spans over rRectangleRows), to the bytes AGG's span renderer gives over the
+// same rows one by one with the generator's colours: mappings whose rows step by one source
+// row, by minus one and by two, by half a row (every other row whole), on half and on off-grid
+// parts of a row, moved a part across; rectangles inside the source and past its top and
+// bottom; R, G, B, A and B, G, R, A sources onto 32- and 24-bit targets, pre-multiplied and
+// plain; the target's clip box cutting rows and columns; a full cover and a faded one.
+TEST(ImageDrawing, RectangleRowsMovedTogetherAsOneByOne) {
+  using tInterpolator = agg::span_interpolator_linear<agg::trans_affine>;
+  using tBase = agg::renderer_base<cPixelAccess>;
+  constexpr int32_t cnWidth = 40, cnHeight = 26;
+  struct Case {
+    const char* name;
+    agg::trans_affine inverse;  // device to source
+    int x1, y1, x2, y2;         // the rectangle
+  } cases[] = {
+      {"at its size", agg::trans_affine_translation(-5, -3), 5, 3, 35, 20},
+      {"past the source's top and bottom", agg::trans_affine_translation(-5, -6), 5, 0, 35, 26},
+      {"upside down", agg::trans_affine(1, 0, 0, -1, -5, 20), 5, 2, 35, 24},
+      {"two source rows a row", agg::trans_affine(1, 0, 0, 2, -5, -5.5), 5, 1, 35, 14},
+      {"half a source row a row", agg::trans_affine(1, 0, 0, 0.5, -5, -1.25), 5, 1, 35, 26},
+      {"half a row down", agg::trans_affine_translation(-5, -3.5), 5, 3, 35, 20},
+      {"off the subpixels down", agg::trans_affine_translation(-5, -3 + 1.0 / 1024), 5, 3, 35, 20},
+      {"a part across", agg::trans_affine_translation(-5.25, -3), 5, 3, 35, 20},
+  };
+  const int32_t selectors[] = {bmf_32BGRA, bmf_32RGBA, bmf_24RGB};
+  const agg::rect_i clips[] = {{0, 0, cnWidth - 1, cnHeight - 1}, {9, 5, 27, 18}};
+  std::mt19937 random(17);
+  // Opaque rows (moved as they stand) and rows with translucent and clear pixels; the source
+  // is rows 1 to 17 of 19, between two opaque rows that show where a row outside it is read.
+  std::vector<agg::int8u> pixels(30 * 19 * 4);
+  for (size_t i = 0; i < pixels.size(); i += 4) {
+    const unsigned kind = i / (30 * 4) % 2 == 0 ? 7 : random() % 8;
+    const agg::int8u a = kind == 0 ? 0 : kind == 1 ? agg::int8u(random() % 255) : 255;
+    for (int c = 0; c < 3; ++c) pixels[i + size_t(c)] = agg::int8u(random() % (unsigned(a) + 1));
+    pixels[i + 3] = a;
+  }
+  agg::rendering_buffer rows(pixels.data() + 30 * 4, 30, 17, 30 * 4);
+  for (const Case& c : cases) {
+    for (const bool bgra : {true, false}) {
+      for (const int32_t selector : selectors) {
+        for (const int access : {int(ACCESSOR_PRE), int(ACCESSOR_PLAIN)}) {
+          for (const agg::rect_i& clip : clips) {
+            for (const double fade : {1.0, 0.55}) {
+              SCOPED_TRACE(testing::Message() << c.name << (bgra ? " bgra" : " rgba") << " onto " << selector
+                                              << " accessor " << access << " clip " << clip.x1 << "," << clip.y1
+                                              << " fade " << fade);
+              auto draw = [&](bool together) {
+                BitmapPtr target = zef_test::bitmap_of(cnWidth, cnHeight, selector, [](int32_t x, int32_t y) {
+                  return color_rgba(uint8_t(7 * x), uint8_t(11 * y), uint8_t(x * y), uint8_t(128 + x + y));
+                });
+                cSurfaceBitmap surface;
+                surface.Bind(target.get(), true);
+                tBase base(*surface.Accessor(uint8_t(access)));
+                base.clip_box(clip.x1, clip.y1, clip.x2, clip.y2);
+                cRegionRasterizer rasterizer;
+                rasterizer.gamma(agg::gamma_multiply(fade));
+                rRectangleRows rectangle;
+                EXPECT_TRUE(rectangle.Init(rasterizer, rRectI{.y1 = c.y1, .x1 = c.x1, .x2 = c.x2, .y2 = c.y2}));
+                agg::trans_affine inverse = c.inverse;
+                tInterpolator interpolator(inverse);
+                rSpanImageBilinear<tInterpolator> generator(rows, interpolator, bgra);
+                agg::span_allocator<agg::rgba8> spans;
+                agg::scanline_p8 packed;
+                if (together) {
+                  render_image_spans(rectangle, packed, base, spans, generator, bgra);
+                } else {
+                  agg::render_scanlines_aa(rectangle, packed, base, spans, generator);
+                }
+                const int32_t bytes = selector == bmf_24RGB ? 3 : 4;
+                std::vector<uint8_t> out;
+                for (int32_t y = 0; y < cnHeight; ++y)
+                  out.insert(out.end(), target->ScanLine(y), target->ScanLine(y) + cnWidth * bytes);
+                return out;
+              };
+              const std::vector<uint8_t> mine = draw(true), theirs = draw(false);
+              ASSERT_EQ(mine.size(), theirs.size());
+              const auto at = std::mismatch(mine.begin(), mine.end(), theirs.begin());
+              ASSERT_TRUE(at.first == mine.end()) << "first difference at byte " << (at.first - mine.begin());
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
 // A picture drawn at its size, moved by whole pixels, halves and quarters, forwards and back,
 // through render_image_spans (rows moved or filtered straight from the picture) and through
 // AGG's span renderer with our generator, gives the bytes AGG's bilinear filter gives: pictures
@@ -1340,7 +1428,7 @@ TEST(ImageDrawing, PicturesOnWholePixelRectanglesDrawAsRasterised) {
 // move of opaque pixels eight at a time): pictures wider than 32 pixels, opaque, opaque with
 // translucent pixels in a run of 32, of 8 and in the last few, half-transparent, without an
 // alpha channel, 1 x 1 and wider than the surface; at whole and fractional places, cut by the
-// surface's sides, clipped on and off whole pixels, faded.
+// surface's sides, clipped on and off whole pixels, faded, upside down.
 TEST(ImageDrawing, PictureRowsMovedWholeDrawAsGenerated) {
   constexpr int32_t cnWidth = 64, cnHeight = 40;
   // Pre-multiplied colours (at most their alpha) from an alpha for each pixel.
@@ -1385,6 +1473,11 @@ TEST(ImageDrawing, PictureRowsMovedWholeDrawAsGenerated) {
       {"clipped on whole pixels", 3, 4, [](cRendererSurface& rs) { rs.ClipToRect(6, 5, 30, 12); }},
       {"clipped off whole pixels", 3, 4, [](cRendererSurface& rs) { rs.ClipToRect(6.5, 5.25, 30, 11.5); }},
       {"faded", 3, 4, [](cRendererSurface& rs) { rs.SetAlpha(128); }},
+      {"upside down", 3, 4,
+       [](cRendererSurface& rs) {
+         rs.Scale(1, -1);
+         rs.Translate(0, 30);
+       }},
   };
   enum { MOVED, GENERATED, RASTERISED };
   for (const Picture& picture : pictures) {
