@@ -612,6 +612,7 @@ unsigned move_opaque_pixels(uint8_t* p, const uint8_t* pixels, const uint8_t* co
   unsigned i = 0;
 #if defined(__SSE2__)
   if (cpu_has_avx2()) i = move_opaque_eights(p, pixels, covers, len);
+  if (i == len) return i;
 #endif
   const unsigned n = i + opaque_pixels(pixels + 4 * size_t(i), covers ? covers + i : nullptr, len - i);
   std::memcpy(p + 4 * size_t(i), pixels + 4 * size_t(i), 4 * size_t(n - i));
@@ -900,9 +901,14 @@ public:
         uint8_t* p = mPixels.pix_ptr(x, y);
         if (covers) {
           BlendPixelRun<true>(p, pixels, bgra, covers, len);
-        } else {
-          BlendPixelRun<false>(p, pixels, bgra, nullptr, len);
+          return;
         }
+        // A run opaque throughout (a picture's row at its size) moves here, without the
+        // general loop's setting up.
+        const unsigned moved =
+            SameOrder(bgra) && pixels[3] == agg::cover_full ? move_opaque_pixels(p, pixels, nullptr, len) : 0;
+        if (moved < len)
+          BlendPixelRun<false>(p + 4 * size_t(moved), pixels + 4 * size_t(moved), bgra, nullptr, len - moved);
         return;
       }
     }
@@ -984,15 +990,24 @@ private:
     }
   }
 
+  // Whether a picture's pixels (red at byte 0, or 2 with bgra; alpha at 3) are in the
+  // accessor's order.
+  static bool SameOrder(bool bgra) {
+    using order = typename PixFmt::order_type;
+    return order::A == 3 && order::G == 1 && unsigned(order::R) == (bgra ? 2u : 0u) &&
+           unsigned(order::B) == (bgra ? 0u : 2u);
+  }
+
   // BlendColorRun over a picture's own pixels (red at byte 0, or 2 with bgra): an opaque
   // run under full covers moves as it stands when its order is the accessor's.
+  // Out of line, so that a run moved whole (blend_pixel_hspan) does not pay for its setting up.
   template <bool Covered>
-  [[gnu::flatten]] static void BlendPixelRun(uint8_t* p, const agg::int8u* pixels, bool bgra,
-                                             const agg::int8u* covers, unsigned len) {
+  [[gnu::flatten, gnu::noinline]] static void BlendPixelRun(uint8_t* p, const agg::int8u* pixels, bool bgra,
+                                                            const agg::int8u* covers, unsigned len) {
     using blender = typename PixFmt::blender_type;
     using order = typename PixFmt::order_type;
     const unsigned r = bgra ? 2 : 0, b = bgra ? 0 : 2;
-    const bool same = order::A == 3 && order::G == 1 && unsigned(order::R) == r && unsigned(order::B) == b;
+    const bool same = SameOrder(bgra);
     unsigned i = 0;
     while (i < len) {
       const agg::int8u* s = pixels + 4 * size_t(i);
