@@ -1014,10 +1014,10 @@ void render_image_spans(Rasterizer& rasterizer, Scanline& scanline, Base& target
   scanline.reset(rasterizer.min_x(), rasterizer.max_x());
   generator.prepare();
   generator.SetRaw(true);
-  // The clipping of renderer_base::blend_color_hspan, for the source's pixels.
+  // The clipping of renderer_base::blend_color_hspan, for the source's pixels: rows from y
+  // down, each from the pixels step bytes on from the row above, cut across once.
   const auto blend_raw = [&target, bgra](int x, int y, int len, const agg::int8u* pixels, const agg::int8u* covers,
-                                         agg::int8u cover) {
-    if (y > target.ymax() || y < target.ymin()) return;
+                                         agg::int8u cover, unsigned rows = 1, ptrdiff_t step = 0) {
     if (x < target.xmin()) {
       const int d = target.xmin() - x;
       len -= d;
@@ -1030,7 +1030,11 @@ void render_image_spans(Rasterizer& rasterizer, Scanline& scanline, Base& target
       len = target.xmax() - x + 1;
       if (len <= 0) return;
     }
-    target.ren().blend_pixel_hspan(x, y, unsigned(len), pixels, bgra, covers, cover);
+    for (unsigned k = 0; k < rows; ++k, pixels += step) {
+      const int row = y + int(k);
+      if (row >= target.ymin() && row <= target.ymax())
+        target.ren().blend_pixel_hspan(x, row, unsigned(len), pixels, bgra, covers, cover);
+    }
   };
   while (rasterizer.sweep_scanline(scanline)) {
     const int y = scanline.y();
@@ -1047,10 +1051,10 @@ void render_image_spans(Rasterizer& rasterizer, Scanline& scanline, Base& target
         // at once, without their sweep and mapping.
         if constexpr (requires { rasterizer.SkipRows(0u); }) {
           ptrdiff_t step = 0;
-          const unsigned below = generator.WholeRowsBelow(y, rasterizer.RowsLeft(), step);
-          for (unsigned k = 1; k <= below; ++k)
-            blend_raw(x, y + int(k), int(len), row + ptrdiff_t(k) * step, covers, *span->covers);
-          rasterizer.SkipRows(below);
+          if (const unsigned below = generator.WholeRowsBelow(y, rasterizer.RowsLeft(), step)) {
+            blend_raw(x, y + 1, int(len), row + step, covers, *span->covers, below, step);
+            rasterizer.SkipRows(below);
+          }
         }
         continue;
       }
