@@ -1030,11 +1030,11 @@ void render_image_spans(Rasterizer& rasterizer, Scanline& scanline, Base& target
       len = target.xmax() - x + 1;
       if (len <= 0) return;
     }
-    for (unsigned k = 0; k < rows; ++k, pixels += step) {
-      const int row = y + int(k);
-      if (row >= target.ymin() && row <= target.ymax())
-        target.ren().blend_pixel_hspan(x, row, unsigned(len), pixels, bgra, covers, cover);
-    }
+    // The rows within the target's.
+    const int first = std::max(y, target.ymin()), last = std::min(int(int64_t(y) + rows - 1), target.ymax());
+    if (first > last) return;
+    target.ren().blend_pixel_rows(x, first, unsigned(len), unsigned(last - first + 1),
+                                  pixels + ptrdiff_t(first - y) * step, step, bgra, covers, cover);
   };
   while (rasterizer.sweep_scanline(scanline)) {
     const int y = scanline.y();

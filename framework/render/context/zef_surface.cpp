@@ -895,24 +895,11 @@ public:
   }
   void blend_pixel_hspan(int x, int y, unsigned len, const agg::int8u* pixels, bool bgra, const agg::int8u* covers,
                          agg::int8u cover) override {
-    if constexpr (cCopiesOpaque && PixFmt::pix_width == 4) {
-      if (len == 0 || (!covers && cover == 0)) return;
-      if (covers || cover == agg::cover_full) {
-        uint8_t* p = mPixels.pix_ptr(x, y);
-        if (covers) {
-          BlendPixelRun<true>(p, pixels, bgra, covers, len);
-          return;
-        }
-        // A run opaque throughout (a picture's row at its size) moves here, without the
-        // general loop's setting up.
-        const unsigned moved =
-            SameOrder(bgra) && pixels[3] == agg::cover_full ? move_opaque_pixels(p, pixels, nullptr, len) : 0;
-        if (moved < len)
-          BlendPixelRun<false>(p + 4 * size_t(moved), pixels + 4 * size_t(moved), bgra, nullptr, len - moved);
-        return;
-      }
-    }
-    cPixelAccess::blend_pixel_hspan(x, y, len, pixels, bgra, covers, cover);
+    BlendPixelRows(x, y, len, 1, pixels, 0, bgra, covers, cover);
+  }
+  void blend_pixel_rows(int x, int y, unsigned len, unsigned rows, const agg::int8u* pixels, ptrdiff_t step, bool bgra,
+                        const agg::int8u* covers, agg::int8u cover) override {
+    BlendPixelRows(x, y, len, rows, pixels, step, bgra, covers, cover);
   }
 
 private:
@@ -996,6 +983,32 @@ private:
     using order = typename PixFmt::order_type;
     return order::A == 3 && order::G == 1 && unsigned(order::R) == (bgra ? 2u : 0u) &&
            unsigned(order::B) == (bgra ? 0u : 2u);
+  }
+
+  // blend_pixel_rows, rows of one.
+  void BlendPixelRows(int x, int y, unsigned len, unsigned rows, const agg::int8u* pixels, ptrdiff_t step, bool bgra,
+                      const agg::int8u* covers, agg::int8u cover) {
+    if constexpr (cCopiesOpaque && PixFmt::pix_width == 4) {
+      if (len == 0 || (!covers && cover == 0)) return;
+      if (covers || cover == agg::cover_full) {
+        for (unsigned k = 0; k < rows; ++k, pixels += step) {
+          uint8_t* p = mPixels.pix_ptr(x, y + int(k));
+          if (covers) {
+            BlendPixelRun<true>(p, pixels, bgra, covers, len);
+            continue;
+          }
+          // A run opaque throughout (a picture's row at its size) moves here, without the
+          // general loop's setting up.
+          const unsigned moved =
+              SameOrder(bgra) && pixels[3] == agg::cover_full ? move_opaque_pixels(p, pixels, nullptr, len) : 0;
+          if (moved < len)
+            BlendPixelRun<false>(p + 4 * size_t(moved), pixels + 4 * size_t(moved), bgra, nullptr, len - moved);
+        }
+        return;
+      }
+    }
+    for (unsigned k = 0; k < rows; ++k, pixels += step)
+      cPixelAccess::blend_pixel_hspan(x, y + int(k), len, pixels, bgra, covers, cover);
   }
 
   // BlendColorRun over a picture's own pixels (red at byte 0, or 2 with bgra): an opaque

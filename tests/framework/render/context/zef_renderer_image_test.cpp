@@ -1123,7 +1123,8 @@ TEST(ImageDrawing, PictureRowsBlendAsTheirColours) {
 // row, by minus one and by two, by half a row (every other row whole), on half and on off-grid
 // parts of a row, moved a part across; rectangles inside the source and past its top and
 // bottom; R, G, B, A and B, G, R, A sources onto 32- and 24-bit targets, pre-multiplied and
-// plain; the target's clip box cutting rows and columns; a full cover and a faded one.
+// plain; the target's clip box cutting rows and columns, and a band of rows that cuts the rows
+// moved together; a full cover and a faded one.
 TEST(ImageDrawing, RectangleRowsMovedTogetherAsOneByOne) {
   using tInterpolator = agg::span_interpolator_linear<agg::trans_affine>;
   using tBase = agg::renderer_base<cPixelAccess>;
@@ -1143,7 +1144,8 @@ TEST(ImageDrawing, RectangleRowsMovedTogetherAsOneByOne) {
       {"a part across", agg::trans_affine_translation(-5.25, -3), 5, 3, 35, 20},
   };
   const int32_t selectors[] = {bmf_32BGRA, bmf_32RGBA, bmf_24RGB};
-  const agg::rect_i clips[] = {{0, 0, cnWidth - 1, cnHeight - 1}, {9, 5, 27, 18}};
+  // The whole target, a box, and a band of rows below the rectangles' first rows.
+  const agg::rect_i clips[] = {{0, 0, cnWidth - 1, cnHeight - 1}, {9, 5, 27, 18}, {2, 12, 37, 15}};
   std::mt19937 random(17);
   // Opaque rows (moved as they stand) and rows with translucent and clear pixels; the source
   // is rows 1 to 17 of 19, between two opaque rows that show where a row outside it is read.
