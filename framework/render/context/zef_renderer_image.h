@@ -233,7 +233,7 @@ private:
       mFractions = std::make_unique_for_overwrite<uint64_t[]>(len);
       mCapacity = len;
     }
-    mRowsExact = keep && RowsExact(start.transformer());
+    mRowsExact = keep && RecordRows(start.transformer());
     if (keep && BuildSteps(start, x, len, offset, limit)) return true;
     // The columns and fractions from a copy of the interpolator, stepped as the span is.
     int32_t* const columns = mColumns.get();
@@ -332,7 +332,7 @@ private:
   // 1/128 and ty of 1/256 (a picture at its size, doubled or halved, placed on whole pixels
   // or on parts of them down to 1/256), small enough that each sum stays within 52 bits for
   // |y| < 2^26. Records the two.
-  bool RowsExact(const agg::trans_affine& t) {
+  bool RecordRows(const agg::trans_affine& t) {
     const double step = t.sy * 128.0, base = t.ty * 256.0;
     if (!(std::fabs(step) <= 16777216.0 && std::fabs(base) <= 1099511627776.0) || step != std::trunc(step) ||
         base != std::trunc(base))
@@ -342,7 +342,7 @@ private:
     return true;
   }
   template <class Transformer>
-  bool RowsExact(const Transformer&) {
+  bool RecordRows(const Transformer&) {
     return false;
   }
 
@@ -361,7 +361,7 @@ public:
   }
 
   // The source y in subpixels of the span at (x, y) that the table of the last span serves,
-  // as begin maps it: in integers where that is exact (RowsExact), else through the mapping.
+  // as begin maps it: in integers where that is exact (RecordRows), else through the mapping.
   int Row(const Interpolator& interpolator, int x, int y) const {
     if (RowsExact(y)) {
       const int64_t yh = mRowBase + mRowStep * y;
@@ -372,9 +372,7 @@ public:
     return agg::iround(ty * double(Interpolator::subpixel_scale));
   }
   // Whether Row maps row y in integers: the source y then moves by RowStep() subpixels a row.
-  bool RowsExact(int y) const {
-    return mRowsExact && unsigned(y) + unsigned(cnRowsExactLimit) < unsigned(2 * cnRowsExactLimit);
-  }
+  bool RowsExact(int64_t y) const { return mRowsExact && y >= -cnRowsExactLimit && y < cnRowsExactLimit; }
   int64_t RowStep() const { return mRowStep; }
 
   const int32_t* Columns() const { return mColumns.get(); }
@@ -399,13 +397,13 @@ public:
   }
 
 private:
-  // The rows for which RowsExact holds.
+  // The rows for which RecordRows holds.
   static constexpr int cnRowsExactLimit = 1 << 26;
 
   std::unique_ptr<int32_t[]> mColumns;
   std::unique_ptr<uint64_t[]> mFractions;
   unsigned mCapacity = 0;
-  // With mRowsExact, a row's source y in subpixels is mRowBase + mRowStep y (RowsExact).
+  // With mRowsExact, a row's source y in subpixels is mRowBase + mRowStep y (RecordRows).
   bool mRowsExact = false;
   int64_t mRowBase = 0;
   int64_t mRowStep = 0;
@@ -530,7 +528,7 @@ public:
   unsigned WholeRowsBelow(int y, unsigned most, ptrdiff_t& step) const {
     if constexpr (rImageColumns<Interpolator>::cnUsable) {
       const int64_t rows = mTable.RowStep() / cnScale;
-      if (most == 0 || !mTable.RowsExact(y) || !mTable.RowsExact(int(int64_t(y) + most)) ||
+      if (most == 0 || !mTable.RowsExact(y) || !mTable.RowsExact(int64_t(y) + most) ||
           mTable.RowStep() % cnScale != 0 || rows == 0)
         return 0;
       // The source rows left below (or above, mirrored) the last one given.

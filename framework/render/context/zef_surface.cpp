@@ -985,7 +985,7 @@ private:
            unsigned(order::B) == (bgra ? 0u : 2u);
   }
 
-  // blend_pixel_rows, rows of one.
+  // blend_pixel_rows; blend_pixel_hspan is its row of one.
   void BlendPixelRows(int x, int y, unsigned len, unsigned rows, const agg::int8u* pixels, ptrdiff_t step, bool bgra,
                       const agg::int8u* covers, agg::int8u cover) {
     if constexpr (cCopiesOpaque && PixFmt::pix_width == 4) {
@@ -1013,7 +1013,7 @@ private:
 
   // BlendColorRun over a picture's own pixels (red at byte 0, or 2 with bgra): an opaque
   // run under full covers moves as it stands when its order is the accessor's.
-  // Out of line, so that a run moved whole (blend_pixel_hspan) does not pay for its setting up.
+  // Out of line, so that a row moved whole (BlendPixelRows) does not pay for its setting up.
   template <bool Covered>
   [[gnu::flatten, gnu::noinline]] static void BlendPixelRun(uint8_t* p, const agg::int8u* pixels, bool bgra,
                                                             const agg::int8u* covers, unsigned len) {
