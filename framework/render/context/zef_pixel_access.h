@@ -134,6 +134,13 @@ public:
       if (covers) covers += n;
     }
   }
+  // blend_pixel_hspan for rows y to y + rows - 1 on the same columns, each row's pixels step
+  // bytes on from the row above (a picture's rows at its size): one call for all of them.
+  virtual void blend_pixel_rows(int x, int y, unsigned len, unsigned rows, const agg::int8u* pixels, ptrdiff_t step,
+                                bool bgra, const agg::int8u* covers, agg::int8u cover) {
+    for (unsigned k = 0; k < rows; ++k, pixels += step)
+      blend_pixel_hspan(x, y + int(k), len, pixels, bgra, covers, cover);
+  }
 
   // Blends the spans of row y in the colour, cut to the columns xmin to xmax, as AGG's
   // solid scan line renderer does through a renderer base whose clip box holds the row:

@@ -15,9 +15,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <type_traits>
 #include <utility>
@@ -225,13 +227,17 @@ private:
   bool Build(const Interpolator& start, int x, unsigned len, int offset, int limit) {
     const bool keep = start.transformer().shx == 0.0;
     mValid = false;
-    if (mColumns.size() < len) {
-      mColumns.resize(len);
-      mFractions.resize(len);
+    // Left as they are: every entry up to len is written below.
+    if (mCapacity < len) {
+      mColumns = std::make_unique_for_overwrite<int32_t[]>(len);
+      mFractions = std::make_unique_for_overwrite<uint64_t[]>(len);
+      mCapacity = len;
     }
+    mRowsExact = keep && RecordRows(start.transformer());
+    if (keep && BuildSteps(start, x, len, offset, limit)) return true;
     // The columns and fractions from a copy of the interpolator, stepped as the span is.
-    int32_t* const columns = mColumns.data();
-    uint64_t* const fractions = mFractions.data();
+    int32_t* const columns = mColumns.get();
+    uint64_t* const fractions = mFractions.get();
     Interpolator step = start;
     for (unsigned i = 0; i < len; ++i, ++step) {
       int xh, yh;
@@ -266,6 +272,49 @@ private:
       any |= fractions[i];
       all &= fractions[i];
     }
+    Record(x, len, first, end, low, high, steady, any, all, keep);
+    return true;
+  }
+
+  // The table of Build when the span steps by one whole source pixel (256 subpixels) a
+  // pixel, as at a picture's size: AGG's interpolator ends the span at the source x of
+  // begin's second point, and on such an end its line steps evenly (no remainder to
+  // spread), so the columns follow the first one by one and all share its fraction; the
+  // range inside is then plain arithmetic. False (nothing kept) for any other step. Only
+  // where x does not move with y: the end is mapped on any row then.
+  bool BuildSteps(const Interpolator& start, int x, unsigned len, int offset, int limit) {
+    int xh = 0, yh = 0;
+    start.coordinates(&xh, &yh);
+    // The end as begin maps it, from the same double values.
+    double tx = (x + 0.5) + len, ty = 0.5;
+    start.transformer().transform(&tx, &ty);
+    const int end = agg::iround(tx * double(Interpolator::subpixel_scale));
+    if (int64_t(end) - xh != int64_t(len) * agg::image_subpixel_scale) return false;
+    const int at = xh - offset;
+    const int32_t column = at >> agg::image_subpixel_shift;
+    const uint64_t fraction = uint64_t(unsigned(at) & agg::image_subpixel_mask) * 0x0001000100010001ull;
+    int32_t* const columns = mColumns.get();
+    uint64_t* const fractions = mFractions.get();
+    for (unsigned i = 0; i < len; ++i) {
+      columns[i] = column + int32_t(i);
+      fractions[i] = fraction;
+    }
+    // Pixels [first, end) have columns 0 .. limit - 1.
+    const int64_t from = std::max<int64_t>(0, -int64_t(column)), to = std::min<int64_t>(len, int64_t(limit) - column);
+    if (from < to) {
+      Record(x, len, unsigned(from), unsigned(to), column + int(from), column + int(to) - 1, true, fraction, fraction,
+             true);
+    } else {
+      Record(x, len, len, len, 0, -1, true, 0, 0, true);
+    }
+    return true;
+  }
+
+  // The table's range and kinds: pixels [first, end) inside, their columns from low to
+  // high, their fractions or-ed (any) and and-ed (all); none inside: first = end = len.
+  void Record(int x, unsigned len, unsigned first, unsigned end, int low, int high, bool steady, uint64_t any,
+              uint64_t all, bool keep) {
+    const bool inside = end > first;
     mFirst = inside ? first : len;
     mEnd = inside ? end : len;
     mLow = low;
@@ -276,7 +325,25 @@ private:
     mValid = keep;
     mX = x;
     mLength = len;
+  }
+
+  // Whether begin's source y of every row, iround(256 (sy (y + 0.5) + ty)) on one source row,
+  // is exact in doubles, so that the integers mRowBase + mRowStep y give it: sy a multiple of
+  // 1/128 and ty of 1/256 (a picture at its size, doubled or halved, placed on whole pixels
+  // or on parts of them down to 1/256), small enough that each sum stays within 52 bits for
+  // |y| < 2^26. Records the two.
+  bool RecordRows(const agg::trans_affine& t) {
+    const double step = t.sy * 128.0, base = t.ty * 256.0;
+    if (!(std::fabs(step) <= 16777216.0 && std::fabs(base) <= 1099511627776.0) || step != std::trunc(step) ||
+        base != std::trunc(base))
+      return false;
+    mRowStep = 2 * int64_t(step);
+    mRowBase = int64_t(step) + int64_t(base);
     return true;
+  }
+  template <class Transformer>
+  bool RecordRows(const Transformer&) {
+    return false;
   }
 
 public:
@@ -285,20 +352,31 @@ public:
   // two divisions) are not needed, and only its row is mapped, as begin maps it. Returns
   // the span's source y in subpixels; begun tells whether the interpolator was begun.
   int Begin(Interpolator& interpolator, int x, int y, unsigned len, bool& begun) const {
-    int xh = 0, yh = 0;
     begun = !Kept(interpolator, x, len);
-    if (begun) {
-      interpolator.begin(x + 0.5, y + 0.5, len);
-      interpolator.coordinates(&xh, &yh);
-      return yh;
+    if (!begun) return Row(interpolator, x, y);
+    int xh = 0, yh = 0;
+    interpolator.begin(x + 0.5, y + 0.5, len);
+    interpolator.coordinates(&xh, &yh);
+    return yh;
+  }
+
+  // The source y in subpixels of the span at (x, y) that the table of the last span serves,
+  // as begin maps it: in integers where that is exact (RecordRows), else through the mapping.
+  int Row(const Interpolator& interpolator, int x, int y) const {
+    if (RowsExact(y)) {
+      const int64_t yh = mRowBase + mRowStep * y;
+      if (yh >= std::numeric_limits<int>::min() && yh <= std::numeric_limits<int>::max()) return int(yh);
     }
     double tx = x + 0.5, ty = y + 0.5;
     interpolator.transformer().transform(&tx, &ty);
     return agg::iround(ty * double(Interpolator::subpixel_scale));
   }
+  // Whether Row maps row y in integers: the source y then moves by RowStep() subpixels a row.
+  bool RowsExact(int64_t y) const { return mRowsExact && y >= -cnRowsExactLimit && y < cnRowsExactLimit; }
+  int64_t RowStep() const { return mRowStep; }
 
-  const int32_t* Columns() const { return mColumns.data(); }
-  const uint64_t* Fractions() const { return mFractions.data(); }
+  const int32_t* Columns() const { return mColumns.get(); }
+  const uint64_t* Fractions() const { return mFractions.get(); }
   unsigned First() const { return mFirst; }
   unsigned End() const { return mEnd; }
   // The smallest and largest column inside (High() below Low() when none is).
@@ -319,9 +397,16 @@ public:
   }
 
 private:
+  // The rows for which RecordRows holds.
+  static constexpr int cnRowsExactLimit = 1 << 26;
 
-  std::vector<int32_t> mColumns;
-  std::vector<uint64_t> mFractions;
+  std::unique_ptr<int32_t[]> mColumns;
+  std::unique_ptr<uint64_t[]> mFractions;
+  unsigned mCapacity = 0;
+  // With mRowsExact, a row's source y in subpixels is mRowBase + mRowStep y (RecordRows).
+  bool mRowsExact = false;
+  int64_t mRowBase = 0;
+  int64_t mRowStep = 0;
   unsigned mFirst = 0;
   unsigned mEnd = 0;
   int mLow = 0;
@@ -426,14 +511,32 @@ public:
   const agg::int8u* WholeRow(int x, int y, unsigned len) {
     if constexpr (rImageColumns<Interpolator>::cnUsable) {
       if (!mRaw || mRawFirst != 0 || mRawEnd != len || !mTable.Kept(mInterpolator, x, len)) return nullptr;
-      bool begun = false;
-      const int yh = mTable.Begin(mInterpolator, x, y, len, begun) - cnScale / 2;
+      const int yh = mTable.Row(mInterpolator, x, y) - cnScale / 2;
       const int yl = yh >> cnShift;
       if ((unsigned(yh) & cnMask) != 0 || yl < 0 || yl >= mHeight) return nullptr;
+      mRawRow = yl;
       mRawPixels = mRows.row_ptr(yl) + 4 * size_t(mTable.Columns()[0]);
       return mRawPixels;
     } else {
       return nullptr;
+    }
+  }
+  // After WholeRow gave row y: how many of the rows below it, at most `most`, WholeRow would
+  // give for the same span, each the source row `step` bytes on from the one above. Rows
+  // whose mapping is exact in integers and moves by whole source rows only, so that every
+  // one of them falls on a whole source row as y's does; none otherwise.
+  unsigned WholeRowsBelow(int y, unsigned most, ptrdiff_t& step) const {
+    if constexpr (rImageColumns<Interpolator>::cnUsable) {
+      const int64_t rows = mTable.RowStep() / cnScale;
+      if (most == 0 || !mTable.RowsExact(y) || !mTable.RowsExact(int64_t(y) + most) ||
+          mTable.RowStep() % cnScale != 0 || rows == 0)
+        return 0;
+      // The source rows left below (or above, mirrored) the last one given.
+      const int64_t left = rows > 0 ? (mHeight - 1 - mRawRow) / rows : mRawRow / -rows;
+      step = ptrdiff_t(rows) * mRows.stride();
+      return unsigned(std::min<int64_t>(most, left));
+    } else {
+      return 0;
     }
   }
   void generate(agg::rgba8* span, int x, int y, unsigned len) {
@@ -842,6 +945,7 @@ private:
   std::vector<int16_t> mMixed;  // MixedQuads' row mixes of the span's columns
   std::vector<agg::int8u> mClear;  // a row of transparent pixels, for the rows outside
   bool mRaw = false;
+  int mRawRow = 0;  // the source row of WholeRow's last row
   unsigned mRawFirst = 0;
   unsigned mRawEnd = 0;
   const agg::int8u* mRawPixels = nullptr;
@@ -875,6 +979,9 @@ public:
     mY = mY1;
     return mX1 < mX2 && mY1 < mY2 && mCover != 0;
   }
+  // The rows after the last swept, each its span again; SkipRows passes n of them.
+  unsigned RowsLeft() const { return unsigned(mY2 - mY); }
+  void SkipRows(unsigned n) { mY += int(n); }
   // As the rasteriser's: its cells reach the right side's column.
   int min_x() const { return mX1; }
   int max_x() const { return mX2; }
@@ -905,10 +1012,10 @@ void render_image_spans(Rasterizer& rasterizer, Scanline& scanline, Base& target
   scanline.reset(rasterizer.min_x(), rasterizer.max_x());
   generator.prepare();
   generator.SetRaw(true);
-  // The clipping of renderer_base::blend_color_hspan, for the source's pixels.
+  // The clipping of renderer_base::blend_color_hspan, for the source's pixels: rows from y
+  // down, each from the pixels step bytes on from the row above, cut across once.
   const auto blend_raw = [&target, bgra](int x, int y, int len, const agg::int8u* pixels, const agg::int8u* covers,
-                                         agg::int8u cover) {
-    if (y > target.ymax() || y < target.ymin()) return;
+                                         agg::int8u cover, unsigned rows = 1, ptrdiff_t step = 0) {
     if (x < target.xmin()) {
       const int d = target.xmin() - x;
       len -= d;
@@ -921,7 +1028,11 @@ void render_image_spans(Rasterizer& rasterizer, Scanline& scanline, Base& target
       len = target.xmax() - x + 1;
       if (len <= 0) return;
     }
-    target.ren().blend_pixel_hspan(x, y, unsigned(len), pixels, bgra, covers, cover);
+    // The rows within the target's.
+    const int first = std::max(y, target.ymin()), last = std::min(int(int64_t(y) + rows - 1), target.ymax());
+    if (first > last) return;
+    target.ren().blend_pixel_rows(x, first, unsigned(len), unsigned(last - first + 1),
+                                  pixels + ptrdiff_t(first - y) * step, step, bgra, covers, cover);
   };
   while (rasterizer.sweep_scanline(scanline)) {
     const int y = scanline.y();
@@ -934,6 +1045,15 @@ void render_image_spans(Rasterizer& rasterizer, Scanline& scanline, Base& target
       // A row on whole source pixels below one: moved from its source row straight.
       if (const agg::int8u* row = whole_rows ? generator.WholeRow(x, y, len) : nullptr) {
         blend_raw(x, y, int(len), row, covers, *span->covers);
+        // A rectangle's rows below are this span again: those on whole source rows follow
+        // at once, without their sweep and mapping.
+        if constexpr (requires { rasterizer.SkipRows(0u); }) {
+          ptrdiff_t step = 0;
+          if (const unsigned below = generator.WholeRowsBelow(y, rasterizer.RowsLeft(), step)) {
+            blend_raw(x, y + 1, int(len), row + step, covers, *span->covers, below, step);
+            rasterizer.SkipRows(below);
+          }
+        }
         continue;
       }
       agg::rgba8* colours = spans.allocate(len);

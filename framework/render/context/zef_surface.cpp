@@ -626,6 +626,7 @@ unsigned move_opaque_pixels(uint8_t* p, const uint8_t* pixels, const uint8_t* co
   unsigned i = 0;
 #if defined(__SSE2__)
   if (cpu_has_avx2()) i = move_opaque_eights(p, pixels, covers, len);
+  if (i == len) return i;
 #endif
   const unsigned n = i + opaque_pixels(pixels + 4 * size_t(i), covers ? covers + i : nullptr, len - i);
   std::memcpy(p + 4 * size_t(i), pixels + 4 * size_t(i), 4 * size_t(n - i));
@@ -908,19 +909,11 @@ public:
   }
   void blend_pixel_hspan(int x, int y, unsigned len, const agg::int8u* pixels, bool bgra, const agg::int8u* covers,
                          agg::int8u cover) override {
-    if constexpr (cCopiesOpaque && PixFmt::pix_width == 4) {
-      if (len == 0 || (!covers && cover == 0)) return;
-      if (covers || cover == agg::cover_full) {
-        uint8_t* p = mPixels.pix_ptr(x, y);
-        if (covers) {
-          BlendPixelRun<true>(p, pixels, bgra, covers, len);
-        } else {
-          BlendPixelRun<false>(p, pixels, bgra, nullptr, len);
-        }
-        return;
-      }
-    }
-    cPixelAccess::blend_pixel_hspan(x, y, len, pixels, bgra, covers, cover);
+    BlendPixelRows(x, y, len, 1, pixels, 0, bgra, covers, cover);
+  }
+  void blend_pixel_rows(int x, int y, unsigned len, unsigned rows, const agg::int8u* pixels, ptrdiff_t step, bool bgra,
+                        const agg::int8u* covers, agg::int8u cover) override {
+    BlendPixelRows(x, y, len, rows, pixels, step, bgra, covers, cover);
   }
 
 private:
@@ -998,15 +991,50 @@ private:
     }
   }
 
+  // Whether a picture's pixels (red at byte 0, or 2 with bgra; alpha at 3) are in the
+  // accessor's order.
+  static bool SameOrder(bool bgra) {
+    using order = typename PixFmt::order_type;
+    return order::A == 3 && order::G == 1 && unsigned(order::R) == (bgra ? 2u : 0u) &&
+           unsigned(order::B) == (bgra ? 0u : 2u);
+  }
+
+  // blend_pixel_rows; blend_pixel_hspan is its row of one.
+  void BlendPixelRows(int x, int y, unsigned len, unsigned rows, const agg::int8u* pixels, ptrdiff_t step, bool bgra,
+                      const agg::int8u* covers, agg::int8u cover) {
+    if constexpr (cCopiesOpaque && PixFmt::pix_width == 4) {
+      if (len == 0 || (!covers && cover == 0)) return;
+      if (covers || cover == agg::cover_full) {
+        for (unsigned k = 0; k < rows; ++k, pixels += step) {
+          uint8_t* p = mPixels.pix_ptr(x, y + int(k));
+          if (covers) {
+            BlendPixelRun<true>(p, pixels, bgra, covers, len);
+            continue;
+          }
+          // A run opaque throughout (a picture's row at its size) moves here, without the
+          // general loop's setting up.
+          const unsigned moved =
+              SameOrder(bgra) && pixels[3] == agg::cover_full ? move_opaque_pixels(p, pixels, nullptr, len) : 0;
+          if (moved < len)
+            BlendPixelRun<false>(p + 4 * size_t(moved), pixels + 4 * size_t(moved), bgra, nullptr, len - moved);
+        }
+        return;
+      }
+    }
+    for (unsigned k = 0; k < rows; ++k, pixels += step)
+      cPixelAccess::blend_pixel_hspan(x, y + int(k), len, pixels, bgra, covers, cover);
+  }
+
   // BlendColorRun over a picture's own pixels (red at byte 0, or 2 with bgra): an opaque
   // run under full covers moves as it stands when its order is the accessor's.
+  // Out of line, so that a row moved whole (BlendPixelRows) does not pay for its setting up.
   template <bool Covered>
-  [[gnu::flatten]] static void BlendPixelRun(uint8_t* p, const agg::int8u* pixels, bool bgra,
-                                             const agg::int8u* covers, unsigned len) {
+  [[gnu::flatten, gnu::noinline]] static void BlendPixelRun(uint8_t* p, const agg::int8u* pixels, bool bgra,
+                                                            const agg::int8u* covers, unsigned len) {
     using blender = typename PixFmt::blender_type;
     using order = typename PixFmt::order_type;
     const unsigned r = bgra ? 2 : 0, b = bgra ? 0 : 2;
-    const bool same = order::A == 3 && order::G == 1 && unsigned(order::R) == r && unsigned(order::B) == b;
+    const bool same = SameOrder(bgra);
     unsigned i = 0;
     while (i < len) {
       const agg::int8u* s = pixels + 4 * size_t(i);

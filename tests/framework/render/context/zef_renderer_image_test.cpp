@@ -36,6 +36,7 @@
 #include "framework/render/context/zef_surface.h"
 #include "framework/render/geometry/zef_path.h"
 #include "framework/render/geometry/zef_path_group.h"
+#include "framework/render/geometry/zef_region_rasterizer.h"
 #include "framework/render/paint/zef_image_resample.h"
 #include "tests/support/zef_test_image.h"
 #include "tests/support/zef_test_render.h"
@@ -902,7 +903,9 @@ TEST(BlitBitmap, CopyKeepsEveryChannelForEveryPairOfOrders) {
 
 // The nearest and bilinear span generators give AGG's filters over a transparent border
 // byte for byte, through the column table (scales, offsets, mirrors, horizontal shear:
-// the table rebuilt for every span) and pixel by pixel (vertical shear, rotation), with
+// the table rebuilt for every span; at its size across, where the end of the span tells the
+// even steps) and pixel by pixel (vertical shear, rotation), with rows mapped in integers or
+// not (far rows, rows off the subpixels), with
 // taps inside, on the border and outside, on sources without an inside column or row,
 // for spans of odd and even lengths, repeated (the table kept) and moved, and enlarged
 // (the rows of each column mixed once for the span), and on whole pixels (copied). With SwapRedBlue
@@ -923,6 +926,7 @@ void expect_spans_as_aggs() {
   struct Case {
     int width, height;
     agg::trans_affine inverse;  // device to source
+    int y0 = 0;                 // the rows drawn begin 4 above it
   } cases[] = {
       {64, 48, agg::trans_affine(2, 0, 0, 2, 0, 0)},  // halved
       {64, 48, agg::trans_affine(2, 0, 0, 2, -3.3, 1.7)},
@@ -948,6 +952,22 @@ void expect_spans_as_aggs() {
       {37, 5, agg::trans_affine(1, 0, 0, 1, -0.5, 0.25)},
       {41, 4, agg::trans_affine(1, 0, 0, 1, 2.75, -0.5)},
       {44, 3, agg::trans_affine(1, 0, 0, 1, -7.125, 0.375)},
+      // At its size across, where the span's end decides whether the columns step evenly: by
+      // parts of a subpixel, by half a subpixel (rounded away), a whisker over the size, and
+      // all columns left or right of the source.
+      {30, 9, agg::trans_affine(1, 0, 0, 1, 0.1, 0)},
+      {30, 9, agg::trans_affine(1, 0, 0, 1, 1.0 / 512, 0)},
+      {30, 9, agg::trans_affine(1 + 1.0 / (1 << 30), 0, 0, 1, -2, 0)},
+      {30, 9, agg::trans_affine(1, 0, 0, 1, -1000.25, 0)},
+      {30, 9, agg::trans_affine(1, 0, 0, 1, 1000, 0)},
+      // Rows mapped in integers where that is exact: upside down, two source rows a row, on
+      // quarters; and by the mapping where it is not (half a subpixel down), or too far down.
+      {30, 9, agg::trans_affine(1, 0, 0, -1, 0, 9)},
+      {30, 9, agg::trans_affine(1, 0, 0, 2, -1, 0.5)},
+      {30, 9, agg::trans_affine(1, 0, 0, 1, 0.5, 0.375)},
+      {30, 9, agg::trans_affine(1, 0, 0, 1, 0, 1.0 / 512)},
+      {30, 9, agg::trans_affine(1, 0, 0, 1, 0, -67108861.0), 67108861},
+      {30, 9, agg::trans_affine(1, 0, 0, 1, 0, 67108870.0), -67108870},
       {30, 9, agg::trans_affine(1.37, 0, 0, 0.93, 2.5, -1.25)},
       {30, 9, agg::trans_affine(-1.5, 0, 0, 1, 31.2, 0.1)},  // mirrored
       {30, 9, agg::trans_affine(1, 0, 0, -0.8, 0.3, 9.7)},  // upside down
@@ -979,7 +999,7 @@ void expect_spans_as_aggs() {
       }
     }();
     Aggs<tSource, tInterpolator> aggs(source, aggs_step);
-    for (int y = -4; y < 2 * c.height + 4; ++y) {
+    for (int y = c.y0 - 4; y < c.y0 + 2 * c.height + 4; ++y) {
       for (const auto& [x, len] : spans) {
         // Filled beforehand, so that a pixel left out shows.
         std::vector<agg::rgba8> mine(len, agg::rgba8(1, 2, 3, 4)), theirs(len);
@@ -1078,6 +1098,95 @@ TEST(ImageDrawing, PictureRowsBlendAsTheirColours) {
                   agg::render_scanlines_aa(rasterizer, packed, base, spans, generator);
                 } else {
                   agg::render_scanlines_aa(rasterizer, covered, base, spans, generator);
+                }
+                const int32_t bytes = selector == bmf_24RGB ? 3 : 4;
+                std::vector<uint8_t> out;
+                for (int32_t y = 0; y < cnHeight; ++y)
+                  out.insert(out.end(), target->ScanLine(y), target->ScanLine(y) + cnWidth * bytes);
+                return out;
+              };
+              const std::vector<uint8_t> mine = draw(true), theirs = draw(false);
+              ASSERT_EQ(mine.size(), theirs.size());
+              const auto at = std::mismatch(mine.begin(), mine.end(), theirs.begin());
+              ASSERT_TRUE(at.first == mine.end()) << "first difference at byte " << (at.first - mine.begin());
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+// A rectangle's rows below a row moved whole from its source row are moved together
+// (render_image_spans over rRectangleRows), to the bytes AGG's span renderer gives over the
+// same rows one by one with the generator's colours: mappings whose rows step by one source
+// row, by minus one and by two, by half a row (every other row whole), on half and on off-grid
+// parts of a row, moved a part across; rectangles inside the source and past its top and
+// bottom; R, G, B, A and B, G, R, A sources onto 32- and 24-bit targets, pre-multiplied and
+// plain; the target's clip box cutting rows and columns, and a band of rows that cuts the rows
+// moved together; a full cover and a faded one.
+TEST(ImageDrawing, RectangleRowsMovedTogetherAsOneByOne) {
+  using tInterpolator = agg::span_interpolator_linear<agg::trans_affine>;
+  using tBase = agg::renderer_base<cPixelAccess>;
+  constexpr int32_t cnWidth = 40, cnHeight = 26;
+  struct Case {
+    const char* name;
+    agg::trans_affine inverse;  // device to source
+    int x1, y1, x2, y2;         // the rectangle
+  } cases[] = {
+      {"at its size", agg::trans_affine_translation(-5, -3), 5, 3, 35, 20},
+      {"past the source's top and bottom", agg::trans_affine_translation(-5, -6), 5, 0, 35, 26},
+      {"upside down", agg::trans_affine(1, 0, 0, -1, -5, 20), 5, 2, 35, 24},
+      {"two source rows a row", agg::trans_affine(1, 0, 0, 2, -5, -5.5), 5, 1, 35, 14},
+      {"half a source row a row", agg::trans_affine(1, 0, 0, 0.5, -5, -1.25), 5, 1, 35, 26},
+      {"half a row down", agg::trans_affine_translation(-5, -3.5), 5, 3, 35, 20},
+      {"off the subpixels down", agg::trans_affine_translation(-5, -3 + 1.0 / 1024), 5, 3, 35, 20},
+      {"a part across", agg::trans_affine_translation(-5.25, -3), 5, 3, 35, 20},
+  };
+  const int32_t selectors[] = {bmf_32BGRA, bmf_32RGBA, bmf_24RGB};
+  // The whole target, a box, and a band of rows below the rectangles' first rows.
+  const agg::rect_i clips[] = {{0, 0, cnWidth - 1, cnHeight - 1}, {9, 5, 27, 18}, {2, 12, 37, 15}};
+  std::mt19937 random(17);
+  // Opaque rows (moved as they stand) and rows with translucent and clear pixels; the source
+  // is rows 1 to 17 of 19, between two opaque rows that show where a row outside it is read.
+  std::vector<agg::int8u> pixels(30 * 19 * 4);
+  for (size_t i = 0; i < pixels.size(); i += 4) {
+    const unsigned kind = i / (30 * 4) % 2 == 0 ? 7 : random() % 8;
+    const agg::int8u a = kind == 0 ? 0 : kind == 1 ? agg::int8u(random() % 255) : 255;
+    for (int c = 0; c < 3; ++c) pixels[i + size_t(c)] = agg::int8u(random() % (unsigned(a) + 1));
+    pixels[i + 3] = a;
+  }
+  agg::rendering_buffer rows(pixels.data() + 30 * 4, 30, 17, 30 * 4);
+  for (const Case& c : cases) {
+    for (const bool bgra : {true, false}) {
+      for (const int32_t selector : selectors) {
+        for (const int access : {int(ACCESSOR_PRE), int(ACCESSOR_PLAIN)}) {
+          for (const agg::rect_i& clip : clips) {
+            for (const double fade : {1.0, 0.55}) {
+              SCOPED_TRACE(testing::Message() << c.name << (bgra ? " bgra" : " rgba") << " onto " << selector
+                                              << " accessor " << access << " clip " << clip.x1 << "," << clip.y1
+                                              << " fade " << fade);
+              auto draw = [&](bool together) {
+                BitmapPtr target = zef_test::bitmap_of(cnWidth, cnHeight, selector, [](int32_t x, int32_t y) {
+                  return color_rgba(uint8_t(7 * x), uint8_t(11 * y), uint8_t(x * y), uint8_t(128 + x + y));
+                });
+                cSurfaceBitmap surface;
+                surface.Bind(target.get(), true);
+                tBase base(*surface.Accessor(uint8_t(access)));
+                base.clip_box(clip.x1, clip.y1, clip.x2, clip.y2);
+                cRegionRasterizer rasterizer;
+                rasterizer.gamma(agg::gamma_multiply(fade));
+                rRectangleRows rectangle;
+                EXPECT_TRUE(rectangle.Init(rasterizer, rRectI{.y1 = c.y1, .x1 = c.x1, .x2 = c.x2, .y2 = c.y2}));
+                agg::trans_affine inverse = c.inverse;
+                tInterpolator interpolator(inverse);
+                rSpanImageBilinear<tInterpolator> generator(rows, interpolator, bgra);
+                agg::span_allocator<agg::rgba8> spans;
+                agg::scanline_p8 packed;
+                if (together) {
+                  render_image_spans(rectangle, packed, base, spans, generator, bgra);
+                } else {
+                  agg::render_scanlines_aa(rectangle, packed, base, spans, generator);
                 }
                 const int32_t bytes = selector == bmf_24RGB ? 3 : 4;
                 std::vector<uint8_t> out;
@@ -1321,7 +1430,7 @@ TEST(ImageDrawing, PicturesOnWholePixelRectanglesDrawAsRasterised) {
 // move of opaque pixels eight at a time): pictures wider than 32 pixels, opaque, opaque with
 // translucent pixels in a run of 32, of 8 and in the last few, half-transparent, without an
 // alpha channel, 1 x 1 and wider than the surface; at whole and fractional places, cut by the
-// surface's sides, clipped on and off whole pixels, faded.
+// surface's sides, clipped on and off whole pixels, faded, upside down.
 TEST(ImageDrawing, PictureRowsMovedWholeDrawAsGenerated) {
   constexpr int32_t cnWidth = 64, cnHeight = 40;
   // Pre-multiplied colours (at most their alpha) from an alpha for each pixel.
@@ -1366,6 +1475,11 @@ TEST(ImageDrawing, PictureRowsMovedWholeDrawAsGenerated) {
       {"clipped on whole pixels", 3, 4, [](cRendererSurface& rs) { rs.ClipToRect(6, 5, 30, 12); }},
       {"clipped off whole pixels", 3, 4, [](cRendererSurface& rs) { rs.ClipToRect(6.5, 5.25, 30, 11.5); }},
       {"faded", 3, 4, [](cRendererSurface& rs) { rs.SetAlpha(128); }},
+      {"upside down", 3, 4,
+       [](cRendererSurface& rs) {
+         rs.Scale(1, -1);
+         rs.Translate(0, 30);
+       }},
   };
   enum { MOVED, GENERATED, RASTERISED };
   for (const Picture& picture : pictures) {
