@@ -1027,6 +1027,20 @@ TEST(ImageDrawing, BilinearSpanAsAggs) {
 // and a 24-bit one, pre-multiplied and plain; outlines on whole pixels, at fractions (partial
 // covers) and round; scan lines with covers per pixel and solid ones; the target's clip box
 // cutting the spans; scaled and fractional mappings (no whole part) alongside.
+// The first width pixels of each of a bitmap's rows, as one run of bytes.
+std::vector<uint8_t> rows_bytes(const BitmapPtr& bitmap, int32_t width, int32_t height, int32_t bytes) {
+  std::vector<uint8_t> out;
+  for (int32_t y = 0; y < height; ++y) out.insert(out.end(), bitmap->ScanLine(y), bitmap->ScanLine(y) + width * bytes);
+  return out;
+}
+
+// Where two drawings' bytes first differ, or -1 where they are the same.
+ptrdiff_t first_difference(const std::vector<uint8_t>& mine, const std::vector<uint8_t>& theirs) {
+  if (mine.size() != theirs.size()) return ptrdiff_t(std::min(mine.size(), theirs.size()));
+  const auto at = std::mismatch(mine.begin(), mine.end(), theirs.begin());
+  return at.first == mine.end() ? -1 : at.first - mine.begin();
+}
+
 TEST(ImageDrawing, PictureRowsBlendAsTheirColours) {
   using tInterpolator = agg::span_interpolator_linear<agg::trans_affine>;
   using tBase = agg::renderer_base<cPixelAccess>;
@@ -1099,16 +1113,9 @@ TEST(ImageDrawing, PictureRowsBlendAsTheirColours) {
                 } else {
                   agg::render_scanlines_aa(rasterizer, covered, base, spans, generator);
                 }
-                const int32_t bytes = selector == bmf_24RGB ? 3 : 4;
-                std::vector<uint8_t> out;
-                for (int32_t y = 0; y < cnHeight; ++y)
-                  out.insert(out.end(), target->ScanLine(y), target->ScanLine(y) + cnWidth * bytes);
-                return out;
+                return rows_bytes(target, cnWidth, cnHeight, selector == bmf_24RGB ? 3 : 4);
               };
-              const std::vector<uint8_t> mine = draw(true), theirs = draw(false);
-              ASSERT_EQ(mine.size(), theirs.size());
-              const auto at = std::mismatch(mine.begin(), mine.end(), theirs.begin());
-              ASSERT_TRUE(at.first == mine.end()) << "first difference at byte " << (at.first - mine.begin());
+              ASSERT_EQ(first_difference(draw(true), draw(false)), -1);
             }
           }
         }
@@ -1188,16 +1195,9 @@ TEST(ImageDrawing, RectangleRowsMovedTogetherAsOneByOne) {
                 } else {
                   agg::render_scanlines_aa(rectangle, packed, base, spans, generator);
                 }
-                const int32_t bytes = selector == bmf_24RGB ? 3 : 4;
-                std::vector<uint8_t> out;
-                for (int32_t y = 0; y < cnHeight; ++y)
-                  out.insert(out.end(), target->ScanLine(y), target->ScanLine(y) + cnWidth * bytes);
-                return out;
+                return rows_bytes(target, cnWidth, cnHeight, selector == bmf_24RGB ? 3 : 4);
               };
-              const std::vector<uint8_t> mine = draw(true), theirs = draw(false);
-              ASSERT_EQ(mine.size(), theirs.size());
-              const auto at = std::mismatch(mine.begin(), mine.end(), theirs.begin());
-              ASSERT_TRUE(at.first == mine.end()) << "first difference at byte " << (at.first - mine.begin());
+              ASSERT_EQ(first_difference(draw(true), draw(false)), -1);
             }
           }
         }
@@ -1296,19 +1296,13 @@ TEST(ImageDrawing, PicturesAtOffsetsDrawAsAggs) {
                       render_image_spans(rasterizer, covered, base, spans, generator, bgra);
                     }
                   }
-                  std::vector<uint8_t> out;
-                  for (int32_t row = 0; row < cnSize; ++row)
-                    out.insert(out.end(), target->ScanLine(row), target->ScanLine(row) + cnSize * 4);
-                  return out;
+                  return rows_bytes(target, cnSize, cnSize, 4);
                 };
                 const std::vector<uint8_t> theirs = draw(AGGS);
                 for (const int how : {int(FROM_ROWS), int(OUR_SPANS)}) {
-                  const std::vector<uint8_t> mine = draw(how);
-                  const auto at = std::mismatch(mine.begin(), mine.end(), theirs.begin());
-                  ASSERT_TRUE(at.first == mine.end())
-                      << (how == FROM_ROWS ? "from the rows" : "our spans") << ": first difference at byte "
-                      << (at.first - mine.begin()) << " (pixel " << (at.first - mine.begin()) / 4 % cnSize << ","
-                      << (at.first - mine.begin()) / 4 / cnSize << ")";
+                  const ptrdiff_t at = first_difference(draw(how), theirs);
+                  ASSERT_EQ(at, -1) << (how == FROM_ROWS ? "from the rows" : "our spans") << ": at pixel "
+                                    << at / 4 % cnSize << "," << at / 4 / cnSize;
                 }
               }
             }
