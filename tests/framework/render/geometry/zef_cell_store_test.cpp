@@ -64,6 +64,12 @@ agg::path_storage polygon(std::initializer_list<double> points) {
   return path;
 }
 
+// Two paths as one, the second's outlines after the first's.
+agg::path_storage joined(agg::path_storage first, agg::path_storage second) {
+  first.concat_path(second);
+  return first;
+}
+
 agg::path_storage ellipse(double x, double y, double rx, double ry) {
   agg::ellipse shape(x, y, rx, ry, 64);
   agg::path_storage path;
@@ -237,10 +243,8 @@ const std::vector<rCase>& cases() {
       {"at the bound, even-odd", [] { return box(2 * cnStoreSide, cnStoreSide); }, false, 0, 0, 0, 0, true},
       {"at the widest, even-odd", [] { return box(cnCellStoreWidth, 4); }, false, 0, 0, 0, 0, true, 1},
       {"stars over word edges, even-odd", [] {
-         agg::path_storage path = polygon({64, 1, 76, 91, 22, 31, 109, 36, 34, 88});
-         agg::path_storage next = polygon({127.5, 2, 139.5, 92, 85.5, 32, 172.5, 37, 97.5, 89});
-         path.concat_path(next);
-         return path;
+         return joined(polygon({64, 1, 76, 91, 22, 31, 109, 36, 34, 88}),
+                       polygon({127.5, 2, 139.5, 92, 85.5, 32, 172.5, 37, 97.5, 89}));
        }, false, 0, 0, 0, 0, true},
       // Outlines whose box is wide and whose rows hold few cells: borders (rings) with the
       // words between their sides empty, thin lines across a wide box, at and past the bound.
@@ -436,38 +440,28 @@ TEST(CellStore, UprightBoxesApartSweepAsAggsRasteriser) {
       {{"slanted", [] { return dashed(3.1, 40.6, 300.2, 44.6, 2, 6, 9); }}, false},
       {{"turned a little", [] { return dashed(30.1, 40.6, 300.2, 40.6, 2, 6, 9, agg::butt_cap, 3); }}, false},
       {{"two rows in one path", [] {
-          agg::path_storage path = dashed(3.1, 40.6, 300.2, 40.6, 2, 6, 9);
-          agg::path_storage next = dashed(3.1, 60.6, 300.2, 60.6, 2, 6, 9);
-          path.concat_path(next);
-          return path;
+          return joined(dashed(3.1, 40.6, 300.2, 40.6, 2, 6, 9),
+                        dashed(3.1, 60.6, 300.2, 60.6, 2, 6, 9));
         }},
        false},
       {{"a row and a column right of it", [] {
-          agg::path_storage path = dashed(3.1, 40.6, 100.2, 40.6, 2, 0, 0);
-          agg::path_storage next = dashed(150.6, 3.1, 150.6, 100.2, 2, 0, 0);
-          path.concat_path(next);
-          return path;
+          return joined(dashed(3.1, 40.6, 100.2, 40.6, 2, 0, 0),
+                        dashed(150.6, 3.1, 150.6, 100.2, 2, 0, 0));
         }},
        true},
       {{"a row and a box beside it wound alike", [] {
-          agg::path_storage path = dashed(3.1, 40.6, 100.2, 40.6, 2, 0, 0);
-          agg::path_storage next = polygon({150.5, 3.5, 170.5, 3.5, 170.5, 30.5, 150.5, 30.5});
-          path.concat_path(next);
-          return path;
+          return joined(dashed(3.1, 40.6, 100.2, 40.6, 2, 0, 0),
+                        polygon({150.5, 3.5, 170.5, 3.5, 170.5, 30.5, 150.5, 30.5}));
         }},
        true},
       {{"a row and a box beside it wound against it", [] {
-          agg::path_storage path = dashed(3.1, 40.6, 100.2, 40.6, 2, 0, 0);
-          agg::path_storage next = polygon({150.5, 30.5, 170.5, 30.5, 170.5, 3.5, 150.5, 3.5});
-          path.concat_path(next);
-          return path;
+          return joined(dashed(3.1, 40.6, 100.2, 40.6, 2, 0, 0),
+                        polygon({150.5, 30.5, 170.5, 30.5, 170.5, 3.5, 150.5, 3.5}));
         }},
        false},
       {{"a box and a slanted outline", [] {
-          agg::path_storage path = dashed(3.1, 40.6, 100.2, 40.6, 2, 0, 0);
-          agg::path_storage next = polygon({150.6, 3.1, 170.2, 3.5, 160.7, 30.3});
-          path.concat_path(next);
-          return path;
+          return joined(dashed(3.1, 40.6, 100.2, 40.6, 2, 0, 0),
+                        polygon({150.6, 3.1, 170.2, 3.5, 160.7, 30.3}));
         }},
        false},
   };
