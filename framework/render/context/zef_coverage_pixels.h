@@ -149,7 +149,9 @@ public:
     for (int y = y1; y < y2; ++y, p += mPitch) {
       const ePlace place = Place(x1, y, len);
       if (place == ePlace::fresh || full) {
-        if (place == ePlace::beyond) Open(x1, y, len);
+        // Overlapping what the row held, the store covers every column it adds: they join
+        // the written ones without being zeroed first.
+        if (place == ePlace::beyond) Widen(x1, y, len);
         std::memset(p, v, len);
       } else {
         if (place == ePlace::beyond) Open(x1, y, len);
@@ -246,6 +248,12 @@ private:
     }
     if (a < w.x1) std::memset(row + a, 0, size_t(w.x1 - a));
     if (b > w.x2) std::memset(row + w.x2, 0, size_t(b - w.x2));
+    w = rCoverageMask::rWritten{std::min(a, w.x1), std::max(b, w.x2)};
+  }
+  // Columns x to x + len of row y, overlapping what the row held, join the written ones.
+  void Widen(int x, int y, unsigned len) {
+    rCoverageMask::rWritten& w = mWriter.written[y];
+    const int32_t a = x + mWriter.column, b = a + int32_t(len);
     w = rCoverageMask::rWritten{std::min(a, w.x1), std::max(b, w.x2)};
   }
   void OpenColumn(int x, int y, unsigned len) {

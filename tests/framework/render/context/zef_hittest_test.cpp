@@ -557,6 +557,49 @@ TEST(HitTest, TheCoverageFormatWritesAsAggOntoAZeroedMask) {
   EXPECT_EQ(compared, 1800);
 }
 
+// A box written over rows a fill's box already holds, as a border's sides and its top and
+// bottom rows come after the fill, leaves the bytes AGG gives on a zeroed buffer: reaching
+// past the held columns on either side or both, within them, beside them, at the mask's
+// edges, one column wide, at full and partial cover, in an opaque and a translucent grey,
+// over storage full of an old value.
+TEST(HitTest, ABoxOverAFillsRowsWritesAsAggOntoAZeroedMask) {
+  constexpr int32_t cnWidth = 64, cnHeight = 10;
+  struct rCase {
+    int held1, held2;  // the fill's columns, rows 2 to 6
+    int box1, box2;    // the box's columns, rows 0 to 8
+    agg::gray8 grey;
+    uint8_t cover;
+  };
+  const agg::gray8 white(255, 255), opaque(200, 255), translucent(77, 128);
+  const rCase cases[] = {
+      {10, 30, 8, 12, white, 255},  {10, 30, 28, 32, white, 255},  {10, 30, 8, 32, white, 255},
+      {10, 30, 12, 20, white, 255}, {10, 30, 9, 10, white, 255},   {10, 30, 30, 31, white, 255},
+      {10, 30, 4, 9, white, 255},   {10, 30, 35, 40, white, 255},  {1, 5, 0, 2, white, 255},
+      {50, 63, 60, 64, white, 255}, {0, 64, 0, 64, white, 255},    {10, 30, 9, 11, white, 255},
+      {10, 30, 8, 12, opaque, 255}, {10, 30, 28, 32, opaque, 255}, {10, 30, 8, 32, white, 100},
+      {10, 30, 9, 11, opaque, 7},   {10, 30, 8, 32, translucent, 255},
+  };
+  rCoverageMask mask;
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.held1 << ".." << c.held2 << " / " << c.box1 << ".." << c.box2 << " grey "
+                                    << int(c.grey.v) << "," << int(c.grey.a) << " cover " << int(c.cover));
+    mask.Clear();
+    ASSERT_TRUE(mask.Grow(0, 0, cnWidth, cnHeight, 0xA5));
+    mask.Clear();
+    ASSERT_TRUE(mask.Grow(0, 0, cnWidth, cnHeight, 0));
+    std::vector<uint8_t> aggs(size_t(cnWidth) * cnHeight, 0);
+    agg::rendering_buffer agg_rows(aggs.data(), cnWidth, cnHeight, cnWidth);
+    agg::pixfmt_gray8 agg_format(agg_rows);
+    agg::renderer_base<agg::pixfmt_gray8> agg_base(agg_format);
+    rCoverageFormat format(mask);
+    format.blend_box(c.held1, 2, c.held2, 7, white, 255);
+    format.blend_box(c.box1, 0, c.box2, 9, c.grey, c.cover);
+    for (int y = 2; y < 7; ++y) agg_base.blend_hline(c.held1, y, c.held2 - 1, white, 255);
+    for (int y = 0; y < 9; ++y) agg_base.blend_hline(c.box1, y, c.box2 - 1, c.grey, c.cover);
+    EXPECT_EQ(zef_test::mask_bytes(mask), aggs);
+  }
+}
+
 TEST(HitTest, ClipToLayerCutsOutsideTheClipRegion) {
   cHitTest hit;
   ASSERT_TRUE(record_rect(hit, 2, 2, 8, 8));
