@@ -214,7 +214,8 @@ private:
   // the gap between is zeroed: the caller stores into them. The rows of one recording come as
   // spans from left to right, so a row's spans after its first are fresh too.
   // renderer_base clips every span to the mask, so the written columns stay within it.
-  ePlace Place(int x, int y, unsigned len) {
+  // Inlined where it is asked, once a row or span: GCC called it out of line.
+  [[gnu::always_inline]] ePlace Place(int x, int y, unsigned len) {
     rCoverageMask::rWritten& w = mWriter.written[y];
     const int32_t a = x + mWriter.column, b = a + int32_t(len);
     if (w.x1 <= a && b <= w.x2) return ePlace::held;

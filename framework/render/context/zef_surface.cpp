@@ -433,18 +433,20 @@ static_assert(sizeof(agg::rgba8) == 4, "a colour span is read as 32-bit words");
 #if defined(__SSE2__)
 // len (at least 8) copies of word from p on, four 32-byte stores a step; the last one to seven
 // words by one store that ends at the run's end, over words already stored with the same.
+// The loops count their steps down and move the pointer: stepping an index against len, GCC
+// worked the address out again each step (a fifth more instructions in a clear).
 __attribute__((target("avx2"))) void fill_words_wide(uint8_t* p, unsigned len, uint32_t word) {
   const __m256i v = _mm256_set1_epi32(int32_t(word));
-  unsigned i = 0;
-  for (; i + 32 <= len; i += 32) {
-    __m256i* at = reinterpret_cast<__m256i*>(p + 4 * size_t(i));
+  uint8_t* const end = p + 4 * size_t(len);
+  for (unsigned n = len / 32; n != 0; --n, p += 128) {
+    __m256i* at = reinterpret_cast<__m256i*>(p);
     _mm256_storeu_si256(at, v);
     _mm256_storeu_si256(at + 1, v);
     _mm256_storeu_si256(at + 2, v);
     _mm256_storeu_si256(at + 3, v);
   }
-  for (; i + 8 <= len; i += 8) _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + 4 * size_t(i)), v);
-  if (i < len) _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + 4 * size_t(len - 8)), v);
+  for (unsigned n = len % 32 / 8; n != 0; --n, p += 32) _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+  if (len % 8 != 0) _mm256_storeu_si256(reinterpret_cast<__m256i*>(end - 32), v);
 }
 #endif
 

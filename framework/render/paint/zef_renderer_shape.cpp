@@ -319,8 +319,9 @@ struct rMaskRows final : cRegionRasterizer::cMovedRows {
   }
   void Spans(int y, int dx, const agg::scanline_p8::span* spans, unsigned count) override { Row(y, dx, spans, count); }
   void Spans(int y, int dx, const agg::scanline_u8::span* spans, unsigned count) override { Row(y, dx, spans, count); }
+  // Inlined into both Spans, as blend_solid_row is into it: GCC kept it a call of its own a row.
   template <class RowSpan>
-  void Row(int y, int dx, const RowSpan* spans, unsigned count) {
+  [[gnu::always_inline]] void Row(int y, int dx, const RowSpan* spans, unsigned count) {
     if (!mask.ren().blend_solid_row(y, dx, spans, count, grey)) Each(y, dx, spans, count);
   }
 };

@@ -435,16 +435,19 @@ TEST(Surface, OpaqueRunsFillAsAggDoes) {
 }
 
 // Opaque runs each on a row of its own, so that a store past a run's end shows: every length
-// below eight and those about it (the short runs' overlapping stores), at the row's start,
-// within it and ending on its last pixel, as blend_hline under a full cover and as copy_hline.
+// below eight and those about it (the short runs' overlapping stores), and lengths about the
+// wide fill's steps of 8 and 32 pixels (its counted loops and the store ending at the run's
+// end), at the row's start, within it and ending on its last pixel, as blend_hline under a
+// full cover and as copy_hline.
 TEST(Surface, ShortOpaqueRunsFillOnlyTheirPixels) {
-  constexpr int32_t cnWidth = 24;
+  constexpr int32_t cnWidth = 112;
   struct rRun {
     int x;
     unsigned len;
   };
   std::vector<rRun> runs;
-  for (unsigned len : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 15u, 16u, 17u}) {
+  for (unsigned len : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 15u, 16u, 17u, 31u, 32u, 33u, 39u, 40u, 41u, 63u, 64u, 65u,
+                       95u, 96u, 97u, 104u}) {
     for (int x : {0, 5, cnWidth - int(len)}) runs.push_back({x, len});
   }
   const int32_t rows = int32_t(runs.size()) * 2;
