@@ -479,7 +479,7 @@ void cRendererSurface::PaintSolid(rVertexSource& source, bool is_fill, unsigned 
                           own_rule ? mState.PenFillRule() == FILL_EVENODD : p.rasterizer.even_odd())) {
     p.solid.attach(*p.target);
     p.solid.color(c);
-    if (exact && !mEffectBitmap) {
+    if (exact) {  // UprightBoxes leaves out an effect layer's paint
       into_mask([&](rMaskRows& rows) {
         rSharingRenderer both{p.solid, rows, share->maskX, share->maskY};
         agg::render_scanlines(p.uprightBoxes, p.scanlinePacked, both);
@@ -1215,11 +1215,10 @@ int cRendererSurface::StrokeBoxAgainst(const rRectD& area) {
   const bool dashed = mState.lineStyle == LINE_DASHED;
   // A pixel more than the stroke's reach for its rounding. Line ends are their shapes turned
   // and placed on the path's vertices (its ends): they keep within their shapes' reach of
-  // those, whichever of the two shapes the marker generator takes.
+  // those, for the heads turned on (the marker source draws no other).
   double reach = StrokeReach() + 1;
-  if (mState.markersOn) {
-    reach = std::max({reach, marker_shape_reach(mState.beginMarker) + 1, marker_shape_reach(mState.finalMarker) + 1});
-  }
+  if (mState.beginMarkerOn) reach = std::max(reach, marker_shape_reach(mState.beginMarker) + 1);
+  if (mState.finalMarkerOn) reach = std::max(reach, marker_shape_reach(mState.finalMarker) + 1);
   if (!std::isfinite(reach)) return 0;
   // The stroke's space to the device, as the chain after the stroker maps it.
   const bool world = !matrix_is_identity(mWorld);
