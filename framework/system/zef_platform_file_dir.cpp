@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -483,7 +484,7 @@ bool cOpenFolder::List(tListVisit visit, void* context) const {
       const std::string_view name = found->d_name;
       // readdir passes over deleted entries the same way.
       if (found->d_ino == 0 || name == "." || name == "..") continue;
-      if (!visit(context, name, walk_kind(mFolder, found->d_type, found->d_name))) return true;
+      if (!visit(context, name, walk_kind(mFolder, found->d_type, found->d_name), uint64_t(found->d_ino))) return true;
     }
   }
 }
@@ -520,25 +521,34 @@ bool stamp_from(const timespec& read, const struct stat& status, rFolderStamp& s
   return true;
 }
 
-}  // namespace
-
 // The clock first, then the status: a change after the clock is stamped no earlier than a
 // tick before it.
-bool cOpenFolder::Stamp(rFolderStamp& stamp) const {
-  if (!IsOpen()) return false;
+bool stamp_at(int folder, const char* name, int flags, rFolderStamp& stamp) {
   timespec read{};
   clock_gettime(CLOCK_REALTIME, &read);
   struct stat status {};
-  return fstat(mFolder, &status) == 0 && stamp_from(read, status, stamp);
+  return fstatat(folder, name, &status, flags) == 0 && stamp_from(read, status, stamp);
+}
+
+}  // namespace
+
+bool cOpenFolder::Stamp(rFolderStamp& stamp) const {
+  return IsOpen() && stamp_at(mFolder, "", AT_EMPTY_PATH, stamp);
 }
 
 bool cOpenFolder::StampBelow(std::string_view name, rFolderStamp& stamp) const {
-  if (!IsOpen() || !names_one_below(name)) return false;
-  timespec read{};
-  clock_gettime(CLOCK_REALTIME, &read);
-  struct stat status {};
-  return fstatat(mFolder, std::string(name).c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-         stamp_from(read, status, stamp);
+  return IsOpen() && names_one_below(name) && stamp_at(mFolder, std::string(name).c_str(), AT_SYMLINK_NOFOLLOW, stamp);
+}
+
+bool folder_stamp_at(std::string_view path, eLastLink last, rFolderStamp& stamp) {
+  // A final "/" would have the system follow a link at the last level.
+  if (last == eLastLink::Refuse)
+    while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+  char name[PATH_MAX];
+  if (path.empty() || path.size() >= sizeof(name) || has_zero(path)) return false;
+  path.copy(name, path.size());
+  name[path.size()] = '\0';
+  return stamp_at(AT_FDCWD, name, last == eLastLink::Refuse ? AT_SYMLINK_NOFOLLOW : 0, stamp);
 }
 
 bool dir_mask_match(std::string_view mask, std::string_view name) { return mask_match(mask, name); }

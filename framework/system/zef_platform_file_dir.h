@@ -106,9 +106,10 @@ bool dir_walk(std::string_view folder, tWalkVisit visit, void* context);
 // The entries of one folder ("." and ".." left out) by name and kind, in the order the folder
 // lists them: the kinds as the listing tells them, a stat only where the file system does
 // not, links never followed. Much cheaper than a scan, which stats every entry for its
-// size and times. A visit answering false ends the listing. False when the folder cannot be
-// opened.
-using tListVisit = bool (*)(void* context, std::string_view name, eWalkEntry kind);
+// size and times. The inode is the listing's own (for a mount point, that of the folder it
+// covers, not the one a stat finds). A visit answering false ends the listing. False when the
+// folder cannot be opened.
+using tListVisit = bool (*)(void* context, std::string_view name, eWalkEntry kind, uint64_t inode);
 bool dir_list(std::string_view folder, tListVisit visit, void* context);
 
 // What tells whether a folder still lists as it did: its identity (device and inode) and the
@@ -143,6 +144,15 @@ struct rFolderStamp {
 // change time's granularity, which its trailing decimal zeros bound from above (a time whose
 // nanoseconds are 0 may come from a file system of two-second steps).
 bool folder_stamp_settled(int64_t changed_s, int64_t changed_ns, int64_t read_s, int64_t read_ns, int64_t tick_ns);
+// The stamp of the folder at a path without opening it: one system call where opening,
+// stamping and closing take three. With eLastLink::Follow as cOpenFolder(path) opens it (a
+// link at the last level is followed), with eLastLink::Refuse as a folder below opens by name
+// (a link there is no folder; a final "/" does not make it one). Levels above the last are
+// resolved as the system resolves them, links too: a caller that must not pass through a link
+// checks that the stamp is of the entry it expects (device and inode). False when that is no
+// folder or cannot be read.
+enum class eLastLink : uint8_t { Follow, Refuse };
+bool folder_stamp_at(std::string_view path, eLastLink last, rFolderStamp& stamp);
 
 // A folder held open, for code that lists a folder and then folders below it: a folder
 // below opens by its name in this one, so its path is not walked again, and never through

@@ -63,7 +63,7 @@ struct rFileListing {
   int32_t added = 0;
 };
 
-bool list_entry(void* context, std::string_view name, eWalkEntry kind) {
+bool list_entry(void* context, std::string_view name, eWalkEntry kind, uint64_t) {
   auto& listing = *static_cast<rFileListing*>(context);
   if (kind == WALK_FOLDER || !dir_mask_match(listing.mask, name)) return true;
   listing.name.assign(listing.folder).append(name);

@@ -16,12 +16,14 @@ struct rFolderLook {
   const std::string* pattern = nullptr;  // null: the sub-folders only
   bool matched = false;
   std::vector<std::string> folders;  // names, in the folder's order
+  std::vector<uint64_t> inodes;      // the folders' inodes as the listing gave them
 };
 
-bool look_at_entry(void* context, std::string_view name, eWalkEntry kind) {
+bool look_at_entry(void* context, std::string_view name, eWalkEntry kind, uint64_t inode) {
   auto& look = *static_cast<rFolderLook*>(context);
   if (kind == WALK_FOLDER) {
     look.folders.emplace_back(name);
+    look.inodes.push_back(inode);
   } else if (look.pattern && dir_mask_match(*look.pattern, name)) {
     look.matched = true;
     return false;  // found: the folders below need no look
@@ -32,6 +34,7 @@ bool look_at_entry(void* context, std::string_view name, eWalkEntry kind) {
 // A listing's entries taken as a listing would give them.
 void take_listing(const cFolderListings::rListing& listing, rFolderLook& look) {
   look.folders = listing.folders;
+  look.inodes = listing.folder_inodes;
   if (!look.pattern) return;
   for (const std::string& name : listing.others)
     if (dir_mask_match(*look.pattern, name)) {
@@ -41,26 +44,31 @@ void take_listing(const cFolderListings::rListing& listing, rFolderLook& look) {
 }
 
 // A folder held open: its folders open by name in it, each when first needed. With kept
-// listings, its listing is taken through them (path is then its full path, ending with "/"):
-// a folder below whose kept listing its stamp vouches for is not opened at all unless the
-// search goes below it.
+// listings, its listing is taken through them (path is then its full path, ending with "/"),
+// and a folder is opened only when it must be listed again or a folder below can be stamped
+// no other way: the top is stamped by its path, as it would open, and a folder below by its
+// path while the folder above stands unopened on its kept listing. A stamp by path is taken
+// only for the very entry that listing names (its device and inode): whatever the path
+// passed through on the way, that folder is the one a stamp through the open folder above
+// would find, and never one reached through a link.
 class cOpenLook {
 public:
   cOpenLook(const std::string& top, cFolderListings* listings) : mKept(listings), mPath(top) {}
-  cOpenLook(const cOpenLook& above, const std::string& name) : mAbove(&above), mName(name), mKept(above.mKept) {
+  cOpenLook(const cOpenLook& above, const std::string& name, uint64_t inode)
+      : mAbove(&above), mName(name), mInode(inode), mKept(above.mKept) {
     if (mKept) mPath = above.mPath + name + "/";
   }
   bool Look(rFolderLook& look) const {
     if (!mKept) return Folder().List(look_at_entry, &look);
     rFolderStamp now;
-    const bool stamped = mAbove && !mFolder ? mAbove->Folder().StampBelow(mName, now) : Folder().Stamp(now);
-    const cFolderListings::rListing* listing = stamped ? mKept->Kept(mPath, now) : nullptr;
+    const cFolderListings::rListing* listing = Stamp(now) ? mKept->Kept(mPath, now) : nullptr;
     if (!listing) listing = mKept->Take(Folder(), mPath);
     if (!listing) return false;
+    mDevice = listing->stamp.device;
     take_listing(*listing, look);
     return true;
   }
-  cOpenLook Below(const std::string& name) const { return cOpenLook(*this, name); }
+  cOpenLook Below(const std::string& name, uint64_t inode) const { return cOpenLook(*this, name, inode); }
 
 private:
   const cOpenFolder& Folder() const {
@@ -72,12 +80,21 @@ private:
     }
     return *mFolder;
   }
+  bool Stamp(rFolderStamp& now) const {
+    if (!mAbove) return folder_stamp_at(mPath, eLastLink::Follow, now);
+    if (!mAbove->mFolder && folder_stamp_at(mPath, eLastLink::Refuse, now) && now.device == mAbove->mDevice &&
+        now.inode == mInode)
+      return true;
+    return mAbove->Folder().StampBelow(mName, now);
+  }
 
   const cOpenLook* mAbove = nullptr;  // lives longer: the search goes down the stack
   std::string mName;                  // in the folder above
+  uint64_t mInode = 0;                // as the folder above listed it
   cFolderListings* mKept = nullptr;
   std::string mPath;  // the top's path; with kept listings, every folder's
   mutable std::optional<cOpenFolder> mFolder;
+  mutable uint64_t mDevice = 0;  // of the listing Look took
 };
 
 // A folder listed through a pass: the entries of its kept listing taken as a listing would
@@ -91,7 +108,7 @@ struct rPassLook {
     take_listing(listing, look);
     return true;
   }
-  rPassLook Below(const std::string& name) const { return rPassLook{pass, path + name + "/"}; }
+  rPassLook Below(const std::string& name, uint64_t) const { return rPassLook{pass, path + name + "/"}; }
 };
 
 // Whether the folder or one below it holds a file of the pattern; budget counts the folders
@@ -105,8 +122,8 @@ bool holds_match(const Folder& folder, const std::string& pattern, int32_t depth
   if (!folder.Look(look)) return false;
   if (look.matched) return true;
   if (depth >= cnThumbSubdirDepth) return false;
-  for (const std::string& sub : look.folders)
-    if (holds_match(folder.Below(sub), pattern, depth + 1, budget)) return true;
+  for (size_t n = 0; n < look.folders.size(); ++n)
+    if (holds_match(folder.Below(look.folders[n], look.inodes[n]), pattern, depth + 1, budget)) return true;
   return false;
 }
 
@@ -116,18 +133,24 @@ void scan_folders(const Folder& top, const std::string& folder, const std::strin
   rFolderLook look;
   if (!top.Look(look)) return;
   int32_t budget = cnThumbSubdirFolders;
-  for (const std::string& sub : look.folders) {
+  for (size_t n = 0; n < look.folders.size(); ++n) {
+    const std::string& sub = look.folders[n];
     rThumbSubdir entry;
     entry.path = folder + sub + "/";
     entry.name = sub;
-    entry.empty = !holds_match(top.Below(sub), pattern, 1, budget);
+    entry.empty = !holds_match(top.Below(sub, look.inodes[n]), pattern, 1, budget);
     items.push_back(std::move(entry));
   }
 }
 
-bool keep_entry(void* context, std::string_view name, eWalkEntry kind) {
+bool keep_entry(void* context, std::string_view name, eWalkEntry kind, uint64_t inode) {
   auto& listing = *static_cast<cFolderListings::rListing*>(context);
-  (kind == WALK_FOLDER ? listing.folders : listing.others).emplace_back(name);
+  if (kind != WALK_FOLDER) {
+    listing.others.emplace_back(name);
+    return true;
+  }
+  listing.folders.emplace_back(name);
+  listing.folder_inodes.push_back(inode);
   return true;
 }
 

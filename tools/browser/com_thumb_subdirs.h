@@ -39,8 +39,9 @@ public:
   struct rListing {
     bool listed = false;               // false: the folder could not be opened
     rFolderStamp stamp;                // taken before the listing (unsettled when unread)
-    std::vector<std::string> folders;  // in the folder's order
-    std::vector<std::string> others;   // the entries that are not folders, in order
+    std::vector<std::string> folders;     // in the folder's order
+    std::vector<uint64_t> folder_inodes;  // each folder's inode as the listing gave it
+    std::vector<std::string> others;      // the entries that are not folders, in order
   };
   // The folder's listing (its path ending with "/"), listed at the first call.
   const rListing& Of(const std::string& folder);

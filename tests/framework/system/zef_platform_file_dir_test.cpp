@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -263,19 +264,21 @@ TEST_F(DirTest, WalkListsFilesBeforeFoldersAndNeverFollowsALink) {
 
 using tListed = std::vector<std::pair<std::string, eWalkEntry>>;
 
-bool keep_listed(void* context, std::string_view name, eWalkEntry kind) {
+bool keep_listed(void* context, std::string_view name, eWalkEntry kind, uint64_t) {
   static_cast<tListed*>(context)->emplace_back(name, kind);
   return true;
 }
 
-// What readdir gives for the folder, in its order, with the kinds as the listing tells them.
-tListed readdir_listing(const std::string& folder) {
+// What readdir gives for the folder, in its order, with the kinds as the listing tells them
+// (and the inodes, when asked for).
+tListed readdir_listing(const std::string& folder, std::vector<uint64_t>* inodes = nullptr) {
   tListed out;
   DIR* dir = opendir(folder.c_str());
   if (!dir) return out;
   while (const dirent* found = readdir(dir)) {
     const std::string name = found->d_name;
     if (name == "." || name == "..") continue;
+    if (inodes) inodes->push_back(uint64_t(found->d_ino));
     const eWalkEntry kind = found->d_type == DT_DIR   ? WALK_FOLDER
                             : found->d_type == DT_LNK ? WALK_LINK
                             : found->d_type == DT_REG ? WALK_FILE
@@ -294,11 +297,19 @@ TEST_F(DirTest, ListGivesReaddirsEntriesInItsOrder) {
   fs::create_directories(root + "outside");
   fs::create_directory_symlink(root + "outside", tree + "folder_link");
   ASSERT_EQ(mkfifo((tree + "pipe").c_str(), 0600), 0);
-  const tListed expected = readdir_listing(tree);
+  std::vector<uint64_t> expected_inodes;
+  const tListed expected = readdir_listing(tree, &expected_inodes);
   ASSERT_EQ(expected.size(), 403u);
   tListed listed;
   ASSERT_TRUE(dir_list(tree, keep_listed, &listed));
   EXPECT_EQ(listed, expected);
+  std::vector<uint64_t> inodes;
+  const auto keep_inode = [](void* kept, std::string_view, eWalkEntry, uint64_t inode) {
+    static_cast<std::vector<uint64_t>*>(kept)->push_back(inode);
+    return true;
+  };
+  ASSERT_TRUE(dir_list(tree, keep_inode, &inodes));
+  EXPECT_EQ(inodes, expected_inodes);
   // Held open, the folder lists the same each time.
   const cOpenFolder open_tree(tree);
   for (int pass = 0; pass < 2; ++pass) {
@@ -307,7 +318,9 @@ TEST_F(DirTest, ListGivesReaddirsEntriesInItsOrder) {
     EXPECT_EQ(listed, expected);
   }
   // A visit answering false ends the listing; held open, the folder then lists whole again.
-  const auto stop_at_three = [](void* count, std::string_view, eWalkEntry) { return ++*static_cast<int32_t*>(count) < 3; };
+  const auto stop_at_three = [](void* count, std::string_view, eWalkEntry, uint64_t) {
+    return ++*static_cast<int32_t*>(count) < 3;
+  };
   int32_t visits = 0;
   EXPECT_TRUE(dir_list(tree, stop_at_three, &visits));
   EXPECT_EQ(visits, 3);
@@ -436,6 +449,51 @@ TEST_F(DirTest, AFolderBelowIsStampedAsItWouldOpen) {
   for (const char* name : {"folder_link", "file.txt", "sub/", "..", ".", "", "missing"}) {
     rFolderStamp stamp;
     EXPECT_FALSE(top.StampBelow(name, stamp)) << name;
+  }
+}
+
+// A folder stamped by its path, without opening it, has the stamp of the folder it would open
+// to: at the last level a link is followed as cOpenFolder(path) follows it, or refused as a
+// folder below refuses it, with or without a final "/". Anything that would not open has none.
+TEST_F(DirTest, AFolderIsStampedByItsPathAsItWouldOpen) {
+  fs::create_directories(root + "top/sub");
+  fs::create_directories(root + "outside");
+  fs::create_directory_symlink(root + "outside", root + "top/folder_link");
+  write_file(root + "top/file.txt", "f");
+  ASSERT_TRUE(zef_test::wait_until_folders_settle(root));
+  struct rCase {
+    std::string path;
+    eLastLink last;
+    std::string opens;  // the folder whose stamp it has; "" for none
+  };
+  const std::string top = root + "top";
+  const rCase cases[] = {
+      {top, eLastLink::Follow, top},
+      {top + "/", eLastLink::Follow, top},
+      {top + "/sub", eLastLink::Refuse, top + "/sub"},
+      {top + "/sub/", eLastLink::Refuse, top + "/sub"},
+      {top + "/sub//", eLastLink::Refuse, top + "/sub"},
+      {top + "/./sub", eLastLink::Refuse, top + "/sub"},
+      {top + "/folder_link", eLastLink::Follow, root + "outside"},
+      {top + "/folder_link/", eLastLink::Follow, root + "outside"},
+      {top + "/folder_link", eLastLink::Refuse, ""},
+      {top + "/folder_link/", eLastLink::Refuse, ""},
+      {top + "/file.txt", eLastLink::Follow, ""},
+      {top + "/file.txt", eLastLink::Refuse, ""},
+      {top + "/missing", eLastLink::Follow, ""},
+      {top + std::string(1, '\0') + "/sub", eLastLink::Refuse, ""},
+      {"", eLastLink::Follow, ""},
+      {"/" + std::string(PATH_MAX, 'a'), eLastLink::Follow, ""},
+  };
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.path.substr(0, 200) + (c.last == eLastLink::Follow ? " following" : " refusing") + " a link");
+    rFolderStamp by_path;
+    ASSERT_EQ(folder_stamp_at(c.path, c.last, by_path), !c.opens.empty());
+    if (c.opens.empty()) continue;
+    rFolderStamp opened;
+    ASSERT_TRUE(cOpenFolder(c.opens).Stamp(opened));
+    EXPECT_TRUE(by_path.Vouches(opened));
+    EXPECT_TRUE(opened.Vouches(by_path));
   }
 }
 

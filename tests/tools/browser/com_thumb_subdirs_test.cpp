@@ -130,7 +130,9 @@ TEST(ThumbSubdirs, AFolderBelowScansByItsPathAsByItsMask) {
 
 // A folder's scan through the listings its parent's scan kept flags the folders as a fresh
 // scan does, whatever became of the folder since: at once (within the clock's tick of the
-// listings, where the folder's change time may not tell) and after the listings settled.
+// listings, where the folder's change time may not tell) and after the listings settled, when
+// folders whose kept listings stand are stamped by their paths (names a path could take for
+// something else among them), and with the library reached through a link.
 TEST(ThumbSubdirs, ScansThroughKeptListingsAsAFreshScanWould) {
   namespace fs = std::filesystem;
   struct rCase {
@@ -167,36 +169,58 @@ TEST(ThumbSubdirs, ScansThroughKeptListingsAsAFreshScanWould) {
       {"vanished", [](const zef_test::TempDir& dir) { fs::remove_all(dir / "lib/a"); }},
       // Root reads it all the same: the two ways agree either way.
       {"unreadable", [](const zef_test::TempDir& dir) { fs::permissions(dir / "lib/a", fs::perms::none); }},
+      {"a folder below made unreadable",
+       [](const zef_test::TempDir& dir) { fs::permissions(dir / "lib/a/c/d", fs::perms::none); }},
+      {"a hidden folder's folder gains one",
+       [](const zef_test::TempDir& dir) { com_test::write_file(dir / "lib/a/.hidden/deep/new.TOOL", "x"); }},
+      {"a folder of dots, stars and spaces gains one below",
+       [](const zef_test::TempDir& dir) { com_test::write_file(dir / "lib/a/.../x*y. \\?/new.tool", "x"); }},
+      {"a folder named like the kind gains a file of it",
+       [](const zef_test::TempDir& dir) { com_test::write_file(dir / "lib/a/c/named.tool/new.tool", "x"); }},
+      {"a folder two below swapped for a link",
+       [](const zef_test::TempDir& dir) {
+         fs::remove_all(dir / "lib/a/c/d");
+         fs::create_directory_symlink(dir / "lib/other/e", dir / "lib/a/c/d");
+       }},
   };
-  for (const bool settled : {false, true}) {
-    for (const rCase& c : cases) {
-      SCOPED_TRACE(std::string(c.name) + (settled ? ", after the listings settled" : ", at once"));
-      zef_test::TempDir dir;
-      com_test::write_file(dir / "lib/a/b/one.tool", "x");
-      fs::create_directories(dir / "lib/a/c/d");
-      com_test::write_file(dir / "lib/other/e/three.tool", "x");
-      fs::create_directories(dir / "lib/other/f");
-      if (settled) ASSERT_TRUE(zef_test::wait_until_folders_settle(dir / "lib"));
-      const std::string top = dir / "lib/";
-      const std::string folder = top + "a/";
-      cFolderListings kept;
-      cThumbSubdirs parent, node, fresh;
-      parent.ScanFolderKept(top, "*.tool", kept);
-      ASSERT_EQ(listing(parent), "a+ other+ ");
-      c.change(dir);
-      node.ScanFolderKept(folder, "*.tool", kept);
-      fresh.ScanFolder(folder, "*.tool");
-      EXPECT_EQ(listing(node), listing(fresh));
-      for (int32_t i = 1; i <= node.Count() && i <= fresh.Count(); ++i) EXPECT_EQ(node.Item(i).path, fresh.Item(i).path);
-      if (settled && std::string(c.name) == "unchanged") {
-        // Nothing changed: the scans again take every listing kept.
-        const int64_t taken = kept.ListingsTaken();
-        node.ScanFolderKept(folder, "*.tool", kept);
+  for (const bool through_link : {false, true}) {
+    for (const bool settled : {false, true}) {
+      for (const rCase& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (settled ? ", after the listings settled" : ", at once") +
+                     (through_link ? ", through a link" : ""));
+        zef_test::TempDir dir;
+        com_test::write_file(dir / "lib/a/b/one.tool", "x");
+        fs::create_directories(dir / "lib/a/c/d");
+        fs::create_directories(dir / "lib/a/c/named.tool");
+        fs::create_directories(dir / "lib/a/.hidden/deep");
+        fs::create_directories(dir / "lib/a/.../x*y. \\?");
+        com_test::write_file(dir / "lib/other/e/three.tool", "x");
+        fs::create_directories(dir / "lib/other/f");
+        fs::create_directory_symlink(dir / "lib", dir / "lib_link");
+        if (settled) ASSERT_TRUE(zef_test::wait_until_folders_settle(dir / "lib"));
+        const std::string top = dir / (through_link ? "lib_link/" : "lib/");
+        const std::string folder = top + "a/";
+        cFolderListings kept;
+        cThumbSubdirs parent, node, fresh;
         parent.ScanFolderKept(top, "*.tool", kept);
-        EXPECT_EQ(kept.ListingsTaken(), taken);
-        EXPECT_EQ(listing(node), "b+ c- ");
+        ASSERT_EQ(listing(parent), "a+ other+ ");
+        c.change(dir);
+        node.ScanFolderKept(folder, "*.tool", kept);
+        fresh.ScanFolder(folder, "*.tool");
+        EXPECT_EQ(listing(node), listing(fresh));
+        for (int32_t i = 1; i <= node.Count() && i <= fresh.Count(); ++i)
+          EXPECT_EQ(node.Item(i).path, fresh.Item(i).path);
+        if (settled && std::string(c.name) == "unchanged") {
+          // Nothing changed: the scans again take every listing kept.
+          const int64_t taken = kept.ListingsTaken();
+          node.ScanFolderKept(folder, "*.tool", kept);
+          parent.ScanFolderKept(top, "*.tool", kept);
+          EXPECT_EQ(kept.ListingsTaken(), taken);
+          EXPECT_EQ(listing(node), "...- .hidden- b+ c- ");
+        }
+        for (const char* below : {"lib/a", "lib/a/c/d"})
+          if (fs::exists(dir / below)) fs::permissions(dir / below, fs::perms::owner_all);
       }
-      if (fs::exists(dir / "lib/a")) fs::permissions(dir / "lib/a", fs::perms::owner_all);
     }
   }
 }
