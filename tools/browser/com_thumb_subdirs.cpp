@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <span>
 
 #include "framework/core/zef_base_codes.h"
 #include "framework/core/zef_base_text.h"
@@ -15,20 +16,32 @@ namespace {
 struct rFolderLook {
   const std::string* pattern = nullptr;  // null: the sub-folders only
   bool matched = false;
-  std::vector<std::string> folders;  // names, in the folder's order
-  std::vector<uint64_t> inodes;      // the folders' inodes as the listing gave them
+  // The folders' names in the folder's order and their inodes as the listing gave them: a
+  // kept listing's own (which stays in place while the search is below it: only deeper paths
+  // are listed meanwhile), or those listed here.
+  std::span<const std::string> folders;
+  std::span<const uint64_t> inodes;
+  std::vector<std::string> listed_folders;
+  std::vector<uint64_t> listed_inodes;
 };
 
 bool look_at_entry(void* context, std::string_view name, eWalkEntry kind, uint64_t inode) {
   auto& look = *static_cast<rFolderLook*>(context);
   if (kind == WALK_FOLDER) {
-    look.folders.emplace_back(name);
-    look.inodes.push_back(inode);
+    look.listed_folders.emplace_back(name);
+    look.listed_inodes.push_back(inode);
   } else if (look.pattern && dir_mask_match(*look.pattern, name)) {
     look.matched = true;
     return false;  // found: the folders below need no look
   }
   return true;
+}
+
+bool list_folder(const cOpenFolder& folder, rFolderLook& look) {
+  const bool listed = folder.List(look_at_entry, &look);
+  look.folders = look.listed_folders;
+  look.inodes = look.listed_inodes;
+  return listed;
 }
 
 // A listing's entries taken as a listing would give them.
@@ -59,7 +72,7 @@ public:
     if (mKept) mPath = above.mPath + name + "/";
   }
   bool Look(rFolderLook& look) const {
-    if (!mKept) return Folder().List(look_at_entry, &look);
+    if (!mKept) return list_folder(Folder(), look);
     rFolderStamp now;
     const cFolderListings::rListing* listing = Stamp(now) ? mKept->Kept(mPath, now) : nullptr;
     if (!listing) listing = mKept->Take(Folder(), mPath);
