@@ -447,7 +447,7 @@ class cRegionRasterizer : public cCellRasterizer {
   // A row that neither measure takes (most paths measure none) is AGG's row, and the moved
   // one its spans moved. That way is inlined into the caller's loop and the measured rows'
   // loop kept out of it: its frame and a call of MoveRow were set up for every row, some
-  // eighty instructions a row, a fifth of a small shape's sweep besides the cells.
+  // eighty instructions a row that did no work.
   template <class Scanline>
   [[gnu::always_inline]] bool sweep_scanline(Scanline& sl) {
     if (mOwn.Measuring() || (mMovedRows && mMoved.Measuring())) return SweepMeasured(sl);
