@@ -444,8 +444,23 @@ class cRegionRasterizer : public cCellRasterizer {
     return any;
   }
 
+  // A row that neither measure takes (most paths measure none) is AGG's row, and the moved
+  // one its spans moved. That way is inlined into the caller's loop and the measured rows'
+  // loop kept out of it: its frame and a call of MoveRow were set up for every row, some
+  // eighty instructions a row that did no work.
   template <class Scanline>
-  bool sweep_scanline(Scanline& sl) {
+  [[gnu::always_inline]] bool sweep_scanline(Scanline& sl) {
+    if (mOwn.Measuring() || (mMovedRows && mMoved.Measuring())) return SweepMeasured(sl);
+    if (!tBase::sweep_scanline(sl)) return Ended();
+    if constexpr (tCoveredScanline<Scanline>) {
+      if (mMovedRows) mMovedRows->Spans(sl.y() - mMoveY, mMoveX, sl.begin(), sl.num_spans());
+    }
+    return true;
+  }
+
+ private:
+  template <class Scanline>
+  [[gnu::noinline]] bool SweepMeasured(Scanline& sl) {
     for (;;) {
       const bool moved = mMovedRows && mMoved.Measuring();
       if (!mOwn.Measuring()) {
@@ -480,7 +495,6 @@ class cRegionRasterizer : public cCellRasterizer {
     }
   }
 
- private:
   void Edge(double x, double y) {
     if (!mHas) return;
     // A path with a coordinate that is not finite or out of all measure is left to AGG's

@@ -16,6 +16,7 @@
 #include <agg_renderer_base.h>
 #include <agg_renderer_scanline.h>
 #include <agg_scanline_p.h>
+#include <agg_scanline_u.h>
 
 #include <algorithm>
 #include <cmath>
@@ -116,8 +117,8 @@ struct rGrey {
 
 // The path swept into a surface of side x side (the paint) and, with share, moved by (-dx,
 // -dy) into a mask of width x height; with shared, the move checked (check_moved) and whether
-// the mask was given the rows.
-template <class Source>
+// the mask was given the rows. The sweep goes into a scan line of the kind given.
+template <class Source, class Scanline = agg::scanline_p8>
 void sweep_into(Source& path, rGrey& paint, rGrey* mask, int dx, int dy, bool even_odd, bool steady = true,
                 bool* shared = nullptr) {
   agg::renderer_scanline_aa_solid<agg::renderer_base<agg::pixfmt_gray8>> solid(paint.base);
@@ -137,9 +138,21 @@ void sweep_into(Source& path, rGrey& paint, rGrey* mask, int dx, int dy, bool ev
       rasterizer.check_moved(moved);
     }
   }
-  agg::scanline_p8 line;
+  Scanline line;
   agg::render_scanlines(rasterizer, line, solid);
   if (shared) *shared = rasterizer.moved_shared();
+}
+
+// The path swept by AGG's own rasteriser into a surface of its size, clipped to it.
+template <class Source>
+void agg_sweep(Source& path, rGrey& into) {
+  agg::renderer_scanline_aa_solid<agg::renderer_base<agg::pixfmt_gray8>> solid(into.base);
+  solid.color(agg::gray8(255));
+  agg::rasterizer_scanline_aa<agg::rasterizer_sl_clip_dbl> rasterizer;
+  rasterizer.clip_box(0, 0, double(into.base.width()), double(into.base.height()));
+  rasterizer.add_path(path);
+  agg::scanline_p8 line;
+  agg::render_scanlines(rasterizer, line, solid);
 }
 
 // A stroke of the points (x, y pairs) of the given width.
@@ -304,6 +317,106 @@ TEST(RegionRasterizer, CutPathsShareTheirRowsOnlyWhereTheirEdgesMoveAlike) {
     }
   }
   EXPECT_EQ(shared_count, int(cases.size()) - 1);
+}
+
+// Line ends are small outlines that no overlap measure takes: their rows are AGG's, swept
+// inline, and the hit mask's share of them the moved end's own rows. The paint is AGG's own
+// sweep byte for byte, and the mask the moved end's (checked where the paint's box cuts the
+// end, and empty where the check refuses), with and without the share, into packed and
+// unpacked scan lines: the notched arrow, a triangle, a round end and two outlines apart,
+// from a tenth of a pixel to some seventy, turned every way, on whole pixels and fractions,
+// inside the paint and cut at each side and a corner. Two overlapping outlines (rows the
+// measure takes) are compared with the region rasteriser's sweep without the share.
+TEST(RegionRasterizer, LineEndsSweepAsAggWithAndWithoutTheMasksShare) {
+  struct rShape {
+    const char* name;
+    agg::path_storage path;  // in units of the size, around (0, 0)
+    bool overlaps = false;
+  };
+  const auto polygon = [](agg::path_storage& path, std::initializer_list<double> points) {
+    const double* p = points.begin();
+    path.move_to(p[0], p[1]);
+    for (size_t i = 2; i + 1 < points.size(); i += 2) path.line_to(p[i], p[i + 1]);
+    path.close_polygon();
+  };
+  std::vector<rShape> shapes(5);
+  shapes[0].name = "notched arrow";
+  polygon(shapes[0].path, {0, -6, -3, 2, 0, 0, 3, 2});
+  shapes[1].name = "triangle";
+  polygon(shapes[1].path, {0, -6, -3, 2, 3, 2});
+  shapes[2].name = "round end";
+  {
+    agg::ellipse round(0, 0, 2.5, 2.5, 24);
+    shapes[2].path.concat_path(round);
+  }
+  shapes[3].name = "two outlines apart";
+  polygon(shapes[3].path, {-4, -3, -1, -3, -1, 3, -4, 3});
+  polygon(shapes[3].path, {1, -2, 4, 0, 1, 2});
+  shapes[4].name = "two outlines overlapping";
+  shapes[4].overlaps = true;
+  polygon(shapes[4].path, {-3, -3, 1, -3, 1, 3, -3, 3});
+  polygon(shapes[4].path, {-1, -2, 3, 0, -1, 2});
+  const double places[][2] = {{50, 50}, {50.37, 49.71}, {1.3, 50.6}, {98.6, 50.2}, {50.4, 1.7}, {50.8, 98.4}, {0.6, 99.1}};
+  int cases = 0, shared_count = 0, cut_shared = 0, refused = 0;
+  for (rShape& shape : shapes) {
+    SCOPED_TRACE(shape.name);
+    for (const double size : {0.1, 0.6, 1.5, 3.0, 9.0}) {
+      for (int turn = 0; turn <= 12; ++turn) {
+        const double angle = turn == 12 ? 0.1274 : turn * agg::pi / 6;
+        for (const auto& place : places) {
+          SCOPED_TRACE(testing::Message() << "size " << size << ", angle " << angle << ", at " << place[0] << ", "
+                                          << place[1]);
+          agg::trans_affine placing = agg::trans_affine_scaling(size);
+          placing *= agg::trans_affine_rotation(angle);
+          placing *= agg::trans_affine_translation(place[0], place[1]);
+          agg::conv_transform<agg::path_storage> placed(shape.path, placing);
+          agg::path_storage path;
+          path.concat_path(placed);
+          double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+          ASSERT_TRUE(agg::bounding_rect_single(path, 0, &x1, &y1, &x2, &y2));
+          // The mask as a hit test lays it out: the end's pixels cut to the paint's box.
+          const int dx = std::max(int(std::floor(x1)), 0), dy = std::max(int(std::floor(y1)), 0);
+          const int width = std::min(int(std::ceil(x2)), cnPaint) - dx;
+          const int height = std::min(int(std::ceil(y2)), cnPaint) - dy;
+          if (width <= 0 || height <= 0) continue;
+          const bool cut = x1 < 0 || y1 < 0 || x2 > cnPaint || y2 > cnPaint;
+          agg::trans_affine_translation shift(-dx, -dy);
+          agg::conv_transform<agg::path_storage> moved(path, shift);
+          rGrey want(cnPaint, cnPaint), want_mask(width, height);
+          if (shape.overlaps) {
+            sweep_into(path, want, nullptr, 0, 0, false);
+            sweep_into(moved, want_mask, nullptr, 0, 0, false);
+          } else {
+            agg_sweep(path, want);
+            agg_sweep(moved, want_mask);
+          }
+          const auto each_kind = [&](auto scanline) {
+            using tScanline = decltype(scanline);
+            rGrey alone(cnPaint, cnPaint), paint(cnPaint, cnPaint), mask(width, height);
+            sweep_into<agg::path_storage, tScanline>(path, alone, nullptr, 0, 0, false);
+            EXPECT_EQ(alone.pixels, want.pixels);
+            bool shared = true;
+            sweep_into<agg::path_storage, tScanline>(path, paint, &mask, dx, dy, false, true, cut ? &shared : nullptr);
+            EXPECT_EQ(paint.pixels, want.pixels);
+            if (shared) {
+              EXPECT_EQ(mask.pixels, want_mask.pixels);
+              ++shared_count;
+              cut_shared += cut;
+            } else {
+              EXPECT_EQ(std::count(mask.pixels.begin(), mask.pixels.end(), 0), width * height);
+              ++refused;
+            }
+          };
+          each_kind(agg::scanline_p8());
+          each_kind(agg::scanline_u8());
+          ++cases;
+        }
+      }
+    }
+  }
+  EXPECT_GT(cases, 1500);
+  EXPECT_GT(cut_shared, 100);
+  EXPECT_EQ(shared_count + refused, 2 * cases);
 }
 
 // Rows where nothing starts or ends and every edge is upright take the probe of the row
