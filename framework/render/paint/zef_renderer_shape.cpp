@@ -895,9 +895,18 @@ void cRendererSurface::PaintBoxes(const rPixelBoxes& boxes, const rPaintColor& c
     boxes.Rows(p.drawBox,
                [&](int32_t x1, int32_t y1, int32_t x2, int32_t y2) { p.recorded.AddRuns(x1, y1, x2, y2, cover); });
   } else if (cover != 0) {
-    // As the rasteriser's solid renderer takes a run of pixels at one cover.
-    boxes.Rows(p.drawBox, [&](int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-      for (int32_t y = y1; y < y2; ++y) p.target->blend_hline(x1, y, x2 - 1, c, cover);
+    // As the rasteriser's solid renderer takes a run of pixels at one cover, each box's rows
+    // in one call, cut to the target's own clip as its blend_hline cuts each run.
+    rRendererPipeline::tBase& target = *p.target;
+    rRectI clip = p.drawBox;
+    clip.x1 = std::max(clip.x1, int32_t(target.xmin()));
+    clip.y1 = std::max(clip.y1, int32_t(target.ymin()));
+    clip.x2 = std::min(clip.x2, int32_t(target.xmax()) + 1);
+    clip.y2 = std::min(clip.y2, int32_t(target.ymax()) + 1);
+    boxes.Bands(clip, [&](int32_t y1, int32_t y2, const rPixelBoxes::rBox* band, int kept) {
+      for (int i = 0; i < kept; ++i) {
+        target.ren().blend_hline_rows(band[i].x1, y1, unsigned(band[i].x2 - band[i].x1), unsigned(y2 - y1), c, cover);
+      }
     });
   }
   EndPaint();
