@@ -35,6 +35,11 @@ public:
   rCoverageFormat(const rCoverageFormat&) = delete;
   rCoverageFormat& operator=(const rCoverageFormat&) = delete;
 
+  // A box's columns x1 to x2 - 1.
+  struct rColumns {
+    int x1, x2;
+  };
+
   unsigned width() const { return mFormat.width(); }
   unsigned height() const { return mFormat.height(); }
 
@@ -132,30 +137,57 @@ public:
   }
 
   // Rows y1 to y2 - 1 of columns x1 to x2 - 1 (within the mask, x1 < x2) at one cover, each
-  // row as blend_hline takes it, without a call and a clip per row. An opaque grey at full
-  // cover is stored whatever the row held, as AGG's loop stores it.
+  // row as blend_hline takes it, without a call and a clip per row.
   void blend_box(int x1, int y1, int x2, int y2, const color_type& c, agg::int8u cover) {
-    const unsigned len = unsigned(x2 - x1);
-    if (!c.is_opaque()) {
+    const rColumns box{x1, x2};
+    blend_band(y1, y2, &box, 1, 0, c, cover);
+  }
+
+  // Rows y1 to y2 - 1 of a band of boxes side by side at one cover: box i's columns are
+  // boxes[i].x1 - dx to boxes[i].x2 - dx - 1 (within the mask, from the left, apart and
+  // none empty). The bytes are those of blend_hline for each row and each box from the left,
+  // without a call and a clip for each: a border's middle rows are two sides of two pixels,
+  // for which the call and the row's place cost more than the store. An opaque grey at full
+  // cover is stored whatever the row held, as AGG's loop stores it.
+  template <class Box>
+  void blend_band(int y1, int y2, const Box* boxes, unsigned count, int dx, const color_type& c, agg::int8u cover) {
+    if (!c.is_opaque() || cover != agg::cover_full) {
       for (int y = y1; y < y2; ++y) {
-        Open(x1, y, len);
-        mFormat.blend_hline(x1, y, len, c, cover);
+        for (unsigned i = 0; i < count; ++i) {
+          BlendRow(boxes[i].x1 - dx, y, unsigned(boxes[i].x2 - boxes[i].x1), c, cover);
+        }
       }
       return;
     }
-    const bool full = cover == agg::cover_full;
-    const agg::int8u v = full ? c.v : color_type::lerp(0, c.v, cover);
-    uint8_t* p = At(x1, y1);
-    for (int y = y1; y < y2; ++y, p += mPitch) {
-      const ePlace place = Place(x1, y, len);
-      if (place == ePlace::fresh || full) {
-        // Overlapping what the row held, the store covers every column it adds: they join
-        // the written ones without being zeroed first.
-        if (place == ePlace::beyond) Widen(x1, y, len);
-        std::memset(p, v, len);
+    // Kept in locals: the stores below may alias any byte, and the compiler would load
+    // these again after each.
+    rCoverageMask::rWritten* const written = mWriter.written;
+    const int32_t column = mWriter.column;
+    const int64_t pitch = mPitch;
+    const uint8_t v = c.v;
+    // The band's ends and the first box's right and the last box's left, in the storage's
+    // columns, as the written ones are.
+    const int32_t a = boxes[0].x1 - dx + column, b = boxes[count - 1].x2 - dx + column;
+    const int32_t first_end = boxes[0].x2 - dx + column, last_start = boxes[count - 1].x1 - dx + column;
+    uint8_t* row = mWriter.pixels - column + int64_t(y1) * pitch;  // the storage row's first byte
+    for (int y = y1; y < y2; ++y, row += pitch) {
+      rCoverageMask::rWritten& w = written[y];
+      if (w.x1 >= w.x2) {
+        // A row no drawing reached: the gaps between the boxes are zeroed.
+        for (unsigned i = 1; i < count; ++i) {
+          const int32_t gap = boxes[i - 1].x2 - dx + column;
+          Fill(row + gap, 0, unsigned(boxes[i].x1 - dx + column - gap));
+        }
+        w = rCoverageMask::rWritten{a, b};
       } else {
-        if (place == ePlace::beyond) Open(x1, y, len);
-        mFormat.blend_hline(x1, y, len, c, cover);
+        // The columns the band adds left and right of what the row held are zeroed, unless
+        // the first or last box covers them whole (a border's sides over its fill's rows).
+        if (a < w.x1 && first_end < w.x1) Fill(row + a, 0, unsigned(w.x1 - a));
+        if (b > w.x2 && last_start > w.x2) Fill(row + w.x2, 0, unsigned(b - w.x2));
+        w = rCoverageMask::rWritten{std::min(a, w.x1), std::max(b, w.x2)};
+      }
+      for (unsigned i = 0; i < count; ++i) {
+        Fill(row + (boxes[i].x1 - dx + column), v, unsigned(boxes[i].x2 - boxes[i].x1));
       }
     }
   }
@@ -251,11 +283,23 @@ private:
     if (b > w.x2) std::memset(row + w.x2, 0, size_t(b - w.x2));
     w = rCoverageMask::rWritten{std::min(a, w.x1), std::max(b, w.x2)};
   }
-  // Columns x to x + len of row y, overlapping what the row held, join the written ones.
-  void Widen(int x, int y, unsigned len) {
-    rCoverageMask::rWritten& w = mWriter.written[y];
-    const int32_t a = x + mWriter.column, b = a + int32_t(len);
-    w = rCoverageMask::rWritten{std::min(a, w.x1), std::max(b, w.x2)};
+  // Row y's columns x to x + len at a cover below full, or in a translucent grey, as
+  // blend_hline writes them: an opaque grey's store into columns the row did not hold is
+  // AGG's lerp over 0.
+  void BlendRow(int x, int y, unsigned len, const color_type& c, agg::int8u cover) {
+    if (c.is_opaque()) {
+      const ePlace place = Place(x, y, len);
+      if (place == ePlace::fresh) {
+        std::memset(At(x, y), color_type::lerp(0, c.v, cover), len);
+        return;
+      }
+      if (place == ePlace::held) {
+        mFormat.blend_hline(x, y, len, c, cover);
+        return;
+      }
+    }
+    Open(x, y, len);
+    mFormat.blend_hline(x, y, len, c, cover);
   }
   void OpenColumn(int x, int y, unsigned len) {
     for (unsigned i = 0; i < len; ++i) Open(x, y + int(i), 1);

@@ -142,6 +142,12 @@ public:
       blend_pixel_hspan(x, y + int(k), len, pixels, bgra, covers, cover);
   }
 
+  // blend_hline for rows y to y + rows - 1 on the same columns (a box of whole pixels): one
+  // call for all of them.
+  virtual void blend_hline_rows(int x, int y, unsigned len, unsigned rows, const color_type& c, agg::int8u cover) {
+    for (unsigned k = 0; k < rows; ++k) blend_hline(x, y + int(k), len, c, cover);
+  }
+
   // Blends the spans of row y in the colour, cut to the columns xmin to xmax, as AGG's
   // solid scan line renderer does through a renderer base whose clip box holds the row:
   // covers through blend_solid_hspan, a run through blend_hline (for_clipped_spans). One

@@ -837,6 +837,19 @@ public:
   void blend_solid_hspan(int x, int y, unsigned len, const color_type& c, const agg::int8u* covers) override {
     BlendSolidHspan(RowAt(y), x, y, len, c, covers);
   }
+  void blend_hline_rows(int x, int y, unsigned len, unsigned rows, const color_type& c, agg::int8u cover) override {
+    if constexpr (cFillsWords) {
+      // An opaque box: a fill of words a row, down the stride.
+      if (c.a == agg::cover_full && cover == agg::cover_full) {
+        if (len == 0) return;
+        const uint32_t word = Word(c);
+        uint8_t* p = mPixels.pix_ptr(x, y);
+        for (unsigned k = 0; k < rows; ++k, p += mPixels.stride()) fill_words(p, len, word);
+        return;
+      }
+    }
+    for (unsigned k = 0; k < rows; ++k) BlendHline(RowAt(y + int(k)), x, y + int(k), len, c, cover);
+  }
   // The row's spans with the same blends as the calls above, without a call for each and
   // with the row's place and the colour worked out once.
   void blend_solid_scanline(int y, const tSolidSpan* spans, unsigned count, const color_type& c, int xmin,

@@ -277,26 +277,38 @@ struct cRendererSurface::rPixelBoxes {
     return true;
   }
 
-  // The boxes cut to the clip, band after band, as rows from the top with each row's pixels
-  // from the left: to(x1, y1, x2, y2) for a band's only box, or for each box on each row.
+  // The boxes cut to the clip, band after band from the top: to(y1, y2, boxes, count) with
+  // each band's rows and its boxes that keep a pixel, from the left.
   template <class To>
-  void Rows(const rRectI& clip, To&& to) const {
+  void Bands(const rRectI& clip, To&& to) const {
+    rBox cut[cnMaxBoxes];
     for (int first = 0, end = 0; first < count; first = end) {
       end = first + 1;
       while (end < count && boxes[end].y1 == boxes[first].y1) ++end;
       const int32_t y1 = std::max(boxes[first].y1, clip.y1), y2 = std::min(boxes[first].y2, clip.y2);
-      const auto cut = [&](const rBox& box, int32_t top, int32_t bottom) {
-        const int32_t x1 = std::max(box.x1, clip.x1), x2 = std::min(box.x2, clip.x2);
-        if (x1 < x2) to(x1, top, x2, bottom);
-      };
-      if (end == first + 1) {
-        if (y1 < y2) cut(boxes[first], y1, y2);
-        continue;
+      if (y1 >= y2) continue;
+      int kept = 0;
+      for (int i = first; i < end; ++i) {
+        const int32_t x1 = std::max(boxes[i].x1, clip.x1), x2 = std::min(boxes[i].x2, clip.x2);
+        if (x1 < x2) cut[kept++] = {x1, y1, x2, y2};
+      }
+      if (kept > 0) to(y1, y2, static_cast<const rBox*>(cut), kept);
+    }
+  }
+
+  // The same as rows from the top with each row's pixels from the left: to(x1, y1, x2, y2)
+  // for a band's only box, or for each box on each row.
+  template <class To>
+  void Rows(const rRectI& clip, To&& to) const {
+    Bands(clip, [&](int32_t y1, int32_t y2, const rBox* band, int kept) {
+      if (kept == 1) {
+        to(band[0].x1, y1, band[0].x2, y2);
+        return;
       }
       for (int32_t y = y1; y < y2; ++y) {
-        for (int i = first; i < end; ++i) cut(boxes[i], y, y + 1);
+        for (int i = 0; i < kept; ++i) to(band[i].x1, y, band[i].x2, y + 1);
       }
-    }
+    });
   }
 };
 
@@ -883,9 +895,18 @@ void cRendererSurface::PaintBoxes(const rPixelBoxes& boxes, const rPaintColor& c
     boxes.Rows(p.drawBox,
                [&](int32_t x1, int32_t y1, int32_t x2, int32_t y2) { p.recorded.AddRuns(x1, y1, x2, y2, cover); });
   } else if (cover != 0) {
-    // As the rasteriser's solid renderer takes a run of pixels at one cover.
-    boxes.Rows(p.drawBox, [&](int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-      for (int32_t y = y1; y < y2; ++y) p.target->blend_hline(x1, y, x2 - 1, c, cover);
+    // As the rasteriser's solid renderer takes a run of pixels at one cover, each box's rows
+    // in one call, cut to the target's own clip as its blend_hline cuts each run.
+    rRendererPipeline::tBase& target = *p.target;
+    rRectI clip = p.drawBox;
+    clip.x1 = std::max(clip.x1, int32_t(target.xmin()));
+    clip.y1 = std::max(clip.y1, int32_t(target.ymin()));
+    clip.x2 = std::min(clip.x2, int32_t(target.xmax()) + 1);
+    clip.y2 = std::min(clip.y2, int32_t(target.ymax()) + 1);
+    boxes.Bands(clip, [&](int32_t y1, int32_t y2, const rPixelBoxes::rBox* band, int kept) {
+      for (int i = 0; i < kept; ++i) {
+        target.ren().blend_hline_rows(band[i].x1, y1, unsigned(band[i].x2 - band[i].x1), unsigned(y2 - y1), c, cover);
+      }
     });
   }
   EndPaint();
@@ -903,9 +924,9 @@ void cRendererSurface::RecordBoxes(const rPixelBoxes& boxes, cHitTest* hit, doub
     const int32_t mx = mask.X1(), my = mask.Y1();
     rRectI clip{};
     rect_int_init(clip, mx, my, mask.X2(), mask.Y2());
-    // Rows clips every box to the mask, as the format's box wants it.
-    boxes.Rows(clip, [&](int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-      pixels.blend_box(x1 - mx, y1 - my, x2 - mx, y2 - my, grey, cover);
+    // Bands clips every box to the mask, as the format's band wants it.
+    boxes.Bands(clip, [&](int32_t y1, int32_t y2, const rPixelBoxes::rBox* band, int kept) {
+      pixels.blend_band(y1 - my, y2 - my, band, unsigned(kept), mx, grey, cover);
     });
   }
   EndHit(hit);

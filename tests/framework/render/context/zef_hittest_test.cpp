@@ -600,6 +600,76 @@ TEST(HitTest, ABoxOverAFillsRowsWritesAsAggOntoAZeroedMask) {
   }
 }
 
+// A band of boxes side by side written in one call, as a border's sides over its fill's rows
+// come, leaves the bytes AGG gives for each row's boxes from the left on a zeroed buffer: rows
+// that held nothing and rows a fill held (rows 2 to 6 of 0 to 8), the band's ends within,
+// beside, across and apart from what they held, boxes touching, one inside the held columns,
+// one pixel wide, at the mask's first and last columns, at full and partial cover, in white,
+// another opaque grey and a translucent one, over storage full of an old value.
+TEST(HitTest, ABandOfBoxesWritesAsAggOntoAZeroedMask) {
+  constexpr int32_t cnWidth = 64, cnHeight = 10;
+  struct rCase {
+    int held1, held2;  // the fill's columns, rows 2 to 6; none where equal
+    std::vector<rCoverageFormat::rColumns> band;
+    agg::gray8 grey;
+    uint8_t cover;
+  };
+  const agg::gray8 white(255, 255), opaque(200, 255), translucent(77, 128);
+  const rCase cases[] = {
+      {10, 30, {{9, 11}, {29, 31}}, white, 255},          // a border's sides
+      {10, 30, {{8, 10}, {30, 32}}, white, 255},          // sides just outside the fill
+      {10, 30, {{8, 12}, {28, 32}}, opaque, 255},         // wider sides
+      {10, 30, {{9, 10}, {30, 31}}, white, 255},          // one pixel each
+      {10, 30, {{7, 9}, {31, 33}}, white, 255},           // a column apart
+      {10, 30, {{12, 14}, {20, 22}}, white, 255},         // within what the rows held
+      {10, 30, {{2, 4}, {6, 8}}, white, 255},             // apart, left of it
+      {10, 30, {{34, 36}, {40, 41}}, white, 255},         // apart, right of it
+      {10, 30, {{2, 4}, {15, 17}, {40, 44}}, white, 255}, // across it, gaps outside
+      {10, 30, {{4, 6}, {6, 9}}, white, 255},             // touching
+      {10, 30, {{9, 11}, {29, 31}}, white, 0},            // no cover
+      {10, 30, {{9, 11}, {29, 31}}, white, 100},          // partial cover
+      {10, 30, {{2, 11}, {29, 40}}, opaque, 7},           // partial cover across
+      {10, 30, {{9, 11}, {29, 31}}, translucent, 255},    // a translucent grey
+      {10, 30, {{2, 4}, {35, 40}}, translucent, 90},
+      {1, 62, {{0, 2}, {62, 64}}, white, 255},            // the mask's first and last columns
+      {0, 64, {{0, 1}, {63, 64}}, white, 255},
+      {20, 20, {{0, 2}, {62, 64}}, white, 255},           // rows that held nothing
+      {20, 20, {{3, 5}, {7, 8}, {9, 30}}, opaque, 255},
+      {20, 20, {{3, 5}, {7, 8}}, opaque, 130},
+      {5, 9, {{20, 64}}, white, 255},                     // one box
+      {5, 9, {{0, 64}}, white, 255},
+  };
+  rCoverageMask mask;
+  for (const rCase& c : cases) {
+    testing::Message trace;
+    trace << "held " << c.held1 << ".." << c.held2 << ", band";
+    for (const rCoverageFormat::rColumns& box : c.band) trace << " " << box.x1 << ".." << box.x2;
+    trace << ", grey " << int(c.grey.v) << "," << int(c.grey.a) << " cover " << int(c.cover);
+    SCOPED_TRACE(trace);
+    mask.Clear();
+    ASSERT_TRUE(mask.Grow(0, 0, cnWidth, cnHeight, 0xA5));
+    mask.Clear();
+    ASSERT_TRUE(mask.Grow(0, 0, cnWidth, cnHeight, 0));
+    std::vector<uint8_t> aggs(size_t(cnWidth) * cnHeight, 0);
+    agg::rendering_buffer agg_rows(aggs.data(), cnWidth, cnHeight, cnWidth);
+    agg::pixfmt_gray8 agg_format(agg_rows);
+    agg::renderer_base<agg::pixfmt_gray8> agg_base(agg_format);
+    rCoverageFormat format(mask);
+    if (c.held1 < c.held2) {
+      format.blend_box(c.held1, 2, c.held2, 7, white, 255);
+      for (int y = 2; y < 7; ++y) agg_base.blend_hline(c.held1, y, c.held2 - 1, white, 255);
+    }
+    // The band as a recording hands it over: its boxes moved by the mask's corner.
+    std::vector<rCoverageFormat::rColumns> moved;
+    for (const rCoverageFormat::rColumns& box : c.band) moved.push_back({box.x1 + 3, box.x2 + 3});
+    format.blend_band(0, 9, moved.data(), unsigned(moved.size()), 3, c.grey, c.cover);
+    for (int y = 0; y < 9; ++y) {
+      for (const rCoverageFormat::rColumns& box : c.band) agg_base.blend_hline(box.x1, y, box.x2 - 1, c.grey, c.cover);
+    }
+    EXPECT_EQ(zef_test::mask_bytes(mask), aggs);
+  }
+}
+
 TEST(HitTest, ClipToLayerCutsOutsideTheClipRegion) {
   cHitTest hit;
   ASSERT_TRUE(record_rect(hit, 2, 2, 8, 8));

@@ -489,6 +489,56 @@ TEST(Surface, ShortOpaqueRunsFillOnlyTheirPixels) {
   }
 }
 
+// A box's rows in one call (a text box's body and border sides) give the pixels of the same
+// runs row by row through the same accessor: every format and accessor (the compositing one
+// multiplying), opaque at full and partial cover, translucent, alpha 0, one pixel, short and
+// long rows, a row of one box, boxes at the surface's corners, over coded pixels.
+TEST(Surface, BoxesOfRowsBlendAsTheirRuns) {
+  constexpr int32_t cnWidth = 90, cnHeight = 40;
+  struct rBox {
+    int x, y;
+    unsigned len, rows;
+    agg::rgba8 colour;
+    uint8_t cover;
+  };
+  const agg::rgba8 opaque(10, 200, 30, 255), translucent(200, 60, 90, 128), faint(90, 90, 250, 3),
+      none(255, 0, 0, 0);
+  const rBox boxes[] = {
+      {5, 2, 55, 6, opaque, 255},   {0, 0, 1, 1, opaque, 255},        {3, 9, 2, 12, opaque, 255},
+      {87, 9, 2, 12, opaque, 255},       {6, 10, 7, 5, opaque, 255},       {20, 10, 8, 5, opaque, 255},
+      {30, 21, 33, 3, opaque, 200},      {30, 25, 33, 3, translucent, 255}, {40, 28, 9, 4, translucent, 77},
+      {60, 30, 12, 2, faint, 255},       {60, 32, 12, 2, faint, 100},      {10, 30, 17, 5, none, 255},
+      {0, 36, cnWidth, 4, opaque, 255},  {cnWidth - 1, 39, 1, 1, translucent, 255},
+      {70, 0, 20, 1, opaque, 255},       {1, 15, 88, 1, translucent, 255},
+  };
+  for (const rFormat& f : cnFormats) {
+    for (int32_t accessor : {ACCESSOR_PLAIN, ACCESSOR_PRE, ACCESSOR_COMPOSE}) {
+      if (accessor == ACCESSOR_COMPOSE && f.bytes != 4) continue;
+      BitmapPtr ours = bitmap_of(cnWidth, cnHeight, f.selector, coded_rgba);
+      BitmapPtr runs = bitmap_of(cnWidth, cnHeight, f.selector, coded_rgba);
+      cSurfaceBitmap a, b;
+      ASSERT_TRUE(a.Bind(ours.get(), true));
+      ASSERT_TRUE(b.Bind(runs.get(), true));
+      cPixelAccess& boxed = *a.Accessor(accessor);
+      cPixelAccess& rowed = *b.Accessor(accessor);
+      if (accessor == ACCESSOR_COMPOSE) {
+        boxed.SetCompositionMode(COMPOSITION_MULTIPLY);
+        rowed.SetCompositionMode(COMPOSITION_MULTIPLY);
+      }
+      for (const rBox& box : boxes) {
+        boxed.blend_hline_rows(box.x, box.y, box.len, box.rows, box.colour, box.cover);
+        for (unsigned k = 0; k < box.rows; ++k) {
+          rowed.blend_hline(box.x, box.y + int(k), box.len, box.colour, box.cover);
+        }
+      }
+      for (int32_t row = 0; row < cnHeight; ++row) {
+        EXPECT_EQ(0, std::memcmp(ours->ScanLine(row), runs->ScanLine(row), size_t(cnWidth) * size_t(f.bytes)))
+            << int(f.code) << " accessor " << accessor << ", row " << row;
+      }
+    }
+  }
+}
+
 // Translucent runs and spans of coverage, which the plain 32-bit accessors blend several
 // pixels at once: every pixel as AGG's formats blend it, for random pixels, colours,
 // coverages and lengths (the tails after whole groups of pixels included, with and without the

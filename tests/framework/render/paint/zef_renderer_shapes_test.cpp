@@ -1148,6 +1148,14 @@ TEST(RendererShapes, PixelBoxesPaintAndRecordAsTheRasteriser) {
          rs.Rectangle(&h, 30, 30, 50, 45);
          rs.Rectangle(&h, 70, 10, 110, 80);
        }},
+      {"two rectangles side by side, touching, into one hit test", [](cRendererSurface& rs, cHitTest& h) {
+         rs.Rectangle(&h, 10, 20, 50, 60);
+         rs.Rectangle(&h, 50, 30, 90, 70);
+       }},
+      {"a rectangle within the rows of another, into one hit test", [](cRendererSurface& rs, cHitTest& h) {
+         rs.Rectangle(&h, 5, 10, 115, 80);
+         rs.Rectangle(&h, 30, 30, 60, 50);
+       }},
       // Around the whole surface without a hit test (a zoomed-in view's background): the
       // surface's box, whatever the fractions outside it.
       {"around the surface on fractions, no hit",
