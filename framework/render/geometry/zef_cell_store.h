@@ -161,16 +161,16 @@ class cCellRasterizer {
   }
 
   template <bool EvenOdd, bool Linear, class Scanline>
-  bool Sweep(Scanline& sl) {
+  [[gnu::always_inline]] bool Sweep(Scanline& sl) {
     for (;;) {
       if (mScanY > mMaxY) return false;
-      sl.reset_spans();
       if constexpr (std::is_same_v<Scanline, cPackedScanline>) {
         // Through a cursor: the scan line's place stays in registers for the row.
-        cPackedScanline::cRow row(sl);
+        cPackedScanline::cRow row(sl, cPackedScanline::cRow::rFresh());
         Row<EvenOdd, Linear>(row);
         row.Close();
       } else {
+        sl.reset_spans();
         Row<EvenOdd, Linear>(sl);
       }
       ++mScanY;

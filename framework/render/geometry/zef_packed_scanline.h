@@ -81,6 +81,10 @@ class cPackedScanline {
    public:
     explicit cRow(cPackedScanline& line)
         : mLine(line), mCoverAt(line.mCoverAt), mSpan(line.mSpan), mLastX(line.mLastX), mLen(mSpan->len) {}
+    // A row from the start, as after reset_spans (which Close then stands for).
+    struct rFresh {};
+    cRow(cPackedScanline& line, rFresh)
+        : mLine(line), mCoverAt(line.mCovers.data()), mSpan(line.mSpans.data()), mLastX(cnNoX), mLen(0) {}
     cRow(const cRow&) = delete;
     cRow& operator=(const cRow&) = delete;
 
