@@ -41,6 +41,7 @@
 #include "framework/render/context/zef_pixel_access.h"
 #include "framework/render/geometry/zef_agg_extensions.h"
 #include "framework/render/geometry/zef_curves.h"
+#include "framework/render/geometry/zef_packed_scanline.h"
 #include "framework/render/geometry/zef_region_rasterizer.h"
 #include "framework/render/geometry/zef_upright_boxes.h"
 #include "framework/render/geometry/zef_vertex_source.h"
@@ -186,6 +187,7 @@ public:
   void attach(Base& base) { mBase = &base; }
   void color(const color_type& c) { mColor = c; }
   void prepare() {}
+  void render(const cPackedScanline& scanline) { render_row(scanline.y(), scanline.begin(), scanline.num_spans()); }
   void render(const agg::scanline_p8& scanline) { render_row(scanline.y(), scanline.begin(), scanline.num_spans()); }
   // A packed scan line's row as its spans (a kept sweep's replay).
   void render_row(int y, const agg::scanline_p8::span* spans, unsigned count) {
@@ -584,7 +586,7 @@ struct rRendererPipeline {
   // Coverage per pixel (span painters), packed into runs (solid colours: a run of equal
   // coverage is filled at once, with the same pixels), and binary (aliased).
   agg::scanline_u8 scanline;
-  agg::scanline_p8 scanlinePacked;
+  cPackedScanline scanlinePacked;
   agg::scanline_bin scanlineBin;
   // A stroke of upright boxes apart (a dashed line along an axis), swept without cells.
   cUprightBoxes uprightBoxes;

@@ -29,9 +29,12 @@
 #include <agg_rasterizer_scanline_aa_nogamma.h>
 #include <agg_rasterizer_sl_clip.h>
 
+#include "framework/render/geometry/zef_packed_scanline.h"
+
 #include <bit>
 #include <climits>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 // The largest box (in pixels) whose cells are summed into the store: 4 MiB of entries and
@@ -158,14 +161,17 @@ class cCellRasterizer {
   }
 
   template <bool EvenOdd, bool Linear, class Scanline>
-  bool Sweep(Scanline& sl) {
+  [[gnu::always_inline]] bool Sweep(Scanline& sl) {
     for (;;) {
       if (mScanY > mMaxY) return false;
-      sl.reset_spans();
-      if (mDense) {
-        DenseRow<EvenOdd, Linear>(sl, mScanY);
+      if constexpr (std::is_same_v<Scanline, cPackedScanline>) {
+        // Through a cursor: the scan line's place stays in registers for the row.
+        cPackedScanline::cRow row(sl, cPackedScanline::cRow::rFresh());
+        Row<EvenOdd, Linear>(row);
+        row.Close();
       } else {
-        CellsRow<EvenOdd, Linear>(sl, mScanY);
+        sl.reset_spans();
+        Row<EvenOdd, Linear>(sl);
       }
       ++mScanY;
       if (sl.num_spans()) {
@@ -175,6 +181,16 @@ class cCellRasterizer {
     }
   }
 
+  // The row's sweep lies inline in Sweep, beside a packed scan line's cursor, which stays in
+  // registers only while no call takes its address.
+  template <bool EvenOdd, bool Linear, class Line>
+  [[gnu::always_inline]] void Row(Line& line) {
+    if (mDense) {
+      DenseRow<EvenOdd, Linear>(line, mScanY);
+    } else {
+      CellsRow<EvenOdd, Linear>(line, mScanY);
+    }
+  }
   // AGG's sweep of a row, given its cell groups (the summed cells of one x) in order of x.
   struct rRowSweep {
     int cover = 0;
@@ -196,18 +212,21 @@ class cCellRasterizer {
   }
   // The marked pixels of row y from the store, each emptied as it is read.
   template <bool EvenOdd, bool Linear, class Scanline>
-  void DenseRow(Scanline& sl, int y) {
-    const size_t at = size_t(y - mMinY);
-    uint64_t* const bits = mBits.data() + at * mWords;
+  [[gnu::always_inline]] void DenseRow(Scanline& sl, int y) {
+    const rRowStart start = mRowStarts[size_t(y - mMinY)];
+    uint64_t* const bits = start.bits;
     const size_t words = mWords;
-    // The row's entries and x from the word's first pixel on.
-    rEntry* entries = Band(at);
-    int wordX = mMinX;
     rRowSweep row;
-    for (size_t w = 0; w < words; ++w, entries += 64 * cnBandRows, wordX += 64) {
+    for (size_t w = 0;; ++w) {
+      // A thin line leaves most words of its box's rows empty: they are passed by a loop of
+      // their own, the row's sweep working out where a word's entries and x are only for
+      // the words it reads.
+      while (w < words && !bits[w]) ++w;
+      if (w == words) break;
       uint64_t word = bits[w];
-      if (!word) continue;
       bits[w] = 0;
+      rEntry* const entries = start.entries + w * 64 * cnBandRows;
+      const int wordX = mMinX + int(w) * 64;
       do {
         // The word is not 0 here: the count needs no case for it.
         const int bit = __builtin_ctzll(word);
@@ -222,7 +241,7 @@ class cCellRasterizer {
   }
   // AGG's sorted cells of row y, summed per x.
   template <bool EvenOdd, bool Linear, class Scanline>
-  void CellsRow(Scanline& sl, int y) const {
+  [[gnu::always_inline]] void CellsRow(Scanline& sl, int y) const {
     unsigned count = mCells.scanline_num_cells(unsigned(y));
     const agg::cell_aa* const* cells = mCells.scanline_cells(unsigned(y));
     rRowSweep row;
@@ -249,7 +268,8 @@ class cCellRasterizer {
   }
   rEntry* Band(size_t row) { return Band(mStore.data(), size_t(mWidth), row); }
   // Where a row of the box starts in the store and in the bits: the steps look a row up here
-  // instead of working out its band and its bit row at every cell they sum.
+  // instead of working out its band and its bit row at every cell they sum, the sweep at
+  // every row.
   struct rRowStart {
     rEntry* entries;
     uint64_t* bits;

@@ -362,7 +362,7 @@ struct rSharingRenderer {
   rMaskRows& rows;
   int moveX, moveY;
   void prepare() {}
-  void render(const agg::scanline_p8& scanline) {
+  void render(const cPackedScanline& scanline) {
     solid.render(scanline);
     rows.Spans(scanline.y() - moveY, moveX, scanline.begin(), scanline.num_spans());
   }
@@ -385,7 +385,7 @@ struct rKeepingRenderer {
   tSolidRowRenderer<rRendererPipeline::tBase>& solid;
   rKeptScanlines& kept;
   void prepare() {}
-  void render(const agg::scanline_p8& scanline) {
+  void render(const cPackedScanline& scanline) {
     solid.render(scanline);
     kept.render(scanline);
   }

@@ -2,6 +2,7 @@
 // path (cells and spans, their covers, the rows they finalise), whether its box was summed
 // into the store or given to AGG's cells; so does the sweep of upright boxes apart.
 #include "framework/render/geometry/zef_cell_store.h"
+#include "framework/render/geometry/zef_packed_scanline.h"
 #include "framework/render/geometry/zef_upright_boxes.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include <agg_rounded_rect.h>
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -362,7 +364,8 @@ agg::path_storage dashed(double x1, double y1, double x2, double y2, double widt
 struct rRowLog {
   std::vector<int> rows;
   void prepare() {}
-  void render(const agg::scanline_p8& sl) {
+  template <class Scanline>
+  void render(const Scanline& sl) {
     rows.push_back(sl.y());
     auto span = sl.begin();
     for (unsigned n = sl.num_spans(); n > 0; --n, ++span) {
@@ -469,6 +472,7 @@ TEST(CellStore, UprightBoxesApartSweepAsAggsRasteriser) {
   tAggRasterizer agg_own;
   cUprightBoxes boxes;
   agg::scanline_p8 sl;
+  cPackedScanline packedLine;
   for (const rBoxCase& k : cases) {
     const rCase& c = k.sweep;
     SCOPED_TRACE(c.name);
@@ -486,6 +490,174 @@ TEST(CellStore, UprightBoxesApartSweepAsAggsRasteriser) {
     rRowLog swept;
     agg::render_scanlines(boxes, sl, swept);
     EXPECT_EQ(swept.rows, expected.rows);
+    // And into the pipeline's scan line, which keeps a row for the next as AGG's does.
+    rRowLog packed;
+    agg::render_scanlines(boxes, packedLine, packed);
+    EXPECT_EQ(packed.rows, expected.rows);
+  }
+}
+
+// ---- the packed scan line ----
+
+// What a scan line holds after a row of calls: y, then each span's x, length, the offset of
+// its covers from the row's first and the covers themselves.
+template <class Scanline>
+std::vector<int> held(const Scanline& line) {
+  std::vector<int> row{line.y(), int(line.num_spans())};
+  if (line.num_spans() == 0) return row;
+  const agg::int8u* const first = line.begin()->covers;
+  auto span = line.begin();
+  for (unsigned n = line.num_spans(); n > 0; --n, ++span) {
+    row.insert(row.end(), {span->x, span->len, int(span->covers - first)});
+    row.insert(row.end(), span->covers, span->covers + (span->len > 0 ? span->len : 1));
+  }
+  return row;
+}
+
+// Every row a renderer is handed, as held.
+struct rHeldRows {
+  std::vector<int> rows;
+  void prepare() {}
+  template <class Scanline>
+  void render(const Scanline& line) {
+    const std::vector<int> row = held(line);
+    rows.insert(rows.end(), row.begin(), row.end());
+  }
+};
+
+TEST(CellStore, SweepsAggsPackedRowsThroughItsCursor) {
+  // The sweep writes a packed scan line's rows through its cursor: every row of every case,
+  // summed in the store and through AGG's cells, as AGG's rasteriser into AGG's scan line.
+  cCellRasterizer cells;
+  tAggRasterizer agg_own;
+  agg::scanline_p8 aggLine;
+  cPackedScanline line;
+  for (const rCase& c : cases()) {
+    SCOPED_TRACE(c.name);
+    set_up(agg_own, c);
+    agg::path_storage path = c.path();
+    agg_own.add_path(path);
+    rHeldRows expected;
+    agg::render_scanlines(agg_own, aggLine, expected);
+    for (const bool cellsOnly : {false, true}) {
+      SCOPED_TRACE(cellsOnly ? "through AGG's cells" : "summed in the store");
+      cells.cells_only(cellsOnly);
+      set_up(cells, c);
+      cells.add_path(path);
+      rHeldRows swept;
+      agg::render_scanlines(cells, line, swept);
+      EXPECT_EQ(swept.rows, expected.rows);
+      EXPECT_EQ(cells.dense(), c.dense && !cellsOnly);
+    }
+    cells.cells_only(false);
+  }
+}
+
+// A scan line's call: a cell ('c'), a run ('s') of len pixels at the cover, or len cells ('m')
+// with covers from cover on.
+struct rLineCall {
+  char kind;
+  int x;
+  unsigned len, cover;
+};
+
+template <class Line>
+void make_calls(Line& line, const std::vector<rLineCall>& calls) {
+  std::vector<agg::int8u> covers;
+  for (const rLineCall& call : calls) {
+    if (call.kind == 'c') line.add_cell(call.x, call.cover);
+    if (call.kind == 's') line.add_span(call.x, call.len, call.cover);
+    if (call.kind == 'm') {
+      covers.resize(call.len);
+      for (unsigned i = 0; i < call.len; ++i) covers[i] = agg::int8u(call.cover + 7 * i);
+      line.add_cells(call.x, call.len, covers.data());
+    }
+  }
+}
+
+TEST(PackedScanline, HoldsTheRowsOfAggsPackedScanLine) {
+  // Rows of calls into AGG's packed scan line and into this one, through its own calls and
+  // through one cursor for the row: cells next to each other and apart, runs joined (the
+  // same cover, right after) and not, cells after runs and runs after cells, spans of cells
+  // given at once, negative places, and rows too long for a span's 16-bit length.
+  struct rRowCase {
+    const char* name;
+    std::vector<rLineCall> calls;
+  };
+  std::vector<rRowCase> rows = {
+      {"nothing", {}},
+      {"one cell", {{'c', 5, 1, 200}}},
+      {"cells side by side", {{'c', 5, 1, 1}, {'c', 6, 1, 2}, {'c', 7, 1, 3}}},
+      {"cells apart", {{'c', 5, 1, 1}, {'c', 7, 1, 2}, {'c', 20, 1, 3}}},
+      {"a run between cells", {{'c', 5, 1, 10}, {'s', 6, 4, 255}, {'c', 10, 1, 30}, {'c', 11, 1, 40}}},
+      {"runs joined: the same cover, right after", {{'s', 0, 3, 99}, {'s', 3, 5, 99}, {'s', 8, 1, 99}}},
+      {"runs not joined: another cover", {{'s', 0, 3, 99}, {'s', 3, 5, 98}}},
+      {"runs not joined: a gap", {{'s', 0, 3, 99}, {'s', 4, 5, 99}}},
+      {"a cell of a run's cover after the run", {{'s', 0, 3, 77}, {'c', 3, 1, 77}, {'s', 4, 2, 77}}},
+      {"a run after cells, of the last cell's cover", {{'c', 1, 1, 50}, {'s', 2, 6, 50}}},
+      {"cells at once, joined to cells", {{'c', 1, 1, 9}, {'m', 2, 5, 11}, {'c', 7, 1, 12}, {'m', 8, 3, 1}}},
+      {"cells at once after a run and apart", {{'s', 1, 4, 255}, {'m', 5, 3, 40}, {'m', 20, 2, 40}}},
+      {"covers past a byte", {{'c', 1, 1, 256 + 5}, {'s', 2, 3, 256 + 5}, {'s', 5, 3, 5}}},
+      {"left of the origin", {{'c', -40, 1, 3}, {'c', -39, 1, 4}, {'s', -38, 30, 255}, {'c', -8, 1, 6}}},
+      {"a run to the last pixel", {{'c', 0, 1, 1}, {'s', 1, 399, 255}}},
+  };
+  // A span of 2^15 cells and more: AGG's length turns negative at 32768 and the next cell
+  // starts a span; a run of that cover right after joins the turned span.
+  std::vector<rLineCall> longCells;
+  for (int x = 0; x < 32770; ++x) longCells.push_back({'c', x, 1, unsigned(x % 251)});
+  longCells.push_back({'s', 32770, 4, 0});
+  rows.push_back({"a span of cells past 16 bits", longCells});
+  // The turned span is taken for a run of its first cover, not its last.
+  for (const unsigned runCover : {17u, 30u + 32767u % 200u}) {
+    std::vector<rLineCall> turned;
+    for (int x = 0; x < 32768; ++x) turned.push_back({'c', x, 1, x == 0 ? 17u : 30u + unsigned(x) % 200u});
+    turned.push_back({'s', 32768, 4, runCover});
+    turned.push_back({'c', 32772, 1, 17});
+    rows.push_back({"a run after a span turned negative", turned});
+  }
+  rows.push_back({"runs joined past 16 bits", {{'s', 0, 30000, 255}, {'s', 30000, 30000, 255}, {'c', 60000, 1, 2}}});
+  // Rows of random calls: x steps of 0 to 3 (joined, apart), covers from a few values.
+  uint32_t seed = 12345;
+  const auto next = [&seed](uint32_t below) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % below;
+  };
+  for (int r = 0; r < 40; ++r) {
+    std::vector<rLineCall> calls;
+    int x = int(next(50)) - 25;
+    for (int i = 0, n = int(next(60)); i < n; ++i) {
+      const unsigned kind = next(3), len = 1 + next(6), cover = (next(4) + 1) * 63;
+      calls.push_back({kind == 0 ? 'c' : kind == 1 ? 's' : 'm', x, kind == 0 ? 1 : len, cover});
+      x += int(kind == 0 ? 1 : len) + int(next(4) == 0 ? next(3) : 0);
+    }
+    rows.push_back({"random", calls});
+  }
+
+  agg::scanline_p8 aggLine;
+  cPackedScanline calls, cursor;
+  aggLine.reset(-100, 70000);
+  calls.reset(-100, 70000);
+  cursor.reset(-100, 70000);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const rRowCase& k = rows[i];
+    SCOPED_TRACE(std::string(k.name) + " " + std::to_string(i));
+    // The lines are used again, row after row, as a sweep does.
+    aggLine.reset_spans();
+    make_calls(aggLine, k.calls);
+    aggLine.finalize(int(i));
+    calls.reset_spans();
+    make_calls(calls, k.calls);
+    calls.finalize(int(i));
+    cursor.reset_spans();
+    {
+      cPackedScanline::cRow row(cursor);
+      make_calls(row, k.calls);
+      row.Close();
+    }
+    cursor.finalize(int(i));
+    const std::vector<int> expected = held(aggLine);
+    EXPECT_EQ(held(calls), expected);
+    EXPECT_EQ(held(cursor), expected);
   }
 }
 
