@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cmath>
 
 namespace {
 
@@ -382,7 +381,7 @@ void cCellRasterizer::Empty() {
 bool cCellRasterizer::LayOutRanges() {
   const size_t rows = size_t(mMaxY - mMinY + 1);
   const size_t bands = (rows + cnBandRows - 1) / cnBandRows;
-  mBandColumns.assign(bands, {INT_MAX, INT_MIN});
+  mBandColumns.assign(bands, {INT_MAX, INT_MIN, 0, 0});
   const auto widen = [this](size_t band, int left, int right) {
     rColumns& columns = mBandColumns[band];
     columns.left = std::min(columns.left, left);
@@ -392,7 +391,9 @@ bool cCellRasterizer::LayOutRanges() {
   // cells of an edge in a row lie between its crossings of the row's top and bottom (or its
   // ends), AGG's crossings being the exact ones rounded down to a subpixel: between the
   // crossings of the band's top and bottom worked out in doubles, a subpixel wider on either
-  // side, and never past the edge's ends.
+  // side, and never past the edge's ends. The crossings lie between the ends, at 0 or right
+  // of it but for the doubles' rounding: a cut to an integer is within a subpixel of the
+  // rounded-down crossing there too (and cheaper than a floor).
   const int originX = mMinX * cnSubScale, originY = mMinY * cnSubScale;
   constexpr int cnBandSub = int(cnBandRows) * cnSubScale;
   for (const rEdge& e : mEdges) {
@@ -409,53 +410,46 @@ bool cCellRasterizer::LayOutRanges() {
     double from = x1;
     for (; band <= last; ++band) {
       const double to = band == last ? double(x2) : x1 + (double((band + 1) * cnBandSub) - y1) * slope;
-      const int low = (int(std::floor(std::min(from, to))) - 1) >> cnSubShift;
-      const int high = (int(std::floor(std::max(from, to))) + 1) >> cnSubShift;
+      const int low = (int(std::min(from, to)) - 1) >> cnSubShift;
+      const int high = (int(std::max(from, to)) + 1) >> cnSubShift;
       widen(band, std::max(low, left), std::min(high, right));
       from = to;
     }
   }
-  // The cells the bands hold, within the store's bound; then their places. A band's columns
-  // start at column left of a place no lower than left itself, and a row's bit words likewise,
-  // so a row's start (the place of its column 0) lies within the store: what that costs is at
-  // most one row's width of entries and words over all bands.
+  // The cells the bands hold, within the store's bound, and their places. A band's entries
+  // start at column left of a place no lower than left itself, and its rows' bit words at its
+  // first word of a place no lower than that word, so a row's start (the place of its column
+  // 0) lies within the store: what that costs is at most one row's width of entries and words
+  // over all bands.
   int64_t cells = 0;
-  for (size_t band = 0; band < bands; ++band) {
-    const rColumns& c = mBandColumns[band];
-    const int64_t height = int64_t(std::min(cnBandRows, rows - band * cnBandRows));
-    if (c.left <= c.right) cells += int64_t(c.right - c.left + 1) * height;
-    if (cells > cnCellStorePixels) return false;
-  }
   size_t entryEnd = 0, bitEnd = 0;
-  for (const rColumns& c : mBandColumns) {
+  for (size_t band = 0; band < bands; ++band) {
+    rColumns& c = mBandColumns[band];
     if (c.left > c.right) continue;
-    entryEnd = std::max(entryEnd, size_t(c.left) * cnBandRows) + size_t(c.right - c.left + 1) * cnBandRows;
+    cells += int64_t(c.right - c.left + 1) * int64_t(std::min(cnBandRows, rows - band * cnBandRows));
+    if (cells > cnCellStorePixels) return false;
+    c.entries = std::max(entryEnd, size_t(c.left) * cnBandRows);
+    entryEnd = c.entries + size_t(c.right - c.left + 1) * cnBandRows;
     const size_t first = size_t(c.left) / 64, words = size_t(c.right) / 64 - first + 1;
-    for (size_t row = 0; row < cnBandRows; ++row) bitEnd = std::max(bitEnd, first) + words;
+    c.bits = std::max(bitEnd, first);
+    bitEnd = c.bits + cnBandRows * words;
   }
   // Entries and bits past the ones in use are empty: growing keeps them so.
   if (mStore.size() < entryEnd) mStore.resize(entryEnd);
   if (mBits.size() < bitEnd) mBits.resize(bitEnd);
   mRowStarts.resize(rows);
   mRowWords.resize(rows);
-  entryEnd = bitEnd = 0;
-  for (size_t band = 0; band < bands; ++band) {
-    const rColumns& c = mBandColumns[band];
-    const size_t top = band * cnBandRows, end = std::min(rows, top + cnBandRows);
+  for (size_t row = 0; row < rows; ++row) {
+    const rColumns& c = mBandColumns[row / cnBandRows];
     if (c.left > c.right) {
-      for (size_t row = top; row < end; ++row) mRowStarts[row] = {mStore.data(), mBits.data()}, mRowWords[row] = {0, 0};
+      mRowStarts[row] = {mStore.data(), mBits.data()};
+      mRowWords[row] = {0, 0};
       continue;
     }
-    const size_t left = size_t(c.left) * cnBandRows, place = std::max(entryEnd, left);
-    entryEnd = place + size_t(c.right - c.left + 1) * cnBandRows;
-    const size_t first = size_t(c.left) / 64, words = size_t(c.right) / 64 - first + 1;
-    for (size_t row = top; row < top + cnBandRows; ++row) {
-      const size_t bits = std::max(bitEnd, first);
-      bitEnd = bits + words;
-      if (row >= end) continue;
-      mRowStarts[row] = {mStore.data() + (place - left) + row % cnBandRows, mBits.data() + (bits - first)};
-      mRowWords[row] = {uint32_t(first), uint32_t(first + words)};
-    }
+    const size_t first = size_t(c.left) / 64, words = size_t(c.right) / 64 - first + 1, inBand = row % cnBandRows;
+    mRowStarts[row] = {mStore.data() + (c.entries - size_t(c.left) * cnBandRows) + inBand,
+                       mBits.data() + (c.bits + inBand * words - first)};
+    mRowWords[row] = {uint32_t(first), uint32_t(first + words)};
   }
   mRangedBits = bitEnd;
   return true;

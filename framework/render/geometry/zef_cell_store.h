@@ -314,9 +314,11 @@ class cCellRasterizer {
     uint32_t first, end;
   };
   std::vector<rWords> mRowWords;
-  // A band's columns while they are laid out, [left, right] in the box.
+  // A band's columns while they are laid out, [left, right] in the box, and the places of its
+  // entries and its rows' bit words in the store.
   struct rColumns {
     int left, right;
+    size_t entries, bits;
   };
   std::vector<rColumns> mBandColumns;
   size_t mRangedBits = 0;  // the bit words the store of the rows' ranges spans
