@@ -165,8 +165,10 @@ class cCellRasterizer {
     return unsigned(gamma[cover]);
   }
 
+  // Inline in sweep_scanline: with a third kind of row clang kept it out of line, a call more
+  // for every row the renderers are handed.
   template <bool EvenOdd, bool Linear, class Scanline>
-  bool Sweep(Scanline& sl) {
+  [[gnu::always_inline]] bool Sweep(Scanline& sl) {
     for (;;) {
       if (mScanY > mMaxY) return false;
       sl.reset_spans();
