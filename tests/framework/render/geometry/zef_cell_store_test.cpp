@@ -348,7 +348,7 @@ TEST(CellStore, SweepsTheCallsOfAggsOwnRasteriser) {
 }
 
 TEST(CellStore, SweepsAgainAfterAPartSweepAndAHitTest) {
-  // In the store of the box and in the store of the rows' ranges: a sweep stopped part way,
+  // In the store of the box and in the store of the rows' ranges: a sweep stopped early,
   // hit tests in rows the sweep did and did not reach, then whole sweeps again; and the next
   // path (laid out the other way) finds the store empty, though the last sweep stopped half way.
   struct rAgain {
@@ -382,8 +382,8 @@ TEST(CellStore, SweepsAgainAfterAPartSweepAndAHitTest) {
     ASSERT_TRUE(cells.rewind_scanlines());
     ASSERT_EQ(cells.ranged(), a.ranged);
     ASSERT_EQ(cells.dense(), !a.ranged);
-    rCallLog part;
-    for (int i = 0; i < 20; ++i) ASSERT_TRUE(cells.sweep_scanline(part));
+    rCallLog begun;
+    for (int i = 0; i < 20; ++i) ASSERT_TRUE(cells.sweep_scanline(begun));
     for (const auto& [x, y, inside] : a.hits) {
       EXPECT_EQ(cells.hit_test(x, y), inside != 0) << x << ", " << y;
       EXPECT_EQ(agg_own.hit_test(x, y), inside != 0) << x << ", " << y;
