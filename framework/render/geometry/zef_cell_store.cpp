@@ -27,7 +27,7 @@ void cCellRasterizer::reset() {
   Empty();
   mEdges.clear();
   mStatus = eStatus::initial;
-  mSorted = mDense = mRendered = false;
+  mSorted = mDense = mRanged = mRendered = false;
   mMinX = mMinY = INT_MAX;
   mMaxX = mMaxY = INT_MIN;
 }
@@ -98,7 +98,7 @@ bool cCellRasterizer::rewind_scanlines() {
   if (!mSorted) return false;
   // A sweep again (or after a hit test) finds the store emptied where it went: the edges
   // are summed anew.
-  if (mDense && (mNavigated || mSweptTo > mMinY)) RenderDense();
+  if (mDense && (mNavigated || mSweptTo > mMinY)) RenderStore();
   mScanY = mMinY;
   return true;
 }
@@ -106,7 +106,7 @@ bool cCellRasterizer::rewind_scanlines() {
 bool cCellRasterizer::navigate_scanline(int y) {
   sort();
   if (!mSorted || y < mMinY || y > mMaxY) return false;
-  if (mDense && (mNavigated || mSweptTo > mMinY)) RenderDense();
+  if (mDense && (mNavigated || mSweptTo > mMinY)) RenderStore();
   mNavigated = true;
   mScanY = y;
   return true;
@@ -115,8 +115,13 @@ bool cCellRasterizer::navigate_scanline(int y) {
 void cCellRasterizer::Render() {
   if (mRendered) return;
   const int64_t width = int64_t(mMaxX) - mMinX + 1, height = int64_t(mMaxY) - mMinY + 1;
-  mDense = !mCellsOnly && !mEdges.empty() && width <= cnCellStoreWidth && width * height <= cnCellStorePixels;
-  if (mDense) {
+  const bool store = !mCellsOnly && !mEdges.empty() && width <= cnCellStoreWidth;
+  mDense = store && width * height <= cnCellStorePixels;
+  mRanged = !mDense && store && height <= cnCellStoreHeight && LayOutRanges();
+  if (mRanged) {
+    mDense = true;
+    RenderRanged();
+  } else if (mDense) {
     RenderDense();
   } else {
     // AGG's cells, given every edge again: a sort that found none leaves them to be added to.
@@ -135,13 +140,15 @@ void cCellRasterizer::Render() {
 //
 // The bound that lets the steps divide in 32 bits: every edge lies within the box (the box
 // is the pixels of the edges' ends), a dense box is at most cnCellStoreWidth = 2^13 pixels
-// wide and cnCellStorePixels = 2^19 in all, so |dx| < 2^21 and |dy| < 2^27 in subpixels. A
+// wide and cnCellStorePixels = 2^19 in all (a box of the rows' ranges at most
+// cnCellStoreHeight = 2^13 tall), so |dx| < 2^21 and |dy| < 2^27 in subpixels. A
 // step divides a fraction of a subpixel scale (at most 2^8) times dx (below 2^29), or times
 // the rise within one row (at most 2^8), by dy or dx; the remainders it sums stay below
 // 2 dy < 2^28.
 struct cCellRasterizer::rWalk {
   static_assert(int64_t(cnCellStoreWidth) * cnSubScale * cnSubScale <= int64_t(1) << 29);
   static_assert(cnCellStorePixels * cnSubScale <= int64_t(1) << 27);
+  static_assert(int64_t(cnCellStoreHeight) * cnSubScale <= int64_t(1) << 27);
 
   const rRowStart* const rows;
   // AGG's current cell (its column and row in the box).
@@ -343,6 +350,20 @@ void cCellRasterizer::RenderDense() {
 void cCellRasterizer::Empty() {
   if (!mDense || !mRendered) return;
   const int from = mNavigated ? mMinY : std::max(mSweptTo, mMinY);
+  if (mRanged) {
+    for (int y = from; y <= mMaxY; ++y) {
+      const size_t row = size_t(y - mMinY);
+      const rRowStart start = mRowStarts[row];
+      for (size_t w = mRowWords[row].first; w < mRowWords[row].end; ++w) {
+        for (uint64_t word = start.bits[w]; word; word &= word - 1) {
+          start.entries[(w * 64 + size_t(std::countr_zero(word))) * cnBandRows] = {0, 0};
+        }
+        start.bits[w] = 0;
+      }
+    }
+    mRendered = false;
+    return;
+  }
   for (int y = from; y <= mMaxY; ++y) {
     const size_t row = size_t(y - mMinY);
     uint64_t* bits = mBits.data() + row * mWords;
@@ -357,3 +378,92 @@ void cCellRasterizer::Empty() {
   mRendered = false;
 }
 
+bool cCellRasterizer::LayOutRanges() {
+  const size_t rows = size_t(mMaxY - mMinY + 1);
+  const size_t bands = (rows + cnBandRows - 1) / cnBandRows;
+  mBandColumns.assign(bands, {INT_MAX, INT_MIN, 0, 0});
+  const auto widen = [this](size_t band, int left, int right) {
+    rColumns& columns = mBandColumns[band];
+    columns.left = std::min(columns.left, left);
+    columns.right = std::max(columns.right, right);
+  };
+  // Each edge's columns per band, from the box's corner as the walk takes them. The steps'
+  // cells of an edge in a row lie between its crossings of the row's top and bottom (or its
+  // ends), AGG's crossings being the exact ones rounded down to a subpixel: between the
+  // crossings of the band's top and bottom worked out in doubles, a subpixel wider on either
+  // side, and never past the edge's ends. The crossings lie between the ends, at 0 or right
+  // of it but for the doubles' rounding: a cut to an integer is within a subpixel of the
+  // rounded-down crossing there too (and cheaper than a floor).
+  const int originX = mMinX * cnSubScale, originY = mMinY * cnSubScale;
+  constexpr int cnBandSub = int(cnBandRows) * cnSubScale;
+  for (const rEdge& e : mEdges) {
+    int x1 = e.x1 - originX, y1 = e.y1 - originY, x2 = e.x2 - originX, y2 = e.y2 - originY;
+    if (y1 > y2) std::swap(x1, x2), std::swap(y1, y2);
+    const int left = std::min(x1, x2) >> cnSubShift, right = std::max(x1, x2) >> cnSubShift;
+    size_t band = size_t(y1 >> cnSubShift) / cnBandRows;
+    const size_t last = size_t(y2 >> cnSubShift) / cnBandRows;
+    if (band == last) {
+      widen(band, left, right);
+      continue;
+    }
+    const double slope = double(x2 - x1) / double(y2 - y1);
+    double from = x1;
+    for (; band <= last; ++band) {
+      const double to = band == last ? double(x2) : x1 + (double((band + 1) * cnBandSub) - y1) * slope;
+      const int low = (int(std::min(from, to)) - 1) >> cnSubShift;
+      const int high = (int(std::max(from, to)) + 1) >> cnSubShift;
+      widen(band, std::max(low, left), std::min(high, right));
+      from = to;
+    }
+  }
+  // The cells the bands hold, within the store's bound, and their places. A band's entries
+  // start at column left of a place no lower than left itself, and its rows' bit words at its
+  // first word of a place no lower than that word, so a row's start (the place of its column
+  // 0) lies within the store: what that costs is at most one row's width of entries and words
+  // over all bands.
+  int64_t cells = 0;
+  size_t entryEnd = 0, bitEnd = 0;
+  for (size_t band = 0; band < bands; ++band) {
+    rColumns& c = mBandColumns[band];
+    if (c.left > c.right) continue;
+    cells += int64_t(c.right - c.left + 1) * int64_t(std::min(cnBandRows, rows - band * cnBandRows));
+    if (cells > cnCellStorePixels) return false;
+    c.entries = std::max(entryEnd, size_t(c.left) * cnBandRows);
+    entryEnd = c.entries + size_t(c.right - c.left + 1) * cnBandRows;
+    const size_t first = size_t(c.left) / 64, words = size_t(c.right) / 64 - first + 1;
+    c.bits = std::max(bitEnd, first);
+    bitEnd = c.bits + cnBandRows * words;
+  }
+  // Entries and bits past the ones in use are empty: growing keeps them so.
+  if (mStore.size() < entryEnd) mStore.resize(entryEnd);
+  if (mBits.size() < bitEnd) mBits.resize(bitEnd);
+  mRowStarts.resize(rows);
+  mRowWords.resize(rows);
+  for (size_t row = 0; row < rows; ++row) {
+    const rColumns& c = mBandColumns[row / cnBandRows];
+    if (c.left > c.right) {
+      mRowStarts[row] = {mStore.data(), mBits.data()};
+      mRowWords[row] = {0, 0};
+      continue;
+    }
+    const size_t first = size_t(c.left) / 64, words = size_t(c.right) / 64 - first + 1, inBand = row % cnBandRows;
+    mRowStarts[row] = {mStore.data() + (c.entries - size_t(c.left) * cnBandRows) + inBand,
+                       mBits.data() + (c.bits + inBand * words - first)};
+    mRowWords[row] = {uint32_t(first), uint32_t(first + words)};
+  }
+  mRangedBits = bitEnd;
+  return true;
+}
+
+void cCellRasterizer::RenderRanged() {
+  Empty();
+  rWalk walk{mRowStarts.data()};
+  const int originX = mMinX * cnSubScale, originY = mMinY * cnSubScale;
+  for (const rEdge& e : mEdges) walk.Line(e.x1 - originX, e.y1 - originY, e.x2 - originX, e.y2 - originY);
+  walk.Add();
+  const uint64_t* const bits = mBits.data();
+  mAnyCell = std::any_of(bits, bits + mRangedBits, [](uint64_t word) { return word != 0; });
+  mSweptTo = mMinY;
+  mNavigated = false;
+  mRendered = true;
+}

@@ -9,8 +9,11 @@
 // when the path's box holds at most cnCellStorePixels pixels, sums every cell into the
 // pixel's entry of a store of the box, marking the pixel in a bit row; the sweep reads the
 // marked pixels of a row in order of x (the bits are the sort) and empties them as it goes.
-// A larger box (a shape zoomed far beyond the window, a page-wide stroke) goes to AGG's
-// cells, fed the same edges.
+// A larger box whose rows hold few cells (a thin line across the window at high zoom, an
+// arrow's two heads at its ends) is summed into a store of the rows' ranges instead: each band
+// of cnBandRows rows keeps the columns its edges cross, worked out from the edges before the
+// steps, and the sweep reads a row's bits over its band's columns only. A larger box of more
+// cells (a shape zoomed far beyond the window) goes to AGG's cells, fed the same edges.
 //
 // Both ways hand the renderers the same calls: the sums are AGG's (the same edges, split
 // into the same cells by the same integer steps), a marked pixel is a cell group of AGG's,
@@ -46,6 +49,9 @@ inline constexpr int64_t cnCellStorePixels = int64_t(1) << 19;
 // The widest box the store takes. AGG splits an edge 16384 pixels wide or more in a way of
 // its own; no edge within this width comes near it.
 inline constexpr int cnCellStoreWidth = 8192;
+// The tallest box the store of the rows' ranges takes (its cells bounded by cnCellStorePixels
+// as the box store's are): the steps' divisions stay within 32 bits below it (see rWalk).
+inline constexpr int cnCellStoreHeight = 8192;
 
 class cCellRasterizer {
  public:
@@ -123,8 +129,10 @@ class cCellRasterizer {
     return mRule == agg::fill_even_odd ? Sweep<true, false>(sl) : Sweep<false, false>(sl);
   }
 
-  // Whether the last sort summed the cells into the store (tests compare both ways).
-  bool dense() const { return mDense; }
+  // Whether the last sort summed the cells into the store of the box, or into the store of
+  // the rows' ranges (tests compare each way with AGG's cells).
+  bool dense() const { return mDense && !mRanged; }
+  bool ranged() const { return mDense && mRanged; }
   // Makes the next sorts take AGG's cells whatever the box (the old way, for comparison).
   void cells_only(bool on) { mCellsOnly = on; }
 
@@ -160,6 +168,8 @@ class cCellRasterizer {
     return unsigned(gamma[cover]);
   }
 
+  // Inline in sweep_scanline: with a third kind of row clang kept it out of line, a call more
+  // for every row the renderers are handed.
   template <bool EvenOdd, bool Linear, class Scanline>
   [[gnu::always_inline]] bool Sweep(Scanline& sl) {
     for (;;) {
@@ -185,7 +195,9 @@ class cCellRasterizer {
   // registers only while no call takes its address.
   template <bool EvenOdd, bool Linear, class Line>
   [[gnu::always_inline]] void Row(Line& line) {
-    if (mDense) {
+    if (mRanged) {
+      RangedRow<EvenOdd, Linear>(line, mScanY);
+    } else if (mDense) {
       DenseRow<EvenOdd, Linear>(line, mScanY);
     } else {
       CellsRow<EvenOdd, Linear>(line, mScanY);
@@ -213,16 +225,27 @@ class cCellRasterizer {
   // The marked pixels of row y from the store, each emptied as it is read.
   template <bool EvenOdd, bool Linear, class Scanline>
   [[gnu::always_inline]] void DenseRow(Scanline& sl, int y) {
+    WordsRow<EvenOdd, Linear>(sl, y, 0, mWords);
+  }
+  // The marked pixels of row y from the store of the rows' ranges: its bits over its band's
+  // columns, each emptied as it is read.
+  template <bool EvenOdd, bool Linear, class Scanline>
+  void RangedRow(Scanline& sl, int y) {
+    const rWords words = mRowWords[size_t(y - mMinY)];
+    WordsRow<EvenOdd, Linear>(sl, y, words.first, words.end);
+  }
+  // The marked pixels of row y over its words [first, end).
+  template <bool EvenOdd, bool Linear, class Scanline>
+  [[gnu::always_inline]] void WordsRow(Scanline& sl, int y, size_t first, size_t end) {
     const rRowStart start = mRowStarts[size_t(y - mMinY)];
     uint64_t* const bits = start.bits;
-    const size_t words = mWords;
     rRowSweep row;
-    for (size_t w = 0;; ++w) {
+    for (size_t w = first;; ++w) {
       // A thin line leaves most words of its box's rows empty: they are passed by a loop of
       // their own, the row's sweep working out where a word's entries and x are only for
       // the words it reads.
-      while (w < words && !bits[w]) ++w;
-      if (w == words) break;
+      while (w < end && !bits[w]) ++w;
+      if (w >= end) break;
       uint64_t word = bits[w];
       bits[w] = 0;
       rEntry* const entries = start.entries + w * 64 * cnBandRows;
@@ -278,6 +301,11 @@ class cCellRasterizer {
   // Sums the edges into the store (dense) or gives them to AGG's cells.
   void Render();
   void RenderDense();
+  // The store of the rows' ranges: lays out each band's columns from the edges (false when
+  // they would hold more than cnCellStorePixels cells), then sums the edges into it.
+  bool LayOutRanges();
+  void RenderRanged();
+  void RenderStore() { mRanged ? RenderRanged() : RenderDense(); }
   // AGG's steps of an edge into cells, summed into the store (defined with RenderDense).
   struct rWalk;
   // Empties what the store still holds (rows not swept).
@@ -289,6 +317,19 @@ class cCellRasterizer {
   std::vector<rEntry> mStore;
   std::vector<uint64_t> mBits;
   std::vector<rRowStart> mRowStarts;
+  // A row's bit words in the store of the rows' ranges, [first, end) from its bits' start.
+  struct rWords {
+    uint32_t first, end;
+  };
+  std::vector<rWords> mRowWords;
+  // A band's columns while they are laid out, [left, right] in the box, and the places of its
+  // entries and its rows' bit words in the store.
+  struct rColumns {
+    int left, right;
+    size_t entries, bits;
+  };
+  std::vector<rColumns> mBandColumns;
+  size_t mRangedBits = 0;  // the bit words the store of the rows' ranges spans
   size_t mWords = 0;  // bit words per row
   int mWidth = 0;
   int mGamma[aa_scale];
@@ -303,6 +344,7 @@ class cCellRasterizer {
   bool mAnyCell = false;
   bool mSorted = false;
   bool mDense = false;     // the sorted cells are in the store
+  bool mRanged = false;    // the store is laid out by the rows' ranges, not the box
   bool mRendered = false;  // the edges are in the store or in AGG's cells
   int mSweptTo = INT_MIN;  // rows of the store above it are emptied
   bool mNavigated = false; // a row was swept out of turn (a hit test): any row may be emptied

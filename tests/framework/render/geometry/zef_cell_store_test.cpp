@@ -1,6 +1,7 @@
 // The cell rasteriser hands the renderers the calls AGG's own rasteriser makes for the same
 // path (cells and spans, their covers, the rows they finalise), whether its box was summed
-// into the store or given to AGG's cells; so does the sweep of upright boxes apart.
+// into the store, its rows' ranges into the store of ranges, or given to AGG's cells; so does
+// the sweep of upright boxes apart.
 #include "framework/render/geometry/zef_cell_store.h"
 #include "framework/render/geometry/zef_packed_scanline.h"
 #include "framework/render/geometry/zef_upright_boxes.h"
@@ -18,6 +19,7 @@
 #include <agg_scanline_p.h>
 #include <agg_rounded_rect.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -151,6 +153,7 @@ struct rCase {
   bool evenOdd = false;
   int gamma = 0;  // 0 none, 1 a power, 2 one that lifts zero cover
   bool dense = true;  // whether the box is within the store's bound
+  bool ranged = false;  // else whether its rows' ranges are taken
 };
 
 // The case's clip box, fill rule and gamma.
@@ -185,6 +188,21 @@ std::vector<rCallLog::rCall> sweep(Rasterizer& rasterizer, const rCase& c) {
 // The store holds a box of 2 cnStoreSide x cnStoreSide pixels at most.
 constexpr int cnStoreSide = 1 << 9;
 static_assert(2 * int64_t(cnStoreSide) * cnStoreSide == cnCellStorePixels);
+
+// An arrow as the canvas draws one at high zoom: the shaft's stroke, a head at either end
+// (each a triangle turned along the line), from (x1, y1) to (x2, y2); or the heads alone, one
+// outline over the whole line, as the canvas fills them.
+agg::path_storage arrow(double x1, double y1, double x2, double y2, double pen, double head, bool shaft = true) {
+  agg::path_storage path = shaft ? stroke({x1, y1, x2, y2}, pen) : agg::path_storage();
+  const double length = std::hypot(x2 - x1, y2 - y1), ux = (x2 - x1) / length, uy = (y2 - y1) / length;
+  for (const double end : {0.0, 1.0}) {
+    const double tx = x1 + end * (x2 - x1), ty = y1 + end * (y2 - y1), sign = end > 0 ? -1 : 1;
+    const double bx = tx + sign * ux * 2 * head, by = ty + sign * uy * 2 * head;
+    agg::path_storage triangle = polygon({tx, ty, bx - uy * head, by + ux * head, bx + uy * head, by - ux * head});
+    path.concat_path(triangle);
+  }
+  return path;
+}
 
 // Boxes of width x height pixels exactly (their corners within the first and last pixel).
 agg::path_storage box(int width, int height) {
@@ -271,9 +289,44 @@ const std::vector<rCase>& cases() {
       {"thin diagonal, clipped", [] { return stroke({-40.2, -30.7, 260.3, 190.1}, 3); }, true, 10.5, 5.25, 190.75,
        140.5},
       {"thin diagonal past the bound", [] { return stroke({0.5, 0.5, 1500.5, 700.5}, 2); }, false, 0, 0, 0, 0, false,
-       0, false},
+       0, false, true},
       {"a line of no length: no edges", [] { return stroke({40.5, 40.5, 40.5, 40.5}, 3); }, false, 0, 0, 0, 0, false,
        0, false},
+      // Boxes past the bound whose rows hold few cells, taken by their rows' ranges: an arrow's
+      // shaft and heads at 800 % (each band's columns from the edges' crossings of its rows),
+      // both slopes and both rules, near flat and near upright, edges crossing rows and bands
+      // on cell corners, left of and above the origin, cut by a window, and the bounds: the
+      // tallest box, one row taller, and a box whose rows hold too many cells.
+      {"arrow's shaft at 800 %", [] { return stroke({18.3, 185.7, 1901.6, 894.2}, 24); }, false, 0, 0, 0, 0, false, 0,
+       false, true},
+      {"arrow's heads at its ends", [] { return arrow(18.3, 185.7, 1901.6, 894.2, 24, 60, false); }, false, 0, 0, 0, 0,
+       false, 0, false, true},
+      {"arrow, rising, even-odd", [] { return arrow(3.7, 700.2, 1880.4, 2.9, 16, 48); }, false, 0, 0, 0, 0, true, 0,
+       false, true},
+      {"arrow, leftwards, gamma", [] { return arrow(1700.6, 40.1, 12.2, 900.8, 8, 40); }, false, 0, 0, 0, 0, false, 1,
+       false, true},
+      {"hairline arrow, lifted zero", [] { return arrow(0.2, 0.7, 1600.9, 1000.3, 0.4, 6); }, false, 0, 0, 0, 0, false,
+       2, false, true},
+      {"near flat, wide", [] { return stroke({1.3, 100.2, 8000.7, 171.9}, 3); }, false, 0, 0, 0, 0, false, 0, false,
+       true},
+      {"near upright, tall", [] { return stroke({10.3, 0.6, 98.9, 8100.2}, 1.5); }, false, 0, 0, 0, 0, true, 0, false,
+       true},
+      {"rows and bands crossed on cell corners", [] { return polygon({0, 0, 8, 0, 1608, 800, 1600, 800}); }, false, 0,
+       0, 0, 0, false, 0, false, true},
+      {"corners rising, even-odd", [] { return polygon({0, 1600, 4, 1600, 804, 0, 800, 0}); }, false, 0, 0, 0, 0,
+       true, 0, false, true},
+      {"left of and above the origin, ranged", [] { return arrow(-1500.3, -700.6, -10.2, -5.1, 5, 20); }, false, 0, 0,
+       0, 0, false, 0, false, true},
+      {"cut by a window", [] { return arrow(-300.7, -100.2, 2300.4, 1200.9, 30, 90); }, true, 0, 0, 1900.5, 1000.25,
+       false, 0, false, true},
+      {"at the tallest", [] { return stroke({10.5, 0.6, 88.5, 8191.4}, 1.5); }, false, 0, 0, 0, 0, false, 0, false,
+       true},
+      {"one row past the tallest", [] { return stroke({10.5, 0.6, 88.5, 8192.4}, 1.5); }, false, 0, 0, 0, 0, false, 0,
+       false, false},
+      {"rows of too many cells", [] { return ellipse(1000.3, 600.6, 990.2, 590.1); }, false, 0, 0, 0, 0, false, 0,
+       false, false},
+      {"a ring past the bound, cut to a window", [] { return ring(-50.2, -40.7, 2100.3, 1300.6, 20, 9); }, true, 0, 0,
+       1920, 1080, false, 0, false, false},
   };
   return table;
 }
@@ -287,43 +340,69 @@ TEST(CellStore, SweepsTheCallsOfAggsOwnRasteriser) {
     const auto expected = sweep(agg_own, c);
     EXPECT_EQ(sweep(cells, c), expected);
     EXPECT_EQ(cells.dense(), c.dense);
+    EXPECT_EQ(cells.ranged(), c.ranged);
     cells.cells_only(true);
     EXPECT_EQ(sweep(cells, c), expected) << "through AGG's cells";
     EXPECT_FALSE(cells.dense());
+    EXPECT_FALSE(cells.ranged());
     cells.cells_only(false);
   }
 }
 
 TEST(CellStore, SweepsAgainAfterAPartSweepAndAHitTest) {
-  const rCase& c = cases()[4];
+  // In the store of the box and in the store of the rows' ranges: a sweep stopped early,
+  // hit tests in rows the sweep did and did not reach, then whole sweeps again; and the next
+  // path (laid out the other way) finds the store empty, though the last sweep stopped half way.
+  struct rAgain {
+    const char* name;
+    rCase sweep;
+    bool ranged;
+    std::vector<std::array<int, 3>> hits;  // x, y, whether inside
+    rCase next;
+  };
+  const rAgain cases[] = {
+      {"tangle in the box store", cell_store_test::cases()[4], false, {{50, 50, 1}, {3, 50, 0}, {85, 80, 1}},
+       cell_store_test::cases()[1]},
+      {"arrow in the store of ranges",
+       {"arrow", [] { return arrow(18.3, 185.7, 1901.6, 894.2, 24, 60); }, false, 0, 0, 0, 0, false, 1}, true,
+       {{140, 185, 1}, {120, 250, 1}, {900, 517, 1}, {900, 540, 0}, {1880, 885, 1}, {30, 880, 0}},
+       {"ellipse", [] { return ellipse(100.4, 80.6, 70.3, 50.2); }}},
+      {"the box store after the store of ranges",
+       {"arrow, rising", [] { return arrow(3.7, 700.2, 1880.4, 2.9, 16, 48); }, false, 0, 0, 0, 0, true}, true,
+       {{940, 351, 1}, {10, 10, 0}},
+       cell_store_test::cases()[1]},
+  };
   tAggRasterizer agg_own;
-  const auto expected = sweep(agg_own, c);
   cCellRasterizer cells;
-  agg::path_storage path = c.path();
-  cells.gamma(agg::gamma_power(1.7));
-  cells.add_path(path);
-  ASSERT_TRUE(cells.rewind_scanlines());
-  ASSERT_TRUE(cells.dense());
-  rCallLog part;
-  for (int i = 0; i < 20; ++i) ASSERT_TRUE(cells.sweep_scanline(part));
-  // A pixel inside the star and one outside all of it, rows the sweep did and did not reach.
-  EXPECT_TRUE(cells.hit_test(50, 50));
-  EXPECT_FALSE(cells.hit_test(3, 50));
-  EXPECT_TRUE(cells.hit_test(85, 80));
-  for (int pass = 0; pass < 2; ++pass) {
-    rCallLog log;
+  for (const rAgain& a : cases) {
+    SCOPED_TRACE(a.name);
+    const rCase& c = a.sweep;
+    const auto expected = sweep(agg_own, c);
+    set_up(cells, c);
+    agg::path_storage path = c.path();
+    cells.add_path(path);
     ASSERT_TRUE(cells.rewind_scanlines());
-    log.calls.push_back({'b', cells.min_x(), cells.max_x(), unsigned(cells.min_y())});
-    while (cells.sweep_scanline(log)) {
+    ASSERT_EQ(cells.ranged(), a.ranged);
+    ASSERT_EQ(cells.dense(), !a.ranged);
+    rCallLog begun;
+    for (int i = 0; i < 20; ++i) ASSERT_TRUE(cells.sweep_scanline(begun));
+    for (const auto& [x, y, inside] : a.hits) {
+      EXPECT_EQ(cells.hit_test(x, y), inside != 0) << x << ", " << y;
+      EXPECT_EQ(agg_own.hit_test(x, y), inside != 0) << x << ", " << y;
     }
-    EXPECT_EQ(log.calls, expected) << pass;
+    for (int pass = 0; pass < 2; ++pass) {
+      rCallLog log;
+      ASSERT_TRUE(cells.rewind_scanlines());
+      log.calls.push_back({'b', cells.min_x(), cells.max_x(), unsigned(cells.min_y())});
+      while (cells.sweep_scanline(log)) {
+      }
+      EXPECT_EQ(log.calls, expected) << pass;
+    }
+    rCallLog half;
+    ASSERT_TRUE(cells.rewind_scanlines());
+    for (int i = 0; i < 30; ++i) ASSERT_TRUE(cells.sweep_scanline(half));
+    EXPECT_EQ(sweep(cells, a.next), sweep(agg_own, a.next));
   }
-  // And the next path finds the store empty, though the last sweep stopped half way.
-  rCallLog half;
-  ASSERT_TRUE(cells.rewind_scanlines());
-  for (int i = 0; i < 30; ++i) ASSERT_TRUE(cells.sweep_scanline(half));
-  const rCase& next = cases()[1];
-  EXPECT_EQ(sweep(cells, next), sweep(agg_own, next));
 }
 
 // ---- upright boxes apart ----
