@@ -220,23 +220,22 @@ __attribute__((target("avx2,fma"))) void row_sums(const agg::int8u* const* rows,
 // The column pass: each device pixel of the span from the row sums of its columns (sums
 // holds the source columns c0 to c0 + n, then stride zero columns), two columns a step;
 // the quotient by both weight sums, AGG's clamps. Two pixels at a time where there are two,
-// by the same operations on each pixel's lanes as one at a time.
+// by the same operations on each pixel's lanes as one at a time. A column's weights come
+// spread as the step takes them (each of a pair four times), so that a step is a load and a
+// multiply-add; Steps > 0 is the stride's pairs known when compiled (the steps unrolled),
+// 0 takes them from stride.
+template <int Steps>
 __attribute__((target("avx2,fma"))) void column_pixels(agg::rgba8* out, const rSpanImageResample::rColumn* columns,
                                                        const float* weights, int stride, unsigned len,
                                                        const float* sums, int c0, int n, float inverse_y) {
-  const __m256i spread = _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1);
+  const int steps = Steps > 0 ? Steps : stride / 2;
   // The pixel's two halves (even and odd taps) of its four channel sums.
   const auto taps = [&](unsigned k) __attribute__((target("avx2,fma"))) {
     // A column that reads nothing inside has zero weights: any columns will do.
     const float* at = sums + 4 * size_t(std::clamp(columns[k].first - c0, 0, n));
-    const float* w = weights + size_t(k) * size_t(stride);
-    __m256 acc = _mm256_setzero_ps();
-    for (int i = 0; i < stride; i += 2) {
-      double pair;
-      std::memcpy(&pair, w + i, 8);
-      const __m256 spread_pair = _mm256_permutevar8x32_ps(_mm256_castps128_ps256(_mm_castpd_ps(_mm_set_sd(pair))), spread);
-      acc = _mm256_fmadd_ps(_mm256_loadu_ps(at + 4 * i), spread_pair, acc);
-    }
+    const float* w = weights + size_t(k) * size_t(8 * steps);
+    __m256 acc = _mm256_mul_ps(_mm256_loadu_ps(at), _mm256_loadu_ps(w));
+    for (int i = 1; i < steps; ++i) acc = _mm256_fmadd_ps(_mm256_loadu_ps(at + 8 * i), _mm256_loadu_ps(w + 8 * i), acc);
     return acc;
   };
   unsigned k = 0;
@@ -325,7 +324,8 @@ bool rSpanImageResample::MakeColumns() {
   const int radius_x = (int(mFilter.diameter()) * mRx) >> 1;
   const agg::int16* weights = mFilter.weight_array();
   mColumns.resize(whole);
-  mColumnWeights.assign(size_t(whole) * size_t(mStride), 0.0f);
+  mColumnWeights.assign(size_t(whole) * size_t(4 * mStride), 0.0f);
+  mWholeFirst = mWidth, mWholeEnd = 0;
   for (unsigned k = 0; k < whole; ++k, ++mInterpolator) {
     int sx = 0, sy = 0;
     mInterpolator.coordinates(&sx, &sy);
@@ -334,15 +334,20 @@ bool rSpanImageResample::MakeColumns() {
     const int x_hr = ((cnMask - (sx & cnMask)) * mRxInv) >> cnShift;
     const int nx = mTapsX[x_hr];
     const int first = std::clamp(x_lr, 0, mWidth), end = std::clamp(x_lr + nx, 0, mWidth);
-    float* w = mColumnWeights.data() + size_t(k) * size_t(mStride);
+    float* w = mColumnWeights.data() + size_t(k) * size_t(4 * mStride);
     int64_t total = 0;
     for (int i = 0; i < nx; ++i) {
       const int weight = weights[x_hr + i * mRxInv];
       total += weight;
-      if (x_lr + i >= first && x_lr + i < end) w[x_lr + i - first] = float(weight);
+      // Spread as the column pass steps: a pair's first weight in four lanes, its second in four.
+      if (x_lr + i >= first && x_lr + i < end) std::fill_n(w + 4 * (x_lr + i - first), 4, float(weight));
     }
     if (total <= 0) return false;
     mColumns[k] = {first, std::max(end - first, 0), float(1.0 / double(total))};
+    if (end > first) {
+      mWholeFirst = std::min(mWholeFirst, first);
+      mWholeEnd = std::max(mWholeEnd, end);
+    }
   }
   return true;
 }
@@ -384,11 +389,14 @@ bool rSpanImageResample::Separable(agg::rgba8* span, unsigned skip, unsigned len
 
   // The source columns the part reads.
   const rColumn* columns = mColumns.data() + skip;
-  int c0 = mWidth, c1 = 0;
-  for (unsigned k = 0; k < len; ++k) {
-    if (columns[k].count == 0) continue;
-    c0 = std::min(c0, int(columns[k].first));
-    c1 = std::max(c1, int(columns[k].first + columns[k].count));
+  int c0 = mWholeFirst, c1 = mWholeEnd;
+  if (skip != 0 || len != mColumns.size()) {
+    c0 = mWidth, c1 = 0;
+    for (unsigned k = 0; k < len; ++k) {
+      if (columns[k].count == 0) continue;
+      c0 = std::min(c0, int(columns[k].first));
+      c1 = std::max(c1, int(columns[k].first + columns[k].count));
+    }
   }
   if (c0 >= c1 || inside == 0) {
     // Every tap outside the picture: AGG's sums are 0.
@@ -410,8 +418,13 @@ bool rSpanImageResample::Separable(agg::rgba8* span, unsigned skip, unsigned len
     __builtin_prefetch(row + 4 * size_t(c1) - 1);
   }
   row_sums(rows, wy, (inside + 1) / 2, c0, c1, mSums.data());
-  column_pixels(span, columns, mColumnWeights.data() + size_t(skip) * size_t(mStride), mStride, len, mSums.data(), c0,
-                int(n), float(1.0 / double(total_y)));
+  static constexpr decltype(&column_pixels<0>) cnColumnPixels[] = {column_pixels<0>, column_pixels<1>,
+                                                                    column_pixels<2>, column_pixels<3>,
+                                                                    column_pixels<4>};
+  const int steps = mStride / 2;
+  cnColumnPixels[steps < int(std::size(cnColumnPixels)) ? steps : 0](
+      span, columns, mColumnWeights.data() + size_t(skip) * size_t(4 * mStride), mStride, len, mSums.data(), c0, int(n),
+      float(1.0 / double(total_y)));
   return true;
 #else
   (void)span, (void)skip, (void)len;

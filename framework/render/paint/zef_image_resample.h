@@ -232,12 +232,15 @@ private:
 
   // The two passes (best path, upright mapping): whether prepare chose them, the column
   // table of the whole span last begun (for the key; unusable when a column's weights do
-  // not sum to more than 0), each column's weights at a stride of mStride (zero past its
-  // taps), and the row pass's sums, 4 floats a source column.
+  // not sum to more than 0), the source columns it reads inside the picture (first to end;
+  // none: first past end), each column's weights at a stride of mStride (zero past its
+  // taps), each weight four times over for the four channels, and the row pass's sums, 4
+  // floats a source column.
   bool mSeparable = false;
   bool mColumnsMade = false, mColumnsUsable = false;
   rSpanInterpolatorLinear::rKey mColumnsKey;
   int mStride = 0;
+  int mWholeFirst = 0, mWholeEnd = 0;
   std::vector<rColumn> mColumns;
   std::vector<float> mColumnWeights;
   std::vector<float> mSums;
