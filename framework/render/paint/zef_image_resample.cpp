@@ -218,34 +218,34 @@ __attribute__((target("avx2,fma"))) void row_sums(const agg::int8u* const* rows,
 }
 
 // The column pass: each device pixel of the span from the row sums of its columns (sums
-// holds the source columns c0 to c0 + n, then stride zero columns), two columns a step;
-// the quotient by both weight sums, AGG's clamps. Two pixels at a time where there are two,
-// by the same operations on each pixel's lanes as one at a time. A column's weights come
-// spread as the step takes them (each of a pair four times), so that a step is a load and a
-// multiply-add; Steps > 0 is the stride's pairs known when compiled (the steps unrolled),
-// 0 takes them from stride.
+// holds the source columns the span reads, then stride zero columns; at: where each pixel's
+// columns begin in it, in floats), two columns a step; the quotient by both weight sums
+// (each pixel's 1 / its column weights' sum four times over, times inverse_y), AGG's clamps.
+// Two pixels at a time where there are two, by the same operations on each pixel's lanes as
+// one at a time. A column's weights come spread as the step takes them (each of a pair four
+// times), so that a step is a load and a multiply-add; Steps > 0 is the stride's pairs known
+// when compiled (the steps unrolled), 0 takes them from stride.
 template <int Steps>
-__attribute__((target("avx2,fma"))) void column_pixels(agg::rgba8* out, const rSpanImageResample::rColumn* columns,
+__attribute__((target("avx2,fma"))) void column_pixels(agg::rgba8* out, const int32_t* at, const float* inverse_totals,
                                                        const float* weights, int stride, unsigned len,
-                                                       const float* sums, int c0, int n, float inverse_y) {
+                                                       const float* sums, float inverse_y) {
   const int steps = Steps > 0 ? Steps : stride / 2;
   // The pixel's two halves (even and odd taps) of its four channel sums.
   const auto taps = [&](unsigned k) __attribute__((target("avx2,fma"))) {
-    // A column that reads nothing inside has zero weights: any columns will do.
-    const float* at = sums + 4 * size_t(std::clamp(columns[k].first - c0, 0, n));
+    const float* s = sums + at[k];
     const float* w = weights + size_t(k) * size_t(8 * steps);
-    __m256 acc = _mm256_mul_ps(_mm256_loadu_ps(at), _mm256_loadu_ps(w));
-    for (int i = 1; i < steps; ++i) acc = _mm256_fmadd_ps(_mm256_loadu_ps(at + 8 * i), _mm256_loadu_ps(w + 8 * i), acc);
+    __m256 acc = _mm256_mul_ps(_mm256_loadu_ps(s), _mm256_loadu_ps(w));
+    for (int i = 1; i < steps; ++i) acc = _mm256_fmadd_ps(_mm256_loadu_ps(s + 8 * i), _mm256_loadu_ps(w + 8 * i), acc);
     return acc;
   };
   unsigned k = 0;
   const __m256 bias2 = _mm256_set1_ps(cnTruncationBias);
+  const __m256 inverse_y2 = _mm256_set1_ps(inverse_y);
   const __m256i full = _mm256_set1_epi32(255);
   for (; k + 2 <= len; k += 2) {
     const __m256 a = taps(k), b = taps(k + 1);
     const __m256 sum = _mm256_add_ps(_mm256_permute2f128_ps(a, b, 0x20), _mm256_permute2f128_ps(a, b, 0x31));
-    const __m256 scale = _mm256_setr_m128(_mm_set1_ps(columns[k].inverse_total * inverse_y),
-                                          _mm_set1_ps(columns[k + 1].inverse_total * inverse_y));
+    const __m256 scale = _mm256_mul_ps(_mm256_loadu_ps(inverse_totals + 4 * size_t(k)), inverse_y2);
     __m256i c = _mm256_max_epi32(_mm256_cvttps_epi32(_mm256_fmadd_ps(sum, scale, bias2)), _mm256_setzero_si256());
     const __m256i alpha = _mm256_min_epi32(_mm256_shuffle_epi32(c, _MM_SHUFFLE(3, 3, 3, 3)), full);
     c = _mm256_min_epi32(c, alpha);
@@ -257,8 +257,8 @@ __attribute__((target("avx2,fma"))) void column_pixels(agg::rgba8* out, const rS
   if (k < len) {
     const __m256 a = taps(k);
     const __m128 sum = _mm_add_ps(_mm256_castps256_ps128(a), _mm256_extractf128_ps(a, 1));
-    const __m128 quotient =
-        _mm_fmadd_ps(sum, _mm_set1_ps(columns[k].inverse_total * inverse_y), _mm_set1_ps(cnTruncationBias));
+    const __m128 quotient = _mm_fmadd_ps(sum, _mm_mul_ps(_mm_loadu_ps(inverse_totals + 4 * size_t(k)), _mm_set1_ps(inverse_y)),
+                                         _mm_set1_ps(cnTruncationBias));
     store_clamped(out + k, _mm_max_epi32(_mm_cvttps_epi32(quotient), _mm_setzero_si128()));
   }
 }
@@ -325,6 +325,7 @@ bool rSpanImageResample::MakeColumns() {
   const agg::int16* weights = mFilter.weight_array();
   mColumns.resize(whole);
   mColumnWeights.assign(size_t(whole) * size_t(4 * mStride), 0.0f);
+  mInverseTotals.resize(4 * size_t(whole));
   mWholeFirst = mWidth, mWholeEnd = 0;
   for (unsigned k = 0; k < whole; ++k, ++mInterpolator) {
     int sx = 0, sy = 0;
@@ -344,12 +345,20 @@ bool rSpanImageResample::MakeColumns() {
     }
     if (total <= 0) return false;
     mColumns[k] = {first, std::max(end - first, 0), float(1.0 / double(total))};
+    std::fill_n(mInverseTotals.data() + 4 * size_t(k), 4, mColumns[k].inverse_total);
     if (end > first) {
       mWholeFirst = std::min(mWholeFirst, first);
       mWholeEnd = std::max(mWholeEnd, end);
     }
   }
+  ColumnsAt(mColumns.data(), whole, mWholeFirst, mWholeEnd, mWholeAt);
   return true;
+}
+
+void rSpanImageResample::ColumnsAt(const rColumn* columns, unsigned len, int c0, int c1, std::vector<int32_t>& at) {
+  at.resize(len);
+  // A column that reads nothing inside has zero weights: any columns will do.
+  for (unsigned k = 0; k < len; ++k) at[k] = 4 * std::clamp(columns[k].first - c0, 0, std::max(c1 - c0, 0));
 }
 
 bool rSpanImageResample::Separable(agg::rgba8* span, unsigned skip, unsigned len) {
@@ -388,8 +397,11 @@ bool rSpanImageResample::Separable(agg::rgba8* span, unsigned skip, unsigned len
   if (inside % 2) rows[inside] = rows[inside - 1];
 
   // The source columns the part reads.
+  // The source columns the part reads, and where each of its pixels' columns begin: kept
+  // for the whole span.
   const rColumn* columns = mColumns.data() + skip;
   int c0 = mWholeFirst, c1 = mWholeEnd;
+  const int32_t* at = mWholeAt.data();
   if (skip != 0 || len != mColumns.size()) {
     c0 = mWidth, c1 = 0;
     for (unsigned k = 0; k < len; ++k) {
@@ -397,6 +409,8 @@ bool rSpanImageResample::Separable(agg::rgba8* span, unsigned skip, unsigned len
       c0 = std::min(c0, int(columns[k].first));
       c1 = std::max(c1, int(columns[k].first + columns[k].count));
     }
+    ColumnsAt(columns, len, c0, c1, mPartAt);
+    at = mPartAt.data();
   }
   if (c0 >= c1 || inside == 0) {
     // Every tap outside the picture: AGG's sums are 0.
@@ -423,8 +437,8 @@ bool rSpanImageResample::Separable(agg::rgba8* span, unsigned skip, unsigned len
                                                                     column_pixels<4>};
   const int steps = mStride / 2;
   cnColumnPixels[steps < int(std::size(cnColumnPixels)) ? steps : 0](
-      span, columns, mColumnWeights.data() + size_t(skip) * size_t(4 * mStride), mStride, len, mSums.data(), c0, int(n),
-      float(1.0 / double(total_y)));
+      span, at, mInverseTotals.data() + 4 * size_t(skip), mColumnWeights.data() + size_t(skip) * size_t(4 * mStride),
+      mStride, len, mSums.data(), float(1.0 / double(total_y)));
   return true;
 #else
   (void)span, (void)skip, (void)len;
