@@ -217,6 +217,36 @@ __attribute__((target("avx2,fma"))) void row_sums(const agg::int8u* const* rows,
   }
 }
 
+// As row_sums, eight columns a step where AVX-512 runs (the same whole numbers); the
+// columns past the last eight as row_sums makes them.
+__attribute__((target("avx2,fma,avx512f,avx512bw,avx512vl"))) void row_sums_wide(const agg::int8u* const* rows,
+                                                                              const int32_t* weights, int pairs,
+                                                                              int c0, int c1, float* out) {
+  // Pixels 0, 2, 4 and 6 (a quarter each), 1, 3, 5 and 7; back in their order by quarters.
+  const __m512i first = _mm512_setr_epi32(0, 1, 2, 3, 16, 17, 18, 19, 4, 5, 6, 7, 20, 21, 22, 23);
+  const __m512i second = _mm512_setr_epi32(8, 9, 10, 11, 24, 25, 26, 27, 12, 13, 14, 15, 28, 29, 30, 31);
+  int c = c0;
+  for (; c + 8 <= c1; c += 8) {
+    __m512i even = _mm512_setzero_si512(), odd = _mm512_setzero_si512();
+    for (int j = 0; j < pairs; ++j) {
+      const __m512i a =
+          _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[2 * j] + 4 * size_t(c))));
+      const __m512i b =
+          _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[2 * j + 1] + 4 * size_t(c))));
+      const __m512i w = _mm512_set1_epi32(weights[j]);
+      even = _mm512_add_epi32(even, _mm512_madd_epi16(_mm512_unpacklo_epi16(a, b), w));
+      odd = _mm512_add_epi32(odd, _mm512_madd_epi16(_mm512_unpackhi_epi16(a, b), w));
+    }
+    // The masked form with every lane: GCC 12 takes the plain one's undefined source for an
+    // uninitialised read.
+    const __m512 e = _mm512_maskz_cvtepi32_ps(0xFFFF, even), o = _mm512_maskz_cvtepi32_ps(0xFFFF, odd);
+    float* at = out + 4 * size_t(c - c0);
+    _mm512_storeu_ps(at, _mm512_permutex2var_ps(e, first, o));
+    _mm512_storeu_ps(at + 16, _mm512_permutex2var_ps(e, second, o));
+  }
+  if (c < c1) row_sums(rows, weights, pairs, c, c1, out + 4 * size_t(c - c0));
+}
+
 // The column pass: each device pixel of the span from the row sums of its columns (sums
 // holds the source columns the span reads, then stride zero columns; at: where each pixel's
 // columns begin in it, in floats), two columns a step; the quotient by both weight sums
@@ -431,7 +461,7 @@ bool rSpanImageResample::Separable(agg::rgba8* span, unsigned skip, unsigned len
     for (size_t at = 4 * size_t(c0); at < 4 * size_t(c1); at += 64) __builtin_prefetch(row + at);
     __builtin_prefetch(row + 4 * size_t(c1) - 1);
   }
-  row_sums(rows, wy, (inside + 1) / 2, c0, c1, mSums.data());
+  (cpu_has_avx512bw_vl() ? row_sums_wide : row_sums)(rows, wy, (inside + 1) / 2, c0, c1, mSums.data());
   static constexpr decltype(&column_pixels<0>) cnColumnPixels[] = {column_pixels<0>, column_pixels<1>,
                                                                     column_pixels<2>, column_pixels<3>,
                                                                     column_pixels<4>};
