@@ -260,36 +260,36 @@ __attribute__((target("avx2,fma"))) void column_pixels(agg::rgba8* out, const in
                                                        const float* weights, int stride, unsigned len,
                                                        const float* sums, float inverse_y) {
   const int steps = Steps > 0 ? Steps : stride / 2;
-  // The pixel's two halves (even and odd taps) of its four channel sums.
-  const auto taps = [&](unsigned k) __attribute__((target("avx2,fma"))) {
-    const float* s = sums + at[k];
-    const float* w = weights + size_t(k) * size_t(8 * steps);
+  // The pixel's two halves (even and odd taps) of its four channel sums. Pointers that move
+  // along, not indices: GCC otherwise works each address out again.
+  const auto taps = [&](int32_t offset, const float* w) __attribute__((target("avx2,fma"))) {
+    const float* s = sums + offset;
     __m256 acc = _mm256_mul_ps(_mm256_loadu_ps(s), _mm256_loadu_ps(w));
     for (int i = 1; i < steps; ++i) acc = _mm256_fmadd_ps(_mm256_loadu_ps(s + 8 * i), _mm256_loadu_ps(w + 8 * i), acc);
     return acc;
   };
-  unsigned k = 0;
   const __m256 bias2 = _mm256_set1_ps(cnTruncationBias);
   const __m256 inverse_y2 = _mm256_set1_ps(inverse_y);
   const __m256i full = _mm256_set1_epi32(255);
-  for (; k + 2 <= len; k += 2) {
-    const __m256 a = taps(k), b = taps(k + 1);
+  const size_t pixel_weights = size_t(8 * steps);
+  for (; len >= 2; len -= 2, at += 2, weights += 2 * pixel_weights, inverse_totals += 8, out += 2) {
+    const __m256 a = taps(at[0], weights), b = taps(at[1], weights + pixel_weights);
     const __m256 sum = _mm256_add_ps(_mm256_permute2f128_ps(a, b, 0x20), _mm256_permute2f128_ps(a, b, 0x31));
-    const __m256 scale = _mm256_mul_ps(_mm256_loadu_ps(inverse_totals + 4 * size_t(k)), inverse_y2);
+    const __m256 scale = _mm256_mul_ps(_mm256_loadu_ps(inverse_totals), inverse_y2);
     __m256i c = _mm256_max_epi32(_mm256_cvttps_epi32(_mm256_fmadd_ps(sum, scale, bias2)), _mm256_setzero_si256());
     const __m256i alpha = _mm256_min_epi32(_mm256_shuffle_epi32(c, _MM_SHUFFLE(3, 3, 3, 3)), full);
     c = _mm256_min_epi32(c, alpha);
     c = _mm256_packus_epi16(_mm256_packs_epi32(c, c), _mm256_setzero_si256());
     const uint32_t first = uint32_t(_mm256_extract_epi32(c, 0)), second = uint32_t(_mm256_extract_epi32(c, 4));
-    std::memcpy(static_cast<void*>(out + k), &first, 4);
-    std::memcpy(static_cast<void*>(out + k + 1), &second, 4);
+    std::memcpy(static_cast<void*>(out), &first, 4);
+    std::memcpy(static_cast<void*>(out + 1), &second, 4);
   }
-  if (k < len) {
-    const __m256 a = taps(k);
+  if (len > 0) {
+    const __m256 a = taps(at[0], weights);
     const __m128 sum = _mm_add_ps(_mm256_castps256_ps128(a), _mm256_extractf128_ps(a, 1));
-    const __m128 quotient = _mm_fmadd_ps(sum, _mm_mul_ps(_mm_loadu_ps(inverse_totals + 4 * size_t(k)), _mm_set1_ps(inverse_y)),
+    const __m128 quotient = _mm_fmadd_ps(sum, _mm_mul_ps(_mm_loadu_ps(inverse_totals), _mm_set1_ps(inverse_y)),
                                          _mm_set1_ps(cnTruncationBias));
-    store_clamped(out + k, _mm_max_epi32(_mm_cvttps_epi32(quotient), _mm_setzero_si128()));
+    store_clamped(out, _mm_max_epi32(_mm_cvttps_epi32(quotient), _mm_setzero_si128()));
   }
 }
 #endif
