@@ -165,6 +165,7 @@ private:
 //   weight to an integer for each tap; the two passes keep the products whole, so a channel
 //   may be one level (of 255) apart from AGG's, never more; a flat area gives its colour
 //   exactly, as AGG's does. Every pixel is the same whichever part of a span it is made in.
+//   The row pass takes eight source columns a step where AVX-512 runs, to the same sums.
 //   Other mappings, and kernels wider than cnMaxTaps, go as exact.
 // - exact: AGG's bytes, the straight rows four taps a step with AVX2 where the processor
 //   has it.

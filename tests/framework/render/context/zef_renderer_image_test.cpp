@@ -1746,14 +1746,14 @@ TEST(ImageDrawing, ResampleTwoPassesKeepTheirBytes) {
     agg::trans_affine inverse;  // device to source
     uint64_t digest;
   } cases[] = {
-      {1, 420, 240, agg::trans_affine(0.9, 0, 0, 1 / 0.6, 0.3, 0.2), 13268506509037269098u},          // a pair of taps across
+      {1, 420, 240, agg::trans_affine(0.9, 0, 0, 1 / 0.6, 0.3, 0.2), 13268506509037269098u},  // a pair of taps across
       {1, 420, 240, agg::trans_affine(1 / 0.88, 0, 0, 1 / 0.88, 0.45, -0.3), 8943214092897931005u},  // three
-      {1, 420, 240, agg::trans_affine(1 / 0.55, 0, 0, 1 / 0.9, -1.7, 0.6), 3095316288197310289u},    // four
-      {1, 420, 240, agg::trans_affine(-1 / 0.7, 0, 0, -1 / 0.52, 419.2, 239.4), 16041475414608397443u},  // mirrored both ways
-      {5, 420, 240, agg::trans_affine(1 / 0.85, 0, 0, 1 / 0.85, 0.1, 0.9), 5728605938807755686u},    // five and six
-      {1, 420, 240, agg::trans_affine(1 / 0.3, 0, 0, 1 / 0.35, 0.6, 0.1), 17330999207505591667u},     // seven and eight
-      {5, 500, 360, agg::trans_affine(1 / 0.2, 0, 0, 1 / 0.25, 0.25, 0.75), 5678614087357530554u},   // twenty and more
-      {5, 2, 3, agg::trans_affine(1 / 0.4, 0, 0, 1 / 0.4, -0.5, -0.5), 5305171158238700707u},      // smaller than the kernel
+      {1, 420, 240, agg::trans_affine(1 / 0.55, 0, 0, 1 / 0.9, -1.7, 0.6), 3095316288197310289u},  // four
+      {1, 420, 240, agg::trans_affine(-1 / 0.7, 0, 0, -1 / 0.52, 419.2, 239.4), 16041475414608397443u},  // mirrored
+      {5, 420, 240, agg::trans_affine(1 / 0.85, 0, 0, 1 / 0.85, 0.1, 0.9), 5728605938807755686u},  // five and six
+      {1, 420, 240, agg::trans_affine(1 / 0.3, 0, 0, 1 / 0.35, 0.6, 0.1), 17330999207505591667u},  // seven and eight
+      {5, 500, 360, agg::trans_affine(1 / 0.2, 0, 0, 1 / 0.25, 0.25, 0.75), 5678614087357530554u},  // twenty and more
+      {5, 2, 3, agg::trans_affine(1 / 0.4, 0, 0, 1 / 0.4, -0.5, -0.5), 5305171158238700707u},  // under the kernel
   };
   std::mt19937 random(29);
   for (const Case& c : cases) {
