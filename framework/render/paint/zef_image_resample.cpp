@@ -217,50 +217,79 @@ __attribute__((target("avx2,fma"))) void row_sums(const agg::int8u* const* rows,
   }
 }
 
-// The column pass: each device pixel of the span from the row sums of its columns (sums
-// holds the source columns c0 to c0 + n, then stride zero columns), two columns a step;
-// the quotient by both weight sums, AGG's clamps. Two pixels at a time where there are two,
-// by the same operations on each pixel's lanes as one at a time.
-__attribute__((target("avx2,fma"))) void column_pixels(agg::rgba8* out, const rSpanImageResample::rColumn* columns,
-                                                       const float* weights, int stride, unsigned len,
-                                                       const float* sums, int c0, int n, float inverse_y) {
-  const __m256i spread = _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1);
-  // The pixel's two halves (even and odd taps) of its four channel sums.
-  const auto taps = [&](unsigned k) __attribute__((target("avx2,fma"))) {
-    // A column that reads nothing inside has zero weights: any columns will do.
-    const float* at = sums + 4 * size_t(std::clamp(columns[k].first - c0, 0, n));
-    const float* w = weights + size_t(k) * size_t(stride);
-    __m256 acc = _mm256_setzero_ps();
-    for (int i = 0; i < stride; i += 2) {
-      double pair;
-      std::memcpy(&pair, w + i, 8);
-      const __m256 spread_pair = _mm256_permutevar8x32_ps(_mm256_castps128_ps256(_mm_castpd_ps(_mm_set_sd(pair))), spread);
-      acc = _mm256_fmadd_ps(_mm256_loadu_ps(at + 4 * i), spread_pair, acc);
+// As row_sums, eight columns a step where AVX-512 runs (the same whole numbers); the
+// columns past the last eight as row_sums makes them.
+__attribute__((target("avx2,fma,avx512f,avx512bw,avx512vl"))) void row_sums_wide(const agg::int8u* const* rows,
+                                                                              const int32_t* weights, int pairs,
+                                                                              int c0, int c1, float* out) {
+  // Pixels 0, 2, 4 and 6 (a quarter each), 1, 3, 5 and 7; back in their order by quarters.
+  const __m512i first = _mm512_setr_epi32(0, 1, 2, 3, 16, 17, 18, 19, 4, 5, 6, 7, 20, 21, 22, 23);
+  const __m512i second = _mm512_setr_epi32(8, 9, 10, 11, 24, 25, 26, 27, 12, 13, 14, 15, 28, 29, 30, 31);
+  int c = c0;
+  for (; c + 8 <= c1; c += 8) {
+    __m512i even = _mm512_setzero_si512(), odd = _mm512_setzero_si512();
+    for (int j = 0; j < pairs; ++j) {
+      const __m512i a =
+          _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[2 * j] + 4 * size_t(c))));
+      const __m512i b =
+          _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[2 * j + 1] + 4 * size_t(c))));
+      const __m512i w = _mm512_set1_epi32(weights[j]);
+      even = _mm512_add_epi32(even, _mm512_madd_epi16(_mm512_unpacklo_epi16(a, b), w));
+      odd = _mm512_add_epi32(odd, _mm512_madd_epi16(_mm512_unpackhi_epi16(a, b), w));
     }
+    // The masked form with every lane: GCC 12 takes the plain one's undefined source for an
+    // uninitialised read.
+    const __m512 e = _mm512_maskz_cvtepi32_ps(0xFFFF, even), o = _mm512_maskz_cvtepi32_ps(0xFFFF, odd);
+    float* at = out + 4 * size_t(c - c0);
+    _mm512_storeu_ps(at, _mm512_permutex2var_ps(e, first, o));
+    _mm512_storeu_ps(at + 16, _mm512_permutex2var_ps(e, second, o));
+  }
+  if (c < c1) row_sums(rows, weights, pairs, c, c1, out + 4 * size_t(c - c0));
+}
+
+// The column pass: each device pixel of the span from the row sums of its columns (sums
+// holds the source columns the span reads, then stride zero columns; at: where each pixel's
+// columns begin in it, in floats), two columns a step; the quotient by both weight sums
+// (each pixel's 1 / its column weights' sum four times over, times inverse_y), AGG's clamps.
+// Two pixels at a time where there are two, by the same operations on each pixel's lanes as
+// one at a time. A column's weights come spread as the step takes them (each of a pair four
+// times), so that a step is a load and a multiply-add; Steps > 0 is the stride's pairs known
+// when compiled (the steps unrolled), 0 takes them from stride.
+template <int Steps>
+__attribute__((target("avx2,fma"))) void column_pixels(agg::rgba8* out, const int32_t* at, const float* inverse_totals,
+                                                       const float* weights, int stride, unsigned len,
+                                                       const float* sums, float inverse_y) {
+  const int steps = Steps > 0 ? Steps : stride / 2;
+  // The pixel's two halves (even and odd taps) of its four channel sums. Pointers that move
+  // along, not indices: GCC otherwise works each address out again.
+  const auto taps = [&](int32_t offset, const float* w) __attribute__((target("avx2,fma"))) {
+    const float* s = sums + offset;
+    __m256 acc = _mm256_mul_ps(_mm256_loadu_ps(s), _mm256_loadu_ps(w));
+    for (int i = 1; i < steps; ++i) acc = _mm256_fmadd_ps(_mm256_loadu_ps(s + 8 * i), _mm256_loadu_ps(w + 8 * i), acc);
     return acc;
   };
-  unsigned k = 0;
   const __m256 bias2 = _mm256_set1_ps(cnTruncationBias);
+  const __m256 inverse_y2 = _mm256_set1_ps(inverse_y);
   const __m256i full = _mm256_set1_epi32(255);
-  for (; k + 2 <= len; k += 2) {
-    const __m256 a = taps(k), b = taps(k + 1);
+  const size_t pixel_weights = size_t(8 * steps);
+  for (; len >= 2; len -= 2, at += 2, weights += 2 * pixel_weights, inverse_totals += 8, out += 2) {
+    const __m256 a = taps(at[0], weights), b = taps(at[1], weights + pixel_weights);
     const __m256 sum = _mm256_add_ps(_mm256_permute2f128_ps(a, b, 0x20), _mm256_permute2f128_ps(a, b, 0x31));
-    const __m256 scale = _mm256_setr_m128(_mm_set1_ps(columns[k].inverse_total * inverse_y),
-                                          _mm_set1_ps(columns[k + 1].inverse_total * inverse_y));
+    const __m256 scale = _mm256_mul_ps(_mm256_loadu_ps(inverse_totals), inverse_y2);
     __m256i c = _mm256_max_epi32(_mm256_cvttps_epi32(_mm256_fmadd_ps(sum, scale, bias2)), _mm256_setzero_si256());
     const __m256i alpha = _mm256_min_epi32(_mm256_shuffle_epi32(c, _MM_SHUFFLE(3, 3, 3, 3)), full);
     c = _mm256_min_epi32(c, alpha);
     c = _mm256_packus_epi16(_mm256_packs_epi32(c, c), _mm256_setzero_si256());
     const uint32_t first = uint32_t(_mm256_extract_epi32(c, 0)), second = uint32_t(_mm256_extract_epi32(c, 4));
-    std::memcpy(static_cast<void*>(out + k), &first, 4);
-    std::memcpy(static_cast<void*>(out + k + 1), &second, 4);
+    std::memcpy(static_cast<void*>(out), &first, 4);
+    std::memcpy(static_cast<void*>(out + 1), &second, 4);
   }
-  if (k < len) {
-    const __m256 a = taps(k);
+  if (len > 0) {
+    const __m256 a = taps(at[0], weights);
     const __m128 sum = _mm_add_ps(_mm256_castps256_ps128(a), _mm256_extractf128_ps(a, 1));
-    const __m128 quotient =
-        _mm_fmadd_ps(sum, _mm_set1_ps(columns[k].inverse_total * inverse_y), _mm_set1_ps(cnTruncationBias));
-    store_clamped(out + k, _mm_max_epi32(_mm_cvttps_epi32(quotient), _mm_setzero_si128()));
+    const __m128 quotient = _mm_fmadd_ps(sum, _mm_mul_ps(_mm_loadu_ps(inverse_totals), _mm_set1_ps(inverse_y)),
+                                         _mm_set1_ps(cnTruncationBias));
+    store_clamped(out, _mm_max_epi32(_mm_cvttps_epi32(quotient), _mm_setzero_si128()));
   }
 }
 #endif
@@ -325,7 +354,9 @@ bool rSpanImageResample::MakeColumns() {
   const int radius_x = (int(mFilter.diameter()) * mRx) >> 1;
   const agg::int16* weights = mFilter.weight_array();
   mColumns.resize(whole);
-  mColumnWeights.assign(size_t(whole) * size_t(mStride), 0.0f);
+  mColumnWeights.assign(size_t(whole) * size_t(4 * mStride), 0.0f);
+  mInverseTotals.resize(4 * size_t(whole));
+  mWholeFirst = mWidth, mWholeEnd = 0;
   for (unsigned k = 0; k < whole; ++k, ++mInterpolator) {
     int sx = 0, sy = 0;
     mInterpolator.coordinates(&sx, &sy);
@@ -334,17 +365,30 @@ bool rSpanImageResample::MakeColumns() {
     const int x_hr = ((cnMask - (sx & cnMask)) * mRxInv) >> cnShift;
     const int nx = mTapsX[x_hr];
     const int first = std::clamp(x_lr, 0, mWidth), end = std::clamp(x_lr + nx, 0, mWidth);
-    float* w = mColumnWeights.data() + size_t(k) * size_t(mStride);
+    float* w = mColumnWeights.data() + size_t(k) * size_t(4 * mStride);
     int64_t total = 0;
     for (int i = 0; i < nx; ++i) {
       const int weight = weights[x_hr + i * mRxInv];
       total += weight;
-      if (x_lr + i >= first && x_lr + i < end) w[x_lr + i - first] = float(weight);
+      // Spread as the column pass steps: a pair's first weight in four lanes, its second in four.
+      if (x_lr + i >= first && x_lr + i < end) std::fill_n(w + 4 * (x_lr + i - first), 4, float(weight));
     }
     if (total <= 0) return false;
     mColumns[k] = {first, std::max(end - first, 0), float(1.0 / double(total))};
+    std::fill_n(mInverseTotals.data() + 4 * size_t(k), 4, mColumns[k].inverse_total);
+    if (end > first) {
+      mWholeFirst = std::min(mWholeFirst, first);
+      mWholeEnd = std::max(mWholeEnd, end);
+    }
   }
+  ColumnsAt(mColumns.data(), whole, mWholeFirst, mWholeEnd, mWholeAt);
   return true;
+}
+
+void rSpanImageResample::ColumnsAt(const rColumn* columns, unsigned len, int c0, int c1, std::vector<int32_t>& at) {
+  at.resize(len);
+  // A column that reads nothing inside has zero weights: any columns will do.
+  for (unsigned k = 0; k < len; ++k) at[k] = 4 * std::clamp(columns[k].first - c0, 0, std::max(c1 - c0, 0));
 }
 
 bool rSpanImageResample::Separable(agg::rgba8* span, unsigned skip, unsigned len) {
@@ -383,12 +427,20 @@ bool rSpanImageResample::Separable(agg::rgba8* span, unsigned skip, unsigned len
   if (inside % 2) rows[inside] = rows[inside - 1];
 
   // The source columns the part reads.
+  // The source columns the part reads, and where each of its pixels' columns begin: kept
+  // for the whole span.
   const rColumn* columns = mColumns.data() + skip;
-  int c0 = mWidth, c1 = 0;
-  for (unsigned k = 0; k < len; ++k) {
-    if (columns[k].count == 0) continue;
-    c0 = std::min(c0, int(columns[k].first));
-    c1 = std::max(c1, int(columns[k].first + columns[k].count));
+  int c0 = mWholeFirst, c1 = mWholeEnd;
+  const int32_t* at = mWholeAt.data();
+  if (skip != 0 || len != mColumns.size()) {
+    c0 = mWidth, c1 = 0;
+    for (unsigned k = 0; k < len; ++k) {
+      if (columns[k].count == 0) continue;
+      c0 = std::min(c0, int(columns[k].first));
+      c1 = std::max(c1, int(columns[k].first + columns[k].count));
+    }
+    ColumnsAt(columns, len, c0, c1, mPartAt);
+    at = mPartAt.data();
   }
   if (c0 >= c1 || inside == 0) {
     // Every tap outside the picture: AGG's sums are 0.
@@ -409,9 +461,14 @@ bool rSpanImageResample::Separable(agg::rgba8* span, unsigned skip, unsigned len
     for (size_t at = 4 * size_t(c0); at < 4 * size_t(c1); at += 64) __builtin_prefetch(row + at);
     __builtin_prefetch(row + 4 * size_t(c1) - 1);
   }
-  row_sums(rows, wy, (inside + 1) / 2, c0, c1, mSums.data());
-  column_pixels(span, columns, mColumnWeights.data() + size_t(skip) * size_t(mStride), mStride, len, mSums.data(), c0,
-                int(n), float(1.0 / double(total_y)));
+  (cpu_has_avx512bw_vl() ? row_sums_wide : row_sums)(rows, wy, (inside + 1) / 2, c0, c1, mSums.data());
+  static constexpr decltype(&column_pixels<0>) cnColumnPixels[] = {column_pixels<0>, column_pixels<1>,
+                                                                    column_pixels<2>, column_pixels<3>,
+                                                                    column_pixels<4>};
+  const int steps = mStride / 2;
+  cnColumnPixels[steps < int(std::size(cnColumnPixels)) ? steps : 0](
+      span, at, mInverseTotals.data() + 4 * size_t(skip), mColumnWeights.data() + size_t(skip) * size_t(4 * mStride),
+      mStride, len, mSums.data(), float(1.0 / double(total_y)));
   return true;
 #else
   (void)span, (void)skip, (void)len;

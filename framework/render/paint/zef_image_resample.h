@@ -165,6 +165,7 @@ private:
 //   weight to an integer for each tap; the two passes keep the products whole, so a channel
 //   may be one level (of 255) apart from AGG's, never more; a flat area gives its colour
 //   exactly, as AGG's does. Every pixel is the same whichever part of a span it is made in.
+//   The row pass takes eight source columns a step where AVX-512 runs, to the same sums.
 //   Other mappings, and kernels wider than cnMaxTaps, go as exact.
 // - exact: AGG's bytes, the straight rows four taps a step with AVX2 where the processor
 //   has it.
@@ -206,6 +207,8 @@ private:
   void Checked(agg::rgba8* out, int x_lr, int y_lr, int x_hr, int y_hr) const;
   bool Separable(agg::rgba8* span, unsigned skip, unsigned len);
   bool MakeColumns();
+  // Where each column's sums begin (in floats) among those of the source columns c0 to c1.
+  static void ColumnsAt(const rColumn* columns, unsigned len, int c0, int c1, std::vector<int32_t>& at);
 
   const agg::rendering_buffer& mRows;
   tInterpolator& mInterpolator;
@@ -232,13 +235,18 @@ private:
 
   // The two passes (best path, upright mapping): whether prepare chose them, the column
   // table of the whole span last begun (for the key; unusable when a column's weights do
-  // not sum to more than 0), each column's weights at a stride of mStride (zero past its
-  // taps), and the row pass's sums, 4 floats a source column.
+  // not sum to more than 0), the source columns it reads inside the picture (first to end;
+  // none: first past end) with where each column's sums begin among theirs (and a part's
+  // own), each column's weights at a stride of mStride (zero past its taps) and 1 / their
+  // sum, each four times over for the four channels, and the row pass's sums, 4 floats a
+  // source column.
   bool mSeparable = false;
   bool mColumnsMade = false, mColumnsUsable = false;
   rSpanInterpolatorLinear::rKey mColumnsKey;
   int mStride = 0;
+  int mWholeFirst = 0, mWholeEnd = 0;
   std::vector<rColumn> mColumns;
-  std::vector<float> mColumnWeights;
+  std::vector<int32_t> mWholeAt, mPartAt;
+  std::vector<float> mColumnWeights, mInverseTotals;
   std::vector<float> mSums;
 };

@@ -1733,4 +1733,53 @@ TEST(ImageDrawing, ResampleTwoPassesWithinOneLevelOfAggs) {
   EXPECT_GE(double(pixels_equal), 0.95 * double(pixels_seen)) << pixels_equal << " of " << pixels_seen;
 }
 
+// The two passes' bytes are kept as they were made when the passes came (one level from
+// AGG's is a choice made then; a faster column or row pass must not move a pixel): each
+// case's pixels, whole rows from outside the picture to past it and spans begun inside it,
+// digested, against the digest the passes gave. The kernels' widths take each column pass:
+// one, two, three and four pairs of taps and more; the rows from two taps to many.
+TEST(ImageDrawing, ResampleTwoPassesKeepTheirBytes) {
+  if (!cpu_has_avx2_fma()) GTEST_SKIP() << "the two passes need AVX2 and FMA";
+  struct Case {
+    uint8_t filter;
+    int width, height;
+    agg::trans_affine inverse;  // device to source
+    uint64_t digest;
+  } cases[] = {
+      {1, 420, 240, agg::trans_affine(0.9, 0, 0, 1 / 0.6, 0.3, 0.2), 13268506509037269098u},  // a pair of taps across
+      {1, 420, 240, agg::trans_affine(1 / 0.88, 0, 0, 1 / 0.88, 0.45, -0.3), 8943214092897931005u},  // three
+      {1, 420, 240, agg::trans_affine(1 / 0.55, 0, 0, 1 / 0.9, -1.7, 0.6), 3095316288197310289u},  // four
+      {1, 420, 240, agg::trans_affine(-1 / 0.7, 0, 0, -1 / 0.52, 419.2, 239.4), 16041475414608397443u},  // mirrored
+      {5, 420, 240, agg::trans_affine(1 / 0.85, 0, 0, 1 / 0.85, 0.1, 0.9), 5728605938807755686u},  // five and six
+      {1, 420, 240, agg::trans_affine(1 / 0.3, 0, 0, 1 / 0.35, 0.6, 0.1), 17330999207505591667u},  // seven and eight
+      {5, 500, 360, agg::trans_affine(1 / 0.2, 0, 0, 1 / 0.25, 0.25, 0.75), 5678614087357530554u},  // twenty and more
+      {5, 2, 3, agg::trans_affine(1 / 0.4, 0, 0, 1 / 0.4, -0.5, -0.5), 5305171158238700707u},  // under the kernel
+  };
+  std::mt19937 random(29);
+  for (const Case& c : cases) {
+    std::vector<agg::int8u> pixels(size_t(c.width) * c.height * 4);
+    for (size_t i = 0; i < pixels.size(); i += 4) random_premultiplied(&pixels[i], random);
+    agg::image_filter_lut lut;
+    image_filter_lut_compute(lut, c.filter);
+    rResampleBesideAggs pair(pixels, c.width, c.height, c.inverse, lut, eResamplePath::best);
+    auto [ours, ours_step, aggs] = pair.parts();
+    ASSERT_TRUE(ours.TwoPasses());
+    const int across = int(std::ceil(c.width / std::fabs(c.inverse.sx))) + 8;
+    const int down = int(std::ceil(c.height / std::fabs(c.inverse.sy)));
+    const std::pair<int, unsigned> spans[] = {{-4, unsigned(across)}, {0, 1}, {3, 7}, {5, 2}};
+    uint64_t digest = 14695981039346656037u;
+    for (int y = -3; y < down + 3; ++y) {
+      for (const auto& [x, len] : spans) {
+        std::vector<agg::rgba8> made(len);
+        ours.generate(made.data(), x, y, len);
+        for (const agg::rgba8& p : made) {
+          for (const agg::int8u v : {p.r, p.g, p.b, p.a}) digest = (digest ^ v) * 1099511628211u;
+        }
+      }
+    }
+    EXPECT_EQ(digest, c.digest) << "filter " << int(c.filter) << " " << c.width << "x" << c.height << " inverse "
+                                << c.inverse.sx << "," << c.inverse.sy;
+  }
+}
+
 }  // namespace
