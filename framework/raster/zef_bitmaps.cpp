@@ -1,5 +1,9 @@
 #include "framework/raster/zef_bitmaps.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -1156,15 +1160,32 @@ bool bitmap_alpha_opaque(const cBitmap* bitmap, int32_t x1, int32_t y1, int32_t 
   if (x1 >= x2 || y1 >= y2) return false;
   const size_t stride = size_t(bitmap->Stride());
   for (int32_t y = y1; y < y2; ++y) {
-    const uint8_t* row = bitmap->Data() + size_t(y) * stride;
-    // The alpha is the highest byte of a pixel in both orders.
+    const uint8_t* const row = bitmap->Data() + size_t(y) * stride;
+    const uint8_t *p = row + 4 * size_t(x1), *const end = row + 4 * size_t(x2);
+    // The alpha is the highest byte of a pixel in both orders: the row's pixels ANDed together
+    // keep it 255 only if every pixel does.
     uint32_t all = 0xFFFFFFFFu;
-    for (int32_t x = x1; x < x2; ++x) {
-      uint32_t pixel;
-      std::memcpy(&pixel, row + 4 * size_t(x), 4);
-      all &= pixel | 0x00FFFFFFu;
+#if defined(__SSE2__)
+    // Eight pixels a step: clang vectorised the plain loop, GCC at -O2 did not (five times the
+    // instructions).
+    if (end - p >= 32) {
+      __m128i a = _mm_set1_epi32(-1), b = a;
+      for (; end - p >= 32; p += 32) {
+        a = _mm_and_si128(a, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+        b = _mm_and_si128(b, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)));
+      }
+      a = _mm_and_si128(a, b);
+      a = _mm_and_si128(a, _mm_shuffle_epi32(a, 0x4E));
+      a = _mm_and_si128(a, _mm_shuffle_epi32(a, 0xB1));
+      all = uint32_t(_mm_cvtsi128_si32(a));
     }
-    if (all != 0xFFFFFFFFu) return false;
+#endif
+    for (; p != end; p += 4) {
+      uint32_t pixel;
+      std::memcpy(&pixel, p, 4);
+      all &= pixel;
+    }
+    if ((all | 0x00FFFFFFu) != 0xFFFFFFFFu) return false;
   }
   return true;
 }

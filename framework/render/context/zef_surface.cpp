@@ -434,10 +434,16 @@ static_assert(sizeof(agg::rgba8) == 4, "a colour span is read as 32-bit words");
 // len (at least 8) copies of word from p on, four 32-byte stores a step; the last one to seven
 // words by one store that ends at the run's end, over words already stored with the same.
 // The loops count their steps down and move the pointer: stepping an index against len, GCC
-// worked the address out again each step (a fifth more instructions in a clear).
+// worked the address out again each step (a fifth more instructions in a clear). GCC is asked
+// to unroll the wide loop four times, as clang does unasked: at -O2 it kept three instructions
+// of counting for every four stores (a third of a clear's instructions); clang, asked too,
+// counted the steps apart.
 __attribute__((target("avx2"))) void fill_words_wide(uint8_t* p, unsigned len, uint32_t word) {
   const __m256i v = _mm256_set1_epi32(int32_t(word));
   uint8_t* const end = p + 4 * size_t(len);
+#if !defined(__clang__)
+#pragma GCC unroll 4
+#endif
   for (unsigned n = len / 32; n != 0; --n, p += 128) {
     __m256i* at = reinterpret_cast<__m256i*>(p);
     _mm256_storeu_si256(at, v);

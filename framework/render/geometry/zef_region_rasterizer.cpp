@@ -162,6 +162,15 @@ bool meeting_apart(const cRegionMeasure::rEdge& left, const cRegionMeasure::rEdg
   return apart * near > margin && apart > 8 * cnRound * (std::fabs(sl) + std::fabs(sr));
 }
 
+// Whether two sides that meet on the line at end may meet there (at lo when meet_lo, at hi when
+// meet_hi) and leave it apart as meeting_apart asks. Out of line, as it is rare: inline, clang
+// compared end with lo and hi on every step of the walk below.
+[[gnu::noinline]] bool meeting_at(double end, double lo, double hi, bool meet_lo, bool meet_hi,
+                                  const cRegionMeasure::rEdge& left, const cRegionMeasure::rEdge& right, double margin,
+                                  double near) {
+  return ((end == lo && meet_lo) || (end == hi && meet_hi)) && meeting_apart(left, right, margin, near);
+}
+
 // The margins of the checks that leave out the probe: the crossings the measure works out are
 // within a few roundings of the path's reach of their lines, and margin is far beyond that; a
 // sampled line lies half a band of 1e-9 or more from every vertex, less the rounding of its
@@ -186,37 +195,52 @@ bool probe_margins(std::vector<cRegionMeasure::rEdge>& edges, double& margin, do
 // at every vertex of any of them: between vertices every side is straight, so the gaps are too.
 // Sides meet_pair and the next may meet at lo (meet_lo) or hi (meet_hi), at one point: their
 // edges leave it apart fast enough that no line near (or more) from it rounds their crossings
-// out of order. The side count is the template's, so that the walk's places stay in registers.
+// out of order. The side count is the template's, and its loops are unrolled for GCC too, so
+// that the walk's places stay in registers. The gaps at the top of a step are the gaps at the
+// bottom of the step before, checked there, unless a side went on to an edge that starts
+// elsewhere (a horizontal edge left out between).
 template <size_t Count>
 bool sides_apart(const std::vector<const cRegionMeasure::rEdge*>* const (&sides)[Count], double lo, double hi,
                  size_t meet_pair, bool meet_lo, bool meet_hi, double margin, double near) {
   using tEdge = cRegionMeasure::rEdge;
   const tEdge* const* at[Count];    // each side's edge
   const tEdge* const* last[Count];  // and its last
-  double from[Count], to[Count];    // each side's place at the interval's top and bottom
+  double from[Count], to[Count];    // each side's place at the step's top and bottom
+#pragma GCC unroll 4
   for (size_t c = 0; c < Count; ++c) {
     at[c] = sides[c]->data();
     last[c] = at[c] + (sides[c]->size() - 1);
     while (at[c] != last[c] && (*at[c])->y1 <= lo) ++at[c];
     from[c] = side_at(**at[c], lo);
   }
+  // Whether sides p and p + 1, gap apart at end, keep apart or meet where they may.
+  auto apart = [&](double gap, double end, size_t p) {
+    return gap > margin ||
+           (p == meet_pair && gap == 0 && meeting_at(end, lo, hi, meet_lo, meet_hi, **at[p], **at[p + 1], margin, near));
+  };
+  // Whether the gaps at y are still to be checked: at lo, and where a side went on to an edge
+  // that starts elsewhere. Every step goes down (else the walk would never end), so y is lo on
+  // the first step alone and below hi.
+  bool moved = true;
   for (double y = lo; y < hi;) {
     double next = hi;
+#pragma GCC unroll 4
     for (size_t c = 0; c < Count; ++c) next = std::min(next, (*at[c])->y1);
+#pragma GCC unroll 4
     for (size_t c = 0; c < Count; ++c) to[c] = side_at(**at[c], next);
+#pragma GCC unroll 4
     for (size_t p = 0; p + 1 < Count; ++p) {
-      for (const double end : {y, next}) {
-        const double gap = end == y ? from[p + 1] - from[p] : to[p + 1] - to[p];
-        if (gap > margin) continue;
-        const bool meets = p == meet_pair && ((end == lo && meet_lo) || (end == hi && meet_hi));
-        if (!(meets && gap == 0 && meeting_apart(**at[p], **at[p + 1], margin, near))) return false;
-      }
+      if (moved && !apart(from[p + 1] - from[p], y, p)) return false;
+      if (!apart(to[p + 1] - to[p], next, p)) return false;
     }
     y = next;
     // A side that goes on to its next edge starts it at y (the sides have no gaps in y).
+    moved = false;
+#pragma GCC unroll 4
     for (size_t c = 0; c < Count; ++c) {
       from[c] = to[c];
       while (at[c] != last[c] && (*at[c])->y1 <= y) from[c] = (*++at[c])->x0;
+      moved |= !(from[c] == to[c]);
     }
   }
   return true;

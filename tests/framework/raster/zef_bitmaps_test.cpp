@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <limits>
@@ -770,6 +771,49 @@ TEST(Bitmaps, AlphaMaskByColumnFadesRowByRow) {
   EXPECT_FALSE(alpha_mask_by_column(mask.get(), flat.get(), 1));
   EXPECT_EQ(other->GetAlpha(0, 0), 99);
   EXPECT_EQ(target->GetAlpha(0, 0), 255);
+}
+
+// Whether a box is opaque, as a pixel-by-pixel walk of the box cut to the bitmap answers it,
+// for one translucent pixel at every place of rows of 1 to 41 pixels (before, within and
+// after the eight-pixel steps, and in the steps' every lane), boxes that hold it, end at it,
+// start past it or reach beyond the bitmap, and empty boxes; alpha 254 and 0 under colours of
+// full bytes and of none, in both 32-bit orders; and refused for other formats.
+TEST(Bitmaps, AlphaOpaqueAnswersAsEveryPixelOfTheBox) {
+  auto walked = [](cBitmap& b, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    x1 = std::max(x1, 0), y1 = std::max(y1, 0), x2 = std::min(x2, b.Width()), y2 = std::min(y2, b.Height());
+    if (x1 >= x2 || y1 >= y2) return false;
+    for (int32_t y = y1; y < y2; ++y)
+      for (int32_t x = x1; x < x2; ++x)
+        if (b.GetAlpha(x, y) != 255) return false;
+    return true;
+  };
+  int translucent_found = 0;
+  for (const int32_t selector : {bmf_32RGBA, bmf_32BGRA}) {
+    for (int32_t w = 1; w <= 41; ++w) {
+      for (int32_t at = -1; at < w; ++at) {  // -1: none translucent
+        const uint8_t alpha = at % 2 == 0 ? 254 : 0, channel = at % 3 == 0 ? 0 : 255;
+        BitmapPtr b = bitmap_of(w, 3, selector, [&](int32_t x, int32_t y) {
+          return color_rgba(channel, uint8_t(255 - x), channel, x == at && y == 1 ? alpha : 255);
+        });
+        const int32_t boxes[][4] = {{0, 0, w, 3},       {-7, -2, w + 9, 5},  {at, 0, w, 3},  {at + 1, 0, w, 3},
+                                    {0, 0, at, 3},      {0, 0, at + 1, 3},   {at, 1, at + 1, 2}, {0, 0, w, 1},
+                                    {0, 2, w, 3},       {at, 0, at, 3},      {w, 0, w + 4, 3}, {0, 1, w, 1}};
+        for (const auto& box : boxes) {
+          const bool want = walked(*b, box[0], box[1], box[2], box[3]);
+          ASSERT_EQ(bitmap_alpha_opaque(b.get(), box[0], box[1], box[2], box[3]), want)
+              << "selector " << selector << " width " << w << " translucent at " << at << " box " << box[0] << ", "
+              << box[1] << " - " << box[2] << ", " << box[3];
+          translucent_found += at >= 0 && !want && box[2] > box[0] && box[3] > box[1];
+        }
+      }
+    }
+  }
+  EXPECT_GT(translucent_found, 1000);
+  BitmapPtr argb = bitmap_of(9, 2, bmf_32ARGB, [](int32_t, int32_t) { return color_rgba(1, 2, 3, 255); });
+  BitmapPtr rgb = bitmap_of(9, 2, bmf_24RGB, coded_rgb);
+  EXPECT_FALSE(bitmap_alpha_opaque(argb.get(), 0, 0, 9, 2));
+  EXPECT_FALSE(bitmap_alpha_opaque(rgb.get(), 0, 0, 9, 2));
+  EXPECT_FALSE(bitmap_alpha_opaque(nullptr, 0, 0, 9, 2));
 }
 
 TEST(Bitmaps, CountColorsAndPaletteInFirstSeenOrder) {

@@ -699,9 +699,10 @@ TEST(RegionRasterizer, QuickProbesFindAndMeasureAsFullProbes) {
 // Two nested outlines swept without the probe give the pixels the probe gives, byte for byte,
 // paint and moved mask, non-zero and even-odd: the borders of boxes, rounded boxes and
 // ellipses, large and small, upright and turned, on whole pixels and at fractions, at pens from
-// a hair to wider than the shape (the inner outline vanishing or turned inside out); and pairs
-// of outlines where the probe is needed: the inner wound the same way, poking out of the outer
-// by a sliver, touching it at a point or along a side, crossing it, beside it; two rings
+// a hair to wider than the shape (the inner outline vanishing or turned inside out), and an
+// outer whose side steps in along a row short of the inner; and pairs of outlines where the
+// probe is needed: the inner wound the same way, poking out of the outer by a sliver or past
+// such a step, touching it at a point or along a side, crossing it, beside it; two rings
 // overlapping, a figure eight. Stars, filled and bordered, go the same way (Untangled): 3 to 12
 // points, short radii from a fifth to most of the long one, pens from a hair to wider than the
 // points (the inner outline folding at the tips), upright and turned, on whole pixels and at
@@ -759,6 +760,12 @@ TEST(RegionRasterizer, NestedOutlinesSweptWithoutTheProbeAsProbed) {
   cases.push_back({"inner touching along a side", polygons({outer, {30.5, 30.5, 30.5, 60.5, 80.7, 60.5, 80.7, 30.5}})});
   cases.push_back({"inner crossing the outer's top", polygons({outer, {30.5, 10.5, 30.5, 60.5, 60.5, 60.5, 60.5, 10.5}})});
   cases.push_back({"inner within by a hair", polygons({outer, {30.5, 30.5, 30.5, 60.5, 80.7 - 1e-7, 45.5, 60.5, 30.5}})});
+  // The outer's right side steps in along a row (a horizontal edge between two of its edges),
+  // past the inner's side or short of it: only the gap below the step shows the crossing.
+  const std::initializer_list<double> stepped = {20.3, 20.6, 80.7, 20.6, 80.7, 45.5, 60.5, 45.5, 70.5, 70.2, 20.3, 70.2};
+  const std::initializer_list<double> stepped_short = {20.3, 20.6, 80.7, 20.6, 80.7, 45.5, 68.5, 45.5, 70.5, 70.2, 20.3, 70.2};
+  cases.push_back({"outer stepping in past the inner", polygons({stepped, {30.5, 30.5, 30.5, 60.5, 65.5, 60.5, 65.5, 30.5}})});
+  cases.push_back({"outer stepping in short of the inner", polygons({stepped_short, {30.5, 30.5, 30.5, 60.5, 65.5, 60.5, 65.5, 30.5}})});
   cases.push_back({"outlines side by side", polygons({{10.5, 20.5, 40.5, 20.5, 25.5, 70.5}, {60.5, 10.5, 60.5, 80.5, 90.5, 45.5}})});
   cases.push_back({"outlines one above the other", polygons({{10.5, 10.5, 80.5, 10.5, 45.5, 40.5}, {20.5, 50.5, 20.5, 90.5, 70.5, 70.5}})});
   {
