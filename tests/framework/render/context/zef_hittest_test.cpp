@@ -28,6 +28,23 @@ using zef_test::cnNaN;
 
 constexpr rRectI cnClip{0, 0, 1000, 1000};  // y1, x1, x2, y2
 
+// A mask grown over storage full of an old value, as a kept mask is laid out again, and AGG's
+// format over a zeroed buffer of its size: what a write into the one must leave, the other shows.
+struct rStaleMaskBesideAgg {
+  std::vector<uint8_t> aggs;
+  agg::rendering_buffer rows;
+  agg::pixfmt_gray8 format{rows};
+  agg::renderer_base<agg::pixfmt_gray8> base{format};
+  rStaleMaskBesideAgg(int32_t width, int32_t height)
+      : aggs(size_t(width) * size_t(height), 0), rows(aggs.data(), unsigned(width), unsigned(height), width) {}
+  static bool Grow(rCoverageMask& mask, int32_t width, int32_t height) {
+    mask.Clear();
+    if (!mask.Grow(0, 0, width, height, 0xA5)) return false;
+    mask.Clear();
+    return mask.Grow(0, 0, width, height, 0);
+  }
+};
+
 // Records a filled rectangle (device coordinates) as the drawing pipeline does: its box
 // grows the mask, then the outline is rendered into the mask with 255.
 bool record_rect(cHitTest& hit, double x1, double y1, double x2, double y2, int32_t origin_x = 0,
@@ -583,20 +600,15 @@ TEST(HitTest, ABoxOverAFillsRowsWritesAsAggOntoAZeroedMask) {
   for (const rCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.held1 << ".." << c.held2 << " / " << c.box1 << ".." << c.box2 << " grey "
                                     << int(c.grey.v) << "," << int(c.grey.a) << " cover " << int(c.cover));
-    mask.Clear();
-    ASSERT_TRUE(mask.Grow(0, 0, cnWidth, cnHeight, 0xA5));
-    mask.Clear();
-    ASSERT_TRUE(mask.Grow(0, 0, cnWidth, cnHeight, 0));
-    std::vector<uint8_t> aggs(size_t(cnWidth) * cnHeight, 0);
-    agg::rendering_buffer agg_rows(aggs.data(), cnWidth, cnHeight, cnWidth);
-    agg::pixfmt_gray8 agg_format(agg_rows);
-    agg::renderer_base<agg::pixfmt_gray8> agg_base(agg_format);
+    ASSERT_TRUE(rStaleMaskBesideAgg::Grow(mask, cnWidth, cnHeight));
+    rStaleMaskBesideAgg reference(cnWidth, cnHeight);
+    auto& agg_base = reference.base;
     rCoverageFormat format(mask);
     format.blend_box(c.held1, 2, c.held2, 7, white, 255);
     format.blend_box(c.box1, 0, c.box2, 9, c.grey, c.cover);
     for (int y = 2; y < 7; ++y) agg_base.blend_hline(c.held1, y, c.held2 - 1, white, 255);
     for (int y = 0; y < 9; ++y) agg_base.blend_hline(c.box1, y, c.box2 - 1, c.grey, c.cover);
-    EXPECT_EQ(zef_test::mask_bytes(mask), aggs);
+    EXPECT_EQ(zef_test::mask_bytes(mask), reference.aggs);
   }
 }
 
@@ -646,14 +658,9 @@ TEST(HitTest, ABandOfBoxesWritesAsAggOntoAZeroedMask) {
     for (const rCoverageFormat::rColumns& box : c.band) trace << " " << box.x1 << ".." << box.x2;
     trace << ", grey " << int(c.grey.v) << "," << int(c.grey.a) << " cover " << int(c.cover);
     SCOPED_TRACE(trace);
-    mask.Clear();
-    ASSERT_TRUE(mask.Grow(0, 0, cnWidth, cnHeight, 0xA5));
-    mask.Clear();
-    ASSERT_TRUE(mask.Grow(0, 0, cnWidth, cnHeight, 0));
-    std::vector<uint8_t> aggs(size_t(cnWidth) * cnHeight, 0);
-    agg::rendering_buffer agg_rows(aggs.data(), cnWidth, cnHeight, cnWidth);
-    agg::pixfmt_gray8 agg_format(agg_rows);
-    agg::renderer_base<agg::pixfmt_gray8> agg_base(agg_format);
+    ASSERT_TRUE(rStaleMaskBesideAgg::Grow(mask, cnWidth, cnHeight));
+    rStaleMaskBesideAgg reference(cnWidth, cnHeight);
+    auto& agg_base = reference.base;
     rCoverageFormat format(mask);
     if (c.held1 < c.held2) {
       format.blend_box(c.held1, 2, c.held2, 7, white, 255);
@@ -666,7 +673,7 @@ TEST(HitTest, ABandOfBoxesWritesAsAggOntoAZeroedMask) {
     for (int y = 0; y < 9; ++y) {
       for (const rCoverageFormat::rColumns& box : c.band) agg_base.blend_hline(box.x1, y, box.x2 - 1, c.grey, c.cover);
     }
-    EXPECT_EQ(zef_test::mask_bytes(mask), aggs);
+    EXPECT_EQ(zef_test::mask_bytes(mask), reference.aggs);
   }
 }
 

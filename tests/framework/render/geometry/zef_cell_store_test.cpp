@@ -438,21 +438,42 @@ agg::path_storage dashed(double x1, double y1, double x2, double y2, double widt
   return outline;
 }
 
-// The rows a renderer is handed from a packed scan line: y, then each span's place, length
-// and covers (one for a run).
-struct rRowLog {
+// What a scan line holds after a row of calls: y, then each span's x, length, the offset of
+// its covers from the row's first and the covers themselves.
+template <class Scanline>
+std::vector<int> held(const Scanline& line) {
+  std::vector<int> row{line.y(), int(line.num_spans())};
+  if (line.num_spans() == 0) return row;
+  const agg::int8u* const first = line.begin()->covers;
+  auto span = line.begin();
+  for (unsigned n = line.num_spans(); n > 0; --n, ++span) {
+    row.insert(row.end(), {span->x, span->len, int(span->covers - first)});
+    row.insert(row.end(), span->covers, span->covers + (span->len > 0 ? span->len : 1));
+  }
+  return row;
+}
+
+// Every row a renderer is handed, as held.
+struct rHeldRows {
   std::vector<int> rows;
   void prepare() {}
   template <class Scanline>
-  void render(const Scanline& sl) {
-    rows.push_back(sl.y());
-    auto span = sl.begin();
-    for (unsigned n = sl.num_spans(); n > 0; --n, ++span) {
-      rows.insert(rows.end(), {span->x, span->len});
-      rows.insert(rows.end(), span->covers, span->covers + (span->len > 0 ? span->len : 1));
-    }
+  void render(const Scanline& line) {
+    const std::vector<int> row = held(line);
+    rows.insert(rows.end(), row.begin(), row.end());
   }
 };
+
+// The rows AGG's rasteriser hands a renderer for a case, through AGG's packed scan line.
+std::vector<int> aggs_rows(tAggRasterizer& agg_own, const rCase& c, const agg::path_storage& path) {
+  set_up(agg_own, c);
+  agg::path_storage copy = path;
+  agg_own.add_path(copy);
+  agg::scanline_p8 line;
+  rHeldRows rows;
+  agg::render_scanlines(agg_own, line, rows);
+  return rows.rows;
+}
 
 TEST(CellStore, UprightBoxesApartSweepAsAggsRasteriser) {
   // Where cUprightBoxes takes a path (boxes apart, a box's border), its sweep hands a
@@ -555,69 +576,36 @@ TEST(CellStore, UprightBoxesApartSweepAsAggsRasteriser) {
   for (const rBoxCase& k : cases) {
     const rCase& c = k.sweep;
     SCOPED_TRACE(c.name);
-    set_up(agg_own, c);
     agg::path_storage path = c.path();
-    agg_own.add_path(path);
-    rRowLog expected;
-    agg::render_scanlines(agg_own, sl, expected);
-    ASSERT_GT(expected.rows.size(), 3u);
+    const std::vector<int> expected = aggs_rows(agg_own, c, path);
+    ASSERT_GT(expected.size(), 3u);
     set_up(region, c);
     ASSERT_EQ(boxes.Read(path, 0, region, c.evenOdd), k.boxes);
     if (!k.boxes) continue;
     EXPECT_EQ(boxes.min_x(), agg_own.min_x());
     EXPECT_EQ(boxes.max_x(), agg_own.max_x());
-    rRowLog swept;
+    rHeldRows swept;
     agg::render_scanlines(boxes, sl, swept);
-    EXPECT_EQ(swept.rows, expected.rows);
+    EXPECT_EQ(swept.rows, expected);
     // And into the pipeline's scan line, which keeps a row for the next as AGG's does.
-    rRowLog packed;
+    rHeldRows packed;
     agg::render_scanlines(boxes, packedLine, packed);
-    EXPECT_EQ(packed.rows, expected.rows);
+    EXPECT_EQ(packed.rows, expected);
   }
 }
 
 // ---- the packed scan line ----
-
-// What a scan line holds after a row of calls: y, then each span's x, length, the offset of
-// its covers from the row's first and the covers themselves.
-template <class Scanline>
-std::vector<int> held(const Scanline& line) {
-  std::vector<int> row{line.y(), int(line.num_spans())};
-  if (line.num_spans() == 0) return row;
-  const agg::int8u* const first = line.begin()->covers;
-  auto span = line.begin();
-  for (unsigned n = line.num_spans(); n > 0; --n, ++span) {
-    row.insert(row.end(), {span->x, span->len, int(span->covers - first)});
-    row.insert(row.end(), span->covers, span->covers + (span->len > 0 ? span->len : 1));
-  }
-  return row;
-}
-
-// Every row a renderer is handed, as held.
-struct rHeldRows {
-  std::vector<int> rows;
-  void prepare() {}
-  template <class Scanline>
-  void render(const Scanline& line) {
-    const std::vector<int> row = held(line);
-    rows.insert(rows.end(), row.begin(), row.end());
-  }
-};
 
 TEST(CellStore, SweepsAggsPackedRowsThroughItsCursor) {
   // The sweep writes a packed scan line's rows through its cursor: every row of every case,
   // summed in the store and through AGG's cells, as AGG's rasteriser into AGG's scan line.
   cCellRasterizer cells;
   tAggRasterizer agg_own;
-  agg::scanline_p8 aggLine;
   cPackedScanline line;
   for (const rCase& c : cases()) {
     SCOPED_TRACE(c.name);
-    set_up(agg_own, c);
     agg::path_storage path = c.path();
-    agg_own.add_path(path);
-    rHeldRows expected;
-    agg::render_scanlines(agg_own, aggLine, expected);
+    const std::vector<int> expected = aggs_rows(agg_own, c, path);
     for (const bool cellsOnly : {false, true}) {
       SCOPED_TRACE(cellsOnly ? "through AGG's cells" : "summed in the store");
       cells.cells_only(cellsOnly);
@@ -625,7 +613,7 @@ TEST(CellStore, SweepsAggsPackedRowsThroughItsCursor) {
       cells.add_path(path);
       rHeldRows swept;
       agg::render_scanlines(cells, line, swept);
-      EXPECT_EQ(swept.rows, expected.rows);
+      EXPECT_EQ(swept.rows, expected);
       EXPECT_EQ(cells.dense(), c.dense && !cellsOnly);
     }
     cells.cells_only(false);
