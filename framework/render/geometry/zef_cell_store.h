@@ -195,10 +195,16 @@ class cCellRasterizer {
   // registers only while no call takes its address.
   template <bool EvenOdd, bool Linear, class Line>
   [[gnu::always_inline]] void Row(Line& line) {
-    if (mRanged) {
-      RangedRow<EvenOdd, Linear>(line, mScanY);
-    } else if (mDense) {
-      DenseRow<EvenOdd, Linear>(line, mScanY);
+    if (mDense) {
+      // The store of the box sweeps all of a row's words, the store of the rows' ranges its
+      // band's: one loop inline serves both.
+      size_t first = 0, end = mWords;
+      if (mRanged) {
+        const rWords words = mRowWords[size_t(mScanY - mMinY)];
+        first = words.first;
+        end = words.end;
+      }
+      WordsRow<EvenOdd, Linear>(line, mScanY, first, end);
     } else {
       CellsRow<EvenOdd, Linear>(line, mScanY);
     }
@@ -222,19 +228,7 @@ class cCellRasterizer {
       ++row.next;
     }
   }
-  // The marked pixels of row y from the store, each emptied as it is read.
-  template <bool EvenOdd, bool Linear, class Scanline>
-  [[gnu::always_inline]] void DenseRow(Scanline& sl, int y) {
-    WordsRow<EvenOdd, Linear>(sl, y, 0, mWords);
-  }
-  // The marked pixels of row y from the store of the rows' ranges: its bits over its band's
-  // columns, each emptied as it is read.
-  template <bool EvenOdd, bool Linear, class Scanline>
-  void RangedRow(Scanline& sl, int y) {
-    const rWords words = mRowWords[size_t(y - mMinY)];
-    WordsRow<EvenOdd, Linear>(sl, y, words.first, words.end);
-  }
-  // The marked pixels of row y over its words [first, end).
+  // The marked pixels of row y over its words [first, end), each emptied as it is read.
   template <bool EvenOdd, bool Linear, class Scanline>
   [[gnu::always_inline]] void WordsRow(Scanline& sl, int y, size_t first, size_t end) {
     const rRowStart start = mRowStarts[size_t(y - mMinY)];
@@ -245,7 +239,9 @@ class cCellRasterizer {
       // their own, the row's sweep working out where a word's entries and x are only for
       // the words it reads.
       while (w < end && !bits[w]) ++w;
-      if (w >= end) break;
+      // Met exactly (w starts at or before it): with a test for passing it, clang's loop cost
+      // a quarter more a row.
+      if (w == end) break;
       uint64_t word = bits[w];
       bits[w] = 0;
       rEntry* const entries = start.entries + w * 64 * cnBandRows;
