@@ -571,7 +571,7 @@ inline bool whole_pixel_rectangle(rVertexSource& source, unsigned path_id, rRect
 // byte, so that only the very same input finds an answer.
 struct rKeptBorders {
   static constexpr int cnVertices = 12;  // a rectangle's path has six, two have ten
-  static constexpr int cnBoxes = 8;     // a border's outlines make four
+  static constexpr int cnBoxes = 8;      // a border's outlines make four
   static constexpr int cnKept = 32;
   struct rKey {
     double vertices[3 * cnVertices];  // command, x, y; zero past the path's end

@@ -1227,7 +1227,10 @@ TEST(RendererShapes, KeptBorderBoxesPaintAndRecordAsTheRasteriser) {
   const tFrame at_10 = box(10, 10, 70, 50);
   const tFrame small = box(30, 30, 40, 40);
   const tFrame many = [](cRendererSurface& rs, cHitTest& h) {
-    for (int i = 0; i < 40; ++i) rs.Rectangle(&h, 5 + (i % 8) * 14, 5 + (i / 8) * 16, 14 + (i % 8) * 14, 15 + (i / 8) * 16);
+    for (int i = 0; i < 40; ++i) {
+      const double x = 5 + (i % 8) * 14, y = 5 + (i / 8) * 16;
+      rs.Rectangle(&h, x, y, x + 9, y + 10);
+    }
   };
   const auto path_box = [](cRendererSurface& rs, cHitTest& h) {
     cPath path;
@@ -1327,7 +1330,8 @@ TEST(RendererShapes, KeptBorderBoxesPaintAndRecordAsTheRasteriser) {
       for (size_t f = 0; f < c.frames.size(); ++f) {
         SCOPED_TRACE(f);
         cHitTest kept_hit, afresh_hit, rasterised_hit;
-        for (auto [canvas, hit] : {std::pair{&kept, &kept_hit}, {&afresh, &afresh_hit}, {&rasterised, &rasterised_hit}}) {
+        for (auto [canvas, hit] :
+             {std::pair{&kept, &kept_hit}, {&afresh, &afresh_hit}, {&rasterised, &rasterised_hit}}) {
           canvas->rs.Clear(0xFFFFFFFFu);
           c.frames[f](canvas->rs, *hit);
         }
