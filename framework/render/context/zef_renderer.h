@@ -477,6 +477,10 @@ public:
   // along the axes (dashed or not) painted and recorded from its boxes' corners without
   // cells (on by default; tests compare the two).
   void PaintPixelBoxes(bool on) { mPixelBoxes = on; }
+  // Whether a border's outlines, read as boxes of pixels, are kept with the path, pen and
+  // mapping they were read from, for the same border drawn again (on by default; tests
+  // compare the two).
+  void KeepBorderBoxes(bool on) { mKeepBorderBoxes = on; }
   // Whether a shape whose fill records into a hit test before its border lays the mask out
   // for the border's reach at once, instead of growing it when the border records (on by
   // default; tests compare the two).
@@ -1021,6 +1025,7 @@ private:
   bool mShareHitSweeps = true;
   bool mLineEndsApart = true;
   bool mPixelBoxes = true;
+  bool mKeepBorderBoxes = true;
   bool mBorderHitsAhead = true;
   bool mWalkOnce = true;
   bool mKeepSweeps = true;

@@ -565,6 +565,46 @@ inline bool whole_pixel_rectangle(rVertexSource& source, unsigned path_id, rRect
   return true;
 }
 
+// Borders' outlines read as boxes of pixels (or found not to be), kept with what the stroker
+// read to make them: its path, its pen and the mapping after it. A frame that draws the same
+// border again takes the answer without running the stroker. Keys are compared byte for
+// byte, so that only the very same input finds an answer.
+struct rKeptBorders {
+  static constexpr int cnVertices = 12;  // a rectangle's path has six, two have ten
+  static constexpr int cnBoxes = 8;      // a border's outlines make four
+  static constexpr int cnKept = 32;
+  struct rKey {
+    double vertices[3 * cnVertices];  // command, x, y; zero past the path's end
+    double width, miterLimit, innerMiterLimit, scale, shorten;
+    rAffineMatrix shape, world;
+    int32_t count, join, cap, innerJoin, transforms, evenOdd;
+  };
+  struct rAnswer {
+    rKey key;
+    bool boxes;  // false: not boxes, left to the rasteriser
+    int32_t count;
+    int32_t box[cnBoxes][4];
+    rRectD bounds;
+  };
+
+  const rAnswer* Find(const rKey& key) const {
+    for (int i = 0; i < used; ++i) {
+      if (std::memcmp(&kept[i].key, &key, sizeof key) == 0) return &kept[i];
+    }
+    return nullptr;
+  }
+  // The slot for a new answer: the oldest once every one is taken.
+  rAnswer& Next() {
+    rAnswer& answer = kept[next];
+    next = (next + 1) % cnKept;
+    used = std::max(used, next == 0 ? cnKept : next);
+    return answer;
+  }
+
+  rAnswer kept[cnKept];
+  int used = 0, next = 0;
+};
+
 struct rRendererPipeline {
   explicit rRendererPipeline(const rGraphicsState& state);
   rRendererPipeline(const rRendererPipeline&) = delete;
@@ -641,6 +681,7 @@ struct rRendererPipeline {
   // A source's vertices as the walk for its box gave them, painted from without walking it
   // again (cRendererSurface::WalkSourcesOnce); emptied for reuse.
   std::vector<rMarkVertex> walked;
+  rKeptBorders keptBorders;
   tCurveConverter<agg::path_storage> clipCurves{none};  // the clip entries' paths
   tVertexSource<agg::path_storage> input{none};
   rPixelSnap snap;

@@ -42,6 +42,7 @@ class tVertexSource final : public rVertexSource {
 public:
   explicit tVertexSource(Source& source) : mSource(&source) {}
   void attach(Source& source) { mSource = &source; }
+  Source& source() const { return *mSource; }
   void rewind(unsigned path_id) override { mSource->rewind(path_id); }
   unsigned vertex(double* x, double* y) override { return mSource->vertex(x, y); }
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -352,6 +353,43 @@ bool sides_upright(const agg::path_storage& path, unsigned max, bool one_outline
     if (agg::is_vertex(command) && !agg::is_move_to(command) && !agg::is_line_to(command)) return false;
     if (agg::is_vertex(command)) last_x = x, last_y = y;
   }
+  return true;
+}
+
+// The key of a solid border's outlines: the stroker's input path (moves and lines only, read
+// straight from the path), its pen, and the shape's and world's matrices after it. False
+// where more than these make the outline: a dash, pixel snapping, the transformation list's
+// entries, curves, a longer path.
+bool border_key(const rRendererPipeline& p, const rGraphicsState& state, const rAffineMatrix& shape,
+                const rAffineMatrix& world, bool even_odd, rKeptBorders::rKey& key) {
+  if (state.lineStyle == LINE_DASHED || state.pixelSnapOn || state.transformations.Count() != 0) return false;
+  const agg::path_storage& path = p.input.source();
+  const unsigned total = path.total_vertices();
+  if (total > unsigned(rKeptBorders::cnVertices)) return false;
+  // Zeroed whole, padding included, as the keys are compared byte for byte.
+  std::memset(&key, 0, sizeof key);
+  for (unsigned i = 0; i < total; ++i) {
+    double x = 0, y = 0;
+    const unsigned command = path.vertex(i, &x, &y);
+    if (!agg::is_move_to(command) && !agg::is_line_to(command) && !agg::is_end_poly(command)) return false;
+    key.vertices[3 * i] = command;
+    key.vertices[3 * i + 1] = x;
+    key.vertices[3 * i + 2] = y;
+  }
+  const rRendererPipeline::tStroke& stroke = p.stroke;
+  key.width = stroke.width();
+  key.miterLimit = stroke.miter_limit();
+  key.innerMiterLimit = stroke.inner_miter_limit();
+  key.scale = stroke.approximation_scale();
+  key.shorten = stroke.shorten();
+  key.shape = shape;
+  key.world = world;
+  key.count = int32_t(total);
+  key.join = stroke.line_join();
+  key.cap = stroke.line_cap();
+  key.innerJoin = stroke.inner_join();
+  key.transforms = state.pipelineTransforms;
+  key.evenOdd = even_odd;
   return true;
 }
 
@@ -880,7 +918,33 @@ bool cRendererSurface::FindPixelBoxes(rVertexSource& source, bool is_fill, bool 
     }
     return true;
   }
-  return boxes.Find(source, 0, mState.PenFillRule() == FILL_EVENODD);
+  const bool even_odd = mState.PenFillRule() == FILL_EVENODD;
+  rKeptBorders::rKey key;
+  if (!mKeepBorderBoxes || &source != &StrokeSource() || !border_key(p, mState, mShapeMatrix, mWorld, even_odd, key)) {
+    return boxes.Find(source, 0, even_odd);
+  }
+  if (const rKeptBorders::rAnswer* kept = p.keptBorders.Find(key)) {
+    if (!kept->boxes) return false;
+    boxes.count = kept->count;
+    for (int i = 0; i < kept->count; ++i) {
+      const int32_t* b = kept->box[i];
+      boxes.boxes[i] = {b[0], b[1], b[2], b[3]};
+    }
+    boxes.bounds = kept->bounds;
+    return true;
+  }
+  const bool found = boxes.Find(source, 0, even_odd);
+  if (found && boxes.count > rKeptBorders::cnBoxes) return true;
+  rKeptBorders::rAnswer& answer = p.keptBorders.Next();
+  answer.key = key;
+  answer.boxes = found;
+  answer.count = found ? boxes.count : 0;
+  for (int i = 0; i < answer.count; ++i) {
+    const rPixelBoxes::rBox& b = boxes.boxes[i];
+    answer.box[i][0] = b.x1, answer.box[i][1] = b.y1, answer.box[i][2] = b.x2, answer.box[i][3] = b.y2;
+  }
+  answer.bounds = boxes.bounds;
+  return found;
 }
 
 void cRendererSurface::PaintBoxes(const rPixelBoxes& boxes, const rPaintColor& color) {

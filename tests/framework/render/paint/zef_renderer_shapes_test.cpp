@@ -1206,6 +1206,142 @@ TEST(RendererShapes, PixelBoxesPaintAndRecordAsTheRasteriser) {
   }
 }
 
+// A border's boxes kept from an earlier frame are taken only for the very same border: frame
+// after frame, borders drawn again, moved by pixels and fractions, with another pen or join,
+// under another world matrix, turned or moved by the transformation list (never kept), dashed,
+// snapped, under the pen's other fill rule (a small box's inner outline turned round at 30 and
+// 31), clipped,
+// one pixel, huge, far off, and more borders than are kept, paint and record as the
+// rasteriser's, and as the boxes read afresh.
+TEST(RendererShapes, KeptBorderBoxesPaintAndRecordAsTheRasteriser) {
+  using tFrame = std::function<void(cRendererSurface&, cHitTest&)>;
+  const auto box = [](double x1, double y1, double x2, double y2) -> tFrame {
+    return [=](cRendererSurface& rs, cHitTest& h) { rs.Rectangle(&h, x1, y1, x2, y2); };
+  };
+  const auto then = [](std::function<void(cRendererSurface&)> set, tFrame frame) -> tFrame {
+    return [=](cRendererSurface& rs, cHitTest& h) {
+      set(rs);
+      frame(rs, h);
+    };
+  };
+  const tFrame at_10 = box(10, 10, 70, 50);
+  const tFrame small = box(30, 30, 40, 40);
+  const tFrame many = [](cRendererSurface& rs, cHitTest& h) {
+    for (int i = 0; i < 40; ++i) {
+      const double x = 5 + (i % 8) * 14, y = 5 + (i / 8) * 16;
+      rs.Rectangle(&h, x, y, x + 9, y + 10);
+    }
+  };
+  const auto path_box = [](cRendererSurface& rs, cHitTest& h) {
+    cPath path;
+    path.MoveTo(10, 10);
+    path.LineTo(70, 10);
+    path.LineTo(70, 50);
+    path.LineTo(10, 50);
+    path.ClosePolygon();
+    rs.DrawPathNoOffset(&path, &h);
+  };
+  // Where the two borders cross, their outlines wind twice.
+  const tFrame crossing = [](cRendererSurface& rs, cHitTest& h) {
+    cPath path;
+    for (double at : {20.0, 40.0}) {
+      path.MoveTo(at, at - 10);
+      path.LineTo(at + 40, at - 10);
+      path.LineTo(at + 40, at + 30);
+      path.LineTo(at, at + 30);
+      path.ClosePolygon();
+    }
+    rs.DrawPathNoOffset(&path, &h);
+  };
+  const struct {
+    const char* name;
+    std::vector<tFrame> frames;
+  } cases[] = {
+      {"the same border again", {at_10, at_10, at_10}},
+      {"moved a pixel, then back", {at_10, box(11, 10, 71, 50), at_10}},
+      {"moved by fractions", {at_10, box(10.5, 10, 70.5, 50), box(10.25, 10.75, 70, 50), at_10}},
+      {"drawn backwards", {at_10, box(70, 50, 10, 10), at_10}},
+      {"a path of the same corners", {at_10, path_box, path_box, at_10}},
+      {"a wider pen, then a narrower one",
+       {at_10, then([](cRendererSurface& rs) { rs.SetLineWidth(6); }, at_10),
+        then([](cRendererSurface& rs) { rs.SetLineWidth(5); }, at_10), at_10}},
+      {"bevel joins, then mitred",
+       {at_10, then([](cRendererSurface& rs) { rs.SetLineJoin(JOIN_BEVEL); }, at_10),
+        then([](cRendererSurface& rs) { rs.SetLineJoin(JOIN_MITER); }, at_10)}},
+      {"the world scaled, then not",
+       {at_10, then([](cRendererSurface& rs) { rs.SetWorldMatrix({2, 0, 0, 2, 0, 0}, true); }, box(5, 5, 35, 25)),
+        then([](cRendererSurface& rs) { rs.SetWorldMatrix({1, 0, 0, 1, 0.5, 0}, true); }, at_10),
+        then([](cRendererSurface& rs) { rs.SetWorldMatrix({1, 0, 0, 1, 0, 0}, true); }, at_10)}},
+      {"turned, then not",
+       {at_10,
+        then(
+            [](cRendererSurface& rs) {
+              rs.Translate(60, 40);
+              rs.Rotate(90);
+            },
+            box(-30, -20, 30, 20)),
+        then([](cRendererSurface& rs) { rs.Rotate(7); }, box(-30, -20, 30, 20)),
+        then([](cRendererSurface& rs) { rs.ResetTransformations(true); }, at_10)}},
+      {"dashed, then solid",
+       {at_10, then([](cRendererSurface& rs) { rs.AddDash(6, 3); }, at_10),
+        then([](cRendererSurface& rs) { rs.ClearDashes(true); }, at_10)}},
+      {"snapped, then not",
+       {at_10, then([](cRendererSurface& rs) { rs.SetPixelSnap(0.5, 0.5); }, at_10),
+        then([](cRendererSurface& rs) { rs.SetPixelSnap(0, 0); }, at_10)}},
+      {"moved by the transformation list, then not",
+       {at_10, then([](cRendererSurface& rs) { rs.Translate(1, 0); }, at_10),
+        then([](cRendererSurface& rs) { rs.Translate(0.5, 0); }, at_10),
+        then([](cRendererSurface& rs) { rs.ResetTransformations(true); }, at_10)}},
+      {"the pen's rule even-odd, then non-zero",
+       {small, then([](cRendererSurface& rs) { rs.State().penReserved4 = FILL_EVENODD; }, small), small,
+        then([](cRendererSurface& rs) { rs.State().penReserved4 = FILL_NONZERO; }, small)}},
+      {"crossing borders, the pen's rule even-odd, then non-zero",
+       {crossing, then([](cRendererSurface& rs) { rs.State().penReserved4 = FILL_EVENODD; }, crossing), crossing,
+        then([](cRendererSurface& rs) { rs.State().penReserved4 = FILL_NONZERO; }, crossing)}},
+      {"clipped, then not",
+       {at_10,
+        then([](cRendererSurface& rs) { rs.ClipToRect(25, 15, 95, 45); },
+             [at_10](cRendererSurface& rs, cHitTest& h) {
+               at_10(rs, h);
+               rs.ResetClip(true);
+             }),
+        at_10}},
+      {"one pixel", {box(60, 40, 61, 41), box(60, 40, 61, 41)}},
+      {"huge and far off",
+       {box(-4000, -3000, 4000, 3000), box(3000000, 20, 3000090, 60), box(-4000, -3000, 4000, 3000),
+        box(3000000, 20, 3000090, 60)}},
+      {"more borders than are kept", {many, many, at_10, many}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (double width : {1.0, 2.0, 3.0, 4.0, 30.0, 31.0}) {
+      SCOPED_TRACE(width);
+      rCanvas kept(120, 90), afresh(120, 90), rasterised(120, 90);
+      const auto set = [&](rCanvas& canvas, bool keep, bool boxes) {
+        canvas.rs.KeepBorderBoxes(keep);
+        canvas.rs.PaintPixelBoxes(boxes);
+        canvas.rs.StoreFillColor(0x800000FFu);  // half-transparent red
+        canvas.rs.StoreLineColor(cnBlue);
+        canvas.rs.SetLineWidth(width);
+      };
+      set(kept, true, true);
+      set(afresh, false, true);
+      set(rasterised, false, false);
+      for (size_t f = 0; f < c.frames.size(); ++f) {
+        SCOPED_TRACE(f);
+        cHitTest kept_hit, afresh_hit, rasterised_hit;
+        for (auto [canvas, hit] :
+             {std::pair{&kept, &kept_hit}, {&afresh, &afresh_hit}, {&rasterised, &rasterised_hit}}) {
+          canvas->rs.Clear(0xFFFFFFFFu);
+          c.frames[f](canvas->rs, *hit);
+        }
+        expect_same_drawing(kept, kept_hit, rasterised, rasterised_hit);
+        expect_same_drawing(kept, kept_hit, afresh, afresh_hit);
+      }
+    }
+  }
+}
+
 // Straight lines along an axis, dashed or solid, are painted (and recorded, sharing the paint's
 // sweep) from their stroke's boxes without cells: the surface and the hit masks are byte for
 // byte the rasteriser's, for dashes on
