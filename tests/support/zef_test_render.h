@@ -66,14 +66,24 @@ inline rRectD rect_d(double x1, double y1, double x2, double y2) {
   return r;
 }
 
-// A closed rectangle from (x1, y1) to (x2, y2) added to a path of AGG's form.
+// A closed rectangle from (x1, y1) round to (x2, y2) added to a path of AGG's form or to the
+// renderer's own (cPath), through the path's own calls.
 template <class Path>
 void add_square(Path& path, double x1, double y1, double x2, double y2) {
-  path.move_to(x1, y1);
-  path.line_to(x2, y1);
-  path.line_to(x2, y2);
-  path.line_to(x1, y2);
-  path.close_polygon();
+  const double xs[4] = {x1, x2, x2, x1}, ys[4] = {y1, y1, y2, y2};
+  constexpr bool aggs = requires { path.move_to(0.0, 0.0); };
+  for (int i = 0; i < 4; ++i) {
+    if constexpr (aggs) {
+      i == 0 ? path.move_to(xs[i], ys[i]) : path.line_to(xs[i], ys[i]);
+    } else {
+      i == 0 ? path.MoveTo(xs[i], ys[i]) : path.LineTo(xs[i], ys[i]);
+    }
+  }
+  if constexpr (aggs) {
+    path.close_polygon();
+  } else {
+    path.ClosePolygon();
+  }
 }
 
 // A drawing context attached to a bitmap of its own, every pixel one colour (opaque white

@@ -24,6 +24,7 @@
 
 namespace {
 
+using zef_test::add_square;
 using zef_test::BitmapPtr;
 using zef_test::cnBlue;
 using zef_test::cnGreen;
@@ -473,11 +474,7 @@ TEST(RendererShapes, DrawPathAtPlacesTheBoxCorner) {
     SCOPED_TRACE(c.name);
     rCanvas canvas(100, 100);
     cPath path;
-    path.MoveTo(10, 10);
-    path.LineTo(30, 10);
-    path.LineTo(30, 20);
-    path.LineTo(10, 20);
-    path.ClosePolygon();
+    add_square(path, 10, 10, 30, 20);
     canvas.rs.StoreFillColor(cnRed);
     canvas.rs.NoPen();
     canvas.rs.DrawPathAt(&path, nullptr, c.x, c.y);
@@ -587,11 +584,7 @@ TEST(RendererShapes, HitRecording) {
     c.setup(rs, hit);
     cPath& path = rs.ScratchPath();
     path.Clear();
-    path.MoveTo(20, 20);
-    path.LineTo(80, 20);
-    path.LineTo(80, 80);
-    path.LineTo(20, 80);
-    path.ClosePolygon();
+    add_square(path, 20, 20, 80, 80);
     rs.SetCurrentPath(&path.Vertices(), 0, 0);
     rs.RenderShape(SHAPE_FILL_STROKE, &hit, c.paint, c.paint, nullptr);
     EXPECT_EQ(hit.HitAt(50, 50) != 0, c.centre);
@@ -1234,22 +1227,14 @@ TEST(RendererShapes, KeptBorderBoxesPaintAndRecordAsTheRasteriser) {
   };
   const auto path_box = [](cRendererSurface& rs, cHitTest& h) {
     cPath path;
-    path.MoveTo(10, 10);
-    path.LineTo(70, 10);
-    path.LineTo(70, 50);
-    path.LineTo(10, 50);
-    path.ClosePolygon();
+    add_square(path, 10, 10, 70, 50);
     rs.DrawPathNoOffset(&path, &h);
   };
   // Where the two borders cross, their outlines wind twice.
   const tFrame crossing = [](cRendererSurface& rs, cHitTest& h) {
     cPath path;
     for (double at : {20.0, 40.0}) {
-      path.MoveTo(at, at - 10);
-      path.LineTo(at + 40, at - 10);
-      path.LineTo(at + 40, at + 30);
-      path.LineTo(at, at + 30);
-      path.ClosePolygon();
+      add_square(path, at, at - 10, at + 40, at + 30);
     }
     rs.DrawPathNoOffset(&path, &h);
   };
