@@ -350,29 +350,15 @@ void cCellRasterizer::RenderDense() {
 void cCellRasterizer::Empty() {
   if (!mDense || !mRendered) return;
   const int from = mNavigated ? mMinY : std::max(mSweptTo, mMinY);
-  if (mRanged) {
-    for (int y = from; y <= mMaxY; ++y) {
-      const size_t row = size_t(y - mMinY);
-      const rRowStart start = mRowStarts[row];
-      for (size_t w = mRowWords[row].first; w < mRowWords[row].end; ++w) {
-        for (uint64_t word = start.bits[w]; word; word &= word - 1) {
-          start.entries[(w * 64 + size_t(std::countr_zero(word))) * cnBandRows] = {0, 0};
-        }
-        start.bits[w] = 0;
-      }
-    }
-    mRendered = false;
-    return;
-  }
   for (int y = from; y <= mMaxY; ++y) {
     const size_t row = size_t(y - mMinY);
-    uint64_t* bits = mBits.data() + row * mWords;
-    rEntry* entries = Band(row);
-    for (size_t w = 0; w < mWords; ++w) {
-      for (uint64_t word = bits[w]; word; word &= word - 1) {
-        entries[(w * 64 + size_t(std::countr_zero(word))) * cnBandRows] = {0, 0};
+    const rRowStart start = mRowStarts[row];
+    const rWords words = Words(row);
+    for (size_t w = words.first; w < words.end; ++w) {
+      for (uint64_t word = start.bits[w]; word; word &= word - 1) {
+        start.entries[(w * 64 + size_t(std::countr_zero(word))) * cnBandRows] = {0, 0};
       }
-      bits[w] = 0;
+      start.bits[w] = 0;
     }
   }
   mRendered = false;

@@ -198,13 +198,8 @@ class cCellRasterizer {
     if (mDense) {
       // The store of the box sweeps all of a row's words, the store of the rows' ranges its
       // band's: one loop inline serves both.
-      size_t first = 0, end = mWords;
-      if (mRanged) {
-        const rWords words = mRowWords[size_t(mScanY - mMinY)];
-        first = words.first;
-        end = words.end;
-      }
-      WordsRow<EvenOdd, Linear>(line, mScanY, first, end);
+      const rWords words = Words(size_t(mScanY - mMinY));
+      WordsRow<EvenOdd, Linear>(line, mScanY, words.first, words.end);
     } else {
       CellsRow<EvenOdd, Linear>(line, mScanY);
     }
@@ -318,6 +313,9 @@ class cCellRasterizer {
     uint32_t first, end;
   };
   std::vector<rWords> mRowWords;
+  // A row's bit words in either store: the band's in the store of the rows' ranges, all of
+  // them in the store of the box.
+  rWords Words(size_t row) const { return mRanged ? mRowWords[row] : rWords{0, uint32_t(mWords)}; }
   // A band's columns while they are laid out, [left, right] in the box, and the places of its
   // entries and its rows' bit words in the store.
   struct rColumns {
