@@ -5,9 +5,10 @@
 #include <memory>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
+#include "framework/core/zef_base_cpu.h"
 #include "framework/raster/zef_bitmaps.h"
 
 std::atomic<int32_t> gCaptureSerial{0};
@@ -204,11 +205,41 @@ int32_t alpha_row_sse2(const uint8_t* b, uint8_t* w, int32_t width) {
   }
   return x;
 }
+
+// alpha_row_sse2 eight pixels a step, where the processor has AVX2: at four pixels a step a
+// full HD pair took twice as long as reading both frames, at eight about a third longer.
+__attribute__((target("avx2"))) int32_t alpha_row_avx2(const uint8_t* b, uint8_t* w, int32_t width) {
+  const __m256i colours = _mm256_set1_epi32(0x00FFFFFF);
+  const __m256i low_two = _mm256_set1_epi32(0x0000FFFF);
+  const __m256i first = _mm256_set1_epi32(0xFF);
+  const __m256i zero = _mm256_setzero_si256();
+  const auto colours_agree = [&](__m256i x) __attribute__((target("avx2"))) {
+    return _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_xor_si256(x, _mm256_srli_epi32(x, 8)), low_two), zero);
+  };
+  int32_t x = 0;
+  for (; x + 8 <= width; x += 8) {
+    const __m256i bp = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + int64_t(x) * 4));
+    const __m256i wp = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + int64_t(x) * 4));
+    const __m256i differ = _mm256_xor_si256(bp, wp);
+    if (_mm256_testz_si256(differ, colours)) continue;
+    const __m256i same = _mm256_cmpeq_epi32(_mm256_and_si256(differ, colours), zero);
+    const __m256i up = _mm256_cmpeq_epi8(_mm256_max_epu8(wp, bp), wp);
+    const __m256i change =
+        _mm256_andnot_si256(same, _mm256_and_si256(colours_agree(_mm256_sub_epi8(wp, bp)), colours_agree(up)));
+    if (_mm256_testz_si256(change, change)) continue;
+    const __m256i alpha =
+        _mm256_slli_epi32(_mm256_xor_si256(_mm256_and_si256(_mm256_subs_epu8(wp, bp), first), first), 24);
+    const __m256i colour = _mm256_and_si256(_mm256_blendv_epi8(wp, bp, colours_agree(wp)), colours);
+    const __m256i made = _mm256_blendv_epi8(wp, _mm256_or_si256(colour, alpha), change);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(w + int64_t(x) * 4), made);
+  }
+  return x;
+}
 #endif
 
 }  // namespace
 
-cBitmap* alpha_from_backdrops(cBitmap*& black, cBitmap*& white) {
+cBitmap* alpha_from_backdrops(cBitmap*& black, cBitmap*& white, eAlphaPath path) {
   if (!black || !white || !black->Is32Bit() || !white->Is32Bit() || !black->Order() || !white->Order() ||
       black->Width() != white->Width() || black->Height() != white->Height())
     return nullptr;
@@ -217,7 +248,8 @@ cBitmap* alpha_from_backdrops(cBitmap*& black, cBitmap*& white) {
   const int32_t width = white->Width(), height = white->Height();
   const bool same_order = std::equal(bo, bo + 4, wo);
   const bool bgra = same_order && bo[0] == 2 && bo[1] == 1 && bo[2] == 0 && bo[3] == 3;
-  [[maybe_unused]] const bool alpha_last = same_order && wo[3] == 3;
+  [[maybe_unused]] const bool alpha_last = same_order && wo[3] == 3 && path != eAlphaPath::plain;
+  [[maybe_unused]] const bool wide = path == eAlphaPath::best && cpu_has_avx2();
   uint32_t colour_mask = 0;
   for (int i = 0; i < 3; ++i) colour_mask |= 0xFFu << (8 * wo[i]);
   const uint64_t pair_mask = uint64_t(colour_mask) << 32 | colour_mask;
@@ -226,8 +258,9 @@ cBitmap* alpha_from_backdrops(cBitmap*& black, cBitmap*& white) {
     uint8_t* w = white->ScanLine(y);
 #if defined(__SSE2__)
     if (alpha_last) {
-      for (int32_t x = alpha_row_sse2(b, w, width); x < width; ++x)
-        alpha_pixel(b + int64_t(x) * 4, wo, w + int64_t(x) * 4, wo);
+      int32_t x = wide ? alpha_row_avx2(b, w, width) : 0;
+      x += alpha_row_sse2(b + int64_t(x) * 4, w + int64_t(x) * 4, width - x);
+      for (; x < width; ++x) alpha_pixel(b + int64_t(x) * 4, wo, w + int64_t(x) * 4, wo);
       continue;
     }
 #endif

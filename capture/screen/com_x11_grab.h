@@ -56,12 +56,17 @@ bool monitor_rect_at(const rMonitorLayout& layout, int32_t x, int32_t y, rRectI&
 
 // ---- transparent windows ----
 
+// Which code the alpha pass runs: the widest the processor offers (AVX2, else SSE2, for the
+// formats with alpha in the fourth byte), SSE2 alone, or a pixel at a time; all give the
+// same bytes, and tests run each.
+enum class eAlphaPath : uint8_t { best, sse2, plain };
+
 // The white capture with alpha out of the two: where both read the same the pixel stays
 // opaque; where red, green and blue each rose by the same d over white, alpha becomes 255 - d,
 // and a grey pixel takes the black capture's colour; any other pixel stays as it is. Both
 // must be opened 32-bit bitmaps of one size, else null and both stay the caller's. On
 // success the white capture is the result and the caller's reference to it is cleared.
-cBitmap* alpha_from_backdrops(cBitmap*& black, cBitmap*& white);
+cBitmap* alpha_from_backdrops(cBitmap*& black, cBitmap*& white, eAlphaPath path = eAlphaPath::best);
 // Crops away the rows and columns of alpha 0 around the picture, in place; a bitmap that is
 // transparent throughout, not opened or not 32-bit is left as it is. A crop that fails
 // frees the bitmap and clears the reference.

@@ -147,20 +147,81 @@ TEST(CaptureGdi, AlphaFromBackdropsAlikeInEveryOrderAndWidth) {
     const uint32_t alpha = uint32_t(std::clamp(255 - dr, 0, 255)) << 24;
     return alpha | (((rw == gw && gw == bw) ? black : white) & 0xFFFFFF);
   };
-  for (const int32_t selector : {bmf_32BGRA, bmf_32RGBA, bmf_32ARGB}) {
-    for (const int32_t width : {1, 4, 7, 37}) {
-      cBitmap* black = zef_test::bitmap_of(width, 6, selector, black_of).release();
-      cBitmap* white = zef_test::bitmap_of(width, 6, selector, white_of).release();
-      tGdiBitmap result(alpha_from_backdrops(black, white));
-      ASSERT_TRUE(result);
-      for (int32_t y = 0; y < 6; ++y) {
-        for (int32_t x = 0; x < width; ++x) {
-          const uint32_t want = expected(black_of(x, y), white_of(x, y));
-          const uint32_t got = uint32_t(result->GetAlpha(x, y)) << 24 | (result->GetPixel(x, y) & 0xFFFFFF);
-          ASSERT_EQ(got, want) << "selector " << selector << ", width " << width << ", pixel " << x << "," << y;
+  for (const eAlphaPath path : {eAlphaPath::best, eAlphaPath::sse2, eAlphaPath::plain}) {
+    for (const int32_t selector : {bmf_32BGRA, bmf_32RGBA, bmf_32ARGB}) {
+      for (const int32_t width : {1, 4, 7, 37}) {
+        cBitmap* black = zef_test::bitmap_of(width, 6, selector, black_of).release();
+        cBitmap* white = zef_test::bitmap_of(width, 6, selector, white_of).release();
+        tGdiBitmap result(alpha_from_backdrops(black, white, path));
+        ASSERT_TRUE(result);
+        for (int32_t y = 0; y < 6; ++y) {
+          for (int32_t x = 0; x < width; ++x) {
+            const uint32_t want = expected(black_of(x, y), white_of(x, y));
+            const uint32_t got = uint32_t(result->GetAlpha(x, y)) << 24 | (result->GetPixel(x, y) & 0xFFFFFF);
+            ASSERT_EQ(got, want) << "path " << int(path) << ", selector " << selector << ", width " << width
+                                 << ", pixel " << x << "," << y;
+          }
         }
+        black->Release();
       }
-      black->Release();
+    }
+  }
+}
+
+// The vector paths against the pixel-at-a-time one, byte for byte (alpha included): widths
+// around each step and tail (eight, four and one pixels), one long row, the orders with alpha
+// last (the vector paths) and first, and pairs of every kind, alone and in runs that fill
+// whole steps (which the paths skip or take whole).
+TEST(CaptureGdi, AlphaFromBackdropsPathsGiveTheSameBytes) {
+  const auto hash = [](int32_t x, int32_t y) {
+    uint32_t h = uint32_t(x) * 0x9E3779B1u ^ uint32_t(y) * 0x85EBCA77u;
+    h ^= h >> 15;
+    h *= 0x2C1B3C6Du;
+    return h ^ (h >> 12);
+  };
+  // The pair (black, white) of a kind, 0xAARRGGBB, varied by h.
+  const auto pair_of = [&hash](uint32_t kind, uint32_t h) -> std::pair<uint32_t, uint32_t> {
+    const uint32_t opaque = 0xFF000000u, alpha = (h >> 24) << 24, colour = h & 0xFFFFFF;
+    const uint32_t low = colour & 0x7F7F7F, high = colour | 0x808080, grey = (h >> 8 & 0x7F) * 0x010101u;
+    const uint32_t rise = (1 + (h >> 24) % 127) * 0x010101u;
+    const uint32_t odd = 8 * (h % 3);  // the channel unlike the other two
+    switch (kind) {
+      case 0: return {opaque | colour, alpha | colour};                 // the same colours, another alpha
+      case 1: return {alpha | low, opaque | (low + rise)};              // a rise
+      case 2: return {opaque | grey, alpha | (grey + rise)};            // a grey rise
+      case 3: return {alpha | high, opaque | (high - rise)};            // a fall
+      case 4: return {opaque, 0xFFFFFFFFu};                             // black and white
+      case 5: return {alpha | 100u << odd, opaque | (0xC8C8C8u & ~(0xFFu << odd)) | 44u << odd};  // 200, -56
+      case 6: return {alpha | colour, alpha | (colour ^ 1u << (odd + h % 8))};  // one channel differs
+      default: return {h, hash(int32_t(h), 7)};                        // anything
+    }
+  };
+  constexpr uint32_t cnKinds = 8;
+  // Row y holds runs of runs[y] pixels of one kind.
+  constexpr int32_t runs[] = {1, 3, 8, 16};
+  constexpr int32_t cnRows = std::size(runs);
+  const auto pixel = [&](int32_t x, int32_t y, bool white) {
+    const auto [b, w] = pair_of(uint32_t(x / runs[y] + y) % cnKinds, hash(x, y));
+    return white ? w : b;
+  };
+  for (const int32_t selector : {bmf_32BGRA, bmf_32RGBA, bmf_32ARGB}) {
+    for (const int32_t width : {1, 2, 3, 4, 5, 7, 8, 9, 12, 13, 15, 16, 17, 24, 31, 33, 67, 1921}) {
+      zef_test::BitmapPtr black = zef_test::bitmap_of(width, cnRows, selector, [&](int32_t x, int32_t y) {
+        return pixel(x, y, false);
+      });
+      zef_test::BitmapPtr white = zef_test::bitmap_of(width, cnRows, selector, [&](int32_t x, int32_t y) {
+        return pixel(x, y, true);
+      });
+      const auto pass = [&](eAlphaPath path) {
+        cBitmap* black_capture = black.get();
+        cBitmap* copy = white->Clone(width, cnRows, bm_auto, 0, 0, 0, 0);
+        return tGdiBitmap(alpha_from_backdrops(black_capture, copy, path));
+      };
+      const tGdiBitmap plain = pass(eAlphaPath::plain);
+      for (const eAlphaPath path : {eAlphaPath::best, eAlphaPath::sse2}) {
+        EXPECT_TRUE(zef_test::same_pixels(plain.get(), pass(path).get()))
+            << "path " << int(path) << ", selector " << selector << ", width " << width;
+      }
     }
   }
 }
