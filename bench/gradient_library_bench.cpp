@@ -28,7 +28,7 @@
 #include "elements/model/com_gradient.h"
 #include "framework/raster/zef_bitmaps.h"
 #include "framework/render/context/zef_renderer.h"
-#include "framework/render/context/zef_surface.h"
+#include "framework/render/context/zef_renderer_attached.h"
 #include "framework/vector/zef_xml_bounded.h"
 #include "framework/zef_base_startup.h"
 #include "tools/browser/com_thumb_browser.h"
@@ -73,12 +73,9 @@ void BM_library_listing(benchmark::State& state) {
     browser.AddView(mask, "", THUMB_KIND_PAINTED, gradient_thumb_paint);
     browser.Reload();
     for (int32_t i = 1; i <= browser.Items().Count(); ++i) {
-      cSurfaceBitmap surface;
-      cRendererSurface rs;
-      surface.Bind(&bitmap, true);
-      rs.Attach(&surface);
-      benchmark::DoNotOptimize(gradient_thumb_paint(browser.Items().Item(i)->file_name, rs, cnThumb));
-      rs.Detach();
+      // On the thread's kept renderer, as the browser's scene paints them.
+      const cThreadRenderer painting(&bitmap);
+      benchmark::DoNotOptimize(gradient_thumb_paint(browser.Items().Item(i)->file_name, painting.Rs(), cnThumb));
     }
   }
   state.SetItemsProcessed(state.iterations() * cnItems);

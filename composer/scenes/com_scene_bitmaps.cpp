@@ -1,8 +1,6 @@
 #include "composer/scenes/com_scene_bitmaps.h"
 
 #include "capture/screen/com_x11_grab.h"
-#include "framework/render/context/zef_renderer.h"
-#include "framework/render/context/zef_surface.h"
 
 // One counter for every bitmap the program stamps, so that a serial never repeats.
 int32_t next_bitmap_serial() { return gCaptureSerial.fetch_add(1) + 1; }
@@ -24,12 +22,4 @@ std::unique_ptr<cBitmap, rBitmapRelease> scene_bitmap(int32_t width, int32_t hei
   if (!allocated || !made->IsOpened()) return nullptr;
   made->SetSerial(next_bitmap_serial());
   return made;
-}
-
-cAttached::cAttached(cSurfaceBitmap& surface, cRendererSurface& rs, cBitmap* bitmap) : mRs(rs) {
-  mOn = bitmap && bitmap->IsOpened() && surface.Bind(bitmap, true) && rs.Attach(&surface);
-}
-
-cAttached::~cAttached() {
-  if (mOn) mRs.Detach();
 }

@@ -1,5 +1,5 @@
 // What every bitmap the composition scenes make shares: a size limit and a serial; and the
-// renderer attached to such a bitmap for one scope.
+// renderer attached to such a bitmap for one scope (cAttached, zef_renderer_attached.h).
 //
 //   tCapBitmap picture = scene_bitmap(width, height);   // cleared, stamped; null: none
 //   cAttached drawing(surface, rs, picture.get());
@@ -10,9 +10,7 @@
 #include <memory>
 
 #include "framework/raster/zef_bitmaps.h"
-
-class cRendererSurface;
-class cSurfaceBitmap;
+#include "framework/render/context/zef_renderer_attached.h"
 
 // A bitmap sized from the composition above this many pixels counts as an allocation
 // failure: nothing is drawn.
@@ -31,17 +29,3 @@ enum class eScenePixels { background, transparent, unfilled };
 // A new 32-bit bitmap with the next serial, or null when it cannot be had.
 std::unique_ptr<cBitmap, rBitmapRelease> scene_bitmap(int32_t width, int32_t height,
                                                       eScenePixels pixels = eScenePixels::background);
-
-// Keeps a renderer attached to a bitmap only for a scope, also when the drawing raises.
-class cAttached {
-public:
-  cAttached(cSurfaceBitmap& surface, cRendererSurface& rs, cBitmap* bitmap);
-  ~cAttached();
-  cAttached(const cAttached&) = delete;
-  cAttached& operator=(const cAttached&) = delete;
-  explicit operator bool() const { return mOn; }
-
-private:
-  cRendererSurface& mRs;
-  bool mOn = false;
-};

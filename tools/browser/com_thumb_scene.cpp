@@ -8,7 +8,7 @@
 #include "controls/scenes/qln_bitmap.h"
 #include "controls/scenes/qln_commons_ui.h"
 #include "framework/render/context/zef_renderer.h"
-#include "framework/render/context/zef_surface.h"
+#include "framework/render/context/zef_renderer_attached.h"
 #include "framework/render/text/zef_font.h"
 #include "tools/browser/com_thumb_browser.h"
 #include "tools/browser/com_thumb_header.h"
@@ -24,11 +24,11 @@ cBitmap* painted_thumbnail(const rThumbItem& item) {
   if (!item.view || !item.view->painter) return nullptr;
   tThumbBitmap bitmap(new cBitmap(cnPaintedThumbSide, cnPaintedThumbSide, bmf_32BGRA));
   if (!bitmap->Allocate(cnPaintedThumbSide, cnPaintedThumbSide)) return nullptr;
-  cSurfaceBitmap surface;
-  cRendererSurface rs;
-  if (!surface.Bind(bitmap.get(), true) || !rs.Attach(&surface)) return nullptr;
-  const bool drawn = item.view->painter(item.file_name, rs, cnPaintedThumbSide);
-  rs.Detach();
+  bool drawn = false;
+  {
+    const cThreadRenderer painting(bitmap.get());
+    drawn = painting && item.view->painter(item.file_name, painting.Rs(), cnPaintedThumbSide);
+  }
   return drawn ? bitmap.release() : nullptr;
 }
 
@@ -65,14 +65,16 @@ void draw_grid(cRendererSurface& rs, cThumbBrowser& browser, int32_t height, cFo
       tThumbBitmap& cell = item.cells[look];
       if (!cell) {
         tThumbBitmap made(new cBitmap(g.cell_width, g.cell_height, bmf_32BGRA));
-        cSurfaceBitmap surface;
-        cRendererSurface cell_rs;
-        if (made->Allocate(g.cell_width, g.cell_height) && surface.Bind(made.get(), true) && cell_rs.Attach(&surface)) {
-          cell_rs.Clear(cnThumbBackground);
-          draw_cell(cell_rs, g, item, look, font, 0, 0);
-          cell_rs.Detach();
-          cell = std::move(made);
+        bool drawn = false;
+        if (made->Allocate(g.cell_width, g.cell_height)) {
+          const cThreadRenderer painting(made.get());
+          if (painting) {
+            painting.Rs().Clear(cnThumbBackground);
+            draw_cell(painting.Rs(), g, item, look, font, 0, 0);
+            drawn = true;
+          }
         }
+        if (drawn) cell = std::move(made);
       }
       if (cell)
         rs.BlitBitmap(cell.get(), g.margin_left + x, top, g.cell_width, g.cell_height, false);

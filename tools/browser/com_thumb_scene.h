@@ -8,7 +8,8 @@
 //
 // Threads: TThumbScene renders on its own thread; thumb_draw takes the browser lock for the
 // grid, so the UI thread's changes of current item, marks and scroll offset land between
-// frames.
+// frames. Thumbnails and cells are painted on the renderer the drawing thread keeps
+// (cThreadRenderer), not on a fresh one each.
 #pragma once
 
 #include <cstdint>

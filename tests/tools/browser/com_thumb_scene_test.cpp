@@ -9,13 +9,18 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "elements/model/com_gradient.h"
+#include "framework/render/context/zef_gradient.h"
 #include "framework/render/context/zef_renderer.h"
+#include "framework/render/context/zef_renderer_attached.h"
 #include "support/zef_test.h"
 #include "support/zef_test_image.h"
 #include "support/zef_test_render.h"
 #include "tests/tools/browser/com_test_thumbs.h"
 #include "tools/browser/com_thumb_browser.h"
+#include "tools/gradients/com_gradient_files.h"
 
 namespace {
 
@@ -242,6 +247,64 @@ TEST(ThumbSceneFiles, PaintedItemsUseTheViewsPainter) {
   plain.Reload();
   thumb_draw(canvas.rs, plain, 300, 200, fonts);
   EXPECT_EQ(plain.FirstItem()->thumbnail, nullptr);
+}
+
+// Painted thumbnails and cells go on the drawing thread's kept renderer; drawn while that is
+// held elsewhere, each gets a fresh one. Both listings must give the same bytes: at two
+// thumbnail sizes in turn, with documents that give no picture among the others.
+TEST(ThumbSceneFiles, KeptRendererPaintsAsFreshOnes) {
+  zef_test::TempDir dir;
+  const uint32_t colours[] = {0xFFFF0000u, 0x8000FF00u, 0xFF0000FFu, 0xFFFFFF00u};
+  for (int32_t i = 0; i < 7; ++i) {
+    auto g = rGradient::Create();
+    g->kind = i % 3 == 2 ? GRADIENT_CONTOUR : i % 3 == 1 ? GRADIENT_RADIAL : GRADIENT_LINEAR_X;
+    g->c1 = colours[i % 4];
+    g->c2 = colours[(i + 1) % 4];
+    ASSERT_TRUE(gradient_document_write(dir / ("g" + std::to_string(i) + ".Gradient"), g.get()));
+  }
+  rThumbFonts fonts;
+  auto listing = [&](cThumbBrowser& browser) {
+    browser.AddView(dir / "*.Gradient", "", THUMB_KIND_PAINTED, gradient_thumb_paint);
+    browser.SetSize(400, 300);
+    browser.Reload();
+    browser.SetCurrent(browser.Items().Item(2));
+    browser.Items().Item(3)->selected = true;
+  };
+  cThumbBrowser kept, fresh;
+  listing(kept);
+  listing(fresh);
+  ASSERT_EQ(kept.Items().Count(), 7);
+  auto bytes_of = [](const cBitmap& bitmap) {
+    std::vector<uint8_t> bytes;
+    for (int32_t y = 0; y < bitmap.Height(); ++y)
+      bytes.insert(bytes.end(), bitmap.Data() + int64_t(y) * bitmap.Stride(),
+                   bitmap.Data() + int64_t(y) * bitmap.Stride() + int64_t(bitmap.Width()) * 4);
+    return bytes;
+  };
+  for (int32_t size : {110, 64}) {
+    SCOPED_TRACE(size);
+    kept.SetThumbSize(size);
+    fresh.SetThumbSize(size);
+    rCanvas kept_canvas(400, 300), fresh_canvas(400, 300);
+    thumb_draw(kept_canvas.rs, kept, 400, 300, fonts);
+    {
+      cBitmap elsewhere(8, 8, bmf_32BGRA);
+      ASSERT_TRUE(elsewhere.Allocate(8, 8));
+      const cThreadRenderer held(&elsewhere);
+      thumb_draw(fresh_canvas.rs, fresh, 400, 300, fonts);
+    }
+    EXPECT_TRUE(kept_canvas.Pixels() == fresh_canvas.Pixels());
+    int32_t pictures = 0;
+    for (int32_t i = 1; i <= 7; ++i) {
+      const cBitmap* a = kept.Items().Item(i)->thumbnail.get();
+      const cBitmap* b = fresh.Items().Item(i)->thumbnail.get();
+      ASSERT_EQ(a == nullptr, b == nullptr) << i;
+      if (!a) continue;
+      ++pictures;
+      EXPECT_TRUE(bytes_of(*a) == bytes_of(*b)) << i;
+    }
+    EXPECT_EQ(pictures, 5);
+  }
 }
 
 TEST(ThumbSceneFiles, TenThousandFilesLoadOnlyWhatShowsOnce) {

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "framework/raster/zef_bitmaps.h"
 #include "framework/render/context/zef_gradient.h"
 #include "framework/render/context/zef_renderer.h"
+#include "framework/render/context/zef_renderer_attached.h"
 #include "framework/render/context/zef_surface.h"
 #include "support/zef_test.h"
 #include "tests/tools/browser/com_test_thumbs.h"
@@ -260,6 +263,74 @@ TEST(GradientLibrary, ThumbnailsAndTheNeighbourOfADeletedItem) {
   EXPECT_EQ(gradient_library_neighbour(browser), "");
   com_test::fill_browser(browser, 1, 400, 300);
   EXPECT_EQ(gradient_library_neighbour(browser), "");
+}
+
+// A listing's thumbnails are painted one after another on the thread's kept renderer: each
+// equals the same document painted on a fresh renderer, byte for byte, whatever came before
+// it (a larger or smaller one, a document that gave no picture, one with a distortion).
+TEST(GradientLibrary, ThumbnailsOnTheKeptRendererEqualFreshOnes) {
+  zef_test::TempDir dir;
+  struct rDocument {
+    const char* name;
+    std::function<void(rGradient&)> set;
+  };
+  const rDocument documents[] = {
+      {"linear", [](rGradient& g) { g.c1 = 0xFFFF0000u, g.c2 = 0xFF0000FFu; }},
+      {"radial with a stop, half alpha",
+       [](rGradient& g) {
+         g.kind = GRADIENT_RADIAL, g.alpha = 128, g.c1 = 0xFF00FF00u;
+         g.stops = std::make_unique<cColorEntries>();
+         g.stops->AddStop(0.3, 0xFF808080u);
+       }},
+      {"conic, turned and waved",
+       [](rGradient& g) { g.kind = GRADIENT_CONIC, g.rang = 30, g.duse = 1, g.c2 = 0x40FF8000u; }},
+      {"contour", [](rGradient& g) { g.kind = GRADIENT_CONTOUR; }},
+  };
+  for (const rDocument& document : documents) {
+    auto g = rGradient::Create();
+    document.set(*g);
+    ASSERT_TRUE(gradient_document_write(dir / (std::string(document.name) + ".Gradient"), g.get())) << document.name;
+  }
+  auto bytes_of = [](const cBitmap& bitmap) {
+    std::vector<uint8_t> bytes;
+    for (int32_t y = 0; y < bitmap.Height(); ++y)
+      bytes.insert(bytes.end(), bitmap.Data() + int64_t(y) * bitmap.Stride(),
+                   bitmap.Data() + int64_t(y) * bitmap.Stride() + int64_t(bitmap.Width()) * 4);
+    return bytes;
+  };
+  // The picture and whether the painter drew, on a fresh renderer or the kept one.
+  auto paint = [&](const std::string& file, int32_t size, bool kept, bool& drawn) {
+    cBitmap bitmap(size, size, bmf_32BGRA);
+    EXPECT_TRUE(bitmap.Allocate(size, size));
+    if (kept) {
+      const cThreadRenderer painting(&bitmap);
+      drawn = painting && gradient_thumb_paint(file, painting.Rs(), size);
+    } else {
+      cSurfaceBitmap surface;
+      cRendererSurface rs;
+      const cAttached drawing(surface, rs, &bitmap);
+      drawn = drawing && gradient_thumb_paint(file, rs, size);
+    }
+    return bytes_of(bitmap);
+  };
+  struct rThumb {
+    const char* document;
+    int32_t size;
+  };
+  const rThumb listing[] = {
+      {"linear", 160},  {"radial with a stop, half alpha", 16}, {"missing", 160},
+      {"linear", 64},   {"conic, turned and waved", 160},      {"contour", 110},
+      {"radial with a stop, half alpha", 1}, {"conic, turned and waved", 40}, {"linear", 160},
+  };
+  for (const rThumb& thumb : listing) {
+    SCOPED_TRACE(std::string(thumb.document) + " at " + std::to_string(thumb.size));
+    const std::string file = dir / (std::string(thumb.document) + ".Gradient");
+    bool fresh_drawn = false, kept_drawn = false;
+    const std::vector<uint8_t> fresh = paint(file, thumb.size, false, fresh_drawn);
+    const std::vector<uint8_t> kept = paint(file, thumb.size, true, kept_drawn);
+    EXPECT_EQ(kept_drawn, fresh_drawn);
+    EXPECT_TRUE(kept == fresh);
+  }
 }
 
 }  // namespace
