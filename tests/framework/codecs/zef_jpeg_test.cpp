@@ -438,10 +438,13 @@ TEST(Jpeg, CancelStopsTheCodecWith297) {
 
 // A decode stopped or failed part way leaves each row either as the whole decode gives it or
 // as the background (black), the undecoded ones below the decoded: never the memory the
-// bitmap came in, however it was used before.
+// bitmap came in, however it was used before. A file whose data ends early is read to its
+// end: the decoder itself gives the rows past its data, the grey of blocks without data.
 TEST(Jpeg, RowsADecodeDidNotReachAreTheBackground) {
   auto large = image_of(256, 256, bmf_24BGR, noisy);
   const Bytes file = save(*large, 95);
+  const size_t scan = find_marker(file, 0xDA);
+  ASSERT_NE(scan, std::string::npos);
   cImageJPEG whole;
   ASSERT_TRUE(open_bytes(whole, file));
   cBitmap& full = *whole.Bitmap(0);
@@ -449,14 +452,19 @@ TEST(Jpeg, RowsADecodeDidNotReachAreTheBackground) {
 
   struct Case {
     const char* name;
-    double stop_at;  // the first percentage the progress answers with false
-    bool raise;      // the progress raises an error instead
-    bool some_rows;  // rows decoded before the stop
+    double stop_at;   // the first percentage the progress answers with false
+    bool raise;       // the progress raises an error instead
+    size_t cut;       // the file cut to this many bytes; 0: the whole file
+    bool some_rows;   // rows decoded before the stop
+    uint8_t rest;     // the level of the rows below the decoded ones
+    int32_t between;  // rows between the two that are neither: where the data ends
   };
   const Case cases[] = {
-      {"stopped before the first row", 0.0, false, false},
-      {"stopped half way", 50.0, false, true},
-      {"an error raised a third of the way", 30.0, true, true},
+      {"stopped before the first row", 0.0, false, 0, false, 0, 0},
+      {"stopped half way", 50.0, false, 0, true, 0, 0},
+      {"an error raised a third of the way", 30.0, true, 0, true, 0, 0},
+      // The MCU row the data ends in, and a row on either side that its colour blends into.
+      {"cut half way through its data", 101.0, false, scan + (file.size() - scan) / 2, true, 128, 16 + 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -471,22 +479,28 @@ TEST(Jpeg, RowsADecodeDidNotReachAreTheBackground) {
       if (c.raise && percent >= c.stop_at) raise_error(errCallbackCall, "{callback}");
       return percent < c.stop_at;
     });
-    EXPECT_FALSE(open_bytes(reader, file));
+    const Bytes input = c.cut > 0 ? Bytes(file.begin(), file.begin() + long(c.cut)) : file;
+    EXPECT_EQ(open_bytes(reader, input), c.cut > 0) << last_message(reader);
     ASSERT_TRUE(reader.IsOpened());
     cBitmap& part = *reader.Bitmap(0);
-    const std::vector<uint8_t> black(row_bytes, 0);
-    int32_t decoded = 0;
+    const std::vector<uint8_t> rest(row_bytes, c.rest);
+    int32_t decoded = 0, between = 0, below = 0;
     for (int32_t y = 0; y < part.Height(); ++y) {
       const bool as_whole = std::memcmp(part.ScanLine(y), full.ScanLine(y), row_bytes) == 0;
-      const bool background = std::memcmp(part.ScanLine(y), black.data(), row_bytes) == 0;
-      ASSERT_TRUE(as_whole || background) << "row " << y;
-      if (as_whole && !background) {
+      const bool as_rest = std::memcmp(part.ScanLine(y), rest.data(), row_bytes) == 0;
+      if (as_whole && !as_rest) {
         ASSERT_EQ(decoded, y) << "a decoded row below an undecoded one";
         decoded = y + 1;
+      } else if (as_rest) {
+        ++below;
+      } else {
+        ASSERT_EQ(below, 0) << "row " << y << " is neither the decode's nor the rest's";
+        ++between;
       }
     }
+    EXPECT_LE(between, c.between);
     EXPECT_EQ(decoded > 0, c.some_rows);
-    EXPECT_LT(decoded, part.Height());
+    EXPECT_GT(below, 0);
   }
 }
 
