@@ -56,7 +56,6 @@ tJPEGWrite jpeg_flow_write(cFlow* flow) {
 
 namespace {
 
-constexpr int32_t cnBufferSize = 4096;
 // The library decodes an MCU by its fast Huffman path only while the buffer holds 512 bytes
 // for each of its blocks (six for 4:2:0): with 4 KiB refills three quarters of the data took
 // the slow path.
@@ -262,22 +261,22 @@ void put_bytes(j_compress_ptr cinfo, size_t count) {
 void init_destination(j_compress_ptr cinfo) {
   auto* destination = reinterpret_cast<cJPEGWriter::rDestination*>(cinfo->dest);
   destination->buffer = static_cast<JOCTET*>(
-      (*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE, cnBufferSize));
+      (*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE, cJPEGWriter::cnBlockSize));
   destination->pub.next_output_byte = destination->buffer;
-  destination->pub.free_in_buffer = cnBufferSize;
+  destination->pub.free_in_buffer = cJPEGWriter::cnBlockSize;
 }
 
 boolean empty_output_buffer(j_compress_ptr cinfo) {
   auto* destination = reinterpret_cast<cJPEGWriter::rDestination*>(cinfo->dest);
-  put_bytes(cinfo, cnBufferSize);
+  put_bytes(cinfo, cJPEGWriter::cnBlockSize);
   destination->pub.next_output_byte = destination->buffer;
-  destination->pub.free_in_buffer = cnBufferSize;
+  destination->pub.free_in_buffer = cJPEGWriter::cnBlockSize;
   return TRUE;
 }
 
 void term_destination(j_compress_ptr cinfo) {
   auto* destination = reinterpret_cast<cJPEGWriter::rDestination*>(cinfo->dest);
-  const size_t used = cnBufferSize - destination->pub.free_in_buffer;
+  const size_t used = cJPEGWriter::cnBlockSize - destination->pub.free_in_buffer;
   if (used > 0) put_bytes(cinfo, used);
 }
 

@@ -123,6 +123,11 @@ public:
   // subsampling, standard Huffman tables, a JFIF marker. before_row may be null.
   void Encode(const cBitmap& bitmap, int32_t quality, const tJPEGRowHook& before_row);
 
+  // The write function is given the stream in blocks of this size, the last one shorter,
+  // so that a stop or failure midway leaves only whole blocks written. Into a file each
+  // block is a call to the system: at 4 KiB those calls took a tenth of a save.
+  static constexpr int32_t cnBlockSize = 65536;
+
   struct rDestination;  // the library's destination manager, defined in the .cpp
 
 private:

@@ -270,9 +270,13 @@ bool cMemoryFlow::OpenAs(eOpen how) {
     if (mInitialSize > 0) {
       auto* chunk = static_cast<rMemoryChunk*>(chunks->Append(1));
       if (!chunk) raise_error(errNEnoughMem, "{mChunks.Append=NIL}");
-      if (!chunks->NewBlock(*chunk, mInitialSize)) raise_error(errNEnoughMem, "{mem_alloc}");
+      // The initial data is copied over the whole block, so only a block without it is cleared.
+      const bool copied = mInitialData && how != eOpen::Rewrite;
+      if (!chunks->NewBlock(*chunk, mInitialSize, copied ? mInitialSize : 0)) {
+        raise_error(errNEnoughMem, "{mem_alloc}");
+      }
       chunk->allocated = chunk->used = static_cast<int32_t>(mInitialSize);
-      if (mInitialData && how != eOpen::Rewrite) {
+      if (copied) {
         std::memcpy(chunk->data, mInitialData, static_cast<size_t>(mInitialSize));
         moved = mInitialSize;
       }

@@ -116,45 +116,61 @@ TEST(Jpeg, WrittenPicturesReadBackCloseToTheOriginal) {
 // Our writer against the library driven directly with the same settings: the same bytes
 // from every pixel format (alpha dropped), and our reader against the library's reader.
 TEST(Jpeg, SameBytesAsTheLibraryAndTheSamePixels) {
-  const rPlainJpeg plain = plain_of(21, 13, 3, [](int x, int y, int c) {
-    uint8_t rgb[3];
-    color_split_rgb(smooth(x, y), rgb[0], rgb[1], rgb[2]);
-    return rgb[c];
-  });
-  for (int32_t quality : {85, 95}) {
-    const Bytes expected = library_write(plain, quality, false);
-    ASSERT_FALSE(expected.empty());
-    for (int32_t selector : {bmf_24RGB, bmf_24BGR, bmf_32RGBA, bmf_32BGRA, bmf_32ARGB, bmf_32ABGR}) {
-      // Alpha varies from pixel to pixel and must not change a byte.
-      auto image = image_of(21, 13, selector, [](int32_t x, int32_t y) {
-        return color_with_alpha(smooth(x, y), uint8_t(1 + x * 11 + y));
-      });
-      EXPECT_EQ(save(*image, quality), expected) << "quality " << quality << ", selector " << selector;
-    }
-    const rPlainJpeg decoded = library_read(expected);
-    cImageJPEG reader;
-    ASSERT_TRUE(open_bytes(reader, expected));
-    cBitmap* bitmap = reader.Bitmap(0);
-    for (int y = 0; y < 13; ++y) {
-      for (int x = 0; x < 21; ++x) {
-        const uint8_t* s = &decoded.samples[size_t(y * 21 + x) * 3];
-        ASSERT_EQ(bitmap->GetPixel(x, y), color_rgb(s[0], s[1], s[2])) << x << "," << y;
+  struct Picture {
+    const char* name;
+    int32_t width, height;
+    uint32_t (*colour)(int32_t x, int32_t y);
+    size_t more_than;  // bytes of the file at either quality
+  };
+  const Picture pictures[] = {
+      {"within one block of output", 21, 13, smooth, 0},
+      // A stream of several blocks: the write function's blocks are put together again.
+      {"across blocks of output", 401, 303, noisy, size_t(cJPEGWriter::cnBlockSize)},
+  };
+  for (const Picture& picture : pictures) {
+    SCOPED_TRACE(picture.name);
+    const int32_t w = picture.width, h = picture.height;
+    const rPlainJpeg plain = plain_of(w, h, 3, [&](int x, int y, int c) {
+      uint8_t rgb[3];
+      color_split_rgb(picture.colour(x, y), rgb[0], rgb[1], rgb[2]);
+      return rgb[c];
+    });
+    for (int32_t quality : {85, 95}) {
+      const Bytes expected = library_write(plain, quality, false);
+      ASSERT_FALSE(expected.empty());
+      ASSERT_GT(expected.size(), picture.more_than);
+      for (int32_t selector : {bmf_24RGB, bmf_24BGR, bmf_32RGBA, bmf_32BGRA, bmf_32ARGB, bmf_32ABGR}) {
+        // Alpha varies from pixel to pixel and must not change a byte.
+        auto image = image_of(w, h, selector, [&](int32_t x, int32_t y) {
+          return color_with_alpha(picture.colour(x, y), uint8_t(1 + x * 11 + y));
+        });
+        EXPECT_EQ(save(*image, quality), expected) << "quality " << quality << ", selector " << selector;
       }
-    }
-    // Into bitmaps of every layout: the same colours, and the alpha a bitmap held (a JNG's
-    // alpha may come first) left as it was.
-    for (int32_t selector : {bmf_24RGB, bmf_24BGR, bmf_32RGBA, bmf_32BGRA, bmf_32ARGB, bmf_32ABGR}) {
-      BitmapPtr target = bitmap_of(21, 13, selector, [](int32_t x, int32_t y) { return uint32_t(x + y) << 24; });
-      cException owner;
-      cJPEGReader direct(&owner, jpeg_memory_read(expected.data(), int64_t(expected.size())));
-      direct.ReadHeader(0);
-      direct.Decode(*target, nullptr, nullptr);
-      for (int y = 0; y < 13; ++y) {
-        for (int x = 0; x < 21; ++x) {
-          const uint8_t* s = &decoded.samples[size_t(y * 21 + x) * 3];
-          ASSERT_EQ(target->GetPixel(x, y) & 0xFFFFFF, color_rgb(s[0], s[1], s[2]) & 0xFFFFFF)
-              << "selector " << selector << " at " << x << "," << y;
-          if (target->Is32Bit()) ASSERT_EQ(target->GetAlpha(x, y), x + y) << "selector " << selector;
+      const rPlainJpeg decoded = library_read(expected);
+      cImageJPEG reader;
+      ASSERT_TRUE(open_bytes(reader, expected));
+      cBitmap* bitmap = reader.Bitmap(0);
+      for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+          const uint8_t* s = &decoded.samples[size_t(y * w + x) * 3];
+          ASSERT_EQ(bitmap->GetPixel(x, y), color_rgb(s[0], s[1], s[2])) << x << "," << y;
+        }
+      }
+      // Into bitmaps of every layout: the same colours, and the alpha a bitmap held (a JNG's
+      // alpha may come first) left as it was.
+      for (int32_t selector : {bmf_24RGB, bmf_24BGR, bmf_32RGBA, bmf_32BGRA, bmf_32ARGB, bmf_32ABGR}) {
+        BitmapPtr target = bitmap_of(w, h, selector, [](int32_t x, int32_t y) { return uint32_t(x + y) << 24; });
+        cException owner;
+        cJPEGReader direct(&owner, jpeg_memory_read(expected.data(), int64_t(expected.size())));
+        direct.ReadHeader(0);
+        direct.Decode(*target, nullptr, nullptr);
+        for (int y = 0; y < h; ++y) {
+          for (int x = 0; x < w; ++x) {
+            const uint8_t* s = &decoded.samples[size_t(y * w + x) * 3];
+            ASSERT_EQ(target->GetPixel(x, y) & 0xFFFFFF, color_rgb(s[0], s[1], s[2]) & 0xFFFFFF)
+                << "selector " << selector << " at " << x << "," << y;
+            if (target->Is32Bit()) ASSERT_EQ(target->GetAlpha(x, y), uint8_t(x + y)) << "selector " << selector;
+          }
         }
       }
     }
@@ -364,9 +380,10 @@ TEST(Jpeg, ProgressIsReportedToTheEnd) {
 
 TEST(Jpeg, CancelStopsTheCodecWith297) {
   auto small = image_of(16, 16, bmf_24BGR, smooth);
-  auto large = image_of(256, 256, bmf_24BGR, noisy);
+  auto large = image_of(512, 512, bmf_24BGR, noisy);
   const Bytes file = save(*large, 95);
-  ASSERT_GT(file.size(), 40000u);
+  // Whole blocks are written before the stop half way.
+  ASSERT_GT(file.size(), size_t(3 * cJPEGWriter::cnBlockSize));
 
   struct Row {
     double stop_at;  // the first percentage answered with false
@@ -382,11 +399,9 @@ TEST(Jpeg, CancelStopsTheCodecWith297) {
     EXPECT_FALSE(writer.SaveFrom(&target, large.get()));
     EXPECT_EQ(writer.LastErrorCode(), errProgressBreak);
     EXPECT_EQ(last_message(writer), "{cImageJPEG.SaveFrom}");
-    EXPECT_EQ(target.Size() % 4096, 0) << row.stop_at;
+    EXPECT_EQ(target.Size() % cJPEGWriter::cnBlockSize, 0) << row.stop_at;
     EXPECT_LT(target.Size(), int64_t(file.size()));
-    if (row.stop_at == 0.0) {
-      EXPECT_EQ(target.Size(), 0);
-    }
+    EXPECT_EQ(target.Size() > 0, row.stop_at > 0.0) << row.stop_at;
 
     // Reading: the image keeps the bitmap it made.
     cImageJPEG reader(0, 85, stop);
@@ -394,7 +409,7 @@ TEST(Jpeg, CancelStopsTheCodecWith297) {
     EXPECT_EQ(reader.LastErrorCode(), errProgressBreak);
     EXPECT_EQ(last_message(reader), "{cImageJPEG.Open}");
     EXPECT_TRUE(reader.IsOpened());
-    EXPECT_EQ(reader.Bitmap(0)->Width(), 256);
+    EXPECT_EQ(reader.Bitmap(0)->Width(), 512);
   }
 
   // A multi-scan stream is read whole before its first row: a stop there is not put off
@@ -423,10 +438,13 @@ TEST(Jpeg, CancelStopsTheCodecWith297) {
 
 // A decode stopped or failed part way leaves each row either as the whole decode gives it or
 // as the background (black), the undecoded ones below the decoded: never the memory the
-// bitmap came in, however it was used before.
+// bitmap came in, however it was used before. A file whose data ends early is read to its
+// end: the decoder itself gives the rows past its data, the grey of blocks without data.
 TEST(Jpeg, RowsADecodeDidNotReachAreTheBackground) {
   auto large = image_of(256, 256, bmf_24BGR, noisy);
   const Bytes file = save(*large, 95);
+  const size_t scan = find_marker(file, 0xDA);
+  ASSERT_NE(scan, std::string::npos);
   cImageJPEG whole;
   ASSERT_TRUE(open_bytes(whole, file));
   cBitmap& full = *whole.Bitmap(0);
@@ -434,14 +452,19 @@ TEST(Jpeg, RowsADecodeDidNotReachAreTheBackground) {
 
   struct Case {
     const char* name;
-    double stop_at;  // the first percentage the progress answers with false
-    bool raise;      // the progress raises an error instead
-    bool some_rows;  // rows decoded before the stop
+    double stop_at;   // the first percentage the progress answers with false
+    bool raise;       // the progress raises an error instead
+    size_t cut;       // the file cut to this many bytes; 0: the whole file
+    bool some_rows;   // rows decoded before the stop
+    uint8_t rest;     // the level of the rows below the decoded ones
+    int32_t between;  // rows between the two that are neither: where the data ends
   };
   const Case cases[] = {
-      {"stopped before the first row", 0.0, false, false},
-      {"stopped half way", 50.0, false, true},
-      {"an error raised a third of the way", 30.0, true, true},
+      {"stopped before the first row", 0.0, false, 0, false, 0, 0},
+      {"stopped half way", 50.0, false, 0, true, 0, 0},
+      {"an error raised a third of the way", 30.0, true, 0, true, 0, 0},
+      // The MCU row the data ends in, and a row on either side that its colour blends into.
+      {"cut half way through its data", 101.0, false, scan + (file.size() - scan) / 2, true, 128, 16 + 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -456,22 +479,28 @@ TEST(Jpeg, RowsADecodeDidNotReachAreTheBackground) {
       if (c.raise && percent >= c.stop_at) raise_error(errCallbackCall, "{callback}");
       return percent < c.stop_at;
     });
-    EXPECT_FALSE(open_bytes(reader, file));
+    const Bytes input = c.cut > 0 ? Bytes(file.begin(), file.begin() + long(c.cut)) : file;
+    EXPECT_EQ(open_bytes(reader, input), c.cut > 0) << last_message(reader);
     ASSERT_TRUE(reader.IsOpened());
     cBitmap& part = *reader.Bitmap(0);
-    const std::vector<uint8_t> black(row_bytes, 0);
-    int32_t decoded = 0;
+    const std::vector<uint8_t> rest(row_bytes, c.rest);
+    int32_t decoded = 0, between = 0, below = 0;
     for (int32_t y = 0; y < part.Height(); ++y) {
       const bool as_whole = std::memcmp(part.ScanLine(y), full.ScanLine(y), row_bytes) == 0;
-      const bool background = std::memcmp(part.ScanLine(y), black.data(), row_bytes) == 0;
-      ASSERT_TRUE(as_whole || background) << "row " << y;
-      if (as_whole && !background) {
+      const bool as_rest = std::memcmp(part.ScanLine(y), rest.data(), row_bytes) == 0;
+      if (as_whole && !as_rest) {
         ASSERT_EQ(decoded, y) << "a decoded row below an undecoded one";
         decoded = y + 1;
+      } else if (as_rest) {
+        ++below;
+      } else {
+        ASSERT_EQ(below, 0) << "row " << y << " is neither the decode's nor the rest's";
+        ++between;
       }
     }
+    EXPECT_LE(between, c.between);
     EXPECT_EQ(decoded > 0, c.some_rows);
-    EXPECT_LT(decoded, part.Height());
+    EXPECT_GT(below, 0);
   }
 }
 
@@ -516,8 +545,10 @@ TEST(Jpeg, WritesAndReadsThroughFileAndMemoryFlows) {
 }
 
 TEST(Jpeg, FailedWritesAreTheLibrarysWriteError) {
-  auto small = image_of(8, 8, bmf_24BGR, smooth);      // one buffer, written at the end
-  auto large = image_of(128, 128, bmf_24BGR, noisy);  // full buffers written on the way
+  auto small = image_of(8, 8, bmf_24BGR, smooth);      // one block, written at the end
+  auto large = image_of(512, 512, bmf_24BGR, noisy);  // full blocks written on the way
+  ASSERT_GT(save(*large).size(), size_t(2 * cJPEGWriter::cnBlockSize));
+  constexpr int64_t block = cJPEGWriter::cnBlockSize;
   const std::string tag = library_tag("Output file write error --- out of disk space?", JERR_FILE_WRITE);
   struct Row {
     const char* what;
@@ -526,9 +557,11 @@ TEST(Jpeg, FailedWritesAreTheLibrarysWriteError) {
     size_t written;  // what reached the flow
   } rows[] = {
       {"small, at once", small.get(), 0, 0},
-      {"small, the last buffer", small.get(), 300, 0},
+      {"small, the last block", small.get(), 300, 0},
       {"large, at once", large.get(), 0, 0},
-      {"large, the second buffer", large.get(), 5000, 4096},
+      {"large, the first block", large.get(), block - 1, 0},
+      {"large, the second block", large.get(), block + 1000, size_t(block)},
+      {"large, the third block", large.get(), 2 * block + 1, size_t(2 * block)},
   };
   for (const Row& row : rows) {
     zef_test::VectorFlow flow;

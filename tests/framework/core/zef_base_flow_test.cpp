@@ -95,6 +95,12 @@ TEST(MemoryFlow, KindAnswersItsOwnAndItsAncestors) {
 
 TEST(MemoryFlow, OpeningStartsFromTheInitialData) {
   const char data[] = "0123456789";
+  // A block too large for the pool: it comes from memory just used by others.
+  constexpr int64_t large = int64_t(1) << 20;
+  std::string large_data(size_t(large), '\0');
+  for (size_t i = 0; i < large_data.size(); ++i) large_data[i] = char(i * 7 + i / 4096);
+  const std::string large_zeros(size_t(large), '\0');
+  auto large_on_memory = [&] { return cMemoryFlow::CreateOnMemory(large_data.data(), large); };
   enum eHow { Open, Append, Rewrite };
   struct Row {
     const char* name;
@@ -113,8 +119,18 @@ TEST(MemoryFlow, OpeningStartsFromTheInitialData) {
       {"fixed", [&] { return cMemoryFlow::CreateFixed(true, 4, data); }, Append, "0123", 4, 4},
       {"bounded, cut to the maximum", [&] { return cMemoryFlow::CreateBounded(data, 10, 6, 0); }, Open, "012345", 0, 6},
       {"bounded without data", [] { return cMemoryFlow::CreateBounded(nullptr, 5, 0, 0); }, Open, std::string(5, '\0'), 0, 0},
+      {"1 MiB on memory, open", large_on_memory, Open, large_data, 0, int32_t(large)},
+      {"1 MiB on memory, rewrite", large_on_memory, Rewrite, large_zeros, 0, 0},
+      {"1 MiB without data", [] { return cMemoryFlow::CreateBounded(nullptr, large, 0, 0); }, Open, large_zeros, 0, 0},
   };
   for (const Row& row : rows) {
+    // Memory of the block's size, filled and freed just before: what a new block may get.
+    for (int i = 0; i < 4; ++i) {
+      void* used = nullptr;
+      ASSERT_TRUE(mem_alloc(used, int64_t(row.content.size()) + 1));
+      std::memset(used, 0xA5, row.content.size() + 1);
+      mem_free(used);
+    }
     cMemoryFlow flow = row.make();
     EXPECT_FALSE(flow.IsOpened()) << row.name;
     const bool ok = row.how == Open ? flow.Open() : row.how == Append ? flow.Append() : flow.Rewrite();
