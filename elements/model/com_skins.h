@@ -310,9 +310,13 @@ private:
   // False when there is nothing to compute (a text that did not parse, or none) or when a
   // computation would nest deeper than the bound; compiles the items when they are not yet.
   bool Runnable();
-  // Runs the compiled steps: false on a failure (a division by zero, a name that gives no
-  // number, a loop of variables met).
-  bool Run(double& result) const;
+  // The value the compiled steps give, and whether they gave one: not on a division by
+  // zero, a name that gives no number or a loop of variables met. Returned in registers.
+  struct rMathsRun {
+    double value = 0;
+    bool done = false;
+  };
+  rMathsRun Run() const;
   bool ParseBlankless(std::string_view text, const cDrawEntries* list);
   void Compile();
   // The steps of the items, the first joining the accumulator as start says; rooted: the

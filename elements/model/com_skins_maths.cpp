@@ -361,10 +361,11 @@ double cMathsOps::Recompute() {
   double result = 0;
   if (Runnable()) {
     cComputing computing(mBusy);
-    if (Run(result))
+    const rMathsRun run = Run();
+    if (run.done) {
+      result = run.value;
       mEvaluated = 1;
-    else
-      result = 0;
+    }
   }
   if constexpr (use == eRecompute::Result) return result;
   if constexpr (use == eRecompute::Cache) mCached = result;
@@ -380,7 +381,7 @@ template double cMathsOps::Recompute<cMathsOps::eRecompute::CacheWithOffset>();
 // compile): re-evaluation, which spends its time in this loop, measured some 7 % faster so
 // than with one switch. The last step's jump ends the loop, so no handler tests for the end.
 // The guard is the caller's: a clean-up here would keep the accumulator out of its register.
-bool cMathsOps::Run(double& result) const {
+cMathsOps::rMathsRun cMathsOps::Run() const {
   double saved[cnMaxNesting + 1];  // the accumulators put aside by open groups
   int32_t open = 0;
   double accumulator = 0;
@@ -393,7 +394,7 @@ bool cMathsOps::Run(double& result) const {
     ZEF_MATHS_NEXT                                           \
   }                                                          \
   CODE##_PUSH : {                                            \
-    READ if (open > cnMaxNesting) return false;              \
+    READ if (open > cnMaxNesting) return {};                 \
     saved[open++] = accumulator;                             \
     accumulator = value;                                     \
     ZEF_MATHS_NEXT                                           \
@@ -411,7 +412,7 @@ bool cMathsOps::Run(double& result) const {
     ZEF_MATHS_NEXT                                           \
   }                                                          \
   CODE##_DIV : {                                             \
-    READ if (value == 0) return false;                       \
+    READ if (value == 0) return {};                          \
     accumulator /= value;                                    \
     ZEF_MATHS_NEXT                                           \
   }                                                          \
@@ -433,9 +434,9 @@ bool cMathsOps::Run(double& result) const {
   goto* cnHandlers[step->jump];
   ZEF_MATHS_HANDLERS(STEP_NUMBER, const double value = step->number;)
   ZEF_MATHS_HANDLERS(STEP_VARIABLE, double value;
-                     if (!variable_number_read(step->variable, value)) return false;)
+                     if (!variable_number_read(step->variable, value)) return {};)
   ZEF_MATHS_HANDLERS(STEP_ELEMENT, double value;
-                     if (!step->variable->NumericValue(value) || tEvaluationAborted) return false;)
+                     if (!step->variable->NumericValue(value) || tEvaluationAborted) return {};)
   ZEF_MATHS_HANDLERS(STEP_CLOSE, const double value = accumulator; accumulator = saved[--open];)
   ZEF_MATHS_HANDLERS(STEP_SCFX, const double value = root->ScaleX();)
   ZEF_MATHS_HANDLERS(STEP_SCFY, const double value = root->ScaleY();)
@@ -446,10 +447,9 @@ bool cMathsOps::Run(double& result) const {
 #undef ZEF_MATHS_HANDLERS
 #undef ZEF_MATHS_NEXT
 fail:
-  return false;
+  return {};
 done:
-  result = accumulator;
-  return true;
+  return {accumulator, true};
 }
 
 // ---- the canonical text ----
