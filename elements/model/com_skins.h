@@ -246,6 +246,14 @@ struct rMathsStep {
   rMathsStep() : number(0) {}
 };
 
+// A number an evaluation read or computed, and whether it got one (not on a division by
+// zero, a name that gives no number, a loop of variables met): answered in two registers,
+// where a result written through a pointer would make the round trip through memory.
+struct rMathsRead {
+  double value = 0;
+  bool done = false;
+};
+
 // One parsed expression over a document (its root) and the variables of a display list.
 //
 // The grammar is small: numbers (digits and "."), lower-case names, parenthesised groups,
@@ -310,13 +318,8 @@ private:
   // False when there is nothing to compute (a text that did not parse, or none) or when a
   // computation would nest deeper than the bound; compiles the items when they are not yet.
   bool Runnable();
-  // The value the compiled steps give, and whether they gave one: not on a division by
-  // zero, a name that gives no number or a loop of variables met. Returned in registers.
-  struct rMathsRun {
-    double value = 0;
-    bool done = false;
-  };
-  rMathsRun Run() const;
+  // The number the compiled steps give.
+  rMathsRead Run() const;
   bool ParseBlankless(std::string_view text, const cDrawEntries* list);
   void Compile();
   // The steps of the items, the first joining the accumulator as start says; rooted: the
@@ -373,8 +376,10 @@ struct rAValue {
   // expression's Value, else 0. Inline: expressions read their variables this way on every
   // evaluation.
   double Value() {
-    if (!animated && kind == VALUE_CONSTANT) return current;
-    if (!animated && kind == VALUE_EXPRESSION && expression) return expression->Value();
+    if (!animated) {
+      if (kind == VALUE_CONSTANT) return current;
+      if (kind == VALUE_EXPRESSION && expression) return expression->Value();
+    }
     return DrivenOrComputedValue();
   }
   double DrivenOrComputedValue();

@@ -234,22 +234,21 @@ uint8_t combine_of(uint8_t op) {
 // A variable that does not hold a constant: an expression or an animated value is read
 // through its Value, a reference follows its chain through NumericValue. Out of line, so
 // that the constant's read stays short and keeps the accumulator in its register.
-[[gnu::noinline]] bool variable_read_computed(rElementRoutines* element, rAValue* stored, double& value) {
+[[gnu::noinline]] rMathsRead variable_read_computed(rElementRoutines* element, rAValue* stored) {
+  rMathsRead read;
   if (stored)
-    value = stored->Value();
-  else if (!element->NumericValue(value))
-    return false;
-  return !tEvaluationAborted;
+    read.value = stored->Value();
+  else if (!element->NumericValue(read.value))
+    return {};
+  read.done = !tEvaluationAborted;
+  return read;
 }
 
 // A variable's constant is read as it stands: nothing that could go round a loop runs.
-inline bool variable_number_read(rElementRoutines* element, double& value) {
+inline rMathsRead variable_number_read(rElementRoutines* element) {
   rAValue* stored = static_cast<rObjVariable*>(element)->NumericSlot();
-  if (stored && !stored->animated && stored->kind == VALUE_CONSTANT) {
-    value = stored->current;
-    return true;
-  }
-  return variable_read_computed(element, stored, value);
+  if (stored && !stored->animated && stored->kind == VALUE_CONSTANT) return {stored->current, true};
+  return variable_read_computed(element, stored);
 }
 
 }  // namespace
@@ -361,7 +360,7 @@ double cMathsOps::Recompute() {
   double result = 0;
   if (Runnable()) {
     cComputing computing(mBusy);
-    const rMathsRun run = Run();
+    const rMathsRead run = Run();
     if (run.done) {
       result = run.value;
       mEvaluated = 1;
@@ -381,7 +380,7 @@ template double cMathsOps::Recompute<cMathsOps::eRecompute::CacheWithOffset>();
 // compile): re-evaluation, which spends its time in this loop, measured some 7 % faster so
 // than with one switch. The last step's jump ends the loop, so no handler tests for the end.
 // The guard is the caller's: a clean-up here would keep the accumulator out of its register.
-cMathsOps::rMathsRun cMathsOps::Run() const {
+rMathsRead cMathsOps::Run() const {
   double saved[cnMaxNesting + 1];  // the accumulators put aside by open groups
   int32_t open = 0;
   double accumulator = 0;
@@ -433,8 +432,8 @@ cMathsOps::rMathsRun cMathsOps::Run() const {
   static_assert(std::size(cnHandlers) == (STEP_END + 1) * cnCombines);
   goto* cnHandlers[step->jump];
   ZEF_MATHS_HANDLERS(STEP_NUMBER, const double value = step->number;)
-  ZEF_MATHS_HANDLERS(STEP_VARIABLE, double value;
-                     if (!variable_number_read(step->variable, value)) return {};)
+  ZEF_MATHS_HANDLERS(STEP_VARIABLE, const rMathsRead read = variable_number_read(step->variable);
+                     if (!read.done) return {}; const double value = read.value;)
   ZEF_MATHS_HANDLERS(STEP_ELEMENT, double value;
                      if (!step->variable->NumericValue(value) || tEvaluationAborted) return {};)
   ZEF_MATHS_HANDLERS(STEP_CLOSE, const double value = accumulator; accumulator = saved[--open];)
