@@ -1,4 +1,5 @@
 // Expressions of element values: parsing, evaluation, the canonical text and deep copies.
+#include <cmath>
 #include <cstring>
 
 #include "elements/model/com_skins.h"
@@ -231,6 +232,15 @@ uint8_t combine_of(uint8_t op) {
   }
 }
 
+// The reciprocal of a power of two (of either sign) when it is a number too (not beyond the
+// largest), else 0.
+double power_of_two_reciprocal(double number) {
+  int exponent = 0;
+  if (std::fabs(std::frexp(number, &exponent)) != 0.5) return 0;
+  const double reciprocal = 1 / number;
+  return std::isfinite(reciprocal) && std::fabs(std::frexp(reciprocal, &exponent)) == 0.5 ? reciprocal : 0;
+}
+
 // A variable that does not hold a constant: an expression or an animated value is read
 // through its Value, a reference follows its chain through NumericValue. Out of line, so
 // that the constant's read stays short and keeps the accumulator in its register.
@@ -285,6 +295,20 @@ void cMathsOps::CompileInto(std::vector<rMathsStep>& steps, uint8_t start, bool 
           lead /= number;
           return;
         default: break;
+      }
+    }
+    if (combine == COMBINE_DIV) {
+      // The read fails on a division by zero where it stands, and divides by no other number.
+      if (number == 0) {
+        add(STEP_FAIL, combine);
+        return;
+      }
+      // The product with the exact reciprocal of a power of two is the same exact quotient,
+      // rounded the same way, for every number (infinities, NaN and signed zeros too), and
+      // takes a fraction of the time a division does.
+      if (const double reciprocal = power_of_two_reciprocal(number)) {
+        add(STEP_NUMBER, COMBINE_MUL).number = reciprocal;
+        return;
       }
     }
     add(STEP_NUMBER, combine).number = number;
@@ -387,7 +411,7 @@ rMathsRead cMathsOps::Run() const {
   const rMathsStep* step = mSteps.data();
   rSkinObject* const root = mRoot;
 #define ZEF_MATHS_NEXT goto* cnHandlers[(++step)->jump];
-#define ZEF_MATHS_HANDLERS(CODE, READ)                       \
+#define ZEF_MATHS_HANDLERS(CODE, READ, DIVISOR_CHECK)        \
   CODE##_SET : {                                             \
     READ accumulator = value;                                \
     ZEF_MATHS_NEXT                                           \
@@ -411,8 +435,7 @@ rMathsRead cMathsOps::Run() const {
     ZEF_MATHS_NEXT                                           \
   }                                                          \
   CODE##_DIV : {                                             \
-    READ if (value == 0) return {};                          \
-    accumulator /= value;                                    \
+    READ DIVISOR_CHECK accumulator /= value;                 \
     ZEF_MATHS_NEXT                                           \
   }                                                          \
   CODE##_KEEP : {                                            \
@@ -431,17 +454,20 @@ rMathsRead cMathsOps::Run() const {
   };
   static_assert(std::size(cnHandlers) == (STEP_END + 1) * cnCombines);
   goto* cnHandlers[step->jump];
-  ZEF_MATHS_HANDLERS(STEP_NUMBER, const double value = step->number;)
+#define ZEF_MATHS_ZERO_FAILS if (value == 0) return {};
+  // A number divides only when it is not 0 (Compile).
+  ZEF_MATHS_HANDLERS(STEP_NUMBER, const double value = step->number;, )
   ZEF_MATHS_HANDLERS(STEP_VARIABLE, const rMathsRead read = variable_number_read(step->variable);
-                     if (!read.done) return {}; const double value = read.value;)
+                     if (!read.done) return {}; const double value = read.value;, ZEF_MATHS_ZERO_FAILS)
   ZEF_MATHS_HANDLERS(STEP_ELEMENT, double value;
-                     if (!step->variable->NumericValue(value) || tEvaluationAborted) return {};)
-  ZEF_MATHS_HANDLERS(STEP_CLOSE, const double value = accumulator; accumulator = saved[--open];)
-  ZEF_MATHS_HANDLERS(STEP_SCFX, const double value = root->ScaleX();)
-  ZEF_MATHS_HANDLERS(STEP_SCFY, const double value = root->ScaleY();)
-  ZEF_MATHS_HANDLERS(STEP_SCDX, const double value = root->Width();)
-  ZEF_MATHS_HANDLERS(STEP_SCDY, const double value = root->Height();)
-  ZEF_MATHS_HANDLERS(STEP_BLEN, const double value = root->ValueScale();)
+                     if (!step->variable->NumericValue(value) || tEvaluationAborted) return {};, ZEF_MATHS_ZERO_FAILS)
+  ZEF_MATHS_HANDLERS(STEP_CLOSE, const double value = accumulator; accumulator = saved[--open];, ZEF_MATHS_ZERO_FAILS)
+  ZEF_MATHS_HANDLERS(STEP_SCFX, const double value = root->ScaleX();, ZEF_MATHS_ZERO_FAILS)
+  ZEF_MATHS_HANDLERS(STEP_SCFY, const double value = root->ScaleY();, ZEF_MATHS_ZERO_FAILS)
+  ZEF_MATHS_HANDLERS(STEP_SCDX, const double value = root->Width();, ZEF_MATHS_ZERO_FAILS)
+  ZEF_MATHS_HANDLERS(STEP_SCDY, const double value = root->Height();, ZEF_MATHS_ZERO_FAILS)
+  ZEF_MATHS_HANDLERS(STEP_BLEN, const double value = root->ValueScale();, ZEF_MATHS_ZERO_FAILS)
+#undef ZEF_MATHS_ZERO_FAILS
 #undef ZEF_MATHS_ROW
 #undef ZEF_MATHS_HANDLERS
 #undef ZEF_MATHS_NEXT

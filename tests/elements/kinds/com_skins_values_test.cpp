@@ -342,6 +342,10 @@ protected:
 
 TEST_F(ExpressionsAgainstItems, EveryResultAndFailureIsTheWalksToTheBit) {
   const std::string huge = "1" + std::string(300, '0');
+  // 2 to the power of -1070, a subnormal number whose reciprocal is beyond the largest.
+  std::string tiny = "(1";
+  for (int i = 0; i < 10; ++i) tiny += "/1267650600228229401496703205376";
+  tiny += "/1180591620717411303424)";
   const std::string sources[] = {
       // numbers alone, which are combined before reading
       "0.1+0.2+0.3", "0.1*3/7-1", "1/3*3", "-0.1-0.2", "-(0.1+0.2)*3", "0.7/(0.1+0.2)", "((0.1))+((0.2))",
@@ -358,6 +362,11 @@ TEST_F(ExpressionsAgainstItems, EveryResultAndFailureIsTheWalksToTheBit) {
       // the infinities, NaN and the signed zero
       "nan/nan", "inf-inf", "inf*0", "1/inf", "-1/inf", "nz*1", "0-nz", "nz+nz", "(inf)/(inf)", "nan/0", "1/nz",
       "k/nan", "inf/(k-k)", "(nz)*(-1)",
+      // divisions by powers of two, which are multiplications by their reciprocals, and by
+      // numbers that are none, down to the subnormal numbers
+      "k/2", "k/0.5", "(k+1)/0.125", "k/(0-2)", "k/1152921504606846976", "nan/2", "inf/4", "nz/2", "-inf/8", "k/3",
+      "k/0.1", "a/4/(1/2)", "k/" + huge + "/" + huge + "/2", "k*0.5/" + huge + "/" + huge + "/1024",
+      "k/(" + huge + "*" + huge + ")", "nz+" + tiny + "/" + tiny,
   };
   for (rSkinObject* expression_root : {static_cast<rSkinObject*>(&root), static_cast<rSkinObject*>(nullptr)}) {
     const double offset = expression_root ? root.ValueOffset() : 0;
