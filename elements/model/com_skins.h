@@ -236,14 +236,19 @@ struct rMathsOperand {
 // back) and ended by a step that gives the result, and numbers that open an expression or a
 // group combined once, so that a read walks a flat array.
 struct rMathsStep {
-  // What the step reads and how it joins the accumulator, as one index of the evaluation's
-  // jumps: eMathsStepCode times cnCombines plus eMathsStepCombine (com_skins_maths.cpp).
-  uint8_t jump = 0;
+  // What the step reads and how it joins the accumulator: while the steps are compiled, an
+  // index of the evaluation's handlers (eMathsStepCode times cnCombines plus
+  // eMathsStepCombine, com_skins_maths.cpp); then the address of that handler, where the
+  // evaluation jumps.
+  union {
+    uintptr_t jump;
+    const void* handler;
+  };
   union {
     double number;                // a number
     rElementRoutines* variable;  // a named value's element; not owned
   };
-  rMathsStep() : number(0) {}
+  rMathsStep() : jump(0), number(0) {}
 };
 
 // A number an evaluation read or computed, and whether it got one (not on a division by
@@ -318,8 +323,10 @@ private:
   // False when there is nothing to compute (a text that did not parse, or none) or when a
   // computation would nest deeper than the bound; compiles the items when they are not yet.
   bool Runnable();
-  // The number the compiled steps give.
-  rMathsRead Run() const;
+  // The number the compiled steps give. Asked for the handlers instead (Compile), it
+  // answers nothing and points them at its table of handler addresses, which only it can
+  // take.
+  rMathsRead Run(const void* const** handlers = nullptr) const;
   bool ParseBlankless(std::string_view text, const cDrawEntries* list);
   void Compile();
   // The steps of the items, the first joining the accumulator as start says; rooted: the

@@ -219,7 +219,7 @@ enum eMathsStepCombine : uint8_t {
   COMBINE_KEEP,  // no operator: the value is read and left out
 };
 constexpr int cnCombines = 8;
-constexpr uint8_t step_jump(int code, int combine) { return uint8_t(code * cnCombines + combine); }
+constexpr uintptr_t step_jump(int code, int combine) { return uintptr_t(code * cnCombines + combine); }
 constexpr int step_code(const rMathsStep& step) { return step.jump / cnCombines; }
 
 uint8_t combine_of(uint8_t op) {
@@ -268,6 +268,9 @@ void cMathsOps::Compile() {
   mSteps.reserve(mItems.size() + 3);
   CompileInto(mSteps, COMBINE_SET, mRoot != nullptr);
   mSteps.emplace_back().jump = step_jump(STEP_END, COMBINE_SET);
+  const void* const* handlers = nullptr;
+  Run(&handlers);
+  for (rMathsStep& step : mSteps) step.handler = handlers[step.jump];
 }
 
 // Left to right, a group that opens an expression or a group is the same as its items
@@ -400,17 +403,17 @@ template double cMathsOps::Recompute<cMathsOps::eRecompute::Cache>();
 template double cMathsOps::Recompute<cMathsOps::eRecompute::CacheWithOffset>();
 
 // Each kind of step has a handler for every way it joins the accumulator, and each handler
-// ends in its own jump to the next step's handler (labels as values, which GCC and Clang
-// compile): re-evaluation, which spends its time in this loop, measured some 7 % faster so
+// ends in its own jump to the next step's handler, whose address the step holds (labels as
+// values, which GCC and Clang compile): re-evaluation, which spends its time in this loop, measured some 7 % faster so
 // than with one switch. The last step's jump ends the loop, so no handler tests for the end.
 // The guard is the caller's: a clean-up here would keep the accumulator out of its register.
-rMathsRead cMathsOps::Run() const {
+rMathsRead cMathsOps::Run(const void* const** handlers) const {
   double saved[cnMaxNesting + 1];  // the accumulators put aside by open groups
   int32_t open = 0;
   double accumulator = 0;
   const rMathsStep* step = mSteps.data();
   rSkinObject* const root = mRoot;
-#define ZEF_MATHS_NEXT goto* cnHandlers[(++step)->jump];
+#define ZEF_MATHS_NEXT goto*(++step)->handler;
 #define ZEF_MATHS_HANDLERS(CODE, READ, DIVISOR_CHECK)        \
   CODE##_SET : {                                             \
     READ accumulator = value;                                \
@@ -453,7 +456,11 @@ rMathsRead cMathsOps::Run() const {
       &&done, &&fail, &&fail, &&fail, &&fail, &&fail, &&fail, &&fail,
   };
   static_assert(std::size(cnHandlers) == (STEP_END + 1) * cnCombines);
-  goto* cnHandlers[step->jump];
+  if (handlers) [[unlikely]] {
+    *handlers = cnHandlers;
+    return {};
+  }
+  goto* step->handler;
 #define ZEF_MATHS_ZERO_FAILS if (value == 0) return {};
   // A number divides only when it is not 0 (Compile).
   ZEF_MATHS_HANDLERS(STEP_NUMBER, const double value = step->number;, )
