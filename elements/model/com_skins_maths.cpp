@@ -360,7 +360,7 @@ void cMathsOps::CompileInto(std::vector<rMathsStep>& steps, uint8_t start, bool 
   }
 }
 
-bool cMathsOps::Runnable() {
+inline bool cMathsOps::Runnable() {
   if (mSteps.empty()) {
     if (mParseFailed || mItems.empty()) return false;
     Compile();
