@@ -276,9 +276,10 @@ void cMathsOps::Compile() {
 // Left to right, a group that opens an expression or a group is the same as its items
 // written in its place, so only the other groups put the accumulator aside. Numbers that
 // open an expression or a group are combined here, in the order and with the operations a
-// read would use, so the result is the same to the last bit; a division by zero is left to
-// the read, which fails on it. Every step reads the geometry of the expression's root
-// (rooted: there is one), so without one a geometry name fails where it stands.
+// read would use, so the result is the same to the last bit; a division by zero is not
+// combined, and fails where it stands when the steps run. Every step reads the geometry of
+// the expression's root (rooted: there is one), so without one a geometry name fails where
+// it stands.
 void cMathsOps::CompileInto(std::vector<rMathsStep>& steps, uint8_t start, bool rooted) const {
   const size_t first = steps.size();
   auto add = [&](uint8_t code, uint8_t combine) -> rMathsStep& {
@@ -404,9 +405,10 @@ template double cMathsOps::Recompute<cMathsOps::eRecompute::CacheWithOffset>();
 
 // Each kind of step has a handler for every way it joins the accumulator, and each handler
 // ends in its own jump to the next step's handler, whose address the step holds (labels as
-// values, which GCC and Clang compile): re-evaluation, which spends its time in this loop, measured some 7 % faster so
-// than with one switch. The last step's jump ends the loop, so no handler tests for the end.
-// The guard is the caller's: a clean-up here would keep the accumulator out of its register.
+// values, which GCC and Clang compile): re-evaluation, which spends its time in this loop,
+// measured some 7 % faster so than with one switch. The last step's jump ends the loop, so
+// no handler tests for the end. The guard is the caller's: a clean-up here would keep the
+// accumulator out of its register.
 rMathsRead cMathsOps::Run(const void* const** handlers) const {
   double saved[cnMaxNesting + 1];  // the accumulators put aside by open groups
   int32_t open = 0;
