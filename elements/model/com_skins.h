@@ -233,16 +233,30 @@ struct rMathsOperand {
 
 // One step of an expression compiled for evaluation: the items with their groups laid out
 // in one array (a group's first step puts the accumulator aside, a closing step takes it
-// back), and numbers that open an expression or a group combined once, so that a read
-// walks a flat array.
+// back) and ended by a step that gives the result, and numbers that open an expression or a
+// group combined once, so that a read walks a flat array.
 struct rMathsStep {
-  uint8_t code = 0;     // eMathsStepCode (com_skins_maths.cpp)
-  uint8_t combine = 0;  // how the value joins the accumulator: eMathsStepCombine (there too)
+  // What the step reads and how it joins the accumulator: while the steps are compiled, an
+  // index of the evaluation's handlers (eMathsStepCode times cnCombines plus
+  // eMathsStepCombine, com_skins_maths.cpp); then the address of that handler, where the
+  // evaluation jumps.
+  union {
+    uintptr_t jump;
+    const void* handler;
+  };
   union {
     double number;                // a number
     rElementRoutines* variable;  // a named value's element; not owned
   };
-  rMathsStep() : number(0) {}
+  rMathsStep() : jump(0), number(0) {}
+};
+
+// A number an evaluation read or computed, and whether it got one (not on a division by
+// zero, a name that gives no number, a loop of variables met): answered in two registers,
+// where a result written through a pointer would make the round trip through memory.
+struct rMathsRead {
+  double value = 0;
+  bool done = false;
 };
 
 // One parsed expression over a document (its root) and the variables of a display list.
@@ -282,11 +296,11 @@ public:
   // canonical text would drop it, and "w" alone would write nothing at all).
   std::string DocumentText() const;
   // Evaluates from scratch: the value, or 0 with Evaluated false on failure.
-  double Evaluate();
+  double Evaluate() { return Recompute<eRecompute::Result>(); }
   // The cached value, evaluated (plus the root's ValueOffset) when it is not current.
-  double Value() { return mEvaluated && !mBusy ? mCached : ValueAnew(); }
+  double Value() { return mEvaluated && !mBusy ? mCached : Recompute<eRecompute::CacheWithOffset>(); }
   // The same without the offset; both share the one cache.
-  double RawValue();
+  double RawValue() { return mEvaluated && !mBusy ? mCached : Recompute<eRecompute::Cache>(); }
   // A deep copy of the source: root, cache, flags and items (variables by the same
   // pointers, groups copied).
   void Assign(const cMathsOps& source);
@@ -298,13 +312,26 @@ public:
   const std::vector<rMathsOperand>& Items() const { return mItems; }
 
 private:
-  double ValueAnew();
+  // What a computation from scratch gives: the result alone (Evaluate), or the result kept
+  // as the cache, as it is (RawValue) or plus the root's ValueOffset (Value), and answered.
+  enum class eRecompute : uint8_t { Result, Cache, CacheWithOffset };
+  // Computes the expression from scratch. Asked again from inside its own computation (a
+  // loop of variables), it fails the computation under way instead and answers 0 for
+  // Result, the cache for the others. One function for each use (com_skins_maths.cpp).
+  template <eRecompute use>
+  double Recompute();
+  // False when there is nothing to compute (a text that did not parse, or none) or when a
+  // computation would nest deeper than the bound; compiles the items when they are not yet.
+  bool Runnable();
+  // The number the compiled steps give. Asked for the handlers instead (Compile), it
+  // answers nothing and points them at its table of handler addresses, which only it can
+  // take.
+  rMathsRead Run(const void* const** handlers = nullptr) const;
   bool ParseBlankless(std::string_view text, const cDrawEntries* list);
-  bool Compute(double& result);
-  bool Run(double& result) const;
   void Compile();
-  // The steps of the items, the first joining the accumulator as start says.
-  void CompileInto(std::vector<rMathsStep>& steps, uint8_t start) const;
+  // The steps of the items, the first joining the accumulator as start says; rooted: the
+  // expression that runs them has a root to read the geometry names from.
+  void CompileInto(std::vector<rMathsStep>& steps, uint8_t start, bool rooted) const;
   void FormatInto(std::string& text, bool keep_names) const;
 
   std::vector<rMathsOperand> mItems;
@@ -356,8 +383,10 @@ struct rAValue {
   // expression's Value, else 0. Inline: expressions read their variables this way on every
   // evaluation.
   double Value() {
-    if (!animated && kind == VALUE_CONSTANT) return current;
-    if (!animated && kind == VALUE_EXPRESSION && expression) return expression->Value();
+    if (!animated) {
+      if (kind == VALUE_CONSTANT) return current;
+      if (kind == VALUE_EXPRESSION && expression) return expression->Value();
+    }
     return DrivenOrComputedValue();
   }
   double DrivenOrComputedValue();

@@ -1,4 +1,5 @@
 // Expressions of element values: parsing, evaluation, the canonical text and deep copies.
+#include <cmath>
 #include <cstring>
 
 #include "elements/model/com_skins.h"
@@ -190,18 +191,6 @@ bool cMathsOps::ParseBlankless(std::string_view text, const cDrawEntries* list) 
 
 // ---- evaluation ----
 
-bool cMathsOps::Compute(double& result) {
-  if (mParseFailed || mItems.empty() || mBusy) return false;
-  // A long chain of variables would run the stack out: it fails instead.
-  if (tEvaluationDepth >= cnMaxEvaluationDepth) {
-    tEvaluationAborted = true;
-    return false;
-  }
-  if (mSteps.empty()) Compile();
-  cComputing computing(mBusy);
-  return Run(result);
-}
-
 namespace {
 
 // What a compiled step reads before it joins the accumulator.
@@ -215,7 +204,9 @@ enum eMathsStepCode : uint8_t {
   STEP_SCDX,
   STEP_SCDY,
   STEP_BLEN,
-  STEP_FAIL,  // a name whose entry holds no element, or an item of no known kind
+  STEP_FAIL,  // a name whose entry holds no element, a geometry name without a root, or an
+              // item of no known kind
+  STEP_END,   // the last step: the accumulator is the result
 };
 // How a step's value joins the accumulator.
 enum eMathsStepCombine : uint8_t {
@@ -228,7 +219,8 @@ enum eMathsStepCombine : uint8_t {
   COMBINE_KEEP,  // no operator: the value is read and left out
 };
 constexpr int cnCombines = 8;
-constexpr int step_key(int code, int combine) { return code * cnCombines + combine; }
+constexpr uintptr_t step_jump(int code, int combine) { return uintptr_t(code * cnCombines + combine); }
+constexpr int step_code(const rMathsStep& step) { return step.jump / cnCombines; }
 
 uint8_t combine_of(uint8_t op) {
   switch (op) {
@@ -240,39 +232,63 @@ uint8_t combine_of(uint8_t op) {
   }
 }
 
-// A variable that holds its value is read without a virtual call; a reference follows its
-// chain through NumericValue.
-inline bool variable_number_read(rElementRoutines* element, double& value) {
-  if (rAValue* stored = static_cast<rObjVariable*>(element)->NumericSlot()) {
-    // A constant is read as it stands: nothing that could go round a loop runs.
-    if (!stored->animated && stored->kind == VALUE_CONSTANT) {
-      value = stored->current;
-      return true;
-    }
-    value = stored->Value();
-  } else if (!element->NumericValue(value)) {
-    return false;
-  }
-  return !tEvaluationAborted;
+// The reciprocal of a power of two (of either sign) when it is a number too (not beyond the
+// largest), else 0.
+double power_of_two_reciprocal(double number) {
+  int exponent = 0;
+  if (std::fabs(std::frexp(number, &exponent)) != 0.5) return 0;
+  const double reciprocal = 1 / number;
+  return std::isfinite(reciprocal) && std::fabs(std::frexp(reciprocal, &exponent)) == 0.5 ? reciprocal : 0;
+}
+
+// A variable that does not hold a constant: an expression or an animated value is read
+// through its Value, a reference follows its chain through NumericValue. Out of line, so
+// that the constant's read stays short and keeps the accumulator in its register.
+[[gnu::noinline]] rMathsRead variable_read_computed(rElementRoutines* element, rAValue* stored) {
+  rMathsRead read;
+  if (stored)
+    read.value = stored->Value();
+  else if (!element->NumericValue(read.value))
+    return {};
+  read.done = !tEvaluationAborted;
+  return read;
+}
+
+// A variable's constant is read as it stands: nothing that could go round a loop runs.
+inline rMathsRead variable_number_read(rElementRoutines* element) {
+  rAValue* stored = static_cast<rObjVariable*>(element)->NumericSlot();
+  if (stored && !stored->animated && stored->kind == VALUE_CONSTANT) return {stored->current, true};
+  return variable_read_computed(element, stored);
 }
 
 }  // namespace
 
 void cMathsOps::Compile() {
   mSteps.clear();
-  mSteps.reserve(mItems.size() + 2);
-  CompileInto(mSteps, COMBINE_SET);
+  mSteps.reserve(mItems.size() + 3);
+  CompileInto(mSteps, COMBINE_SET, mRoot != nullptr);
+  mSteps.emplace_back().jump = step_jump(STEP_END, COMBINE_SET);
+  const void* const* handlers = nullptr;
+  Run(&handlers);
+  for (rMathsStep& step : mSteps) step.handler = handlers[step.jump];
 }
 
 // Left to right, a group that opens an expression or a group is the same as its items
 // written in its place, so only the other groups put the accumulator aside. Numbers that
 // open an expression or a group are combined here, in the order and with the operations a
-// read would use, so the result is the same to the last bit; a division by zero is left to
-// the read, which fails on it.
-void cMathsOps::CompileInto(std::vector<rMathsStep>& steps, uint8_t start) const {
+// read would use, so the result is the same to the last bit; a division by zero is not
+// combined, and fails where it stands when the steps run. Every step reads the geometry of
+// the expression's root (rooted: there is one), so without one a geometry name fails where
+// it stands.
+void cMathsOps::CompileInto(std::vector<rMathsStep>& steps, uint8_t start, bool rooted) const {
   const size_t first = steps.size();
+  auto add = [&](uint8_t code, uint8_t combine) -> rMathsStep& {
+    rMathsStep& step = steps.emplace_back();
+    step.jump = step_jump(code, combine);
+    return step;
+  };
   auto add_number = [&](double number, uint8_t combine) {
-    if (steps.size() == first + 1 && steps[first].code == STEP_NUMBER) {
+    if (steps.size() == first + 1 && step_code(steps[first]) == STEP_NUMBER) {
       double& lead = steps[first].number;
       switch (combine) {
         case COMBINE_ADD: lead += number; return;
@@ -285,17 +301,23 @@ void cMathsOps::CompileInto(std::vector<rMathsStep>& steps, uint8_t start) const
         default: break;
       }
     }
-    rMathsStep& step = steps.emplace_back();
-    step.code = STEP_NUMBER;
-    step.combine = combine;
-    step.number = number;
+    if (combine == COMBINE_DIV) {
+      // The read fails on a division by zero where it stands, and divides by no other number.
+      if (number == 0) {
+        add(STEP_FAIL, combine);
+        return;
+      }
+      // The product with the exact reciprocal of a power of two is the same exact quotient,
+      // rounded the same way, for every number (infinities, NaN and signed zeros too), and
+      // takes a fraction of the time a division does.
+      if (const double reciprocal = power_of_two_reciprocal(number)) {
+        add(STEP_NUMBER, COMBINE_MUL).number = reciprocal;
+        return;
+      }
+    }
+    add(STEP_NUMBER, combine).number = number;
   };
-  auto add = [&](uint8_t code, uint8_t combine) -> rMathsStep& {
-    rMathsStep& step = steps.emplace_back();
-    step.code = code;
-    step.combine = combine;
-    return step;
-  };
+  auto add_geometry = [&](uint8_t code, uint8_t combine) { add(rooted ? code : uint8_t(STEP_FAIL), combine); };
   uint8_t combine = start;
   for (const rMathsOperand& item : mItems) {
     switch (item.kind) {
@@ -313,11 +335,11 @@ void cMathsOps::CompileInto(std::vector<rMathsStep>& steps, uint8_t start) const
         if (!item.group) {
           add(STEP_FAIL, combine);
         } else if (combine == COMBINE_SET || combine == COMBINE_PUSH) {
-          item.group->CompileInto(steps, combine);
+          item.group->CompileInto(steps, combine, rooted);
         } else {
           const size_t open = steps.size();
-          item.group->CompileInto(steps, COMBINE_PUSH);
-          if (steps.size() == open + 1 && steps[open].code == STEP_NUMBER) {
+          item.group->CompileInto(steps, COMBINE_PUSH, rooted);
+          if (steps.size() == open + 1 && step_code(steps[open]) == STEP_NUMBER) {
             // A group of numbers only is one number.
             const double number = steps[open].number;
             steps.resize(open);
@@ -328,38 +350,79 @@ void cMathsOps::CompileInto(std::vector<rMathsStep>& steps, uint8_t start) const
         }
         break;
       }
-      case MATHS_SCFX: add(STEP_SCFX, combine); break;
-      case MATHS_SCFY: add(STEP_SCFY, combine); break;
-      case MATHS_SCDX: add(STEP_SCDX, combine); break;
-      case MATHS_SCDY: add(STEP_SCDY, combine); break;
-      case MATHS_BLEN: add(STEP_BLEN, combine); break;
+      case MATHS_SCFX: add_geometry(STEP_SCFX, combine); break;
+      case MATHS_SCFY: add_geometry(STEP_SCFY, combine); break;
+      case MATHS_SCDX: add_geometry(STEP_SCDX, combine); break;
+      case MATHS_SCDY: add_geometry(STEP_SCDY, combine); break;
+      case MATHS_BLEN: add_geometry(STEP_BLEN, combine); break;
       default: add(STEP_FAIL, combine); break;
     }
     combine = combine_of(item.op);
   }
 }
 
+inline bool cMathsOps::Runnable() {
+  if (mSteps.empty()) {
+    if (mParseFailed || mItems.empty()) return false;
+    Compile();
+  }
+  // A long chain of variables would run the stack out: it fails instead.
+  if (tEvaluationDepth >= cnMaxEvaluationDepth) {
+    tEvaluationAborted = true;
+    return false;
+  }
+  return true;
+}
+
+// Asked again from inside its own computation, through a variable that names in the end the
+// variable itself, an expression would compute for ever: the computation under way fails.
 // Only variables can lead back into an expression under way (groups are steps of this one).
+template <cMathsOps::eRecompute use>
+double cMathsOps::Recompute() {
+  if (mBusy) {
+    tEvaluationAborted = true;
+    return use == eRecompute::Result ? 0 : mCached;
+  }
+  mCached = 0;
+  mEvaluated = 0;
+  double result = 0;
+  if (Runnable()) {
+    cComputing computing(mBusy);
+    const rMathsRead run = Run();
+    if (run.done) {
+      result = run.value;
+      mEvaluated = 1;
+    }
+  }
+  if constexpr (use == eRecompute::Result) return result;
+  if constexpr (use == eRecompute::Cache) mCached = result;
+  if constexpr (use == eRecompute::CacheWithOffset) mCached = result + (mRoot ? mRoot->ValueOffset() : 0);
+  return mCached;
+}
+template double cMathsOps::Recompute<cMathsOps::eRecompute::Result>();
+template double cMathsOps::Recompute<cMathsOps::eRecompute::Cache>();
+template double cMathsOps::Recompute<cMathsOps::eRecompute::CacheWithOffset>();
+
 // Each kind of step has a handler for every way it joins the accumulator, and each handler
-// ends in its own jump to the next step's handler (labels as values, which GCC and
-// Clang compile): re-evaluation, which spends its time in this loop, measured some 7 %
-// faster so than with one switch.
-bool cMathsOps::Run(double& result) const {
+// ends in its own jump to the next step's handler, whose address the step holds (labels as
+// values, which GCC and Clang compile): re-evaluation, which spends its time in this loop,
+// measured some 7 % faster so than with one switch. The last step's jump ends the loop, so
+// no handler tests for the end. The guard is the caller's: a clean-up here would keep the
+// accumulator out of its register.
+rMathsRead cMathsOps::Run(const void* const** handlers) const {
   double saved[cnMaxNesting + 1];  // the accumulators put aside by open groups
   int32_t open = 0;
   double accumulator = 0;
   const rMathsStep* step = mSteps.data();
-  const rMathsStep* const end = step + mSteps.size();
-#define ZEF_MATHS_NEXT                                       \
-  if (++step == end) goto done;                              \
-  goto* cnHandlers[step_key(step->code, step->combine)];
-#define ZEF_MATHS_HANDLERS(CODE, READ)                       \
+  rSkinObject* const root = mRoot;
+#define ZEF_MATHS_NEXT goto*(++step)->handler;
+#define ZEF_MATHS_HANDLERS(CODE, READ, DIVISOR_CHECK)        \
   CODE##_SET : {                                             \
     READ accumulator = value;                                \
     ZEF_MATHS_NEXT                                           \
   }                                                          \
   CODE##_PUSH : {                                            \
-    READ if (open > cnMaxNesting) return false;              \
+    READ if (open > cnMaxNesting) return {};                 \
     saved[open++] = accumulator;                             \
     accumulator = value;                                     \
     ZEF_MATHS_NEXT                                           \
@@ -377,8 +440,7 @@ bool cMathsOps::Run(double& result) const {
     ZEF_MATHS_NEXT                                           \
   }                                                          \
   CODE##_DIV : {                                             \
-    READ if (value == 0) return false;                       \
-    accumulator /= value;                                    \
+    READ DIVISOR_CHECK accumulator /= value;                 \
     ZEF_MATHS_NEXT                                           \
   }                                                          \
   CODE##_KEEP : {                                            \
@@ -387,75 +449,41 @@ bool cMathsOps::Run(double& result) const {
   }
 #define ZEF_MATHS_ROW(CODE)                                  \
   &&CODE##_SET, &&CODE##_PUSH, &&CODE##_ADD, &&CODE##_SUB, &&CODE##_MUL, &&CODE##_DIV, &&CODE##_KEEP, &&fail
-#define ZEF_MATHS_ROOT_READ(CALL)                            \
-  if (!mRoot) return false;                                  \
-  const double value = mRoot->CALL();
   // In the order of eMathsStepCode, each row in the order of eMathsStepCombine.
   static const void* const cnHandlers[] = {
       ZEF_MATHS_ROW(STEP_NUMBER), ZEF_MATHS_ROW(STEP_VARIABLE), ZEF_MATHS_ROW(STEP_ELEMENT),
       ZEF_MATHS_ROW(STEP_CLOSE),  ZEF_MATHS_ROW(STEP_SCFX),     ZEF_MATHS_ROW(STEP_SCFY),
       ZEF_MATHS_ROW(STEP_SCDX),   ZEF_MATHS_ROW(STEP_SCDY),     ZEF_MATHS_ROW(STEP_BLEN),
       &&fail, &&fail, &&fail, &&fail, &&fail, &&fail, &&fail, &&fail,
+      &&done, &&fail, &&fail, &&fail, &&fail, &&fail, &&fail, &&fail,
   };
-  static_assert(std::size(cnHandlers) == (STEP_FAIL + 1) * cnCombines);
-  if (step == end) goto done;
-  goto* cnHandlers[step_key(step->code, step->combine)];
-  ZEF_MATHS_HANDLERS(STEP_NUMBER, const double value = step->number;)
-  ZEF_MATHS_HANDLERS(STEP_VARIABLE, double value;
-                     if (!variable_number_read(step->variable, value)) return false;)
+  static_assert(std::size(cnHandlers) == (STEP_END + 1) * cnCombines);
+  if (handlers) [[unlikely]] {
+    *handlers = cnHandlers;
+    return {};
+  }
+  goto* step->handler;
+#define ZEF_MATHS_ZERO_FAILS if (value == 0) return {};
+  // A number divides only when it is not 0 (Compile).
+  ZEF_MATHS_HANDLERS(STEP_NUMBER, const double value = step->number;, )
+  ZEF_MATHS_HANDLERS(STEP_VARIABLE, const rMathsRead read = variable_number_read(step->variable);
+                     if (!read.done) return {}; const double value = read.value;, ZEF_MATHS_ZERO_FAILS)
   ZEF_MATHS_HANDLERS(STEP_ELEMENT, double value;
-                     if (!step->variable->NumericValue(value) || tEvaluationAborted) return false;)
-  ZEF_MATHS_HANDLERS(STEP_CLOSE, const double value = accumulator; accumulator = saved[--open];)
-  ZEF_MATHS_HANDLERS(STEP_SCFX, ZEF_MATHS_ROOT_READ(ScaleX))
-  ZEF_MATHS_HANDLERS(STEP_SCFY, ZEF_MATHS_ROOT_READ(ScaleY))
-  ZEF_MATHS_HANDLERS(STEP_SCDX, ZEF_MATHS_ROOT_READ(Width))
-  ZEF_MATHS_HANDLERS(STEP_SCDY, ZEF_MATHS_ROOT_READ(Height))
-  ZEF_MATHS_HANDLERS(STEP_BLEN, ZEF_MATHS_ROOT_READ(ValueScale))
-#undef ZEF_MATHS_ROOT_READ
+                     if (!step->variable->NumericValue(value) || tEvaluationAborted) return {};, ZEF_MATHS_ZERO_FAILS)
+  ZEF_MATHS_HANDLERS(STEP_CLOSE, const double value = accumulator; accumulator = saved[--open];, ZEF_MATHS_ZERO_FAILS)
+  ZEF_MATHS_HANDLERS(STEP_SCFX, const double value = root->ScaleX();, ZEF_MATHS_ZERO_FAILS)
+  ZEF_MATHS_HANDLERS(STEP_SCFY, const double value = root->ScaleY();, ZEF_MATHS_ZERO_FAILS)
+  ZEF_MATHS_HANDLERS(STEP_SCDX, const double value = root->Width();, ZEF_MATHS_ZERO_FAILS)
+  ZEF_MATHS_HANDLERS(STEP_SCDY, const double value = root->Height();, ZEF_MATHS_ZERO_FAILS)
+  ZEF_MATHS_HANDLERS(STEP_BLEN, const double value = root->ValueScale();, ZEF_MATHS_ZERO_FAILS)
+#undef ZEF_MATHS_ZERO_FAILS
 #undef ZEF_MATHS_ROW
 #undef ZEF_MATHS_HANDLERS
 #undef ZEF_MATHS_NEXT
 fail:
-  return false;
+  return {};
 done:
-  result = accumulator;
-  return true;
-}
-
-double cMathsOps::Evaluate() {
-  if (mBusy) {
-    tEvaluationAborted = true;
-    return 0;
-  }
-  mCached = 0;
-  mEvaluated = 0;
-  double result = 0;
-  if (!Compute(result)) return 0;
-  mEvaluated = 1;
-  return result;
-}
-
-// Asked again from inside its own computation, through a variable that names in the end the
-// variable itself, an expression would compute for ever: the computation under way fails.
-double cMathsOps::ValueAnew() {
-  if (mBusy) {
-    tEvaluationAborted = true;
-    return mCached;
-  }
-  if (!mEvaluated) {
-    const double result = Evaluate();
-    mCached = result + (mRoot ? mRoot->ValueOffset() : 0);
-  }
-  return mCached;
-}
-
-double cMathsOps::RawValue() {
-  if (mBusy) {
-    tEvaluationAborted = true;
-    return mCached;
-  }
-  if (!mEvaluated) mCached = Evaluate();
-  return mCached;
+  return {accumulator, true};
 }
 
 // ---- the canonical text ----

@@ -1,7 +1,10 @@
 // Element values and their expressions, references by name, and the value and head writers.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include <string>
 
@@ -226,6 +229,165 @@ TEST_F(Expressions, LoopsAndLongChainsOfVariablesEndInsteadOfRunningTheStackOut)
     static_cast<zef_test::TestVariable*>(entry->value.element)->value.Value();
   last->value.Invalidate(0);
   EXPECT_EQ(last->value.Value(), length);
+}
+
+// A chain v0 = 1, v1 = v0+1, ... read from its far end nests one computation per link:
+// the bound lets exactly cnMaxEvaluationDepth of them run.
+TEST_F(Expressions, ChainsEvaluateUpToTheDepthBound) {
+  struct Row {
+    int length;
+    double value;
+  } rows[] = {
+      {2, 2},
+      {cMathsOps::cnMaxEvaluationDepth - 1, cMathsOps::cnMaxEvaluationDepth - 1},
+      {cMathsOps::cnMaxEvaluationDepth, cMathsOps::cnMaxEvaluationDepth},
+      {cMathsOps::cnMaxEvaluationDepth + 1, 0},
+  };
+  for (const Row& row : rows) {
+    cDrawEntries chain(nullptr, '5', ROLE_NONE);
+    zef_test::TestVariable* last = add_variable(chain, "v0", &root, "1");
+    for (int i = 1; i < row.length; ++i)
+      last = add_variable(chain, "v" + std::to_string(i), &root, "v" + std::to_string(i - 1) + "+1");
+    EXPECT_EQ(last->value.Value(), row.value) << row.length;
+    // A failed chain caches nothing, so the next read from the far end fails again.
+    last->value.Invalidate(0);
+    EXPECT_EQ(last->value.Value(), row.value) << row.length;
+  }
+}
+
+// ---- evaluation against a walk of the parsed items ----
+
+// What an expression means, read off its parsed items alone: strictly left to right, a
+// group by recursion, each name through its element's NumericValue and the geometry names
+// through the root. False where the evaluation must fail (a division by zero, a name that
+// holds no number, no root). The evaluator compiles the items and combines numbers before
+// reading; it must give these results to the bit.
+bool walk_items(const cMathsOps& ops, const rSkinObject* root, double& result) {
+  double accumulator = 0;
+  uint8_t op = MATHS_NO_OP;
+  bool first = true;
+  for (const rMathsOperand& item : ops.Items()) {
+    double value = 0;
+    switch (item.kind) {
+      case MATHS_NUMBER: value = item.number; break;
+      case MATHS_NAMED:
+        if (!item.variable || !item.variable->NumericValue(value)) return false;
+        break;
+      case MATHS_GROUP:
+        if (!item.group || !walk_items(*item.group, root, value)) return false;
+        break;
+      default: {
+        if (!root) return false;
+        const double geometry[] = {root->ScaleX(), root->ScaleY(), root->Width(), root->Height(), root->ValueScale()};
+        value = geometry[item.kind - MATHS_SCFX];
+        break;
+      }
+    }
+    if (first) {
+      accumulator = value;
+    } else if (op == MATHS_ADD) {
+      accumulator += value;
+    } else if (op == MATHS_SUB) {
+      accumulator -= value;
+    } else if (op == MATHS_MUL) {
+      accumulator *= value;
+    } else if (op == MATHS_DIV) {
+      if (value == 0) return false;
+      accumulator /= value;
+    }
+    first = false;
+    op = item.op;
+  }
+  result = accumulator;
+  return !ops.Items().empty();
+}
+
+uint64_t bits_of(double number) { return std::bit_cast<uint64_t>(number); }
+
+// A root with every geometry name its own number, and an offset for the values.
+class GeometryRoot : public TestRoot {
+public:
+  GeometryRoot() : TestRoot(350, 250, 2, 0.375) {}
+  double ScaleX() const override { return 1.5; }
+  double ScaleY() const override { return 0.3; }
+};
+
+// Variables of every kind an expression reads: a stand-in element (a), the variable
+// element's constant (k, 0.1 scaled by 2), expression (e), reference (r), text (t), the
+// infinities and NaN (inf, nan), a negative zero (nz), and a circle (c) that holds none.
+class ExpressionsAgainstItems : public ::testing::Test {
+protected:
+  ExpressionsAgainstItems() {
+    add_variable(list, "a", &root, "3");
+    add_number(list, "k", 0.1);
+    add_number(list, "inf", std::numeric_limits<double>::infinity());
+    add_number(list, "nan", std::numeric_limits<double>::quiet_NaN());
+    add_number(list, "nz", -0.0);
+    add_object(list, "e")->SetExpression("scdx/3+k", &root, &list);
+    add_object(list, "r")->SetReference("k", &list);
+    zef_test::add_text_variable(list, "t", "text");
+    add_element(list, DK_CIRCLE, "c");
+  }
+  static rObjVariable* add_object(cDrawEntries& to, std::string_view name) {
+    auto* variable = new rObjVariable;
+    add_entry(to, DK_VARIABLE, name)->value.element = variable;
+    return variable;
+  }
+  void add_number(cDrawEntries& to, std::string_view name, double number) {
+    EXPECT_TRUE(add_object(to, name)->SetNumber(&root, number));
+  }
+  GeometryRoot root;
+  cDrawEntries list{nullptr, '5', ROLE_NONE};
+};
+
+TEST_F(ExpressionsAgainstItems, EveryResultAndFailureIsTheWalksToTheBit) {
+  const std::string huge = "1" + std::string(300, '0');
+  // 2 to the power of -1070, a subnormal number whose reciprocal is beyond the largest.
+  std::string tiny = "(1";
+  for (int i = 0; i < 10; ++i) tiny += "/1267650600228229401496703205376";
+  tiny += "/1180591620717411303424)";
+  const std::string sources[] = {
+      // numbers alone, which are combined before reading
+      "0.1+0.2+0.3", "0.1*3/7-1", "1/3*3", "-0.1-0.2", "-(0.1+0.2)*3", "0.7/(0.1+0.2)", "((0.1))+((0.2))",
+      "(0.1+(0.2+(0.3)))", "1+", "7", huge + "*" + huge, huge + "*" + huge + "-" + huge + "*" + huge,
+      "1/" + huge + "/" + huge, "0*1", "-0",
+      // numbers around names and groups
+      "k+0.1+0.2", "0.1+0.2+k", "(0.1+0.2)*(0.3+k)", "(0.1+(0.2+(0.3)))/k", "k*(0.1+0.2)", "k*(0.1+k)-(0.2)",
+      "(k)+(0.1)*3", "-k", "-(k)", "k*", "(k)+", "((((k))))*((2))", "a*(k+(0.1*(a-(k/3))))/7",
+      // the geometry and every kind of name
+      "scdx/3*3-scdx", "scfx*scfy/blen", "scdx - scdy / 2", "e*3-scdx", "r+k", "a*(e+2)", "(scdx-20)/2+a",
+      "scdx/2-a*0.7071+(k-4)/2", "blen*(scfx+scfy+4)",
+      // failures: a division by zero, a name without a number, at any depth
+      "1/0", "1/(0.1-0.1)", "k/(0)", "a/(k-k)", "2/(a-3)*5", "1+t", "t", "c*2", "(1+c)", "k*(a+(1/(k-k)))", "0/0",
+      // the infinities, NaN and the signed zero
+      "nan/nan", "inf-inf", "inf*0", "1/inf", "-1/inf", "nz*1", "0-nz", "nz+nz", "(inf)/(inf)", "nan/0", "1/nz",
+      "k/nan", "inf/(k-k)", "(nz)*(-1)",
+      // divisions by powers of two, which are multiplications by their reciprocals, and by
+      // numbers that are none, down to the subnormal numbers
+      "k/2", "k/0.5", "(k+1)/0.125", "k/(0-2)", "k/1152921504606846976", "nan/2", "inf/4", "nz/2", "-inf/8", "k/3",
+      "k/0.1", "a/4/(1/2)", "k/" + huge + "/" + huge + "/2", "k*0.5/" + huge + "/" + huge + "/1024",
+      "k/(" + huge + "*" + huge + ")", "nz+" + tiny + "/" + tiny,
+  };
+  for (rSkinObject* expression_root : {static_cast<rSkinObject*>(&root), static_cast<rSkinObject*>(nullptr)}) {
+    const double offset = expression_root ? root.ValueOffset() : 0;
+    for (const std::string& source : sources) {
+      SCOPED_TRACE(source + (expression_root ? "" : " without a root"));
+      rAValue value;
+      value.SetExpression(source, expression_root, &list);
+      ASSERT_TRUE(value.valid);
+      double walked = 0;
+      const bool computes = walk_items(*value.expression, expression_root, walked);
+      const double raw = computes ? walked : 0;
+      // The first read compiles, the next ones run what it compiled.
+      for (int read = 0; read < 3; ++read) {
+        value.Invalidate(0);
+        EXPECT_EQ(bits_of(value.Value()), bits_of(raw + offset)) << "read " << read;
+        EXPECT_EQ(value.expression->Evaluated(), computes) << "read " << read;
+        value.Invalidate(0);
+        EXPECT_EQ(bits_of(value.RawValue()), bits_of(raw)) << "read " << read;
+      }
+    }
+  }
 }
 
 // ---- constants and the other kinds ----
