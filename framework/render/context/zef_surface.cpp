@@ -9,6 +9,8 @@
 #include <limits>
 #include <type_traits>
 
+#include <unistd.h>
+
 #if defined(__SSE2__)
 #include <immintrin.h>
 #endif
@@ -487,6 +489,48 @@ inline void fill_words(uint8_t* p, unsigned len, uint32_t word) {
   if (i < len) std::memcpy(p + 4 * size_t(i), &word, 4);
 }
 
+// A fill at least this long is one string store (`rep stos`) where the processor has them:
+// past the second-level cache the string store writes whole lines without reading them first,
+// which made a 1920 x 1080 clear a fifth faster than vector stores. Below it the vector stores
+// were faster (a 512 KB block by two fifths), and so were string stores restarted a row at a
+// time, which is why a surface clears as one block where its rows lie end to end.
+size_t string_fill_bytes() {
+  static const size_t bytes = [] {
+#if defined(_SC_LEVEL2_CACHE_SIZE)
+    const long l2 = sysconf(_SC_LEVEL2_CACHE_SIZE);
+    if (l2 > 0) return size_t(l2);
+#endif
+    return size_t(1) << 20;
+  }();
+  return bytes;
+}
+
+// len copies of word from p on, for runs of any length (a surface's rows end to end).
+void fill_words_block(uint8_t* p, size_t len, uint32_t word) {
+#if defined(__x86_64__)
+  if (4 * len >= string_fill_bytes()) {
+    asm volatile("rep stosl" : "+D"(p), "+c"(len) : "a"(word) : "memory");
+    return;
+  }
+#endif
+  // Below the string store's length a run fits in an unsigned count, but a build without the
+  // string store takes any length here.
+  constexpr size_t most = std::numeric_limits<unsigned>::max() / 32 * 32;
+  for (; len > most; len -= most, p += 4 * most) fill_words(p, unsigned(most), word);
+  fill_words(p, unsigned(len), word);
+}
+
+// len copies of word on each of rows rows from p on, stride bytes apart: one fill where the
+// rows lie end to end (the stride is the row's bytes, either way down).
+void fill_word_rows(uint8_t* p, unsigned len, unsigned rows, ptrdiff_t stride, uint32_t word) {
+  if (len == 0 || rows == 0) return;
+  if (stride == 4 * ptrdiff_t(len) || stride == -4 * ptrdiff_t(len)) {
+    fill_words_block(stride > 0 ? p : p + (ptrdiff_t(rows) - 1) * stride, size_t(len) * rows, word);
+    return;
+  }
+  for (unsigned k = 0; k < rows; ++k, p += stride) fill_words(p, len, word);
+}
+
 // Whether colour i is opaque under a full cover (covers null: every cover is full).
 inline bool opaque_at(const agg::rgba8* colors, const uint8_t* covers, unsigned i) {
   return colors[i].a == agg::cover_full && (!covers || covers[i] == agg::cover_full);
@@ -847,14 +891,18 @@ public:
     if constexpr (cFillsWords) {
       // An opaque box: a fill of words a row, down the stride.
       if (c.a == agg::cover_full && cover == agg::cover_full) {
-        if (len == 0) return;
-        const uint32_t word = Word(c);
-        uint8_t* p = mPixels.pix_ptr(x, y);
-        for (unsigned k = 0; k < rows; ++k, p += mPixels.stride()) fill_words(p, len, word);
+        copy_hline_rows(x, y, len, rows, c);
         return;
       }
     }
     for (unsigned k = 0; k < rows; ++k) BlendHline(RowAt(y + int(k)), x, y + int(k), len, c, cover);
+  }
+  void copy_hline_rows(int x, int y, unsigned len, unsigned rows, const color_type& c) override {
+    if constexpr (cFillsWords) {
+      if (len != 0 && rows != 0) fill_word_rows(mPixels.pix_ptr(x, y), len, rows, mPixels.stride(), Word(c));
+    } else {
+      cPixelAccess::copy_hline_rows(x, y, len, rows, c);
+    }
   }
   // The row's spans with the same blends as the calls above, without a call for each and
   // with the row's place and the colour worked out once.
