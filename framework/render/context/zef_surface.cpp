@@ -9,8 +9,6 @@
 #include <limits>
 #include <type_traits>
 
-#include <unistd.h>
-
 #if defined(__SSE2__)
 #include <immintrin.h>
 #endif
@@ -489,32 +487,12 @@ inline void fill_words(uint8_t* p, unsigned len, uint32_t word) {
   if (i < len) std::memcpy(p + 4 * size_t(i), &word, 4);
 }
 
-// A fill at least this long is one string store (`rep stos`) where the processor has them:
-// past the second-level cache the string store writes whole lines without reading them first,
-// which made a 1920 x 1080 clear a fifth faster than vector stores. Below it the vector stores
-// were faster (a 512 KB block by two fifths), and so were string stores restarted a row at a
-// time, which is why a surface clears as one block where its rows lie end to end.
-size_t string_fill_bytes() {
-  static const size_t bytes = [] {
-#if defined(_SC_LEVEL2_CACHE_SIZE)
-    const long l2 = sysconf(_SC_LEVEL2_CACHE_SIZE);
-    if (l2 > 0) return size_t(l2);
-#endif
-    return size_t(1) << 20;
-  }();
-  return bytes;
-}
-
 // len copies of word from p on, for runs of any length (a surface's rows end to end).
+// Vector stores, not a string store as memset makes past 2 KB: run again and again on its
+// own, a string store cleared 1920 x 1080 a fifth faster, but after drawing that read and
+// wrote a part of the surface it took up to twice as long as vector stores and slowed the
+// drawing after it, and the callouts' frame gained nothing.
 void fill_words_block(uint8_t* p, size_t len, uint32_t word) {
-#if defined(__x86_64__)
-  if (4 * len >= string_fill_bytes()) {
-    asm volatile("rep stosl" : "+D"(p), "+c"(len) : "a"(word) : "memory");
-    return;
-  }
-#endif
-  // Below the string store's length a run fits in an unsigned count, but a build without the
-  // string store takes any length here.
   constexpr size_t most = std::numeric_limits<unsigned>::max() / 32 * 32;
   for (; len > most; len -= most, p += 4 * most) fill_words(p, unsigned(most), word);
   fill_words(p, unsigned(len), word);
@@ -889,7 +867,7 @@ public:
   }
   void blend_hline_rows(int x, int y, unsigned len, unsigned rows, const color_type& c, agg::int8u cover) override {
     if constexpr (cFillsWords) {
-      // An opaque box: a fill of words a row, down the stride.
+      // An opaque box: its rows copied, as one fill where they lie end to end.
       if (c.a == agg::cover_full && cover == agg::cover_full) {
         copy_hline_rows(x, y, len, rows, c);
         return;
