@@ -19,7 +19,9 @@
 // The surface clear alone, which every frame above begins with: the canvas's Clear to white
 // of the 1920 x 1080 surface against Cairo's paint of white on its surface (the same start of
 // its frame), and against a memset of the same 8,294,400 bytes to 0xFF, the speed of the
-// memory (the clear is not faster than that).
+// memory (the clear is not faster than that). A memset of that size is one string store, which
+// wins on its own, run again and again, but not in a frame, after drawing: the last line
+// draws the callouts with memset for the clear.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 #include <pango/pangocairo.h>
@@ -85,13 +87,21 @@ struct rFrameworkCanvas {
   ~rFrameworkCanvas() { rs.Detach(); }
 };
 
-void run_framework(benchmark::State& state, bool shadows) {
+// eClear::memset clears the white surface by memset of its bytes instead, the string store
+// the memset line below wins with on its own.
+enum class eClear { surface, memset };
+
+void run_framework(benchmark::State& state, bool shadows, eClear clear = eClear::surface) {
   const auto kind = int(state.range(0));
   rFrameworkCanvas c;
   rObjects objects(c.rs, c.font, shadows);
   const rObjectDrawing d{.rs = &c.rs, .canvas = true, .zoom = 100, .font = &c.font};
   for (auto _ : state) {
-    c.rs.Clear(0xFFFFFFFFu);
+    if (clear == eClear::memset) {
+      std::memset(c.bitmap.Data(), 0xFF, size_t(c.bitmap.DataSize()));
+    } else {
+      c.rs.Clear(0xFFFFFFFFu);
+    }
     for (int k = KIND_IMAGE; k < KIND_COUNT; ++k) {
       if (kind != KIND_ALL && k != kind) continue;
       for (auto& e : objects.entries[k]) capture_draw_entry(d, *e);
@@ -102,6 +112,7 @@ void run_framework(benchmark::State& state, bool shadows) {
 
 void BM_framework_objects(benchmark::State& state) { run_framework(state, false); }
 void BM_framework_objects_shadowed(benchmark::State& state) { run_framework(state, true); }
+void BM_memset_objects(benchmark::State& state) { run_framework(state, false, eClear::memset); }
 
 void BM_cairo_objects(benchmark::State& state) {
   const auto kind = int(state.range(0));
@@ -220,6 +231,7 @@ void BM_cairo_sampling(benchmark::State& state) {
 BENCHMARK(BM_framework_objects)->DenseRange(KIND_ALL, KIND_COUNT - 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_cairo_objects)->DenseRange(KIND_ALL, KIND_COUNT - 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_framework_objects_shadowed)->Arg(KIND_ALL)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_memset_objects)->Arg(KIND_CALLOUT)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_framework_sampling)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_cairo_sampling)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_framework_clear)->Unit(benchmark::kMillisecond);
@@ -252,6 +264,9 @@ int main(int argc, char** argv) {
                                 "ms");
     zef_bench::print_time_ratio(reporter, "surface clear 1920 x 1080", "BM_framework_clear", "BM_memset_clear",
                                 "memset", "ms");
+    zef_bench::print_time_ratio(reporter, "callouts, the clear against memset in the frame",
+                                "BM_framework_objects/" + std::to_string(KIND_CALLOUT),
+                                "BM_memset_objects/" + std::to_string(KIND_CALLOUT), "memset", "ms");
   };
   return zef_bench::run_main(argc, argv, run);
 }

@@ -148,6 +148,12 @@ public:
     for (unsigned k = 0; k < rows; ++k) blend_hline(x, y + int(k), len, c, cover);
   }
 
+  // copy_hline for rows y to y + rows - 1 on the same columns: a whole surface's clear in one
+  // call, which a 32-bit accessor fills as one block where the rows lie end to end.
+  virtual void copy_hline_rows(int x, int y, unsigned len, unsigned rows, const color_type& c) {
+    for (unsigned k = 0; k < rows; ++k) copy_hline(x, y + int(k), len, c);
+  }
+
   // Blends the spans of row y in the colour, cut to the columns xmin to xmax, as AGG's
   // solid scan line renderer does through a renderer base whose clip box holds the row:
   // covers through blend_solid_hspan, a run through blend_hline (for_clipped_spans). One

@@ -347,7 +347,11 @@ void cRendererSurface::RestoreClipBox() {
 void cRendererSurface::FillSurface(uint32_t rgba) {
   if (!mAttached || !mPipeline->baseBound) return;
   const rPaintColor c = paint_color_packed(rgba);
-  mPipeline->base.clear(agg::rgba8(c.r, c.g, c.b, c.a));
+  // AGG's clear makes a call a row; one call lets the accessor fill the rows as one block.
+  cPixelAccess& pixels = mPipeline->base.ren();
+  if (pixels.width() != 0) {
+    pixels.copy_hline_rows(0, 0, pixels.width(), pixels.height(), agg::rgba8(c.r, c.g, c.b, c.a));
+  }
 }
 
 // ---- transformations ----

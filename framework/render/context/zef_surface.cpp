@@ -487,6 +487,28 @@ inline void fill_words(uint8_t* p, unsigned len, uint32_t word) {
   if (i < len) std::memcpy(p + 4 * size_t(i), &word, 4);
 }
 
+// len copies of word from p on, for runs of any length (a surface's rows end to end).
+// Vector stores, not a string store as memset makes past 2 KB: run again and again on its
+// own, a string store cleared 1920 x 1080 a fifth faster, but after drawing that read and
+// wrote a part of the surface it took up to twice as long as vector stores and slowed the
+// drawing after it, and the callouts' frame gained nothing.
+void fill_words_block(uint8_t* p, size_t len, uint32_t word) {
+  constexpr size_t most = std::numeric_limits<unsigned>::max() / 32 * 32;
+  for (; len > most; len -= most, p += 4 * most) fill_words(p, unsigned(most), word);
+  fill_words(p, unsigned(len), word);
+}
+
+// len copies of word on each of rows rows from p on, stride bytes apart: one fill where the
+// rows lie end to end (the stride is the row's bytes, either way down).
+void fill_word_rows(uint8_t* p, unsigned len, unsigned rows, ptrdiff_t stride, uint32_t word) {
+  if (len == 0 || rows == 0) return;
+  if (stride == 4 * ptrdiff_t(len) || stride == -4 * ptrdiff_t(len)) {
+    fill_words_block(stride > 0 ? p : p + (ptrdiff_t(rows) - 1) * stride, size_t(len) * rows, word);
+    return;
+  }
+  for (unsigned k = 0; k < rows; ++k, p += stride) fill_words(p, len, word);
+}
+
 // Whether colour i is opaque under a full cover (covers null: every cover is full).
 inline bool opaque_at(const agg::rgba8* colors, const uint8_t* covers, unsigned i) {
   return colors[i].a == agg::cover_full && (!covers || covers[i] == agg::cover_full);
@@ -845,16 +867,20 @@ public:
   }
   void blend_hline_rows(int x, int y, unsigned len, unsigned rows, const color_type& c, agg::int8u cover) override {
     if constexpr (cFillsWords) {
-      // An opaque box: a fill of words a row, down the stride.
+      // An opaque box: its rows copied, as one fill where they lie end to end.
       if (c.a == agg::cover_full && cover == agg::cover_full) {
-        if (len == 0) return;
-        const uint32_t word = Word(c);
-        uint8_t* p = mPixels.pix_ptr(x, y);
-        for (unsigned k = 0; k < rows; ++k, p += mPixels.stride()) fill_words(p, len, word);
+        copy_hline_rows(x, y, len, rows, c);
         return;
       }
     }
     for (unsigned k = 0; k < rows; ++k) BlendHline(RowAt(y + int(k)), x, y + int(k), len, c, cover);
+  }
+  void copy_hline_rows(int x, int y, unsigned len, unsigned rows, const color_type& c) override {
+    if constexpr (cFillsWords) {
+      if (len != 0 && rows != 0) fill_word_rows(mPixels.pix_ptr(x, y), len, rows, mPixels.stride(), Word(c));
+    } else {
+      cPixelAccess::copy_hline_rows(x, y, len, rows, c);
+    }
   }
   // The row's spans with the same blends as the calls above, without a call for each and
   // with the row's place and the colour worked out once.

@@ -539,6 +539,70 @@ TEST(Surface, BoxesOfRowsBlendAsTheirRuns) {
   }
 }
 
+// Boxes of rows copied in one colour (a surface's clear, an opaque box) hold that colour's
+// bytes in the format's order on the box's pixels and nothing else changes: every format and
+// accessor, both orders of the rows in memory, colours of equal and unequal bytes and a
+// translucent one (copied, not blended), boxes of the surface's whole width (its rows end to
+// end: one fill) among rows left alone above and below, narrower boxes (rows a wider stride
+// apart), one pixel, one row, none, on surfaces of one pixel, odd sizes with tails past the
+// wide stores' steps, and one larger than a second-level cache (the string store).
+TEST(Surface, RowsCopiedInOneColourHoldItsBytesAlone) {
+  struct rBox {
+    int x, y;
+    unsigned len, rows;
+  };
+  struct rCase {
+    int32_t width, height;
+    std::vector<rBox> boxes;  // a len of 0 here stands for the width
+  };
+  const rCase cases[] = {
+      {1, 1, {{0, 0, 0, 1}, {0, 0, 0, 0}}},
+      {1, 9, {{0, 2, 0, 5}}},
+      {13, 1, {{0, 0, 0, 1}, {3, 0, 9, 1}}},
+      {7, 5, {{0, 0, 0, 5}, {0, 1, 0, 3}, {2, 1, 3, 3}, {6, 4, 1, 1}}},
+      {41, 6, {{0, 1, 0, 4}, {1, 0, 39, 6}, {40, 5, 1, 1}, {5, 2, 33, 2}}},
+      {97, 4, {{0, 1, 0, 2}, {3, 0, 94, 4}, {0, 3, 0, 1}}},
+      {1031, 1030, {{0, 0, 0, 1030}, {0, 3, 0, 1025}, {1, 2, 1029, 1020}}},
+  };
+  const agg::rgba8 colours[] = {agg::rgba8(255, 255, 255, 255), agg::rgba8(0, 0, 0, 0), agg::rgba8(10, 200, 30, 255),
+                                agg::rgba8(200, 60, 90, 128)};
+  for (const rCase& c : cases) {
+    for (const rFormat& f : cnFormats) {
+      for (int32_t accessor : {ACCESSOR_PLAIN, ACCESSOR_PRE, ACCESSOR_COMPOSE}) {
+        if (accessor == ACCESSOR_COMPOSE && f.bytes != 4) continue;
+        // The string store is the word fill's alone, the same for every 32-bit order: the
+        // large surface in one of them (its pixels took most of the test's time).
+        if (c.height > 1000 && (f.code != px32BGRA || accessor != ACCESSOR_PLAIN)) continue;
+        for (bool top_down : {true, false}) {
+          BitmapPtr ours = bitmap_of(c.width, c.height, f.selector, coded_rgba);
+          BitmapPtr reference = bitmap_of(c.width, c.height, f.selector, coded_rgba);
+          cSurfaceBitmap a, b;
+          ASSERT_TRUE(a.Bind(ours.get(), top_down));
+          ASSERT_TRUE(b.Bind(reference.get(), top_down));
+          for (size_t i = 0; i < c.boxes.size(); ++i) {
+            const rBox& box = c.boxes[i];
+            const unsigned len = box.len == 0 && box.rows != 0 ? unsigned(c.width) : box.len;
+            const agg::rgba8& colour = colours[i % std::size(colours)];
+            a.Accessor(accessor)->copy_hline_rows(box.x, box.y, len, box.rows, colour);
+            const uint8_t bytes[4] = {colour.r, colour.g, colour.b, colour.a};
+            for (unsigned k = 0; k < box.rows; ++k) {
+              uint8_t* p = b.Row(box.y + int(k)) + size_t(box.x) * size_t(f.bytes);
+              for (unsigned n = 0; n < len; ++n, p += f.bytes) {
+                for (int channel = 0; channel < f.bytes; ++channel) p[f.order[channel]] = bytes[channel];
+              }
+            }
+          }
+          for (int32_t row = 0; row < c.height; ++row) {
+            ASSERT_EQ(0, std::memcmp(ours->ScanLine(row), reference->ScanLine(row), size_t(c.width) * size_t(f.bytes)))
+                << c.width << " x " << c.height << ", format " << int(f.code) << ", accessor " << accessor
+                << (top_down ? ", top down" : ", bottom up") << ", row " << row;
+          }
+        }
+      }
+    }
+  }
+}
+
 // Translucent runs and spans of coverage, which the plain 32-bit accessors blend several
 // pixels at once: every pixel as AGG's formats blend it, for random pixels, colours,
 // coverages and lengths (the tails after whole groups of pixels included, with and without the

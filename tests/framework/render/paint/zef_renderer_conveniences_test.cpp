@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "framework/raster/zef_bitmaps.h"
@@ -70,6 +71,39 @@ TEST(RendererConveniences, ClearAndSizes) {
   EXPECT_EQ(pixel_at(*bitmap, 3, 3).b, 3);
   rs.Detach();
   EXPECT_EQ(rs.Height(), 0);
+}
+
+// The clear fills the surface as one block where its rows lie end to end: every pixel takes
+// the colour, in either order of the rows and formats of both sizes, on surfaces of one
+// pixel, odd sizes and one past a second-level cache.
+TEST(RendererConveniences, ClearReachesEveryPixel) {
+  struct rCase {
+    int32_t width, height, selector;
+    bool top_down;
+  };
+  const rCase cases[] = {
+      {1, 1, bmf_32BGRA, true},       {3, 7, bmf_24BGR, false},        {37, 5, bmf_32RGBA, false},
+      {9, 4, bmf_32ARGB, true},       {1031, 1030, bmf_32BGRA, true}, {1031, 1030, bmf_32BGRA, false},
+  };
+  for (const rCase& c : cases) {
+    for (uint32_t argb : {0xFFFFFFFFu, 0x00000000u, 0x80FF8000u}) {
+      BitmapPtr bitmap = zef_test::bitmap_of(c.width, c.height, c.selector, [](int32_t x, int32_t y) {
+        return color_rgba(uint8_t(x), uint8_t(y), 7, 99);
+      });
+      const uint32_t rgba = color_rgba(uint8_t(argb >> 16), uint8_t(argb >> 8), uint8_t(argb), uint8_t(argb >> 24));
+      BitmapPtr expected = zef_test::bitmap_of(c.width, c.height, c.selector, [&](int32_t, int32_t) { return rgba; });
+      cSurfaceBitmap surface;
+      ASSERT_TRUE(surface.Bind(bitmap.get(), c.top_down));
+      cRendererSurface rs;
+      ASSERT_TRUE(rs.Attach(&surface));
+      rs.Clear(argb);
+      rs.Detach();
+      ASSERT_EQ(bitmap->DataSize(), expected->DataSize());
+      EXPECT_EQ(0, std::memcmp(bitmap->Data(), expected->Data(), size_t(bitmap->DataSize())))
+          << c.width << " x " << c.height << ", selector " << c.selector << (c.top_down ? ", top down" : ", bottom up")
+          << ", colour " << std::hex << argb;
+    }
+  }
 }
 
 TEST(RendererConveniences, DeviceClipAndOrigin) {
