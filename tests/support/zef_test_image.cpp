@@ -84,4 +84,13 @@ uint32_t noisy(int32_t x, int32_t y) {
   return ::testing::AssertionSuccess();
 }
 
+std::vector<uint8_t> pixel_bytes(const cBitmap& bitmap) {
+  std::vector<uint8_t> bytes;
+  for (int32_t y = 0; y < bitmap.Height(); ++y) {
+    const uint8_t* row = bitmap.Data() + int64_t(y) * bitmap.Stride();
+    bytes.insert(bytes.end(), row, row + int64_t(bitmap.Width()) * 4);
+  }
+  return bytes;
+}
+
 }  // namespace zef_test

@@ -74,4 +74,7 @@ uint32_t noisy(int32_t x, int32_t y);
 // is told.
 ::testing::AssertionResult same_pixels(cBitmap* expected, cBitmap* actual);
 
+// The pixels' bytes of a 32-bit bitmap, row after row without the rows' padding.
+std::vector<uint8_t> pixel_bytes(const cBitmap& bitmap);
+
 }  // namespace zef_test

@@ -274,13 +274,6 @@ TEST(ThumbSceneFiles, KeptRendererPaintsAsFreshOnes) {
   listing(kept);
   listing(fresh);
   ASSERT_EQ(kept.Items().Count(), 7);
-  auto bytes_of = [](const cBitmap& bitmap) {
-    std::vector<uint8_t> bytes;
-    for (int32_t y = 0; y < bitmap.Height(); ++y)
-      bytes.insert(bytes.end(), bitmap.Data() + int64_t(y) * bitmap.Stride(),
-                   bitmap.Data() + int64_t(y) * bitmap.Stride() + int64_t(bitmap.Width()) * 4);
-    return bytes;
-  };
   for (int32_t size : {110, 64}) {
     SCOPED_TRACE(size);
     kept.SetThumbSize(size);
@@ -301,7 +294,7 @@ TEST(ThumbSceneFiles, KeptRendererPaintsAsFreshOnes) {
       ASSERT_EQ(a == nullptr, b == nullptr) << i;
       if (!a) continue;
       ++pictures;
-      EXPECT_TRUE(bytes_of(*a) == bytes_of(*b)) << i;
+      EXPECT_TRUE(zef_test::pixel_bytes(*a) == zef_test::pixel_bytes(*b)) << i;
     }
     EXPECT_EQ(pictures, 5);
   }

@@ -18,6 +18,7 @@
 #include "framework/render/context/zef_renderer_attached.h"
 #include "framework/render/context/zef_surface.h"
 #include "support/zef_test.h"
+#include "support/zef_test_image.h"
 #include "tests/tools/browser/com_test_thumbs.h"
 #include "tools/browser/com_thumb_browser.h"
 #include "tools/gradients/com_gradient_library.h"
@@ -291,13 +292,6 @@ TEST(GradientLibrary, ThumbnailsOnTheKeptRendererEqualFreshOnes) {
     document.set(*g);
     ASSERT_TRUE(gradient_document_write(dir / (std::string(document.name) + ".Gradient"), g.get())) << document.name;
   }
-  auto bytes_of = [](const cBitmap& bitmap) {
-    std::vector<uint8_t> bytes;
-    for (int32_t y = 0; y < bitmap.Height(); ++y)
-      bytes.insert(bytes.end(), bitmap.Data() + int64_t(y) * bitmap.Stride(),
-                   bitmap.Data() + int64_t(y) * bitmap.Stride() + int64_t(bitmap.Width()) * 4);
-    return bytes;
-  };
   // The picture and whether the painter drew, on a fresh renderer or the kept one.
   auto paint = [&](const std::string& file, int32_t size, bool kept, bool& drawn) {
     cBitmap bitmap(size, size, bmf_32BGRA);
@@ -311,7 +305,7 @@ TEST(GradientLibrary, ThumbnailsOnTheKeptRendererEqualFreshOnes) {
       const cAttached drawing(surface, rs, &bitmap);
       drawn = drawing && gradient_thumb_paint(file, rs, size);
     }
-    return bytes_of(bitmap);
+    return zef_test::pixel_bytes(bitmap);
   };
   struct rThumb {
     const char* document;

@@ -121,15 +121,6 @@ const std::vector<rPicture>& pictures() {
   return table;
 }
 
-std::vector<uint8_t> bytes_of(const cBitmap& bitmap) {
-  std::vector<uint8_t> bytes;
-  for (int32_t y = 0; y < bitmap.Height(); ++y) {
-    const uint8_t* row = bitmap.Data() + int64_t(y) * bitmap.Stride();
-    bytes.insert(bytes.end(), row, row + int64_t(bitmap.Width()) * 4);
-  }
-  return bytes;
-}
-
 std::unique_ptr<cBitmap> blank(int32_t width, int32_t height) {
   auto bitmap = std::make_unique<cBitmap>(width, height, bmf_32BGRA);
   bitmap->SetBackground(0);
@@ -154,7 +145,7 @@ std::vector<uint8_t> painted_fresh(const rPicture& picture) {
     EXPECT_TRUE(drawing) << picture.name;
     draw_caught(picture.draw, rs);
   }
-  return bytes_of(*bitmap);
+  return zef_test::pixel_bytes(*bitmap);
 }
 
 std::vector<uint8_t> painted_kept(const rPicture& picture, cRendererSurface** used = nullptr) {
@@ -165,7 +156,7 @@ std::vector<uint8_t> painted_kept(const rPicture& picture, cRendererSurface** us
     if (used) *used = &painting.Rs();
     draw_caught(picture.draw, painting.Rs());
   }
-  return bytes_of(*bitmap);
+  return zef_test::pixel_bytes(*bitmap);
 }
 
 TEST(ThreadRenderer, PicturesInAnyOrderEqualFreshOnes) {
@@ -199,7 +190,7 @@ TEST(ThreadRenderer, APictureWithinAnotherGetsARendererOfItsOwn) {
     EXPECT_TRUE(painting.Rs().IsAttached());
     outer.draw(painting.Rs());
   }
-  EXPECT_TRUE(bytes_of(*outer_bitmap) == painted_fresh(outer));
+  EXPECT_TRUE(zef_test::pixel_bytes(*outer_bitmap) == painted_fresh(outer));
   EXPECT_TRUE(inner_bytes == painted_fresh(inner));
   cRendererSurface* later = nullptr;
   painted_kept(inner, &later);
