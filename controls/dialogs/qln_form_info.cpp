@@ -310,6 +310,9 @@ void TInfoControl::SetScenes(TInfoScene* scene, TInfoSceneHRefs* overlay) {
 
 void TInfoControl::AddContentLayers() {
   if (!mScene) return;
+  // A view renders for its scene's newest layer only: earlier layers of the same scene would
+  // show its picture at their own, stale views.
+  ClearLayers(false);
   const int32_t w = mScene->GetContentWidth() + cnLayerOffset, h = mScene->GetContentHeight();
   // Views: each renders what the window shows of the text, whatever the text's length.
   AddLayer(cnLayerOffset, cnLayerOffset, w, h, mScene, true, false);

@@ -139,7 +139,8 @@ public:
   void SetScenes(TInfoScene* scene, TInfoSceneHRefs* overlay);
   TInfoScene* InfoScene() const { return mScene; }
   // Both scenes as layers at (10, 10), as large as the content, in view mode: each renders
-  // only what the window shows, so a long text costs no picture of its own length.
+  // only what the window shows, so a long text costs no picture of its own length. They
+  // replace the layers the control had; the scroll position stays (clamped to the content).
   void AddContentLayers();
   // The link entry under the point (client pixels): every entry of the same target takes
   // the state; nothing hit clears every state. changed: any state moved.

@@ -571,3 +571,19 @@ TEST(InfoControl, LinksHitWhereTheyAreDrawnAfterScrolling) {
     EXPECT_GT(shown, 3);
   }
 }
+
+// An owner that shows one text after another adds the layers again without clearing them (the
+// help centre's preview): the control keeps its two layers and shows what a fresh one shows.
+TEST(InfoControl, AddingTheLayersAgainReplacesThem) {
+  const std::string first = long_text(40), second = long_text(60);
+  rInfoView again(320, 220, first), fresh(320, 220, second);
+  again.control->SetScroll(0, 90);
+  fresh.control->SetScroll(0, 90);
+  again.scene.SetContent(second, again.control->width() - 50, nullptr, 10, 0, false, 0);
+  again.control->AddContentLayers();
+  again.Compose();
+  fresh.Compose();
+  EXPECT_EQ(again.control->LayerCount(), 2);
+  EXPECT_EQ(again.control->GetScrollY(), 90);
+  EXPECT_TRUE(zef_test::same_pixels(fresh.control->ComposeBitmap(), again.control->ComposeBitmap()));
+}
