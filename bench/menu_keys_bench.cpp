@@ -8,9 +8,13 @@
 // captions, short-cut keys and pictures given as ready QIcons of the same pixels.
 //
 // page_down/*: one Page Down in a 5,000-line text and the frame it shows. Ours: the info
-// control (message box, info window, help centre), which only moves its view over the text
-// laid out once. Peer: QTextBrowser, the text view a user would otherwise take, with the same
+// control (message box, info window, help centre), which renders the rows of the text laid
+// out once that the window shows. Peer: QTextBrowser, the text view a user would otherwise take, with the same
 // lines, one Page Down and the viewport painted.
+//
+// open_text/*: opening a 5,000-line text: the content set and the first frame drawn. Ours:
+// the info window's SetContent and a grab of its text view; peer: QTextBrowser's setHtml and
+// a grab of its viewport.
 #include <benchmark/benchmark.h>
 
 #include <QAction>
@@ -158,6 +162,42 @@ void press(QWidget* target, int key) {
   QApplication::sendEvent(target, &down);
 }
 
+void BM_open_text_ours(benchmark::State& state) {
+  const std::string text = lines_markup();
+  TFormInfo info;
+  info.resize(550, 412);
+  info.show();
+  QApplication::processEvents();
+  auto* view = info.findChild<TQLNCompositeCustomControl*>("TextView");
+  for (auto _ : state) {
+    info.SetContent(nullptr, "Licence Agreement", text, false);
+    QPixmap frame = view->grab();
+    benchmark::DoNotOptimize(frame);
+    // Another text each time, as the window is opened for one: the laid-out text is not
+    // kept for the next opening.
+    state.PauseTiming();
+    info.SetContent(nullptr, "Licence Agreement", "", false);
+    state.ResumeTiming();
+  }
+  info.hide();
+}
+
+void BM_open_text_peer(benchmark::State& state) {
+  const QString text = lines_html();
+  QTextBrowser view;
+  view.resize(550 - 22, 313);
+  view.show();
+  QApplication::processEvents();
+  for (auto _ : state) {
+    view.setHtml(text);
+    QPixmap frame = view.viewport()->grab();
+    benchmark::DoNotOptimize(frame);
+    state.PauseTiming();
+    view.setHtml(QString());
+    state.ResumeTiming();
+  }
+}
+
 void BM_page_down_ours(benchmark::State& state) {
   TFormInfo info;
   info.resize(550, 412);
@@ -218,13 +258,15 @@ int main(int argc, char** argv) {
                  ->Iterations(5);
              benchmark::RegisterBenchmark("file_menu/later/ours", BM_file_later_ours)->Unit(benchmark::kMillisecond);
              benchmark::RegisterBenchmark("file_menu/later/peer", BM_file_later_peer)->Unit(benchmark::kMillisecond);
+             benchmark::RegisterBenchmark("open_text/ours", BM_open_text_ours)->Unit(benchmark::kMillisecond);
+             benchmark::RegisterBenchmark("open_text/peer", BM_open_text_peer)->Unit(benchmark::kMillisecond);
              benchmark::RegisterBenchmark("page_down/ours", BM_page_down_ours)->Unit(benchmark::kMillisecond);
              benchmark::RegisterBenchmark("page_down/peer", BM_page_down_peer)->Unit(benchmark::kMillisecond);
            },
        .summary =
            [](const zef_bench::MeanReporter& reporter) {
              std::printf("Against a frame of %.0f ms:\n", cnFrameMs);
-             for (const char* what : {"file_menu/first", "file_menu/later", "page_down"}) {
+             for (const char* what : {"file_menu/first", "file_menu/later", "open_text", "page_down"}) {
                const double ours = reporter.MeanTime(std::string(what) + "/ours");
                zef_bench::print_time_ratio(reporter, what, std::string(what) + "/ours", std::string(what) + "/peer",
                                            "qt", "ms", ours <= cnFrameMs ? " (within the frame)" : " (over the frame)");

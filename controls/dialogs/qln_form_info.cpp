@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -33,6 +34,83 @@
 namespace {
 
 int32_t round_up(double value) { return value > 0 ? int32_t(std::ceil(value)) : 0; }
+
+// The rows of the text a drawing shows: the surface's, less its origin.
+struct rRows {
+  double top = 0, bottom = 0;
+};
+rRows surface_rows(const cRendererSurface& rs) {
+  int32_t dx = 0, dy = 0;
+  rs.GetOrigin(dx, dy);
+  return {-double(dy), double(rs.Height()) - dy};
+}
+
+// A layer in view mode renders a picture of the window's size: what the scene drew past the
+// layer's edges (width x height from the origin) is cleared, as a picture of the layer's own
+// size cuts it off.
+void cut_to_layer(cBitmap* bitmap, int32_t dx, int32_t dy, int32_t width, int32_t height) {
+  const rPixelBox all = bitmap_box(bitmap);
+  const rPixelBox in = pixel_box_cut({dx, dy, dx + width, dy + height}, all);
+  if (in == all) return;
+  if (in.Empty()) return bitmap_clear_box(bitmap, all);
+  bitmap_clear_box(bitmap, {all.x1, all.y1, all.x2, in.y1});
+  bitmap_clear_box(bitmap, {all.x1, in.y2, all.x2, all.y2});
+  bitmap_clear_box(bitmap, {all.x1, in.y1, in.x1, in.y2});
+  bitmap_clear_box(bitmap, {in.x2, in.y1, all.x2, in.y2});
+}
+
+}  // namespace
+
+// Where the window's edge cuts a glyph, the rasteriser cuts the glyph's outline and rounds
+// its coverage otherwise than for the outline drawn whole, and a link's glow cut short is
+// blurred otherwise. A view is therefore drawn this far beyond the window on every side and
+// then cut to it: words up to some 50 pixels high (glow included) show at the window's
+// edges the pixels of the whole text.
+class cInfoViewBand {
+public:
+  static constexpr int32_t cnBand = 64;
+
+  // Calls draw with the context to draw the scene's picture with: for a view, one on a
+  // picture wider by the band on each side, whose middle is then copied in.
+  void Render(TRenderingScene& scene, int32_t width, int32_t height,
+              const std::function<void(cRendererSurface&)>& draw) {
+    cRendererSurface& rs = *scene.Renderer();
+    cBitmap* target = scene.GetSurfaceBitmap()->Bitmap();
+    int32_t dx = 0, dy = 0;
+    rs.GetOrigin(dx, dy);
+    const rCompositeLayer* layer = scene.Layer();
+    if (!layer || !layer->view_mode || !Prepare(target, dx, dy)) {
+      draw(rs);
+    } else {
+      draw(mRenderer);
+      mRenderer.Detach();
+      const int32_t w = target->Width(), h = target->Height();
+      for (int32_t y = 0; y < h; ++y)
+        std::memcpy(target->Data() + int64_t(y) * target->Stride(),
+                    mBitmap->Data() + int64_t(y + cnBand) * mBitmap->Stride() + int64_t(cnBand) * 4, size_t(w) * 4);
+    }
+    cut_to_layer(target, dx, dy, width, height);
+  }
+
+private:
+  bool Prepare(cBitmap* target, int32_t dx, int32_t dy) {
+    if (!platform_bitmap_usable(target) || target->PixelGeometry()->pixel_format != px32BGRA) return false;
+    const int32_t w = target->Width() + 2 * cnBand, h = target->Height() + 2 * cnBand;
+    if (!mBitmap || !platform_bitmap_set_size(mBitmap.get(), w, h)) mBitmap = platform_bitmap_create(px32BGRA, w, h);
+    if (!mBitmap) return false;
+    mRenderer.SetOrigin(dx + cnBand, dy + cnBand);
+    if (!mSurface.Bind(mBitmap.get(), true) || !mRenderer.Attach(&mSurface)) return false;
+    // As the scene's own context renders a view.
+    mRenderer.SetSkipInvisible(true);
+    return true;
+  }
+
+  tPlatformBitmap mBitmap;
+  cSurfaceTBitmap mSurface;
+  cRendererSurface mRenderer;
+};
+
+namespace {
 
 TFormInfo::tPrintOpener& print_opener() {
   static TFormInfo::tPrintOpener opener;
@@ -64,7 +142,10 @@ std::unique_ptr<cFontWinTT> info_font_with_faces(cFont* given, int32_t height) {
 // ---- the text scene ----
 
 TInfoScene::TInfoScene(TInfoControl* control, int32_t font_height)
-    : mFontHeight(font_height), mControl(control), mFont(std::make_unique<cFontWinTT>()) {
+    : mFontHeight(font_height),
+      mControl(control),
+      mFont(std::make_unique<cFontWinTT>()),
+      mBand(std::make_unique<cInfoViewBand>()) {
   mFont->SetFaceName("Arial");
   mFont->SetStyle(0);
   mFont->SetHeight(font_height);
@@ -137,9 +218,12 @@ double TInfoScene::TextLeft() const {
   return std::nearbyint(mImageWidth) + mGap + (mControl ? mControl->Indent() : 0);
 }
 
-void TInfoScene::Render(int32_t, int32_t) {
+void TInfoScene::Render(int32_t width, int32_t height) {
   std::lock_guard hold(mLock);
-  cRendererSurface& rs = *Renderer();
+  mBand->Render(*this, width, height, [this](cRendererSurface& rs) { Draw(rs); });
+}
+
+void TInfoScene::Draw(cRendererSurface& rs) {
   rs.ResetStyles();
   rs.ResetTransformations(true);
   rs.Clear(0);
@@ -166,17 +250,26 @@ void TInfoScene::Render(int32_t, int32_t) {
       rs.SetPixelSnap(0, 0);
     }
   }
-  if (mText) mText->Render(&rs, DRAW_PLAIN, TextLeft(), 0, nullptr);
+  if (mText) {
+    const rRows rows = surface_rows(rs);
+    mText->RenderRows(&rs, DRAW_PLAIN, TextLeft(), 0, rows.top, rows.bottom);
+  }
 }
 
 // ---- the link highlights ----
 
-TInfoSceneHRefs::TInfoSceneHRefs(TInfoScene* scene, TInfoControl* control) : mScene(scene), mControl(control) {
+TInfoSceneHRefs::TInfoSceneHRefs(TInfoScene* scene, TInfoControl* control)
+    : mScene(scene), mControl(control), mBand(std::make_unique<cInfoViewBand>()) {
   SetPixelFormat(px32BGRA);
 }
 
-void TInfoSceneHRefs::Render(int32_t, int32_t) {
-  cRendererSurface& rs = *Renderer();
+TInfoSceneHRefs::~TInfoSceneHRefs() = default;
+
+void TInfoSceneHRefs::Render(int32_t width, int32_t height) {
+  mBand->Render(*this, width, height, [this](cRendererSurface& rs) { Draw(rs); });
+}
+
+void TInfoSceneHRefs::Draw(cRendererSurface& rs) {
   rs.ResetStyles();
   rs.ResetTransformations(true);
   rs.Clear(0);
@@ -184,7 +277,10 @@ void TInfoSceneHRefs::Render(int32_t, int32_t) {
   std::lock_guard hold(mScene->InfoLock());
   rs.SetFont(&mScene->Font());
   // Drawing the links records where each piece lies, for the control's hit tests.
-  if (cComplexText* text = mScene->Text()) text->Render(&rs, DRAW_LINKS, mScene->TextLeft(), 0, nullptr);
+  if (cComplexText* text = mScene->Text()) {
+    const rRows rows = surface_rows(rs);
+    text->RenderRows(&rs, DRAW_LINKS, mScene->TextLeft(), 0, rows.top, rows.bottom);
+  }
 }
 
 // ---- the control ----
@@ -194,6 +290,7 @@ TInfoControl::TInfoControl(QWidget* parent) : TQLNCompositeCustomControl(parent)
   mHideBarsOutside = false;
   setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);
+  SetViewsFollowScroll(true);
 }
 
 TInfoControl::~TInfoControl() = default;
@@ -213,9 +310,13 @@ void TInfoControl::SetScenes(TInfoScene* scene, TInfoSceneHRefs* overlay) {
 
 void TInfoControl::AddContentLayers() {
   if (!mScene) return;
+  // A view renders for its scene's newest layer only: earlier layers of the same scene would
+  // show its picture at their own, stale views.
+  ClearLayers(false);
   const int32_t w = mScene->GetContentWidth() + cnLayerOffset, h = mScene->GetContentHeight();
-  AddLayer(cnLayerOffset, cnLayerOffset, w, h, mScene, false, false);
-  if (mOverlay) AddLayer(cnLayerOffset, cnLayerOffset, w, h, mOverlay, false, false);
+  // Views: each renders what the window shows of the text, whatever the text's length.
+  AddLayer(cnLayerOffset, cnLayerOffset, w, h, mScene, true, false);
+  if (mOverlay) AddLayer(cnLayerOffset, cnLayerOffset, w, h, mOverlay, true, false);
   Repaint();
 }
 

@@ -3,7 +3,9 @@
 // TInfoScene draws a ZodiZero rich text (and an optional picture left of it), TInfoSceneHRefs
 // draws the link highlights over it, and TInfoControl, a layered canvas, stacks the two,
 // scrolls them, lights the link under the mouse and opens a clicked one through link_open
-// (qln_link_open.h). The owner makes and frees both scenes:
+// (qln_link_open.h). The layers are views: at each scroll a scene renders what the window
+// shows of the text, laid out once, so a text of any length costs pictures of the window's
+// size. The owner makes and frees both scenes:
 //
 //   TInfoScene scene(nullptr, 15);
 //   TInfoSceneHRefs links(&scene, nullptr);
@@ -38,6 +40,8 @@ class cComplexText;
 class cFont;
 class cFontWinTT;
 class cImage;
+class cInfoViewBand;
+class cRendererSurface;
 struct rHyperLink;
 struct rLocaleEntry;
 struct rMenuImage;
@@ -96,18 +100,26 @@ private:
   const rLocaleEntry* mLocale = nullptr;
   TInfoControl* mControl;
   std::unique_ptr<cFontWinTT> mFont;
+  // The picture a view is drawn on first, wider than the window.
+  std::unique_ptr<cInfoViewBand> mBand;
+
+  void Draw(cRendererSurface& rs);
 };
 
 // The link highlights over an info scene's text; they also record where each link is.
 class TInfoSceneHRefs : public TRenderingSceneDirect {
 public:
   TInfoSceneHRefs(TInfoScene* scene, TInfoControl* control);
+  ~TInfoSceneHRefs() override;
   void Render(int32_t width, int32_t height) override;
   void SetControl(TInfoControl* control) { mControl = control; }
 
 private:
+  void Draw(cRendererSurface& rs);
+
   TInfoScene* mScene;
   TInfoControl* mControl;
+  std::unique_ptr<cInfoViewBand> mBand;
 };
 
 class TInfoControl : public TQLNCompositeCustomControl {
@@ -126,7 +138,9 @@ public:
   // Links both scenes to this control too.
   void SetScenes(TInfoScene* scene, TInfoSceneHRefs* overlay);
   TInfoScene* InfoScene() const { return mScene; }
-  // Both scenes as layers at (10, 10), as large as the content.
+  // Both scenes as layers at (10, 10), as large as the content, in view mode: each renders
+  // only what the window shows, so a long text costs no picture of its own length. They
+  // replace the layers the control had; the scroll position stays (clamped to the content).
   void AddContentLayers();
   // The link entry under the point (client pixels): every entry of the same target takes
   // the state; nothing hit clears every state. changed: any state moved.

@@ -479,6 +479,7 @@ void TQLNCompositeCustomControl::Compose() {
       layer->scene->Invalidate(true, 0, 0);
     }
   }
+  if (mViewsFollowScroll) FollowScroll();
   if (mKeepUnderTop && ComposeTopOnly()) return;
   ComposeLayers();
   DrawOverlayGuarded();
@@ -488,6 +489,15 @@ void TQLNCompositeCustomControl::Compose() {
   } else {
     mUnderValid = false;
   }
+}
+
+void TQLNCompositeCustomControl::FollowScroll() {
+  const bool outer = mUpdating, marked = mRepaintMarked;
+  mUpdating = true;
+  RenewDirectViews();
+  mUpdating = outer;
+  mRepaintMarked = marked;
+  mNeedsComposition = false;
 }
 
 void TQLNCompositeCustomControl::SetKeepUnderTop(bool on) {

@@ -141,6 +141,10 @@ public:
   void SetBackgroundColor(uint32_t color) { mBackgroundColor = color; }
   void SetScrollBarColor(uint32_t color) { mScrollBarColor = color; }
   void SetStopAtBusyLayer(bool on) { mStopAtBusyLayer = on; }
+  // Layers in view mode without a render thread take their new view at the composition
+  // after every scroll (a drag of the thumb, a pan, a held arrow), not only once the scroll
+  // ends: for views cheap enough to render on every frame that must never show a gap.
+  void SetViewsFollowScroll(bool on) { mViewsFollowScroll = on; }
 
   // Marks the composition and, outside an update, asks the platform to repaint. With the
   // composite under the top layer kept, the composition is made first (once, after the
@@ -272,6 +276,8 @@ private:
   void ClampScroll(int32_t window_width, int32_t window_height);
   void EnsureTimer();
   void ComposeLayers();
+  // RenewDirectViews inside a composition: the repaints the scenes ask for are this one.
+  void FollowScroll();
   void DrawOverlayGuarded();
 
   // What a composition in part needs unchanged since the whole one.
@@ -302,6 +308,7 @@ private:
   bool OverlayReaches(const rPixelBox& box) const;
   bool ComposeTopOnly();
 
+  bool mViewsFollowScroll = false;
   bool mKeepUnderTop = false;
   bool mComposePosted = false;  // a ComposeAhead is queued
   bool mUnderValid = false;

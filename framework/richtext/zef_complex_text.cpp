@@ -1,6 +1,7 @@
 #include "framework/richtext/zef_complex_text.h"
 
 #include <cmath>
+#include <limits>
 
 #include "framework/core/zef_base_codes.h"
 #include "framework/core/zef_base_text.h"
@@ -169,6 +170,8 @@ rFormatting& cComplexText::Pass(cRendererSurface* surface, cFont* font) {
   if (!mLinks) mLinks = std::make_unique<cHyperLinks>();
   f.links = mLinks.get();
   f.Reset(mAlignH, mAlignV, mLineSpacing);
+  f.rowsTop = -std::numeric_limits<double>::infinity();
+  f.rowsBottom = std::numeric_limits<double>::infinity();
   return f;
 }
 
@@ -210,6 +213,17 @@ cFont* cComplexText::DrawingSurface(cRendererSurface* surface) {
 }
 
 bool cComplexText::Render(cRendererSurface* surface, uint8_t mode, double x, double y, cHitTest* hit) {
+  const double all = std::numeric_limits<double>::infinity();
+  return Draw(surface, mode, x, y, hit, -all, all);
+}
+
+bool cComplexText::RenderRows(cRendererSurface* surface, uint8_t mode, double x, double y, double top,
+                              double bottom) {
+  return Draw(surface, mode, x, y, nullptr, top, bottom);
+}
+
+bool cComplexText::Draw(cRendererSurface* surface, uint8_t mode, double x, double y, cHitTest* hit, double top,
+                        double bottom) {
   return zef_guarded(this, false, [&] {
     if (!mHasLayout || !mEntries) raise_error(errPreCondition, "{not mHasLayout}");
     cFont* font = DrawingSurface(surface);
@@ -217,7 +231,10 @@ bool cComplexText::Render(cRendererSurface* surface, uint8_t mode, double x, dou
     cFontMarkKeeper keep_font(font);
     cDrawingStyleKeeper keep_style(*surface);
     ClearLinkAreas();
-    mEntries->Render(Pass(surface, font), mode, x, y, hit);
+    rFormatting& f = Pass(surface, font);
+    f.rowsTop = top;
+    f.rowsBottom = bottom;
+    mEntries->Render(f, mode, x, y, hit);
     return true;
   });
 }

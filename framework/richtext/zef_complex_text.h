@@ -67,6 +67,11 @@ public:
   // the surface; mode is of DRAW_PLAIN, DRAW_LINKS, DRAW_ALL. Fails (279) before a Layout,
   // with a surface that is not attached or has no font.
   bool Render(cRendererSurface* surface, uint8_t mode, double x, double y, cHitTest* hit);
+  // Render for a view of rows top to bottom of the drawing's space (the surface's own rows
+  // less its origin): text that cannot reach those rows is not drawn, so a view of a long
+  // text costs what it shows; the pixels of those rows are those Render leaves on the same
+  // surface. Only the links drawn hold a hit area afterwards.
+  bool RenderRows(cRendererSurface* surface, uint8_t mode, double x, double y, double top, double bottom);
   // Splits the laid-out text into pages of the height; lines are never split. Fails (279)
   // before a Layout and for a height not above 0, keeping the earlier pages.
   bool Paginate(double page_height);
@@ -105,6 +110,7 @@ private:
   void ClearLinkAreas();
   // Checks and takes the surface a drawing pass draws on, with its font.
   cFont* DrawingSurface(cRendererSurface* surface);
+  bool Draw(cRendererSurface* surface, uint8_t mode, double x, double y, cHitTest* hit, double top, double bottom);
 
   std::unique_ptr<cParserZodiZero> mParser;
   bool mHasText = false;

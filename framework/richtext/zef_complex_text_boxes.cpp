@@ -124,11 +124,12 @@ bool cBoxString::Layout(rFormatting& f, double) {
 
 void cBoxString::Render(rFormatting& f, uint8_t mode, double at_x, double at_y, cHitTest* hit) {
   if (mText.empty()) return;
+  const double left = at_x + x, baseline = at_y + y + mBaseline;
+  if (richtext_rows_miss(f, baseline - mSize.ascent, baseline + mSize.descent)) return;
   rDrawPiece piece;
   piece.text = &mText;
   piece.link = link;
   piece.alignV = ALIGN_BOTTOM;
-  const double left = at_x + x, baseline = at_y + y + mBaseline;
   piece.hasArea = true;
   piece.area = rRectD{.y1 = baseline - mSize.ascent, .x1 = left, .x2 = left + mSize.width, .y2 = baseline + mSize.descent};
   richtext_draw_piece(f, piece, mode, left + mSize.inkLeft, baseline, hit);
@@ -267,6 +268,8 @@ bool cBoxComplex::Construct(std::unique_ptr<cTextBits>& run) {
     return false;
   }
   mRun = std::move(run);
+  for (rTextBit* bit = mRun->First(); bit; bit = bit->next)
+    if (bit->kind == TB_PROPERTIES && bit->props) mProps.push_back(bit->props.get());
   return true;
 }
 

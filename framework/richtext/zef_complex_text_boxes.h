@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -238,6 +239,12 @@ private:
   std::unique_ptr<cTextBits> mRun;
   cPagination mPages;
   double mFirstBaseline = -1;
+  // The property bits of the run, in order, and the rows the cells of the visible bits
+  // span from the box's top (none: top past bottom): a view that cannot see those rows
+  // replays only these properties.
+  std::vector<cPropertyEntries*> mProps;
+  double mCellsTop = std::numeric_limits<double>::infinity();
+  double mCellsBottom = -std::numeric_limits<double>::infinity();
 };
 
 // One row of a tags block.
@@ -355,6 +362,14 @@ struct rDrawPiece {
   bool hasArea = false;
   rRectD area{};
 };
+
+// Whether text whose cell spans rows top to bottom cannot ink the rows of the drawing
+// (rFormatting::rowsTop, rowsBottom): a cell holds its text's ink from top to bottom
+// (measured so), and a link's glow reaches no further beyond it than this margin.
+constexpr double cnRichTextInkReach = 12;
+inline bool richtext_rows_miss(const rFormatting& f, double top, double bottom) {
+  return bottom + cnRichTextInkReach <= f.rowsTop || top - cnRichTextInkReach >= f.rowsBottom;
+}
 
 // Draws the piece at (x, y) when the mode takes it: a link piece (DRAW_LINKS or DRAW_ALL)
 // first marks its area into its entry's hit test and draws its glow, then itself; any other

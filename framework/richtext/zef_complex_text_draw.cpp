@@ -13,6 +13,9 @@
 namespace {
 
 constexpr double cnLinkGlowMargin = 10;
+// The glow is cut off where outside_device's margin ends: the rows a view leaves out lie
+// beyond it.
+static_assert(cnLinkGlowMargin + 2 <= cnRichTextInkReach);
 
 void piece_bounds(cRendererSurface& surface, const rDrawPiece& piece, double line_spacing, double x, double y,
                   rRectD& box) {

@@ -173,6 +173,8 @@ bool cBoxComplex::Layout(rFormatting& f, double layout_width) {
     const double reference = std::max(layout_width, widest);
     double top = 0;
     mFirstBaseline = -1;
+    mCellsTop = std::numeric_limits<double>::infinity();
+    mCellsBottom = -std::numeric_limits<double>::infinity();
     for (rTextBit* q = mRun->First(); q; q = q->next) q->lineHeight = 0;
     for (size_t k = 0; k < lines.size(); ++k) {
       const rLine& l = lines[k];
@@ -224,6 +226,8 @@ bool cBoxComplex::Layout(rFormatting& f, double layout_width) {
           if (q == word_end) spread += gap;
           q->baseline = baseline;
           q->y = baseline - q->ascent;
+          mCellsTop = std::min(mCellsTop, q->y);
+          mCellsBottom = std::max(mCellsBottom, q->y + q->height);
         }
         q->lineHeight = line_height;
         if (q == l.last) break;
@@ -243,6 +247,8 @@ double cBoxComplex::FirstBaseline() const { return mFirstBaseline; }
 void cBoxComplex::ForgetLayout() {
   link = nullptr;
   mFirstBaseline = -1;
+  mCellsTop = std::numeric_limits<double>::infinity();
+  mCellsBottom = -std::numeric_limits<double>::infinity();
   mPages.clear();
   if (!mRun) return;
   for (rTextBit* p = mRun->First(); p; p = p->next) {
@@ -254,10 +260,17 @@ void cBoxComplex::ForgetLayout() {
 
 void cBoxComplex::Render(rFormatting& f, uint8_t mode, double at_x, double at_y, cHitTest* hit) {
   if (!mRun) return;
+  if (richtext_rows_miss(f, at_y + y + mCellsTop, at_y + y + mCellsBottom)) {
+    // Nothing to draw; the boxes after it draw with its properties.
+    for (cPropertyEntries* props : mProps) props->Replay(f);
+    return;
+  }
   for (rTextBit* p = mRun->First(); p; p = p->next) {
     if (p->kind == TB_PROPERTIES) {
       if (p->props) p->props->Replay(f);
     } else if (p->visible && (p->kind == TB_TEXT8 || p->kind == TB_SCRIPT)) {
+      // Checked first: a view of a long text passes most bits by.
+      if (richtext_rows_miss(f, at_y + y + p->y, at_y + y + p->y + p->height)) continue;
       rDrawPiece piece;
       if (p->kind == TB_TEXT8)
         piece.text = &p->text;

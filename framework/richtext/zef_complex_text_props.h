@@ -25,6 +25,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -115,6 +116,10 @@ struct rFormatting {
   cFont* font = nullptr;
   cRendererSurface* surface = nullptr;
   cHyperLinks* links = nullptr;
+  // Drawing: the rows a view shows, in the drawing's space; text whose cell lies wholly
+  // outside them, further than its ink can reach, is left out. Every row unless narrowed.
+  double rowsTop = -std::numeric_limits<double>::infinity();
+  double rowsBottom = std::numeric_limits<double>::infinity();
 
   // The state as reading starts: the alignments and spacing given, everything else at its
   // initial value.

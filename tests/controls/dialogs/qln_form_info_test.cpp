@@ -94,11 +94,46 @@ struct rInfoView {
     Send(QEvent::MouseButtonPress, at);
     Send(QEvent::MouseButtonRelease, at);
   }
+  // The layers as the control first had them: each a picture as large as the content,
+  // rendered whole once. What the views show is checked against them.
+  void UseWholePictures() {
+    const int32_t w = control->GetLayerWidth(&scene), h = control->GetLayerHeight(&scene);
+    control->ClearLayers(false);
+    control->AddLayer(TInfoControl::cnLayerOffset, TInfoControl::cnLayerOffset, w, h, &scene, false, false);
+    control->AddLayer(TInfoControl::cnLayerOffset, TInfoControl::cnLayerOffset, w, h, &links, false, false);
+    Compose();
+  }
+  // A client point of the window the link's hit area takes in (the first of every other
+  // row and column), or (-1, -1).
+  QPoint ShownPointOn(const rHyperLink* link) {
+    if (!link->hit || link->hit->IsEmpty()) return QPoint(-1, -1);
+    for (int32_t y = 0; y < control->height(); y += 2)
+      for (int32_t x = 0; x < control->width(); x += 2)
+        if (link->hit->HitAt(x - 10 + control->GetScrollX(), y - 10 + control->GetScrollY())) return QPoint(x, y);
+    return QPoint(-1, -1);
+  }
 };
 
 std::string lines(int32_t count) {
   std::string text;
   for (int32_t i = 0; i < count; ++i) text += "Line of plain text~(p) ";
+  return text;
+}
+
+// A long text of what an info text holds: a link at the start of a line, one inside a line
+// and broken over lines, each to a target of its own; a colour running over paragraphs,
+// bold, a large line with descenders.
+std::string long_text(int32_t count) {
+  std::string text;
+  for (int32_t i = 1; i <= count; ++i) {
+    const std::string n = std::to_string(i), target = "https://example.test/" + n;
+    if (i % 4 == 1) text += "~<href=\"" + target + "\">Chapter " + n + "~> of the licence";
+    if (i % 4 == 2)
+      text += "Line " + n + " points to ~<href=\"" + target + "\">the page about these terms of the licence~>";
+    if (i % 4 == 3) text += "~<ct=Blue>Line " + n + " is blue";
+    if (i % 4 == 0) text += "and ends blue~> ~<b>here~>, ~<fs=24>gjpqy " + n + "~>";
+    text += "~(p) ";
+  }
   return text;
 }
 
@@ -415,4 +450,140 @@ TEST(InfoControl, TheInfoWindowsLastLineKeepsItsDescenders) {
     SCOPED_TRACE(text);
     expect_descenders_show(text);
   }
+}
+
+// The views show the pixels the whole pictures showed, at the top, a little down (links and
+// lines cut by the window's edge), a Page Down, the middle, the end, across a text wider
+// than the window, after a resize, and with a picture beside the text.
+TEST(InfoControl, TheViewsShowWhatPicturesOfTheWholeContentShowed) {
+  struct rCase {
+    const char* name;
+    int32_t width, height;
+    std::string text;
+    bool picture;
+  };
+  const rCase cases[] = {
+      {"a long text", 320, 220, long_text(120), false},
+      {"no room to break lines: wider than the window", 40, 220, long_text(12), false},
+      {"a picture beside the text", 420, 180, long_text(30), true},
+  };
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto picture = [&]() -> std::unique_ptr<cImage> {
+      if (!c.picture) return nullptr;
+      return zef_test::image_of(300, 240, bmf_24RGB, zef_test::smooth);
+    };
+    rInfoView views(c.width, c.height, c.text), whole(c.width, c.height, c.text);
+    for (rInfoView* view : {&views, &whole}) {
+      if (!c.picture) continue;
+      view->scene.SetContent(c.text, view->control->width() - 50, picture(), 10, 120, true, 0xFF808080u);
+      view->control->ClearLayers(true);
+      view->control->AddContentLayers();
+      view->Compose();
+    }
+    whole.UseWholePictures();
+    const auto expect_same = [&](const std::string& where) {
+      SCOPED_TRACE(where);
+      views.Compose();
+      whole.Compose();
+      ASSERT_EQ(views.control->GetScrollX(), whole.control->GetScrollX());
+      ASSERT_EQ(views.control->GetScrollY(), whole.control->GetScrollY());
+      EXPECT_TRUE(zef_test::same_pixels(whole.control->ComposeBitmap(), views.control->ComposeBitmap()));
+    };
+    const auto scroll_both = [&](int32_t x, int32_t y) {
+      views.control->SetScroll(x, y);
+      whole.control->SetScroll(x, y);
+    };
+    const int32_t bottom = views.control->ContentHeight() - c.height;
+    const int32_t right = std::max(views.control->ContentWidth() - c.width, 0);
+    ASSERT_GT(bottom, 0);
+    for (const int32_t y : {0, 7, 33, c.height - 20, bottom / 2 + 3, bottom - 5, bottom}) {
+      for (const int32_t x : {0, right / 2, right}) {
+        scroll_both(x, y);
+        expect_same("at " + std::to_string(x) + ", " + std::to_string(y));
+      }
+    }
+    scroll_both(0, 41);
+    key_stroke(views.control.get(), Qt::Key_PageDown);
+    key_stroke(whole.control.get(), Qt::Key_PageDown);
+    expect_same("Page Down");
+    // A resize lays the text out again for the new width.
+    views.control->resize(c.width + 60, c.height - 30);
+    whole.control->resize(c.width + 60, c.height - 30);
+    whole.UseWholePictures();
+    for (const int32_t y : {0, 19, bottom / 3}) {
+      scroll_both(0, y);
+      expect_same("resized, at " + std::to_string(y));
+    }
+  }
+}
+
+// Whatever the text's length, each layer renders a picture of the window's size.
+TEST(InfoControl, ALongTextTakesPicturesOfTheWindowsSizeOnly) {
+  rInfoView view(300, 200, long_text(2000));
+  ASSERT_GT(view.control->ContentHeight(), 40000);
+  for (TRenderingSceneDirect* scene : {static_cast<TRenderingSceneDirect*>(&view.scene),
+                                        static_cast<TRenderingSceneDirect*>(&view.links)}) {
+    EXPECT_EQ(scene->LastWidth(), 300);
+    EXPECT_EQ(scene->LastHeight(), 200);
+  }
+  view.control->SetScroll(0, 30000);
+  view.Compose();
+  EXPECT_EQ(view.scene.LastHeight(), 200);
+}
+
+// After a scroll (by a key, or by a drag of the thumb, which sets the position directly) a
+// link is hit where it is drawn, where the whole pictures had it, and opens its own target.
+TEST(InfoControl, LinksHitWhereTheyAreDrawnAfterScrolling) {
+  cRecordingOpener opener;
+  const std::string text = long_text(90);
+  rInfoView views(320, 220, text), whole(320, 220, text);
+  whole.UseWholePictures();
+  const std::vector<rHyperLink*> links = views.Links(), whole_links = whole.Links();
+  ASSERT_EQ(links.size(), whole_links.size());
+  struct rCase {
+    const char* name;
+    std::function<void(rInfoView&)> scroll;
+  };
+  const rCase cases[] = {
+      {"End", [](rInfoView& v) { key_stroke(v.control.get(), Qt::Key_End); }},
+      {"a drag to the middle", [](rInfoView& v) { v.control->SetScroll(0, v.control->ContentHeight() / 2 + 11); }},
+      {"Page Down from there", [](rInfoView& v) { key_stroke(v.control.get(), Qt::Key_PageDown); }},
+      {"Home", [](rInfoView& v) { key_stroke(v.control.get(), Qt::Key_Home); }},
+  };
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.scroll(views);
+    c.scroll(whole);
+    views.Compose();
+    whole.Compose();
+    int32_t shown = 0;
+    for (size_t i = 0; i < links.size(); ++i) {
+      const QPoint at = views.ShownPointOn(links[i]);
+      EXPECT_EQ(at, whole.ShownPointOn(whole_links[i])) << "link " << i;
+      if (at.x() < 0 || at.y() >= 200) continue;  // not shown, or under the horizontal bar's reach
+      ++shown;
+      opener.opened.clear();
+      views.Click(at);
+      ASSERT_EQ(opener.opened.size(), 1u) << "link " << i;
+      EXPECT_EQ(opener.opened[0], links[i]->link->Text()) << "link " << i;
+    }
+    EXPECT_GT(shown, 3);
+  }
+}
+
+// An owner that shows one text after another adds the layers again without clearing them (the
+// help centre's preview): the control keeps its two layers and shows what a fresh one shows.
+TEST(InfoControl, AddingTheLayersAgainReplacesThem) {
+  const std::string first = long_text(40), second = long_text(60);
+  rInfoView again(320, 220, first), fresh(320, 220, second);
+  again.control->SetScroll(0, 90);
+  fresh.control->SetScroll(0, 90);
+  again.scene.SetContent(second, again.control->width() - 50, nullptr, 10, 0, false, 0);
+  again.control->AddContentLayers();
+  again.Compose();
+  fresh.Compose();
+  EXPECT_EQ(again.control->LayerCount(), 2);
+  EXPECT_EQ(again.control->GetScrollY(), 90);
+  EXPECT_TRUE(zef_test::same_pixels(fresh.control->ComposeBitmap(), again.control->ComposeBitmap()));
 }

@@ -205,6 +205,32 @@ TEST(Canvas, LayersInViewModeRenderTheWindowOnly) {
   canvas.ClearLayers(false);
 }
 
+// A scroll set directly (a drag of the thumb, a pan) moves a direct view at the next
+// composition when the canvas asks its views to follow every scroll, and otherwise only
+// when the scroll ends; the following composition asks for no other.
+TEST(Canvas, DirectViewsFollowEveryScrollWhenAsked) {
+  for (const bool follow : {false, true}) {
+    SCOPED_TRACE(follow);
+    cCanvas canvas(200, 100);
+    canvas.SetViewsFollowScroll(follow);
+    auto direct = direct_scene(cnRed);
+    canvas.AddLayer(0, 0, 1000, 800, direct.get(), true, false);
+    canvas.Recompose();
+    canvas.SetScroll(100, 200);
+    canvas.Compose();
+    EXPECT_FALSE(canvas.NeedsComposition());
+    ASSERT_FALSE(direct->Calls().empty());
+    const rRenderCall moved = direct->Calls().back();
+    EXPECT_EQ(moved.has_origin, follow);
+    EXPECT_EQ(moved.origin_y, follow ? -200 : 0);
+    // The scroll's end renews the view either way.
+    canvas.EndCapture();
+    canvas.Compose();
+    EXPECT_EQ(direct->Calls().back().origin_y, -200);
+    canvas.ClearLayers(false);
+  }
+}
+
 namespace {
 
 // 200 x 100 over 1000 x 1000 content: both bars.

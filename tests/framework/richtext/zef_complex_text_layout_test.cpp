@@ -779,4 +779,108 @@ TEST(RichTextDrawing, LinksGlowByTheirState) {
   }
 }
 
+// A long text of many kinds: links at line starts, inside lines and broken over
+// lines, a colour opened in one paragraph and closed two paragraphs later (later boxes
+// draw with properties of boxes a view leaves out), bold, large and small lines, counted
+// rows.
+std::string rows_text() {
+  std::string text;
+  for (int32_t i = 1; i <= 40; ++i) {
+    const std::string n = std::to_string(i);
+    if (i % 5 == 1) text += "~<href=\"https://x.test/" + n + "\">Link " + n + " at the start~> of line " + n;
+    else if (i % 5 == 2)
+      text += "Line " + n + " with ~<href=\"https://x.test/" + n + "\">a link over more than one line of the view~> inside";
+    else if (i % 5 == 3) text += "~<ct=Red>Line " + n + " opens red";
+    else if (i % 5 == 4) text += "Line " + n + " ~<fs=22>grows gjpqy~> ~<b>bold~>";
+    else text += "Line " + n + " closes the red~> and ~<fs=9>shrinks~>";
+    text += "~(p) ";
+    // Counted rows, their counters linked every other time.
+    if (i % 8 == 0) text += "~[tags <tstyle=\"{1}\">]~{tag}counted " + n + "~{tag}and on~]";
+    if (i % 16 == 4) text += "~<href=\"https://x.test/c" + n + "\">~[tags <tstyle=\"{1}\">]~{tag}linked~]~>";
+  }
+  return text;
+}
+
+// A picture of a view of a rich text: rows top to top + height, its origin moving the text
+// up by top.
+struct Picture {
+  Picture(int32_t width, int32_t height, int32_t top) : bitmap(width, height, bmf_32BGRA) {
+    EXPECT_TRUE(bitmap.Allocate(0, 0));
+    EXPECT_TRUE(target.Bind(&bitmap, true));
+    drawing.SetOrigin(0, -top);
+    EXPECT_TRUE(drawing.Attach(&target));
+    drawing.FillSurface(0);
+  }
+  ~Picture() { drawing.Detach(); }
+
+  cBitmap bitmap;
+  cSurfaceBitmap target;
+  cRendererSurface drawing;
+};
+
+// RenderRows leaves on a view the pixels Render leaves drawing everything, byte for byte,
+// and the links it drew hit where Render's do: views above, across and below the text's
+// edges and cutting links and large lines at every height, complex and paragraph boxes,
+// every drawing mode.
+TEST(RichTextDrawing, AViewOfRowsShowsWhatDrawingEverythingShows) {
+  constexpr int32_t cnWidth = 260, cnView = 57, cnLeft = 10, cnTop = 10;
+  for (const bool force_ascii : {true, false}) {
+    for (const uint8_t mode : {uint8_t(DRAW_PLAIN), uint8_t(DRAW_LINKS), uint8_t(DRAW_ALL)}) {
+      Laid all_text, view_text;
+      ASSERT_TRUE(all_text.Open(rows_text(), force_ascii));
+      ASSERT_TRUE(view_text.Open(rows_text(), force_ascii));
+      ASSERT_TRUE(all_text.text.Layout(cnWidth - 2 * cnLeft));
+      ASSERT_TRUE(view_text.text.Layout(cnWidth - 2 * cnLeft));
+      const int32_t height = int32_t(std::ceil(all_text.text.Height())) + 2 * cnTop;
+      ASSERT_GT(height, 20 * cnView) << "the text is many views long";
+      std::vector<int32_t> tops = {-40, -5, 0, 1, 7, 13, 33, 101, 250, 517, height / 2, height - cnView - 3,
+                                   height - cnView, height - 20, height + 30};
+      for (int32_t top = 300; top < 360; top += 3) tops.push_back(top);
+      int32_t hits = 0;
+      for (const int32_t top : tops) {
+        SCOPED_TRACE(testing::Message() << "ascii " << force_ascii << " mode " << int(mode) << " top " << top);
+        Picture all(cnWidth, cnView, top), rows(cnWidth, cnView, top);
+        all.drawing.SetFont(&all_text.font);
+        rows.drawing.SetFont(&view_text.font);
+        ASSERT_TRUE(all_text.text.Render(&all.drawing, mode, cnLeft, cnTop, nullptr));
+        ASSERT_TRUE(view_text.text.RenderRows(&rows.drawing, mode, cnLeft, cnTop, top, top + cnView));
+        EXPECT_TRUE(zef_test::same_pixels(&all.bitmap, &rows.bitmap));
+        std::vector<rHyperLink*> all_links, rows_links;
+        for (rHyperLink* a = all_text.text.FirstLink(); a; a = all_text.text.NextLink()) all_links.push_back(a);
+        for (rHyperLink* b = view_text.text.FirstLink(); b; b = view_text.text.NextLink()) rows_links.push_back(b);
+        ASSERT_EQ(all_links.size(), rows_links.size());
+        for (size_t i = 0; i < all_links.size(); ++i) {
+          for (int32_t y = top; y < top + cnView; y += 3) {
+            for (int32_t x = 0; x < cnWidth; x += 4) {
+              const bool all_hit = all_links[i]->hit && all_links[i]->hit->HitAtF(x, y) > 0;
+              const bool rows_hit = rows_links[i]->hit && rows_links[i]->hit->HitAtF(x, y) > 0;
+              EXPECT_EQ(all_hit, rows_hit) << "link " << i << " at " << x << ", " << y;
+              hits += rows_hit;
+            }
+          }
+        }
+      }
+      if (mode != DRAW_PLAIN) EXPECT_GT(hits, 100) << "views show links";
+    }
+  }
+}
+
+// A view costs what it shows: the text it leaves out is not drawn (the text's glyphs are
+// asked of the font only for the rows shown).
+TEST(RichTextDrawing, AViewLeavesOutTheTextItCannotShow) {
+  Laid t;
+  ASSERT_TRUE(t.Open(rows_text(), true));
+  ASSERT_TRUE(t.text.Layout(240));
+  Picture view(260, 40, 300);
+  view.drawing.SetFont(&t.font);
+  ASSERT_TRUE(t.text.RenderRows(&view.drawing, DRAW_ALL, 10, 10, 300, 340));
+  int32_t marked = 0, all = 0;
+  for (rHyperLink* link = t.text.FirstLink(); link; link = t.text.NextLink()) {
+    ++all;
+    if (link->hit && !link->hit->IsEmpty()) ++marked;
+  }
+  EXPECT_GT(all, 10);
+  EXPECT_LT(marked, all / 3) << "only the links near the view's rows are drawn";
+}
+
 }  // namespace
