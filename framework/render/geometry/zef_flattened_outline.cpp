@@ -25,6 +25,7 @@ void cFlattenedOutline::Clear() {
   mBound = HUGE_VAL;
   mNearStop = -HUGE_VAL;
   mNearGo = HUGE_VAL;
+  mRefused = false;
 }
 
 bool cFlattenedOutline::Holds(double scale) const {

@@ -39,6 +39,8 @@ public:
 
   // Whether flattening the same source at scale gives the kept vertices.
   bool Holds(double scale) const;
+  // Whether the last Flatten refused the source (a cubic curve).
+  bool Refused() const { return mRefused; }
 
   // The memory the outline takes.
   size_t Bytes() const {
@@ -85,6 +87,7 @@ private:
   // of those that stopped (below the tolerance) and the least of those that went on.
   std::vector<rTest> mStops, mGoes;
   double mNearStop = -HUGE_VAL, mNearGo = HUGE_VAL;
+  bool mRefused = false;
 };
 
 template <class VertexSource>
@@ -99,6 +102,7 @@ bool cFlattenedOutline::Flatten(VertexSource& source, double scale) {
     if (agg::is_stop(command)) break;
     if (command == agg::path_cmd_curve4) {
       Clear();
+      mRefused = true;
       return false;
     }
     if (command == agg::path_cmd_curve3) {

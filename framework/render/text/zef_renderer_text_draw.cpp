@@ -234,6 +234,8 @@ public:
     const double* d = mapping.device;
     agg::trans_affine device(d[0], d[1], d[2], d[3], phase_x / 256.0, fraction_y);
     cFlattenedOutline* flat = mPlain ? nullptr : &Flattened(face, mapping, code);
+    // An outline with cubic curves is flattened as before, at every miss.
+    if (flat && flat->Refused()) flat = nullptr;
     if (flat && !flat->Holds(mapping.approximation)) {
       mFlatBytes -= flat->Bytes();
       if (!flat->Flatten(placed, mapping.approximation)) flat = nullptr;

@@ -138,11 +138,14 @@ TEST(FlattenedOutline, RefusesCubicCurves) {
   path.curve4(50, 30, 70, 30, 80, 0);
   cFlattenedOutline outline;
   EXPECT_FALSE(outline.Flatten(path, 1.0));
+  EXPECT_TRUE(outline.Refused());
   EXPECT_FALSE(outline.Holds(1.0));
   agg::path_storage quadratic = curve(0, 0, 20, 40, 40, 0);
   ASSERT_TRUE(outline.Flatten(quadratic, 1.0));
+  EXPECT_FALSE(outline.Refused());
   EXPECT_TRUE(outline.Holds(1.0));
   EXPECT_FALSE(outline.Flatten(path, 1.0));
+  EXPECT_TRUE(outline.Refused());
   EXPECT_FALSE(outline.Holds(1.0)) << "nothing kept after a refusal";
 }
 
