@@ -60,19 +60,9 @@ void cCellRasterizer::add_vertex(double x, double y, unsigned cmd) {
   }
 }
 
-void cCellRasterizer::line(int x1, int y1, int x2, int y2) {
-  // An edge after a sort (a line without a move first) joins the path: swept anew.
-  if (mRendered) {
-    Empty();
-    mRendered = mSorted = false;
-  }
-  // The box is AGG's: the pixels of the edges' ends.
-  const int ex1 = x1 >> cnSubShift, ex2 = x2 >> cnSubShift, ey1 = y1 >> cnSubShift, ey2 = y2 >> cnSubShift;
-  mMinX = std::min({mMinX, ex1, ex2});
-  mMaxX = std::max({mMaxX, ex1, ex2});
-  mMinY = std::min({mMinY, ey1, ey2});
-  mMaxY = std::max({mMaxY, ey1, ey2});
-  mEdges.push_back({x1, y1, x2, y2});
+void cCellRasterizer::Reopen() {
+  Empty();
+  mRendered = mSorted = false;
 }
 
 bool cCellRasterizer::edges_moved_from(const cCellRasterizer& from, int dx, int dy) const {

@@ -34,10 +34,10 @@
 
 #include "framework/render/geometry/zef_packed_scanline.h"
 
+#include <algorithm>
 #include <bit>
 #include <climits>
 #include <cstdint>
-#include <type_traits>
 #include <vector>
 
 // The largest box (in pixels) whose cells are summed into the store: 4 MiB of entries and
@@ -73,11 +73,13 @@ class cCellRasterizer {
   void reset_clipping() {
     reset();
     mClipper.reset_clipping();
+    mClipping = false;
   }
   void clip_box(double x1, double y1, double x2, double y2) {
     reset();
     using tConv = agg::rasterizer_sl_clip_dbl::conv_type;
     mClipper.clip_box(tConv::upscale(x1), tConv::upscale(y1), tConv::upscale(x2), tConv::upscale(y2));
+    mClipping = true;
   }
   void filling_rule(agg::filling_rule_e rule) { mRule = rule; }
   void auto_close(bool flag) { mAutoClose = flag; }
@@ -101,6 +103,10 @@ class cCellRasterizer {
     unsigned cmd;
     vs.rewind(path_id);
     if (mSorted) reset();
+    if (!mClipping) {
+      AddUnclipped(vs);
+      return;
+    }
     while (!agg::is_stop(cmd = vs.vertex(&x, &y))) add_vertex(x, y, cmd);
   }
 
@@ -137,7 +143,7 @@ class cCellRasterizer {
   void cells_only(bool on) { mCellsOnly = on; }
 
   // What the clipper hands over: an edge in subpixels (its name is the clipper's).
-  void line(int x1, int y1, int x2, int y2);
+  void line(int x1, int y1, int x2, int y2) { Edge(x1, y1, x2, y2); }
   // Whether the edges the clipper handed over, in order, are from's moved by (-dx, -dy)
   // pixels: AGG's cells of the two are then the same, moved, and so is every row they sweep.
   bool edges_moved_from(const cCellRasterizer& from, int dx, int dy) const;
@@ -174,9 +180,9 @@ class cCellRasterizer {
   [[gnu::always_inline]] bool Sweep(Scanline& sl) {
     for (;;) {
       if (mScanY > mMaxY) return false;
-      if constexpr (std::is_same_v<Scanline, cPackedScanline>) {
+      if constexpr (requires { typename Scanline::cRow::rFresh; }) {
         // Through a cursor: the scan line's place stays in registers for the row.
-        cPackedScanline::cRow row(sl, cPackedScanline::cRow::rFresh());
+        typename Scanline::cRow row(sl, typename Scanline::cRow::rFresh());
         Row<EvenOdd, Linear>(row);
         row.Close();
       } else {
@@ -289,6 +295,61 @@ class cCellRasterizer {
     uint64_t* bits;
   };
 
+  // An edge of the path (line's work, inline where a path's vertices are added).
+  [[gnu::always_inline]] void Edge(int x1, int y1, int x2, int y2) {
+    // An edge after a sort (a line without a move first) joins the path: swept anew.
+    if (mRendered) Reopen();
+    // The box is AGG's: the pixels of the edges' ends.
+    const int ex1 = x1 >> agg::poly_subpixel_shift, ex2 = x2 >> agg::poly_subpixel_shift;
+    const int ey1 = y1 >> agg::poly_subpixel_shift, ey2 = y2 >> agg::poly_subpixel_shift;
+    mMinX = std::min(mMinX, std::min(ex1, ex2));
+    mMaxX = std::max(mMaxX, std::max(ex1, ex2));
+    mMinY = std::min(mMinY, std::min(ey1, ey2));
+    mMaxY = std::max(mMaxY, std::max(ey1, ey2));
+    mEdges.push_back({x1, y1, x2, y2});
+  }
+  // A path's vertices without a clip box. The clipper then hands each edge over as it comes,
+  // its ends rounded to subpixels; here each vertex is rounded once and its edge kept inline,
+  // and the clipper is told the last point the path went to. Through the clipper's calls a
+  // glyph's vertices took as long as its curves took to flatten.
+  template <class VertexSource>
+  void AddUnclipped(VertexSource& vs) {
+    double x, y;
+    unsigned cmd;
+    // Up to its first move the path goes on from the clipper's current point.
+    while (!agg::is_move_to(cmd = vs.vertex(&x, &y))) {
+      if (agg::is_stop(cmd)) return;
+      add_vertex(x, y, cmd);
+    }
+    move_to_d(x, y);
+    double lastX = x, lastY = y;
+    int startX = Subpixel(x), startY = Subpixel(y);
+    int atX = startX, atY = startY;
+    while (!agg::is_stop(cmd = vs.vertex(&x, &y))) {
+      if (agg::is_move_to(cmd)) {
+        if (mAutoClose && mStatus == eStatus::line_to) Edge(atX, atY, startX, startY);
+        mStartX = lastX = x, mStartY = lastY = y;
+        atX = startX = Subpixel(x), atY = startY = Subpixel(y);
+        mStatus = eStatus::move_to;
+      } else if (agg::is_vertex(cmd)) {
+        const int toX = Subpixel(x), toY = Subpixel(y);
+        Edge(atX, atY, toX, toY);
+        atX = toX, atY = toY;
+        lastX = x, lastY = y;
+        mStatus = eStatus::line_to;
+      } else if (agg::is_close(cmd) && mStatus == eStatus::line_to) {
+        Edge(atX, atY, startX, startY);
+        atX = startX, atY = startY;
+        lastX = mStartX, lastY = mStartY;
+        mStatus = eStatus::closed;
+      }
+    }
+    mClipper.move_to(lastX, lastY);
+  }
+  static int Subpixel(double v) { return agg::rasterizer_sl_clip_dbl::conv_type::xi(v); }
+  // Empties the store for edges that join a path already sorted.
+  void Reopen();
+
   // Sums the edges into the store (dense) or gives them to AGG's cells.
   void Render();
   void RenderDense();
@@ -331,6 +392,7 @@ class cCellRasterizer {
   agg::filling_rule_e mRule = agg::fill_non_zero;
   bool mAutoClose = true;
   bool mCellsOnly = false;
+  bool mClipping = false;  // a clip box is set
   double mStartX = 0, mStartY = 0;
   enum class eStatus { initial, move_to, line_to, closed } mStatus = eStatus::initial;
   int mMinX = INT_MAX, mMinY = INT_MAX, mMaxX = INT_MIN, mMaxY = INT_MIN;

@@ -23,6 +23,38 @@ void cGlyphRows::AddSpan(int32_t x, int32_t y, int32_t length, const uint8_t* co
   row.length = x + length - row.x;
 }
 
+void cGlyphRowSweep::Clear() {
+  mRows.clear();
+  mUsed = 0;
+  mLength = 0;
+  mLeft = mRight = 0;
+}
+
+uint8_t* cGlyphRowSweep::Widen(int32_t length) {
+  const size_t end = mUsed + size_t(std::max(length, 1));
+  if (mCovers.size() < end) mCovers.resize(std::max(end, 2 * mCovers.size()));
+  return mCovers.data() + mUsed;
+}
+
+void cGlyphRowSweep::finalize(int y) {
+  if (mRows.empty()) {
+    mLeft = mX;
+    mRight = mX + mLength;
+  } else {
+    mLeft = std::min(mLeft, mX);
+    mRight = std::max(mRight, mX + mLength);
+  }
+  mRows.push_back({mX, y, mLength, uint32_t(mUsed)});
+  mUsed += size_t(mLength);
+}
+
+void cGlyphRowSweep::Into(cGlyphRows& rows) const {
+  rows.mRows.assign(mRows.begin(), mRows.end());
+  rows.mCovers.assign(mCovers.begin(), mCovers.begin() + std::ptrdiff_t(mUsed));
+  rows.mLeft = mLeft;
+  rows.mRight = mRight;
+}
+
 void cGlyphRowBlender::SetGamma(const uint8_t* gamma) {
   mPlain = gamma == nullptr;
   if (mPlain) return;

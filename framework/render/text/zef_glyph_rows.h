@@ -20,6 +20,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "framework/core/zef_base_text.h"
@@ -45,6 +46,7 @@ public:
 
 private:
   friend class cGlyphRowBlender;
+  friend class cGlyphRowSweep;
   struct rRow {
     int32_t x, y, length;
     uint32_t cover;  // offset of the row's first cover in mCovers
@@ -52,6 +54,86 @@ private:
   std::vector<rRow> mRows;
   std::vector<uint8_t> mCovers;
   int32_t mLeft = 0, mRight = 0;  // the columns the rows span, mRight outside them
+};
+
+// A glyph's rows taken straight from the cell store's sweep (zef_cell_store.h): it stands
+// where a scan line stands in cCellRasterizer::sweep_scanline, the row written through a
+// cursor as cPackedScanline's is, and keeps each row as AddSpan keeps a scan line's spans,
+// in room kept from glyph to glyph; Into gives them to a glyph's rows at their size. The
+// spans went through AGG's scan line and a scratch of rows, both copied cover by cover.
+//
+//   cGlyphRowSweep sweep;
+//   sweep.Clear();
+//   if (rasterizer.rewind_scanlines()) {
+//     sweep.Room(rasterizer.max_x() - rasterizer.min_x() + 1);
+//     while (rasterizer.sweep_scanline(sweep)) {}
+//   }
+//   sweep.Into(mask);
+class cGlyphRowSweep {
+public:
+  // Empties it.
+  void Clear();
+  // Room for rows of up to width pixels (the box's), made once before the sweep.
+  void Room(int32_t width) { mWidth = width; }
+
+  // Writes a row from its start, its place held in locals of the sweep (a cover stored
+  // through a byte pointer may alias any member, which the compiler would read back after
+  // each); the sweep holds the row after Close.
+  class cRow {
+  public:
+    struct rFresh {};
+    cRow(cGlyphRowSweep& sweep, rFresh) : mSweep(sweep) {}
+    cRow(const cRow&) = delete;
+    cRow& operator=(const cRow&) = delete;
+
+    [[gnu::always_inline]] void add_cell(int x, unsigned cover) { *Place(x, 1) = uint8_t(cover); }
+    [[gnu::always_inline]] void add_span(int x, unsigned length, unsigned cover) {
+      std::memset(Place(x, int32_t(length)), int(cover), length);
+    }
+    void Close() {
+      mSweep.mX = mX;
+      mSweep.mLength = mLength;
+    }
+
+  private:
+    // Where length covers from x go, the gap since the row's last span made 0.
+    [[gnu::always_inline]] uint8_t* Place(int32_t x, int32_t length) {
+      if (mLength == 0) {
+        mX = x;
+        mRow = mSweep.Widen(mRoom = mSweep.mWidth);
+      }
+      const int32_t at = x - mX;
+      // Spans lie within the box; a rasteriser that strayed past it gets room all the same.
+      if (at + length > mRoom) mRow = mSweep.Widen(mRoom = at + length);
+      while (mLength < at) mRow[mLength++] = 0;
+      mLength = at + length;
+      return mRow + at;
+    }
+
+    cGlyphRowSweep& mSweep;
+    uint8_t* mRow = nullptr;
+    int32_t mRoom = 0;
+    int32_t mX = 0;
+    int32_t mLength = 0;
+  };
+
+  unsigned num_spans() const { return mLength != 0; }
+  void finalize(int y);
+
+  // The rows swept since Clear, as AddSpan would have made them from the same spans.
+  void Into(cGlyphRows& rows) const;
+
+private:
+  // The open row's covers with room for length of them.
+  uint8_t* Widen(int32_t length);
+
+  std::vector<cGlyphRows::rRow> mRows;
+  std::vector<uint8_t> mCovers;
+  size_t mUsed = 0;      // the covers of the rows finalised
+  int32_t mWidth = 0;    // the box's
+  int32_t mX = 0;        // the open row's first pixel
+  int32_t mLength = 0;   // and its covers so far (0: no span yet)
+  int32_t mLeft = 0, mRight = 0;
 };
 
 // Blends kept rows into a target, with room for the rows of one glyph at a time.

@@ -10,6 +10,7 @@
 #include <agg_scanline_u.h>
 #include <agg_conv_transform.h>
 #include <agg_path_storage.h>
+#include <agg_rasterizer_scanline_aa.h>
 #include <agg_trans_affine.h>
 #include <agg_trans_double_path.h>
 #include <agg_trans_single_path.h>
@@ -27,6 +28,7 @@
 #include "framework/render/context/zef_renderer_pipeline.h"
 #include "framework/render/geometry/zef_cell_store.h"
 #include "framework/render/geometry/zef_curves.h"
+#include "framework/render/geometry/zef_flattened_outline.h"
 #include "framework/render/geometry/zef_path.h"
 #include "framework/render/text/zef_font.h"
 #include "framework/render/text/zef_font_engine.h"
@@ -182,6 +184,12 @@ struct rGlyphMapping {
 // could make two at a corner). Glyphs shown very large and everything else (shadows, hit
 // tests, recording, effects, FULL text, paths, perspective, pixel snap, even-odd fills, aliased
 // drawing, other paint modes) draws the outline as a shape.
+//
+// A glyph missed under a mapping is swept from its outline as flattened before under the
+// same text matrix while the flattening holds at the mapping's scale (zef_flattened_outline.h),
+// its edges and rows straight into the cell store and the mask's rows: a zoom that changes
+// every frame misses every glyph each time. Made plainly (SetPlain), the outline goes through
+// the curve converter, AGG's rasteriser and its scan line each time, as tests' reference.
 class cGlyphMasks {
 public:
   // The mask of the glyph outline of moved text (placed at the phase, in quarters, within
@@ -223,13 +231,32 @@ public:
     const double* t = mapping.text;
     agg::trans_affine text(t[0], t[1], t[2], t[3], 0, 0);
     agg::conv_transform<cGlyphCache::path_adaptor_type, agg::trans_affine> placed(cache.path_adaptor(), text);
-    tCurveConverter<decltype(placed)> curves(placed);
-    curves.approximation_scale(mapping.approximation);
     const double* d = mapping.device;
     agg::trans_affine device(d[0], d[1], d[2], d[3], phase_x / 256.0, fraction_y);
+    cFlattenedOutline* flat = mPlain ? nullptr : &Flattened(face, mapping, code);
+    // An outline with cubic curves is flattened as before, at every miss.
+    if (flat && flat->Refused()) flat = nullptr;
+    if (flat && !flat->Holds(mapping.approximation)) {
+      mFlatBytes -= flat->Bytes();
+      if (!flat->Flatten(placed, mapping.approximation)) flat = nullptr;
+      mFlatBytes += flat ? flat->Bytes() : 0;
+    }
+    if (flat) {
+      agg::conv_transform<cFlattenedOutline, agg::trans_affine> shown(*flat, device);
+      Sweep(shown, mask);
+      return mask;
+    }
+    tCurveConverter<decltype(placed)> curves(placed);
+    curves.approximation_scale(mapping.approximation);
     agg::conv_transform<decltype(curves), agg::trans_affine> shown(curves, device);
     Sweep(shown, mask);
     return mask;
+  }
+
+  // Masks are made plainly from now on (on), or the quick way; the masks kept are dropped.
+  void SetPlain(bool on) {
+    Clear();
+    mPlain = on;
   }
 
 private:
@@ -247,9 +274,15 @@ private:
     rGlyphMapping mapping;
     std::unordered_map<rMaskKey, cGlyphRows, rMaskHash> masks;
   };
+  // The outlines flattened under one text matrix, by glyph.
+  struct rFlattened {
+    double text[4];
+    std::unordered_map<uint32_t, cFlattenedOutline> outlines;
+  };
   struct rFace {
     std::unordered_map<uint64_t, cGlyphRows> moved;
     std::list<rMapped> mapped;  // few: a view's zoom and the text's turns
+    std::list<rFlattened> flattened;  // as few: the text's turns
   };
 
   // The face's masks, all of them dropped first when they have grown past the cap.
@@ -263,24 +296,63 @@ private:
     return *mFace;
   }
 
-  // The rows are swept into a scratch whose room is kept and copied into the mask at their
-  // size: a view whose scale changes every frame misses every glyph each time.
+  // The glyph's outline as flattened under the mapping's text matrix (empty when new); all
+  // of them are dropped first when they have grown past their cap.
+  cFlattenedOutline& Flattened(rFace& face, const rGlyphMapping& mapping, uint32_t code) {
+    if (mFlatBytes > cnMaxFlatBytes) {
+      for (auto& [signature, f] : mFaces) f.flattened.clear();
+      mFlat = nullptr;
+      mFlatBytes = 0;
+    }
+    if (!mFlat || mFlatFace != &face || std::memcmp(mFlat->text, mapping.text, sizeof mapping.text) != 0) {
+      auto same = std::find_if(face.flattened.begin(), face.flattened.end(), [&](const rFlattened& f) {
+        return std::memcmp(f.text, mapping.text, sizeof mapping.text) == 0;
+      });
+      if (same == face.flattened.end()) {
+        same = face.flattened.emplace(face.flattened.end());
+        std::memcpy(same->text, mapping.text, sizeof mapping.text);
+      }
+      mFlat = &*same;
+      mFlatFace = &face;
+    }
+    return mFlat->outlines[code];
+  }
+
+  // The rows go from the sweep straight into a scratch whose room is kept, and from there
+  // into the mask at their size. Plainly: AGG's rasteriser hands its scan line's spans over
+  // one by one.
   template <class tSource>
   void Sweep(tSource& outline, cGlyphRows& mask) {
-    mRasterizer.reset();
-    mRasterizer.filling_rule(agg::fill_non_zero);
-    mRasterizer.add_path(outline);
-    mSwept.Clear();
-    if (mRasterizer.rewind_scanlines()) {
-      mScanline.reset(mRasterizer.min_x(), mRasterizer.max_x());
-      while (mRasterizer.sweep_scanline(mScanline)) {
-        const int32_t y = mScanline.y();
-        auto span = mScanline.begin();
-        for (unsigned n = mScanline.num_spans(); n-- > 0; ++span) mSwept.AddSpan(span->x, y, span->len, span->covers);
+    if (mPlain) {
+      SweepPlainly(outline, mask);
+    } else {
+      mRasterizer.reset();
+      mRasterizer.filling_rule(agg::fill_non_zero);
+      mRasterizer.add_path(outline);
+      mRowSweep.Clear();
+      if (mRasterizer.rewind_scanlines()) {
+        mRowSweep.Room(mRasterizer.max_x() - mRasterizer.min_x() + 1);
+        while (mRasterizer.sweep_scanline(mRowSweep)) {
+        }
+      }
+      mRowSweep.Into(mask);
+    }
+    mBytes += mask.Bytes() + 64;
+  }
+  template <class tSource>
+  void SweepPlainly(tSource& outline, cGlyphRows& mask) {
+    agg::rasterizer_scanline_aa<agg::rasterizer_sl_clip_dbl> rasterizer;
+    rasterizer.filling_rule(agg::fill_non_zero);
+    rasterizer.add_path(outline);
+    agg::scanline_u8 scanline;
+    if (rasterizer.rewind_scanlines()) {
+      scanline.reset(rasterizer.min_x(), rasterizer.max_x());
+      while (rasterizer.sweep_scanline(scanline)) {
+        const int32_t y = scanline.y();
+        auto span = scanline.begin();
+        for (unsigned n = scanline.num_spans(); n-- > 0; ++span) mask.AddSpan(span->x, y, span->len, span->covers);
       }
     }
-    mask = mSwept;
-    mBytes += mask.Bytes() + 64;
   }
 
   void Clear() {
@@ -288,7 +360,10 @@ private:
     mFace = nullptr;
     mMapped = nullptr;
     mMappedFace = nullptr;
+    mFlat = nullptr;
+    mFlatFace = nullptr;
     mBytes = 0;
+    mFlatBytes = 0;
   }
   std::unordered_map<std::string, rFace> mFaces;
   std::string mSignature;
@@ -296,10 +371,16 @@ private:
   rMapped* mMapped = nullptr;  // the mapping of the last mapped mask, within mMappedFace
   rFace* mMappedFace = nullptr;
   size_t mBytes = 0;
+  // The flattened outlines are bounded apart from the masks (which they leave as many as
+  // before): a few hundred bytes a glyph.
+  static constexpr size_t cnMaxFlatBytes = 4u << 20;
+  rFlattened* mFlat = nullptr;  // the text matrix of the last outline, within mFlatFace
+  rFace* mFlatFace = nullptr;
+  size_t mFlatBytes = 0;
+  bool mPlain = false;
   // AGG's sweep, a glyph's few hundred pixels summed in the store instead of sorted cells.
   cCellRasterizer mRasterizer;
-  agg::scanline_u8 mScanline;
-  cGlyphRows mSwept;
+  cGlyphRowSweep mRowSweep;
 };
 
 // The nearest number of quarters to a fraction in [0, 1], halves away from 0, as lround
@@ -722,6 +803,7 @@ void text_placer_emplace(std::optional<cTextPlacer>& placer, const rGraphicsStat
 }  // namespace
 
 void text_keep_glyph_masks(bool on) { gKeepGlyphMasks = on; }
+void text_make_glyph_masks_plainly(bool on) { glyph_masks().SetPlain(on); }
 bool text_glyph_masks_kept() { return gKeepGlyphMasks; }
 
 // ---- 8-bit text ----

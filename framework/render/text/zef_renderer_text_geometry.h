@@ -36,6 +36,10 @@ void text_sync_hinting(cFont& font, bool hinting);
 // two).
 void text_keep_glyph_masks(bool on);
 bool text_glyph_masks_kept();
+// Whether the glyph masks this thread makes from now on are made plainly: each outline
+// flattened anew and swept by AGG's own rasteriser and scan line (off by default; tests
+// compare the two). Drops the masks kept.
+void text_make_glyph_masks_plainly(bool on);
 
 // Whether the font's glyph outlines have y growing upwards.
 bool glyphs_y_up(cFont& font);

@@ -349,6 +349,89 @@ TEST(CellStore, SweepsTheCallsOfAggsOwnRasteriser) {
   }
 }
 
+TEST(CellStore, TakesPathsWithoutAClipBoxInPiecesAsAggsRasteriser) {
+  // Without a clip box a path's vertices go straight into edges, the clipper told the last
+  // point at the end: paths added one after another without a move between them, a line
+  // before any move, single calls between paths, outlines left open (closed by the move after
+  // them or by the sort, or not at all without auto-closing), a clip box set and taken away
+  // again, and the same after a sweep, must give AGG's own calls.
+  struct rStep {
+    char kind;  // 'p' add_path, 'm' move_to_d, 'l' line_to_d, 'c' close_polygon, 'k' clip box, 'r' no clip box
+    agg::path_storage path;
+    double x = 0, y = 0;
+  };
+  agg::path_storage open_path;
+  open_path.move_to(10.3, 10.6);
+  open_path.line_to(80.7, 14.2);
+  open_path.line_to(40.1, 70.9);
+  agg::path_storage lines_only;  // no move: it goes on from the current point
+  lines_only.line_to(90.5, 60.25);
+  lines_only.line_to(60.75, 95.5);
+  agg::path_storage two = joined(polygon({5.5, 5.5, 60.2, 8.8, 30.3, 50.1}), open_path);
+  agg::path_storage end_poly;  // an end without a close: nothing for the rasteriser
+  end_poly.move_to(100.2, 10.1);
+  end_poly.line_to(130.8, 40.4);
+  end_poly.line_to(100.9, 60.7);
+  end_poly.end_poly(agg::path_flags_none);
+  end_poly.line_to(120.3, 90.6);
+  struct rCase {
+    const char* name;
+    std::vector<rStep> steps;
+    bool autoClose = true;
+  };
+  const std::vector<rCase> table = {
+      {"two paths, the first left open", {{'p', open_path}, {'p', polygon({20.5, 30.5, 95.2, 33.3, 50.4, 99.9})}}},
+      {"lines before any move", {{'p', open_path}, {'p', lines_only}}},
+      {"a line after the path", {{'p', open_path}, {'l', {}, 20.2, 90.8}, {'l', {}, 5.5, 50.5}}},
+      {"a move and lines, then a path", {{'m', {}, 50.5, 2.5}, {'l', {}, 99.1, 40.2}, {'p', two}}},
+      {"closed by hand between paths", {{'p', open_path}, {'c', {}}, {'p', lines_only}}},
+      {"an end without a close", {{'p', end_poly}}},
+      {"left open without auto-closing", {{'p', open_path}, {'p', two}}, false},
+      {"a clip box set and taken away", {{'k', {}}, {'p', open_path}, {'r', {}}, {'p', two}}},
+      {"no clip box after one", {{'k', {}}, {'r', {}}, {'p', tangle()}}},
+      {"clipped after unclipped", {{'p', two}, {'k', {}}, {'p', lines_only}}},
+  };
+  cCellRasterizer cells;
+  tAggRasterizer agg_own;
+  const auto run = [](auto& rasterizer, const rCase& c) {
+    rasterizer.reset_clipping();
+    rasterizer.auto_close(c.autoClose);
+    rasterizer.filling_rule(agg::fill_non_zero);
+    rasterizer.gamma(agg::gamma_none());
+    std::vector<rCallLog::rCall> calls;
+    // Twice: the second time after a sweep, from what the first left.
+    for (int32_t round = 0; round < 2; ++round) {
+      rasterizer.reset();
+      for (const rStep& step : c.steps) {
+        agg::path_storage path = step.path;
+        switch (step.kind) {
+          case 'p': rasterizer.add_path(path); break;
+          case 'm': rasterizer.move_to_d(step.x, step.y); break;
+          case 'l': rasterizer.line_to_d(step.x, step.y); break;
+          case 'c': rasterizer.close_polygon(); break;
+          case 'k': rasterizer.clip_box(15.5, 12.25, 85.75, 77.5); break;
+          case 'r': rasterizer.reset_clipping(); break;
+        }
+      }
+      rCallLog log;
+      if (rasterizer.rewind_scanlines()) {
+        log.calls.push_back({'b', rasterizer.min_x(), rasterizer.max_x(), unsigned(rasterizer.min_y())});
+        while (rasterizer.sweep_scanline(log)) {
+        }
+      }
+      calls.insert(calls.end(), log.calls.begin(), log.calls.end());
+      calls.push_back({'e', 0, 0, 0});
+    }
+    return calls;
+  };
+  for (const rCase& c : table) {
+    SCOPED_TRACE(c.name);
+    const auto expected = run(agg_own, c);
+    EXPECT_GT(expected.size(), 8u);
+    EXPECT_EQ(run(cells, c), expected);
+  }
+}
+
 TEST(CellStore, SweepsAgainAfterAPartSweepAndAHitTest) {
   // In the store of the box and in the store of the rows' ranges: a sweep stopped early,
   // hit tests in rows the sweep did and did not reach, then whole sweeps again; and the next

@@ -1297,4 +1297,85 @@ TEST(RendererTextDrawing, GlyphMasksSweepTheOutlinesAsAggsRasteriser) {
   EXPECT_GT(compared, 60);
 }
 
+// Makes the thread's glyph masks plainly while in scope, and the quick way after it.
+struct rGlyphMasksPlain {
+  rGlyphMasksPlain() { text_make_glyph_masks_plainly(true); }
+  ~rGlyphMasksPlain() { text_make_glyph_masks_plainly(false); }
+};
+
+TEST(RendererTextDrawing, GlyphMasksMadeFromKeptFlatteningsAsPlainly) {
+  // A view whose scale changes every frame misses every glyph's mask each time: the quick
+  // way sweeps the outline flattened at an earlier scale while every step the subdivision
+  // took still holds, its edges and rows straight into the cell store and the mask. Each run
+  // draws its frames one after another on one thread, the quick way and then plainly (each
+  // outline flattened anew, AGG's rasteriser and scan line), pixel for pixel: a window
+  // dragged narrower a few pixels a frame (scales that keep most flattenings and change a
+  // few), scales back and forth past where curves subdivide once more, a jump up to six
+  // times and down to a tenth, turned text (a text matrix of its own), a turned view, a
+  // clip through the glyphs, text a pixel high, glyphs past the size masks are kept for,
+  // and a face and size seen first in the middle of a run.
+  struct rRun {
+    const char* name;
+    std::vector<double> scales;
+    double turn;      // degrees, of the view
+    double textTurn;  // degrees, of the text's own matrix
+    const char* face;
+    double size;
+    bool clip;
+  };
+  std::vector<double> drag;
+  for (int32_t width = 1785; width > 1000; width -= 37) drag.push_back(0.9296875 * width / 1785);
+  const rRun runs[] = {
+      {"a window dragged narrower", drag, 0, 0, "DejaVu Sans", 16, false},
+      {"back and forth", {0.5, 0.501, 0.5, 0.71, 0.7, 0.7101, 0.7, 1.0, 0.999, 1.001}, 0, 0, "DejaVu Serif", 21, false},
+      {"jumps", {1, 6, 0.1, 0.1001, 3.3, 0.37}, 0, 0, "Liberation Serif", 13, false},
+      {"turned text", {0.83, 0.82, 0.81, 0.6, 1.4}, 0, 25, "DejaVu Sans", 16, false},
+      {"a turned view", {0.9, 0.89, 0.5}, 30, 0, "DejaVu Sans", 16, false},
+      {"clipped", {0.67, 0.66, 0.65, 2}, 0, 0, "DejaVu Sans", 16, true},
+      {"a pixel high", {0.1, 0.09, 0.08, 0.05}, 0, 0, "DejaVu Sans", 11, false},
+      {"past the kept size", {0.9, 3.5, 4, 3.9}, 0, 0, "DejaVu Sans", 40, false},
+  };
+  const char* const face_late = "Liberation Sans";
+  for (const rRun& run : runs) {
+    std::vector<std::vector<uint8_t>> frames[2];
+    for (int32_t way = 0; way < 2; ++way) {
+      std::optional<rGlyphMasksPlain> plain;
+      if (way == 1) plain.emplace();
+      rTextCanvas c(run.size, 260, 160);
+      c.font.Select(run.face, 0, run.size);
+      c.rs.SetFont(&c.font);
+      for (size_t frame = 0; frame < run.scales.size(); ++frame) {
+        const double scale = run.scales[frame];
+        c.rs.FillSurface(0xFFFFFFFFu);
+        c.rs.ResetTransformations(true);
+        c.rs.Translate(3.37, 5.81);
+        c.rs.Scale(scale, scale);
+        if (run.turn != 0) c.rs.Rotate(run.turn);
+        if (run.clip) c.rs.ClipToRect(30, 25, 110, 60);
+        c.rs.SetTextAngle(run.textTurn);
+        c.rs.StoreTextColor(0xFF000000u);
+        c.rs.SetTextAlign(ALIGN_LEFT, ALIGN_TOP);
+        // A face whose flattenings begin halfway.
+        if (frame == run.scales.size() / 2) c.font.Select(face_late, 0, run.size);
+        cScriptParagraph p;
+        ASSERT_TRUE(set_points(p, U"Kept flattening \u0633\u0644\u0627\u0645 \u4e2d\u6587 wavy edges, @&%$ 0123"));
+        ASSERT_TRUE(p.Layout(&c.font, 240));
+        c.rs.DrawParagraph(&p, 0, nullptr, 0, false, ALIGN_LEFT, 0, 10.4, 10.7);
+        c.rs.DrawText("Eight-bit text: aaaa gggg QQ", nullptr, 5.21, 80.77);
+        // The clip's layer composed.
+        if (run.clip) c.rs.ResetClip(true);
+        frames[way].push_back(pixels_of(*c.bitmap));
+      }
+      c.rs.Detach();
+    }
+    ASSERT_EQ(frames[0].size(), frames[1].size());
+    for (size_t frame = 0; frame < frames[0].size(); ++frame) {
+      const std::vector<uint8_t>& drawn = frames[0][frame];
+      EXPECT_GT(drawn.size() - size_t(std::count(drawn.begin(), drawn.end(), uint8_t(255))), 20u)
+          << run.name << " frame " << frame;
+      EXPECT_TRUE(drawn == frames[1][frame]) << run.name << " frame " << frame;
+    }
+  }
+}
+
 }  // namespace
