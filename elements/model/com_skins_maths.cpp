@@ -9,13 +9,21 @@
 
 namespace {
 
-// Nested computations on this thread: a value variable's expression is computed inside the
-// expression that names it, so a document's chain of variables sets the depth.
-thread_local int32_t tEvaluationDepth = 0;
-// Set when a computation met a loop of variables or the depth bound: every computation
-// under way then fails, so that none of them caches a value made without the part that
-// was cut off. Cleared when the outermost computation ends.
-thread_local bool tEvaluationAborted = false;
+// What the computations on this thread share. One object, of the initial-exec model: the
+// library is built position-independent, where the default model reads a thread-local
+// through a call (made a plain read by the linker, but the compiler still saves its
+// registers around it and asks again after every call); initial-exec reads it with no call,
+// from the main program and from libraries loaded with it.
+struct rEvaluations {
+  // Nested computations: a value variable's expression is computed inside the expression
+  // that names it, so a document's chain of variables sets the depth.
+  int32_t depth = 0;
+  // Set when a computation met a loop of variables or the depth bound: every computation
+  // under way then fails, so that none of them caches a value made without the part that
+  // was cut off. Cleared when the outermost computation ends.
+  bool aborted = false;
+};
+[[gnu::tls_model("initial-exec")]] thread_local rEvaluations tEvaluations;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool starts_name(char c) { return c == '_' || (c >= 'a' && c <= 'z'); }
@@ -49,19 +57,20 @@ std::string_view geometry_name(uint8_t kind) {
 // Holds a flag and the thread's depth for the time an expression is computed.
 class cComputing {
 public:
-  explicit cComputing(uint8_t& busy) : mBusy(busy) {
+  cComputing(uint8_t& busy, rEvaluations& evaluations) : mBusy(busy), mEvaluations(evaluations) {
     mBusy = 1;
-    ++tEvaluationDepth;
+    ++mEvaluations.depth;
   }
   ~cComputing() {
     mBusy = 0;
-    if (--tEvaluationDepth == 0) tEvaluationAborted = false;
+    if (--mEvaluations.depth == 0) mEvaluations.aborted = false;
   }
   cComputing(const cComputing&) = delete;
   cComputing& operator=(const cComputing&) = delete;
 
 private:
   uint8_t& mBusy;
+  rEvaluations& mEvaluations;
 };
 
 }  // namespace
@@ -250,7 +259,7 @@ double power_of_two_reciprocal(double number) {
     read.value = stored->Value();
   else if (!element->NumericValue(read.value))
     return {};
-  read.done = !tEvaluationAborted;
+  read.done = !tEvaluations.aborted;
   return read;
 }
 
@@ -367,8 +376,8 @@ inline bool cMathsOps::Runnable() {
     Compile();
   }
   // A long chain of variables would run the stack out: it fails instead.
-  if (tEvaluationDepth >= cnMaxEvaluationDepth) {
-    tEvaluationAborted = true;
+  if (tEvaluations.depth >= cnMaxEvaluationDepth) {
+    tEvaluations.aborted = true;
     return false;
   }
   return true;
@@ -380,14 +389,14 @@ inline bool cMathsOps::Runnable() {
 template <cMathsOps::eRecompute use>
 double cMathsOps::Recompute() {
   if (mBusy) {
-    tEvaluationAborted = true;
+    tEvaluations.aborted = true;
     return use == eRecompute::Result ? 0 : mCached;
   }
   mCached = 0;
   mEvaluated = 0;
   double result = 0;
   if (Runnable()) {
-    cComputing computing(mBusy);
+    cComputing computing(mBusy, tEvaluations);
     const rMathsRead run = Run();
     if (run.done) {
       result = run.value;
@@ -469,7 +478,7 @@ rMathsRead cMathsOps::Run(const void* const** handlers) const {
   ZEF_MATHS_HANDLERS(STEP_VARIABLE, const rMathsRead read = variable_number_read(step->variable);
                      if (!read.done) return {}; const double value = read.value;, ZEF_MATHS_ZERO_FAILS)
   ZEF_MATHS_HANDLERS(STEP_ELEMENT, double value;
-                     if (!step->variable->NumericValue(value) || tEvaluationAborted) return {};, ZEF_MATHS_ZERO_FAILS)
+                     if (!step->variable->NumericValue(value) || tEvaluations.aborted) return {};, ZEF_MATHS_ZERO_FAILS)
   ZEF_MATHS_HANDLERS(STEP_CLOSE, const double value = accumulator; accumulator = saved[--open];, ZEF_MATHS_ZERO_FAILS)
   ZEF_MATHS_HANDLERS(STEP_SCFX, const double value = root->ScaleX();, ZEF_MATHS_ZERO_FAILS)
   ZEF_MATHS_HANDLERS(STEP_SCFY, const double value = root->ScaleY();, ZEF_MATHS_ZERO_FAILS)
