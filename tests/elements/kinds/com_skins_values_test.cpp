@@ -312,6 +312,17 @@ public:
   double ScaleY() const override { return 0.3; }
 };
 
+// The same geometry on a root that keeps rSkinObject's own ValueOffset (0), as the tool
+// roots do: expressions take that offset without asking the root.
+class NeutralOffsetRoot : public rSkinObject {
+public:
+  double ScaleX() const override { return 1.5; }
+  double ScaleY() const override { return 0.3; }
+  double Width() const override { return 350; }
+  double Height() const override { return 250; }
+  double ValueScale() const override { return 2; }
+};
+
 // Variables of every kind an expression reads: a stand-in element (a), the variable
 // element's constant (k, 0.1 scaled by 2), expression (e), reference (r), text (t), the
 // infinities and NaN (inf, nan), a negative zero (nz), and a circle (c) that holds none.
@@ -337,6 +348,7 @@ protected:
     EXPECT_TRUE(add_object(to, name)->SetNumber(&root, number));
   }
   GeometryRoot root;
+  NeutralOffsetRoot neutral;
   cDrawEntries list{nullptr, '5', ROLE_NONE};
 };
 
@@ -368,10 +380,14 @@ TEST_F(ExpressionsAgainstItems, EveryResultAndFailureIsTheWalksToTheBit) {
       "k/0.1", "a/4/(1/2)", "k/" + huge + "/" + huge + "/2", "k*0.5/" + huge + "/" + huge + "/1024",
       "k/(" + huge + "*" + huge + ")", "nz+" + tiny + "/" + tiny,
   };
-  for (rSkinObject* expression_root : {static_cast<rSkinObject*>(&root), static_cast<rSkinObject*>(nullptr)}) {
-    const double offset = expression_root ? root.ValueOffset() : 0;
+  const struct {
+    rSkinObject* root;
+    const char* trace;
+  } roots[] = {{&root, ""}, {&neutral, " on the neutral root"}, {nullptr, " without a root"}};
+  for (const auto& [expression_root, trace] : roots) {
+    const double offset = expression_root ? expression_root->ValueOffset() : 0;
     for (const std::string& source : sources) {
-      SCOPED_TRACE(source + (expression_root ? "" : " without a root"));
+      SCOPED_TRACE(source + trace);
       rAValue value;
       value.SetExpression(source, expression_root, &list);
       ASSERT_TRUE(value.valid);
@@ -386,6 +402,28 @@ TEST_F(ExpressionsAgainstItems, EveryResultAndFailureIsTheWalksToTheBit) {
         value.Invalidate(0);
         EXPECT_EQ(bits_of(value.RawValue()), bits_of(raw)) << "read " << read;
       }
+    }
+  }
+}
+
+// A root's own ValueOffset is asked on every evaluation: one that changes between reads is
+// followed, a signed zero included, by expressions whose results are zeros of either sign.
+TEST(ExpressionOffsets, AnOverriddenOffsetIsAskedOnEveryEvaluation) {
+  class MovingRoot : public TestRoot {
+  public:
+    double ValueOffset() const override { return offset; }
+    double offset = 0;
+  };
+  MovingRoot root;
+  for (const char* source : {"scdx/2", "0*(0-1)", "0-0"}) {
+    rAValue value;
+    value.SetExpression(source, &root, nullptr);
+    const double raw = value.RawValue();
+    for (double offset : {0.0, -0.0, 5.0, -7.25, 1.0, -0.0}) {
+      SCOPED_TRACE(std::string(source) + " offset " + std::to_string(offset));
+      root.offset = offset;
+      value.Invalidate(0);
+      EXPECT_EQ(bits_of(value.Value()), bits_of(raw + offset));
     }
   }
 }
