@@ -300,13 +300,18 @@ class cCellRasterizer {
     // An edge after a sort (a line without a move first) joins the path: swept anew.
     if (mRendered) Reopen();
     // The box is AGG's: the pixels of the edges' ends.
-    const int ex1 = x1 >> agg::poly_subpixel_shift, ex2 = x2 >> agg::poly_subpixel_shift;
-    const int ey1 = y1 >> agg::poly_subpixel_shift, ey2 = y2 >> agg::poly_subpixel_shift;
-    mMinX = std::min(mMinX, std::min(ex1, ex2));
-    mMaxX = std::max(mMaxX, std::max(ex1, ex2));
-    mMinY = std::min(mMinY, std::min(ey1, ey2));
-    mMaxY = std::max(mMaxY, std::max(ey1, ey2));
+    Widen(mMinX, mMinY, mMaxX, mMaxY, x1, y1);
+    Widen(mMinX, mMinY, mMaxX, mMaxY, x2, y2);
     mEdges.push_back({x1, y1, x2, y2});
+  }
+  // The box widened to the pixel of a point in subpixels.
+  [[gnu::always_inline]] static void Widen(int& minX, int& minY, int& maxX, int& maxY, int x, int y) {
+    x >>= agg::poly_subpixel_shift;
+    y >>= agg::poly_subpixel_shift;
+    minX = std::min(minX, x);
+    maxX = std::max(maxX, x);
+    minY = std::min(minY, y);
+    maxY = std::max(maxY, y);
   }
   // A path's vertices without a clip box. The clipper then hands each edge over as it comes,
   // its ends rounded to subpixels; here each vertex is rounded once and its edge kept inline,
@@ -322,28 +327,43 @@ class cCellRasterizer {
       add_vertex(x, y, cmd);
     }
     move_to_d(x, y);
+    // The box and the status are held here for the path and stored once after it: an edge's
+    // ints stored into the edges might have been the members' (GCC read the box again and
+    // wrote it back around every edge). The box is the edges' ends: a subpath's first edge
+    // brings its start in and every edge its end; a closing edge's ends are in already.
+    int minX = mMinX, minY = mMinY, maxX = mMaxX, maxY = mMaxY;
+    eStatus status = mStatus;
     double lastX = x, lastY = y;
     int startX = Subpixel(x), startY = Subpixel(y);
     int atX = startX, atY = startY;
     while (!agg::is_stop(cmd = vs.vertex(&x, &y))) {
       if (agg::is_move_to(cmd)) {
-        if (mAutoClose && mStatus == eStatus::line_to) Edge(atX, atY, startX, startY);
+        if (mAutoClose && status == eStatus::line_to) mEdges.push_back({atX, atY, startX, startY});
         mStartX = lastX = x, mStartY = lastY = y;
         atX = startX = Subpixel(x), atY = startY = Subpixel(y);
-        mStatus = eStatus::move_to;
+        status = eStatus::move_to;
       } else if (agg::is_vertex(cmd)) {
         const int toX = Subpixel(x), toY = Subpixel(y);
-        Edge(atX, atY, toX, toY);
+        if (status == eStatus::move_to) {
+          // A subpath's first edge; the path's first is one, so Edge's test is made here
+          // only (after a sort an edge joins the path, swept anew).
+          if (mRendered) Reopen();
+          Widen(minX, minY, maxX, maxY, atX, atY);
+        }
+        Widen(minX, minY, maxX, maxY, toX, toY);
+        mEdges.push_back({atX, atY, toX, toY});
         atX = toX, atY = toY;
         lastX = x, lastY = y;
-        mStatus = eStatus::line_to;
-      } else if (agg::is_close(cmd) && mStatus == eStatus::line_to) {
-        Edge(atX, atY, startX, startY);
+        status = eStatus::line_to;
+      } else if (agg::is_close(cmd) && status == eStatus::line_to) {
+        mEdges.push_back({atX, atY, startX, startY});
         atX = startX, atY = startY;
         lastX = mStartX, lastY = mStartY;
-        mStatus = eStatus::closed;
+        status = eStatus::closed;
       }
     }
+    mMinX = minX, mMinY = minY, mMaxX = maxX, mMaxY = maxY;
+    mStatus = status;
     mClipper.move_to(lastX, lastY);
   }
   static int Subpixel(double v) { return agg::rasterizer_sl_clip_dbl::conv_type::xi(v); }
