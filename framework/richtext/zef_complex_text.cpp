@@ -1,5 +1,6 @@
 #include "framework/richtext/zef_complex_text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -80,6 +81,19 @@ private:
   double mEffectMargin = 0;
 };
 
+// A drawing notes the properties it replays into a mark of its own; the formatting outlives
+// the mark, so the noting stops when the drawing ends, also when an exception passes.
+class cAppliedNoting {
+public:
+  cAppliedNoting(rFormatting& f, rAppliedProperties& applied) : mFormatting(f) { f.applied = &applied; }
+  ~cAppliedNoting() { mFormatting.applied = nullptr; }
+  cAppliedNoting(const cAppliedNoting&) = delete;
+  cAppliedNoting& operator=(const cAppliedNoting&) = delete;
+
+private:
+  rFormatting& mFormatting;
+};
+
 }  // namespace
 
 cComplexText::cComplexText() = default;
@@ -87,6 +101,7 @@ cComplexText::cComplexText() = default;
 cComplexText::~cComplexText() = default;
 
 void cComplexText::ClearLayout() {
+  mMarks.clear();
   mEntries.reset();
   mLinks.reset();
   mLinkCursor = nullptr;
@@ -172,12 +187,14 @@ rFormatting& cComplexText::Pass(cRendererSurface* surface, cFont* font) {
   f.Reset(mAlignH, mAlignV, mLineSpacing);
   f.rowsTop = -std::numeric_limits<double>::infinity();
   f.rowsBottom = std::numeric_limits<double>::infinity();
+  f.applied = nullptr;
   return f;
 }
 
 bool cComplexText::Layout(double width) {
   if (!(width >= 0) || !std::isfinite(width)) return mHasLayout;
   mHasLayout = mHasPages = false;
+  mMarks.clear();
   mPageCount = 0;
   mTextWidth = mTextHeight = -1;
   mLayoutWidth = mPageHeight = 0;
@@ -234,9 +251,44 @@ bool cComplexText::Draw(cRendererSurface* surface, uint8_t mode, double x, doubl
     rFormatting& f = Pass(surface, font);
     f.rowsTop = top;
     f.rowsBottom = bottom;
-    mEntries->Render(f, mode, x, y, hit);
+    const rDrawingStart start = rDrawingStart::Of(*surface, *font);
+    if (mMarks.empty() || !(start == mMarksFrom)) {
+      mMarks.assign(1, rAppliedProperties{});
+      mMarksFrom = start;
+    }
+    int32_t first = 0, end = 0;
+    mEntries->Reaching(f, y, first, end);
+    const size_t mark = std::min(size_t(first / cnViewMarkStep), mMarks.size() - 1);
+    rAppliedProperties applied = mMarks[mark];
+    applied.ApplyAgain(f);
+    cAppliedNoting noting(f, applied);
+    for (int32_t at = int32_t(mark) * cnViewMarkStep; at < end;) {
+      const int32_t next = std::min((at / cnViewMarkStep + 1) * cnViewMarkStep, end);
+      mEntries->RenderRange(f, mode, x, y, hit, at, next);
+      if (next % cnViewMarkStep == 0 && size_t(next / cnViewMarkStep) == mMarks.size()) mMarks.push_back(applied);
+      at = next;
+    }
     return true;
   });
+}
+
+cComplexText::rDrawingStart cComplexText::rDrawingStart::Of(const cRendererSurface& surface, const cFont& font) {
+  rDrawingStart start;
+  start.textColor = surface.GetTextColor();
+  start.back = surface.HasTextBackground();
+  start.backColor = surface.GetTextBackgroundColor();
+  start.solidLine = surface.IsSolidLine();
+  start.lineColor = surface.GetLineColor();
+  start.solidFill = surface.IsSolidFill();
+  start.fillColor = surface.GetFillColor();
+  start.underline = surface.GetUnderline();
+  start.underlineWords = surface.GetUnderlineWordsOnly();
+  start.strikeout = surface.GetStrikeout();
+  start.strikeoutWords = surface.GetStrikeoutWordsOnly();
+  start.textMode = surface.GetTextMode();
+  start.style = font.Style();
+  start.height = font.Height();
+  return start;
 }
 
 bool cComplexText::Paginate(double page_height) {
@@ -266,6 +318,8 @@ bool cComplexText::RenderPage(cRendererSurface* surface, int32_t page, double x,
     cFontMarkKeeper keep_font(font);
     cDrawingStyleKeeper keep_style(*surface);
     ClearLinkAreas();
+    // The spans read back this drawing's state.
+    mMarks.clear();
     mEntries->RenderPage(Pass(surface, font), page, x, y, mode, hit);
     return true;
   });

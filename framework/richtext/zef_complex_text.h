@@ -23,6 +23,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "framework/core/zef_base_error.h"
 #include "framework/richtext/zef_complex_text_boxes.h"
@@ -111,6 +112,25 @@ private:
   // Checks and takes the surface a drawing pass draws on, with its font.
   cFont* DrawingSurface(cRendererSurface* surface);
   bool Draw(cRendererSurface* surface, uint8_t mode, double x, double y, cHitTest* hit, double top, double bottom);
+
+  // What of the caller's state a drawing's spans read back to restore at their ends
+  // (colours, decorations, text mode, the font's style and height).
+  struct rDrawingStart {
+    uint32_t textColor = 0, backColor = 0, lineColor = 0, fillColor = 0;
+    bool back = false, solidLine = false, solidFill = false, underlineWords = false, strikeoutWords = false;
+    int32_t underline = 0, strikeout = 0, textMode = 0, style = 0;
+    double height = 0;
+    static rDrawingStart Of(const cRendererSurface& surface, const cFont& font);
+    bool operator==(const rDrawingStart&) const = default;
+  };
+  // A view of rows far down a long text starts at the mark before the first entry that can
+  // reach its rows instead of replaying every property above them. mMarks[k] holds what a
+  // drawing from the top applied before entry k * cnViewMarkStep; the marks, and the values
+  // spans read back, hold for drawings from mMarksFrom since the layout: drawing from another
+  // state, or a page, makes them anew from the top.
+  static constexpr int32_t cnViewMarkStep = 32;
+  std::vector<rAppliedProperties> mMarks;
+  rDrawingStart mMarksFrom;
 
   std::unique_ptr<cParserZodiZero> mParser;
   bool mHasText = false;

@@ -135,6 +135,12 @@ void cBoxString::Render(rFormatting& f, uint8_t mode, double at_x, double at_y, 
   richtext_draw_piece(f, piece, mode, left + mSize.inkLeft, baseline, hit);
 }
 
+void cBoxString::InkRows(double& top, double& bottom) const {
+  if (mText.empty()) return cLayoutBox::InkRows(top, bottom);
+  top = y + mBaseline - mSize.ascent;
+  bottom = y + mBaseline + mSize.descent;
+}
+
 void cBoxString::Paginate(rFormatting&, double& at, int32_t& page_number, double page_height, double& y_in_page) {
   if (y_in_page + height > page_height) {
     ++page_number;
@@ -478,6 +484,29 @@ void cBoxTags::Render(rFormatting& f, uint8_t mode, double at_x, double at_y, cH
   }
 }
 
+void cBoxTags::InkRows(double& top, double& bottom) const {
+  cLayoutBox::InkRows(top, bottom);
+  auto add = [&](double part_top, double part_bottom, double shift) {
+    top = std::min(top, y + shift + part_top);
+    bottom = std::max(bottom, y + shift + part_bottom);
+  };
+  for (const auto& row : rows) {
+    double part_top = 0, part_bottom = 0;
+    if (row->tagBox) {
+      row->tagBox->InkRows(part_top, part_bottom);
+      add(part_top, part_bottom, row->tagY);
+    }
+    if (row->tagEntries) {
+      row->tagEntries->InkRows(part_top, part_bottom);
+      add(part_top, part_bottom, row->tagY);
+    }
+    if (row->textEntries) {
+      row->textEntries->InkRows(part_top, part_bottom);
+      add(part_top, part_bottom, row->textY);
+    }
+  }
+}
+
 void cBoxTags::Paginate(rFormatting& f, double& at, int32_t& page, double page_height, double& y_in_page) {
   for (const auto& row : rows) {
     // Each part from where it stands in the row.
@@ -586,10 +615,31 @@ void cLayoutEntries::Layout(rFormatting& f, double layout_width, double& widest,
     at += box->height;
   }
   height = at;
+  const size_t count = mItems.size();
+  mInkBottoms.assign(count, -std::numeric_limits<double>::infinity());
+  mInkTops.assign(count, std::numeric_limits<double>::infinity());
+  double reach_down = -std::numeric_limits<double>::infinity();
+  for (size_t i = 0; i < count; ++i) {
+    const rLayoutEntry& entry = *mItems[i];
+    if (entry.kind == LE_BOX && entry.box) {
+      double top = 0, bottom = 0;
+      entry.box->InkRows(top, bottom);
+      mInkTops[i] = top;
+      reach_down = std::max(reach_down, bottom);
+    }
+    mInkBottoms[i] = reach_down;
+  }
+  for (size_t i = count; i-- > 1;) mInkTops[i - 1] = std::min(mInkTops[i - 1], mInkTops[i]);
 }
 
 void cLayoutEntries::Render(rFormatting& f, uint8_t mode, double at_x, double at_y, cHitTest* hit) {
-  for (const auto& entry : mItems) {
+  RenderRange(f, mode, at_x, at_y, hit, 0, Count());
+}
+
+void cLayoutEntries::RenderRange(rFormatting& f, uint8_t mode, double at_x, double at_y, cHitTest* hit,
+                                 int32_t first, int32_t end) {
+  for (int32_t i = std::max(first, 0); i < end && i < Count(); ++i) {
+    const rLayoutEntry* entry = mItems[size_t(i)].get();
     if (entry->kind == LE_PROPERTIES) {
       if (entry->props) entry->props->Replay(f);
     } else if (entry->kind == LE_BOX && entry->box) {
@@ -628,7 +678,36 @@ double cLayoutEntries::FirstBaseline() const {
   return -1;
 }
 
+void cLayoutEntries::Reaching(const rFormatting& f, double at_y, int32_t& first, int32_t& end) const {
+  first = 0;
+  end = Count();
+  if (mInkBottoms.size() != mItems.size() || mInkTops.size() != mItems.size()) return;
+  // A pixel more than the boxes' own test asks: their sums round otherwise than these.
+  const double margin = cnRichTextInkReach + 1;
+  const auto above = std::partition_point(mInkBottoms.begin(), mInkBottoms.end(),
+                                          [&](double bottom) { return at_y + bottom + margin <= f.rowsTop; });
+  const auto below = std::partition_point(mInkTops.begin(), mInkTops.end(),
+                                          [&](double top) { return !(at_y + top - margin >= f.rowsBottom); });
+  first = int32_t(above - mInkBottoms.begin());
+  end = std::max(first, int32_t(below - mInkTops.begin()));
+}
+
+void cLayoutEntries::InkRows(double& top, double& bottom) const {
+  if (mInkBottoms.size() != mItems.size() || mInkTops.size() != mItems.size()) {
+    bottom = std::numeric_limits<double>::infinity();
+    top = -bottom;
+  } else if (mItems.empty()) {
+    top = std::numeric_limits<double>::infinity();
+    bottom = -top;
+  } else {
+    top = mInkTops.front();
+    bottom = mInkBottoms.back();
+  }
+}
+
 void cLayoutEntries::ForgetLayout() {
+  mInkBottoms.clear();
+  mInkTops.clear();
   for (const auto& entry : mItems)
     if (entry->box) entry->box->ForgetLayout();
 }

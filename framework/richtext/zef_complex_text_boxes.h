@@ -89,6 +89,13 @@ public:
   // After a layout: the y of the box's first baseline from its top; below 0 when it has
   // none (a vertical gap, an empty box).
   virtual double FirstBaseline() const { return -1; }
+  // After a layout: the rows, from the top of the column the box stands in, that the cells
+  // Render checks against a view's rows span; top past bottom when it draws nothing, -inf to
+  // inf when it draws whatever the view.
+  virtual void InkRows(double& top, double& bottom) const {
+    top = std::numeric_limits<double>::infinity();
+    bottom = -top;
+  }
   // "paragraph[...]", "space 2" ...: what tests compare.
   virtual std::string Describe() const = 0;
 
@@ -156,6 +163,7 @@ public:
   // One line of the text: its height and baseline as a line of text has them.
   bool Layout(rFormatting& f, double width) override;
   double FirstBaseline() const override { return mText.empty() ? -1 : mBaseline; }
+  void InkRows(double& top, double& bottom) const override;
   void Render(rFormatting& f, uint8_t mode, double x, double y, cHitTest* hit) override;
   void Paginate(rFormatting&, double& y, int32_t& page, double page_height, double& y_in_page) override;
   void RenderPage(rFormatting& f, int32_t page, double x, double y, uint8_t mode, cHitTest* hit) override;
@@ -189,6 +197,11 @@ public:
   // line spacing where the vertical alignment in force puts it.
   bool Layout(rFormatting& f, double width) override;
   double FirstBaseline() const override;
+  // Any rows: the paragraph is drawn whole, cut by the surface's clip.
+  void InkRows(double& top, double& bottom) const override {
+    bottom = std::numeric_limits<double>::infinity();
+    top = -bottom;
+  }
   void Render(rFormatting& f, uint8_t mode, double x, double y, cHitTest* hit) override;
   // Whole lines go to pages; a line that does not fit in the rest of a page begins the next.
   void Paginate(rFormatting& f, double& y, int32_t& page, double page_height, double& y_in_page) override;
@@ -224,6 +237,7 @@ public:
   // Breaks the pieces into lines of the width and places them (zef_complex_text_lines.cpp).
   bool Layout(rFormatting& f, double width) override;
   double FirstBaseline() const override;
+  void InkRows(double& top, double& bottom) const override;
   void Render(rFormatting& f, uint8_t mode, double x, double y, cHitTest* hit) override;
   // Whole lines go to pages, as the layout ended them.
   void Paginate(rFormatting& f, double& y, int32_t& page, double page_height, double& y_in_page) override;
@@ -285,6 +299,7 @@ public:
   // a gap, and the text in the rest of the width; a row's tag and text on one baseline.
   bool Layout(rFormatting& f, double width) override;
   double FirstBaseline() const override;
+  void InkRows(double& top, double& bottom) const override;
   void Render(rFormatting& f, uint8_t mode, double x, double y, cHitTest* hit) override;
   // Each row's tag and text are paginated side by side; the row goes on below the longer.
   void Paginate(rFormatting& f, double& y, int32_t& page, double page_height, double& y_in_page) override;
@@ -332,6 +347,15 @@ public:
   void Layout(rFormatting& f, double width, double& widest, double& height, const char* failure);
   // Boxes draw, property lists replay for drawing, space boxes draw nothing.
   void Render(rFormatting& f, uint8_t mode, double x, double y, cHitTest* hit);
+  // Render of the entries first to end (0-based, end excluded).
+  void RenderRange(rFormatting& f, uint8_t mode, double x, double y, cHitTest* hit, int32_t first, int32_t end);
+  // After a layout, for the column at y: the entries from the first whose box may ink the
+  // drawing's rows (rFormatting::rowsTop, rowsBottom) to one past the last; those before
+  // first and from end on only replay their properties. By halving: a column's boxes need
+  // not stand in order, what each may ink is bounded from both ends.
+  void Reaching(const rFormatting& f, double y, int32_t& first, int32_t& end) const;
+  // After a layout: the rows the column's boxes may ink, as cLayoutBox::InkRows.
+  void InkRows(double& top, double& bottom) const;
   // Boxes and space boxes paginate, property lists are previewed.
   void Paginate(rFormatting& f, double& y, int32_t& page, double page_height, double& y_in_page);
   void RenderPage(rFormatting& f, int32_t page, double x, double y, uint8_t mode, cHitTest* hit);
@@ -343,6 +367,10 @@ public:
 
 private:
   std::vector<std::unique_ptr<rLayoutEntry>> mItems;
+  // From the layout: how far down the ink of the entries up to each may reach, and how far
+  // up that of the entries from each on; empty when not laid out.
+  std::vector<double> mInkBottoms;
+  std::vector<double> mInkTops;
 };
 
 // ---- drawing a piece (zef_complex_text_draw.cpp) ----

@@ -258,6 +258,12 @@ void cBoxComplex::ForgetLayout() {
   }
 }
 
+void cBoxComplex::InkRows(double& top, double& bottom) const {
+  if (!mRun) return cLayoutBox::InkRows(top, bottom);
+  top = y + mCellsTop;
+  bottom = y + mCellsBottom;
+}
+
 void cBoxComplex::Render(rFormatting& f, uint8_t mode, double at_x, double at_y, cHitTest* hit) {
   if (!mRun) return;
   if (richtext_rows_miss(f, at_y + y + mCellsTop, at_y + y + mCellsBottom)) {

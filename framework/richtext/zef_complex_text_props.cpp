@@ -1,5 +1,6 @@
 #include "framework/richtext/zef_complex_text_props.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -522,7 +523,24 @@ void cPropertyEntries::Replay(rFormatting& f) const {
     } else {
       item->property->Apply(f, false);
     }
+    if (f.applied) f.applied->Note(*item->property);
   }
+}
+
+void rAppliedProperties::Note(cLayoutProperty& property) {
+  const size_t kind = property.Kind() == LP_OUTLINE ? size_t(LP_FLAT) : size_t(property.Kind());
+  if (kind >= cnKinds) return;
+  mLast[kind] = &property;
+  mOrder[kind] = ++mCount;
+}
+
+void rAppliedProperties::ApplyAgain(rFormatting& f) const {
+  std::array<size_t, cnKinds> kinds{};
+  size_t count = 0;
+  for (size_t kind = 0; kind < cnKinds; ++kind)
+    if (mLast[kind]) kinds[count++] = kind;
+  std::sort(kinds.begin(), kinds.begin() + count, [this](size_t a, size_t b) { return mOrder[a] < mOrder[b]; });
+  for (size_t k = 0; k < count; ++k) mLast[kinds[k]]->Apply(f, false);
 }
 
 std::string cPropertyEntries::Describe() const {

@@ -24,6 +24,7 @@
 //   span_close_preview(f, restore);                      // "~>": bold off again
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -38,6 +39,7 @@
 
 class cFont;
 class cHyperLinks;
+struct rFormatting;
 class cRendererSurface;
 
 // Property kinds: the byte each property object holds.
@@ -108,6 +110,25 @@ struct rTextFormatState {
   const cPropertyString* link = nullptr;  // the "href" in force
 };
 
+class cLayoutProperty;
+
+// The last property of each kind a drawing applied, in the order applied. Each kind sets its
+// own part of the state whatever came before (the font's face, height and style bits, each
+// decoration, colour, alignment...), so applying these again on the state a drawing starts
+// from stands where the whole sequence stood: a view of rows further down starts from them
+// instead of replaying every property above it.
+struct rAppliedProperties {
+  void Note(cLayoutProperty& property);
+  // Applies them again, oldest first (a face before a later size, as they came).
+  void ApplyAgain(rFormatting& f) const;
+
+private:
+  static constexpr size_t cnKinds = 18;  // by kind; "outln" under "flat", which it shares
+  std::array<cLayoutProperty*, cnKinds> mLast{};
+  std::array<uint32_t, cnKinds> mOrder{};
+  uint32_t mCount = 0;
+};
+
 // What properties work on: the state, the font in use and the drawing context the text is
 // measured and drawn with, and the link list that boxes inside a link span add their entries
 // to (none owned).
@@ -120,6 +141,8 @@ struct rFormatting {
   // outside them, further than its ink can reach, is left out. Every row unless narrowed.
   double rowsTop = -std::numeric_limits<double>::infinity();
   double rowsBottom = std::numeric_limits<double>::infinity();
+  // Drawing: where a drawing's replays are noted, when given.
+  rAppliedProperties* applied = nullptr;
 
   // The state as reading starts: the alignments and spacing given, everything else at its
   // initial value.

@@ -818,50 +818,136 @@ struct Picture {
   cRendererSurface drawing;
 };
 
+constexpr int32_t cnViewWidth = 260, cnViewHeight = 57, cnViewLeft = 10, cnViewTop = 10;
+
+// One view of rows top to top + cnViewHeight against a drawing of everything on the same
+// view, byte for byte, and the links' hits; both surfaces start in the caller's text colour
+// given (0: the surface's own). Counts the link hits seen.
+void expect_view_as_whole(Laid& all_text, Laid& view_text, uint8_t mode, int32_t top, uint32_t caller_color,
+                          int32_t& hits) {
+  Picture all(cnViewWidth, cnViewHeight, top), rows(cnViewWidth, cnViewHeight, top);
+  all.drawing.SetFont(&all_text.font);
+  rows.drawing.SetFont(&view_text.font);
+  if (caller_color != 0) {
+    all.drawing.SetTextColor(caller_color);
+    rows.drawing.SetTextColor(caller_color);
+  }
+  ASSERT_TRUE(all_text.text.Render(&all.drawing, mode, cnViewLeft, cnViewTop, nullptr));
+  ASSERT_TRUE(view_text.text.RenderRows(&rows.drawing, mode, cnViewLeft, cnViewTop, top, top + cnViewHeight));
+  EXPECT_TRUE(zef_test::same_pixels(&all.bitmap, &rows.bitmap));
+  std::vector<rHyperLink*> all_links, rows_links;
+  for (rHyperLink* a = all_text.text.FirstLink(); a; a = all_text.text.NextLink()) all_links.push_back(a);
+  for (rHyperLink* b = view_text.text.FirstLink(); b; b = view_text.text.NextLink()) rows_links.push_back(b);
+  ASSERT_EQ(all_links.size(), rows_links.size());
+  for (size_t i = 0; i < all_links.size(); ++i) {
+    for (int32_t y = top; y < top + cnViewHeight; y += 3) {
+      for (int32_t x = 0; x < cnViewWidth; x += 4) {
+        const bool all_hit = all_links[i]->hit && all_links[i]->hit->HitAtF(x, y) > 0;
+        const bool rows_hit = rows_links[i]->hit && rows_links[i]->hit->HitAtF(x, y) > 0;
+        EXPECT_EQ(all_hit, rows_hit) << "link " << i << " at " << x << ", " << y;
+        hits += rows_hit;
+      }
+    }
+  }
+}
+
 // RenderRows leaves on a view the pixels Render leaves drawing everything, byte for byte,
 // and the links it drew hit where Render's do: views above, across and below the text's
 // edges and cutting links and large lines at every height, complex and paragraph boxes,
 // every drawing mode.
 TEST(RichTextDrawing, AViewOfRowsShowsWhatDrawingEverythingShows) {
-  constexpr int32_t cnWidth = 260, cnView = 57, cnLeft = 10, cnTop = 10;
   for (const bool force_ascii : {true, false}) {
     for (const uint8_t mode : {uint8_t(DRAW_PLAIN), uint8_t(DRAW_LINKS), uint8_t(DRAW_ALL)}) {
       Laid all_text, view_text;
       ASSERT_TRUE(all_text.Open(rows_text(), force_ascii));
       ASSERT_TRUE(view_text.Open(rows_text(), force_ascii));
-      ASSERT_TRUE(all_text.text.Layout(cnWidth - 2 * cnLeft));
-      ASSERT_TRUE(view_text.text.Layout(cnWidth - 2 * cnLeft));
-      const int32_t height = int32_t(std::ceil(all_text.text.Height())) + 2 * cnTop;
-      ASSERT_GT(height, 20 * cnView) << "the text is many views long";
-      std::vector<int32_t> tops = {-40, -5, 0, 1, 7, 13, 33, 101, 250, 517, height / 2, height - cnView - 3,
-                                   height - cnView, height - 20, height + 30};
+      ASSERT_TRUE(all_text.text.Layout(cnViewWidth - 2 * cnViewLeft));
+      ASSERT_TRUE(view_text.text.Layout(cnViewWidth - 2 * cnViewLeft));
+      const int32_t height = int32_t(std::ceil(all_text.text.Height())) + 2 * cnViewTop;
+      ASSERT_GT(height, 20 * cnViewHeight) << "the text is many views long";
+      std::vector<int32_t> tops = {-40, -5, 0, 1, 7, 13, 33, 101, 250, 517, height / 2, height - cnViewHeight - 3,
+                                   height - cnViewHeight, height - 20, height + 30};
       for (int32_t top = 300; top < 360; top += 3) tops.push_back(top);
       int32_t hits = 0;
       for (const int32_t top : tops) {
         SCOPED_TRACE(testing::Message() << "ascii " << force_ascii << " mode " << int(mode) << " top " << top);
-        Picture all(cnWidth, cnView, top), rows(cnWidth, cnView, top);
-        all.drawing.SetFont(&all_text.font);
-        rows.drawing.SetFont(&view_text.font);
-        ASSERT_TRUE(all_text.text.Render(&all.drawing, mode, cnLeft, cnTop, nullptr));
-        ASSERT_TRUE(view_text.text.RenderRows(&rows.drawing, mode, cnLeft, cnTop, top, top + cnView));
-        EXPECT_TRUE(zef_test::same_pixels(&all.bitmap, &rows.bitmap));
-        std::vector<rHyperLink*> all_links, rows_links;
-        for (rHyperLink* a = all_text.text.FirstLink(); a; a = all_text.text.NextLink()) all_links.push_back(a);
-        for (rHyperLink* b = view_text.text.FirstLink(); b; b = view_text.text.NextLink()) rows_links.push_back(b);
-        ASSERT_EQ(all_links.size(), rows_links.size());
-        for (size_t i = 0; i < all_links.size(); ++i) {
-          for (int32_t y = top; y < top + cnView; y += 3) {
-            for (int32_t x = 0; x < cnWidth; x += 4) {
-              const bool all_hit = all_links[i]->hit && all_links[i]->hit->HitAtF(x, y) > 0;
-              const bool rows_hit = rows_links[i]->hit && rows_links[i]->hit->HitAtF(x, y) > 0;
-              EXPECT_EQ(all_hit, rows_hit) << "link " << i << " at " << x << ", " << y;
-              hits += rows_hit;
-            }
-          }
-        }
+        expect_view_as_whole(all_text, view_text, mode, top, 0, hits);
       }
       if (mode != DRAW_PLAIN) EXPECT_GT(hits, 100) << "views show links";
     }
+  }
+}
+
+// A long text whose formatting is set far above the rows shown: a span of bold, underline
+// and a back colour over most of it, a colour span whose end gives back the caller's text
+// colour to the lines after it, text entries that change the size and colour to the end, an outline span with
+// pen and fill, a link over several views, counted rows.
+std::string long_spans_text() {
+  std::string text;
+  for (int32_t i = 1; i <= 160; ++i) {
+    const std::string n = std::to_string(i);
+    if (i == 3) text += "~<b;u;cb=Yellow>";
+    if (i == 20) text += "~{text <fs=20>}";
+    if (i == 40) text += "~{text <ct=Green>}";
+    if (i == 60) text += "~<href=\"https://x.test/long\">";
+    if (i == 80) text += "~<outln;cp=Red;cf=Yellow>";
+    if (i == 10) text += "~<ct=Red>";
+    text += "Line " + n + " of the long spans";
+    if (i == 30 || i == 64 || i == 120 || i == 130) text += "~>";
+    if (i % 25 == 0) text += "~[tags <tstyle=\"{1}\">]~{tag}counted " + n + "~{tag}and on~]";
+    text += "~(p) ";
+  }
+  return text;
+}
+
+// Views far down start from the formatting a drawing from the top has there, also just after
+// it changed, whatever views were drawn before (down, back up, far down at once), and with
+// the caller's state they are drawn from, which span ends give back.
+TEST(RichTextDrawing, AViewFarDownDrawsWithTheFormattingSetAboveIt) {
+  for (const uint8_t mode : {uint8_t(DRAW_PLAIN), uint8_t(DRAW_LINKS), uint8_t(DRAW_ALL)}) {
+    Laid all_text, view_text;
+    ASSERT_TRUE(all_text.Open(long_spans_text(), true));
+    ASSERT_TRUE(view_text.Open(long_spans_text(), true));
+    ASSERT_TRUE(all_text.text.Layout(cnViewWidth - 2 * cnViewLeft));
+    ASSERT_TRUE(view_text.text.Layout(cnViewWidth - 2 * cnViewLeft));
+    const int32_t height = int32_t(std::ceil(all_text.text.Height())) + 2 * cnViewTop;
+    ASSERT_GT(height, 40 * cnViewHeight) << "the text is many views long";
+    // The tops of the lines where the formatting changes, and one pixel below them.
+    std::vector<int32_t> changes;
+    const cLayoutEntries& entries = *view_text.text.Entries();
+    int32_t line = 0;
+    for (int32_t i = 0; i < entries.Count(); ++i) {
+      const rLayoutEntry& entry = entries.Item(i);
+      if (entry.kind != LE_BOX || !dynamic_cast<cBoxComplex*>(entry.box.get())) continue;
+      ++line;
+      for (const int32_t at : {3, 10, 20, 30, 31, 40, 60, 64, 80, 120, 130})
+        if (line == at) changes.push_back(cnViewTop + int32_t(entry.box->y));
+    }
+    ASSERT_EQ(changes.size(), 11u);
+    const uint32_t blue = 0xFF2040C0, brown = 0xFF806040;
+    struct View {
+      int32_t top;
+      uint32_t caller;
+    };
+    std::vector<View> views = {{height * 3 / 4, 0}, {height / 4, 0}, {height - cnViewHeight, 0}, {0, 0}};
+    for (const int32_t at : changes) {
+      views.push_back({at, 0});
+      views.push_back({at + 1, 0});
+      views.push_back({at - cnViewHeight + 2, 0});
+    }
+    for (int32_t top = height - cnViewHeight; top > 0; top -= 4 * cnViewHeight + 13) views.push_back({top, blue});
+    // Line 31 draws in the caller's colour, which the red span's end gave back.
+    views.push_back({changes[4], brown});
+    views.push_back({height - 2 * cnViewHeight, brown});
+    views.push_back({changes[4] + 7, 0});
+    views.push_back({changes[4] + 5, brown});
+    int32_t hits = 0;
+    for (const View& view : views) {
+      SCOPED_TRACE(testing::Message() << "mode " << int(mode) << " top " << view.top << " caller " << std::hex
+                                      << view.caller);
+      expect_view_as_whole(all_text, view_text, mode, view.top, view.caller, hits);
+    }
+    if (mode != DRAW_PLAIN) EXPECT_GT(hits, 100) << "views show the long link";
   }
 }
 
