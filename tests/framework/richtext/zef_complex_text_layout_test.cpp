@@ -851,6 +851,15 @@ void expect_view_as_whole(Laid& all_text, Laid& view_text, uint8_t mode, int32_t
   }
 }
 
+// The same text laid out twice, one drawn whole and one by views; the height the views
+// cover, 0 where it does not lay out.
+int32_t lay_out_twice(Laid& all_text, Laid& view_text, const std::string& markup, bool force_ascii) {
+  for (Laid* laid : {&all_text, &view_text}) {
+    if (!laid->Open(markup, force_ascii) || !laid->text.Layout(cnViewWidth - 2 * cnViewLeft)) return 0;
+  }
+  return int32_t(std::ceil(all_text.text.Height())) + 2 * cnViewTop;
+}
+
 // RenderRows leaves on a view the pixels Render leaves drawing everything, byte for byte,
 // and the links it drew hit where Render's do: views above, across and below the text's
 // edges and cutting links and large lines at every height, complex and paragraph boxes,
@@ -859,11 +868,7 @@ TEST(RichTextDrawing, AViewOfRowsShowsWhatDrawingEverythingShows) {
   for (const bool force_ascii : {true, false}) {
     for (const uint8_t mode : {uint8_t(DRAW_PLAIN), uint8_t(DRAW_LINKS), uint8_t(DRAW_ALL)}) {
       Laid all_text, view_text;
-      ASSERT_TRUE(all_text.Open(rows_text(), force_ascii));
-      ASSERT_TRUE(view_text.Open(rows_text(), force_ascii));
-      ASSERT_TRUE(all_text.text.Layout(cnViewWidth - 2 * cnViewLeft));
-      ASSERT_TRUE(view_text.text.Layout(cnViewWidth - 2 * cnViewLeft));
-      const int32_t height = int32_t(std::ceil(all_text.text.Height())) + 2 * cnViewTop;
+      const int32_t height = lay_out_twice(all_text, view_text, rows_text(), force_ascii);
       ASSERT_GT(height, 20 * cnViewHeight) << "the text is many views long";
       std::vector<int32_t> tops = {-40, -5, 0, 1, 7, 13, 33, 101, 250, 517, height / 2, height - cnViewHeight - 3,
                                    height - cnViewHeight, height - 20, height + 30};
@@ -906,11 +911,7 @@ std::string long_spans_text() {
 TEST(RichTextDrawing, AViewFarDownDrawsWithTheFormattingSetAboveIt) {
   for (const uint8_t mode : {uint8_t(DRAW_PLAIN), uint8_t(DRAW_LINKS), uint8_t(DRAW_ALL)}) {
     Laid all_text, view_text;
-    ASSERT_TRUE(all_text.Open(long_spans_text(), true));
-    ASSERT_TRUE(view_text.Open(long_spans_text(), true));
-    ASSERT_TRUE(all_text.text.Layout(cnViewWidth - 2 * cnViewLeft));
-    ASSERT_TRUE(view_text.text.Layout(cnViewWidth - 2 * cnViewLeft));
-    const int32_t height = int32_t(std::ceil(all_text.text.Height())) + 2 * cnViewTop;
+    const int32_t height = lay_out_twice(all_text, view_text, long_spans_text(), true);
     ASSERT_GT(height, 40 * cnViewHeight) << "the text is many views long";
     // The tops of the lines where the formatting changes, and one pixel below them.
     std::vector<int32_t> changes;
