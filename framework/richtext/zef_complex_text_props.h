@@ -123,7 +123,8 @@ struct rAppliedProperties {
   void ApplyAgain(rFormatting& f) const;
 
 private:
-  static constexpr size_t cnKinds = 18;  // by kind; "outln" under "flat", which it shares
+  // By kind, the last kind the highest; "outln" under "flat", which it shares.
+  static constexpr size_t cnKinds = size_t(LP_LINK) + 1;
   std::array<cLayoutProperty*, cnKinds> mLast{};
   std::array<uint32_t, cnKinds> mOrder{};
   uint32_t mCount = 0;
