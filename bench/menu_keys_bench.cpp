@@ -9,8 +9,8 @@
 //
 // page_down/*: one Page Down in a 5,000-line text and the frame it shows. Ours: the info
 // control (message box, info window, help centre), which renders the rows of the text laid
-// out once that the window shows. Peer: QTextBrowser, the text view a user would otherwise take, with the same
-// lines, one Page Down and the viewport painted.
+// out once that the window shows. Peer: QTextBrowser, the text view a user would otherwise
+// take, with the same lines, one Page Down and the viewport painted.
 //
 // open_text/*: opening a 5,000-line text: the content set and the first frame drawn. Ours:
 // the info window's SetContent and a grab of its text view; peer: QTextBrowser's setHtml and

@@ -45,6 +45,16 @@ TEST_F(Journey, SetupInstall) {
   ASSERT_TRUE(WaitChanged("the licence page", cnPageRow, before));
   Shot("setup_licence.png", SetupWindow());
 
+  // The wheel over the licence scrolls its text (the view follows each step) and back up
+  // brings the same top again; the focus stays where it was.
+  const rJourneyImage licence_top = Part(cnPageText);
+  input.MoveTo(At({400, 250}));
+  for (int32_t step = 0; step < 3; ++step) input.Press(5), input.Release(5);
+  ASSERT_TRUE(WaitChanged("the licence scrolled down", cnPageText, licence_top));
+  Shot("setup_licence_scrolled.png", SetupWindow());
+  for (int32_t step = 0; step < 3; ++step) input.Press(4), input.Release(4);
+  ASSERT_TRUE(wait_for("the licence's top again", [&] { return same_pixels(Part(cnPageText), licence_top); }));
+
   // Tab to the agreement and Space: Continue turns usable; Tab on to it and Return.
   before = Part(cnBarButtons);
   ASSERT_TRUE(input.Key("Tab"));
