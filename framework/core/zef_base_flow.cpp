@@ -342,21 +342,37 @@ bool cMemoryFlow::Read(void* buffer, int32_t size) {
     auto* out = static_cast<unsigned char*>(buffer);
     int64_t wanted = size;
     int64_t inside = mPosition - start;
+    // Chunks cut in turn from one piece of the pool lie end to end: while each next chunk's
+    // bytes begin where the last ones ended, they are gathered into one run and go out in
+    // one copy, as from one block: a copy for each chunk of 1 KiB read a large stream at
+    // two thirds of that speed.
+    const unsigned char* run = nullptr;
+    int64_t run_size = 0;
+    rChunkMark found;
     while (wanted > 0 && chunk) {
       const int64_t piece = std::min<int64_t>(chunk->used - inside, wanted);
       if (piece > 0) {
-        std::memcpy(out, chunk->data + inside, static_cast<size_t>(piece));
-        out += piece;
+        const unsigned char* from = chunk->data + inside;
+        if (from != run + run_size) {
+          if (run_size > 0) std::memcpy(out, run, static_cast<size_t>(run_size));
+          out += run_size;
+          run = from;
+          run_size = 0;
+        }
+        run_size += piece;
         wanted -= piece;
-        mPosition += piece;
-        mLastIO += piece;
       }
-      // The next read in order starts in the chunk this one ended in.
-      mFound = {chunk, start};
+      found = {chunk, start};
       start += chunk->used;
       chunk = mChunks->NextChunk(chunk);
       inside = 0;
     }
+    if (run_size > 0) std::memcpy(out, run, static_cast<size_t>(run_size));
+    // The next read in order starts in the chunk this one ended in.
+    if (found.chunk) mFound = found;
+    const int64_t moved = size - wanted;
+    mPosition += moved;
+    mLastIO = moved;
     // What was there has been delivered; the position stands at the end.
     if (wanted > 0) raise_error(errInvariant, "{Eof=true}");
     return true;

@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "framework/core/zef_base_bytes.h"
 #include "framework/core/zef_base_memory.h"
 #include "support/zef_flow_contract.h"
 #include "support/zef_test_flow.h"
@@ -333,6 +335,179 @@ TEST(MemoryFlow, RandomTransfersAndEditsAgreeWithAModel) {
     ASSERT_EQ(flow.Size(), int64_t(model.size())) << step;
   }
   EXPECT_EQ(flow_content(flow), model);
+}
+
+// ---- reads across chunk borders ----
+
+// A stream laid out in chunks, and the bytes it holds, kept apart from the stream.
+struct rLaidOut {
+  std::unique_ptr<cMemoryFlow> flow;
+  std::string mirror;
+};
+
+// Lines of varied length composed into a write flow: 1 KiB chunks, cut end to end from the
+// pieces of the list's pool, with a gap wherever a new piece begins.
+rLaidOut composed_lines(size_t bytes) {
+  auto flow = std::make_unique<cWriteFlow>();
+  EXPECT_TRUE(flow->Rewrite());
+  std::string mirror;
+  for (int i = 0; mirror.size() < bytes; ++i) {
+    const std::string line = std::to_string(i) + std::string(size_t(i % 97), char('a' + i % 26));
+    flow->WriteLine(line);
+    mirror += line + "\r\n";
+  }
+  return {std::move(flow), std::move(mirror)};
+}
+
+// Chunks as a stored chunk list gives them: in one pool, where a chunk with room, an
+// empty chunk and a chunk without a block lie before the next chunk's bytes.
+rLaidOut stored_chunks() {
+  struct Chunk {
+    int32_t allocated;
+    std::string bytes;
+  } chunks[] = {{16, "abcdefgh"}, {16, ""}, {16, "ijklmnopqrstuvwx"}, {32, "yz012"}, {0, ""},
+                {16, "3456789ABCDEFGHI"}, {1, "J"}, {16, "KLMNOPQRSTUVWXYZ"}};
+  auto le32 = [](int32_t n) {
+    std::string bytes(4, '\0');
+    put_le32(reinterpret_cast<unsigned char*>(bytes.data()), uint32_t(n));
+    return bytes;
+  };
+  std::string form = le32(int32_t(std::size(chunks)));
+  std::string mirror;
+  for (const Chunk& c : chunks) {
+    form += le32(c.allocated) + le32(int32_t(c.bytes.size())) + c.bytes;
+    mirror += c.bytes;
+  }
+  cMemoryFlow store = cMemoryFlow::CreateOnMemory(form.data(), int64_t(form.size()));
+  EXPECT_TRUE(store.Open());
+  auto flow = std::make_unique<cMemoryFlow>();
+  EXPECT_TRUE(flow->Open());
+  EXPECT_TRUE(flow->Chunks()->ReadFrom(&store));
+  return {std::move(flow), std::move(mirror)};
+}
+
+// Reads length bytes at at into a buffer of sentinels: what the mirror holds there arrives,
+// a read past the end delivers the bytes up to it and fails, and no byte lands past what
+// was delivered.
+void expect_read(cMemoryFlow& flow, const std::string& mirror, int64_t at, int32_t length, const std::string& what) {
+  SCOPED_TRACE(what + ", " + std::to_string(length) + " bytes at " + std::to_string(at));
+  const int64_t size = int64_t(mirror.size());
+  const int64_t there = std::clamp<int64_t>(size - at, 0, length);
+  ASSERT_TRUE(flow.Seek(at));
+  flow.ClearLog();
+  std::string buffer(size_t(length) + 8, '\xA5');
+  const bool ok = flow.Read(buffer.data(), length);
+  EXPECT_EQ(ok, there == length);
+  EXPECT_EQ(last_message(flow), ok ? "" : at == size ? "{invalid mOffset}" : "{Eof=true}");
+  EXPECT_EQ(flow.LastIO(), there);
+  EXPECT_EQ(flow.Curr(), at + there);
+  ASSERT_EQ(buffer.substr(0, size_t(there)), mirror.substr(size_t(at), size_t(there)));
+  EXPECT_EQ(buffer.substr(size_t(there)), std::string(buffer.size() - size_t(there), '\xA5'));
+}
+
+// A read gathers the bytes of chunks that lie end to end into one copy: in every layout
+// below, reads starting just before, at and after every chunk border, of lengths around the
+// chunk sizes and up to past the end, in an order that seeks back and forth, and reads in
+// order through the whole stream, deliver what the mirror holds.
+TEST(MemoryFlow, ReadsAcrossChunkBordersAgreeWithAMirror) {
+  struct Row {
+    const char* name;
+    std::function<rLaidOut()> lay_out;
+  } rows[] = {
+      {"lines over several pieces of the pool", [] { return composed_lines(size_t(128) << 10); }},
+      {"the same lines cloned, a block for each chunk",
+       [] {
+         rLaidOut lines = composed_lines(size_t(40) << 10);
+         std::unique_ptr<cFlow> clone(lines.flow->Clone());
+         EXPECT_NE(clone, nullptr);
+         return rLaidOut{std::unique_ptr<cMemoryFlow>(static_cast<cMemoryFlow*>(clone.release())),
+                         std::move(lines.mirror)};
+       }},
+      {"stored chunks with room, empty ones and one without a block", stored_chunks},
+      {"chunks too large for the pool",
+       [] {
+         auto flow = std::unique_ptr<cMemoryFlow>(new cMemoryFlow(cMemoryFlow::CreateBounded(nullptr, 0, 0, 70000)));
+         EXPECT_TRUE(flow->Open());
+         std::string mirror;
+         for (int i = 0; i < 5; ++i) {
+           const std::string bytes(50000, char('a' + i));
+           write(*flow, bytes);
+           mirror += bytes;
+         }
+         return rLaidOut{std::move(flow), std::move(mirror)};
+       }},
+      {"cropped into one chunk, then grown by lines again",
+       [] {
+         rLaidOut lines = composed_lines(size_t(40) << 10);
+         EXPECT_TRUE(lines.flow->Crop(100));
+         EXPECT_TRUE(lines.flow->Crop(5000));
+         lines.mirror.resize(lines.mirror.size() - 5100);
+         EXPECT_TRUE(lines.flow->Seek(lines.flow->Size()));
+         for (int i = 0; i < 200; ++i) {
+           const std::string line = "again " + std::to_string(i);
+           static_cast<cWriteFlow&>(*lines.flow).WriteLine(line);
+           lines.mirror += line + "\r\n";
+         }
+         return lines;
+       }},
+      {"rewritten short: the zero-filled first chunk",
+       [] {
+         rLaidOut lines = composed_lines(size_t(20) << 10);
+         auto& flow = static_cast<cWriteFlow&>(*lines.flow);
+         EXPECT_TRUE(flow.Close());
+         EXPECT_TRUE(flow.Rewrite());
+         flow.WriteLine("short");
+         lines.mirror = "short\r\n" + std::string(1024 - 7, '\0');
+         return lines;
+       }},
+      {"one byte", [] {
+         auto flow = std::unique_ptr<cMemoryFlow>(new cMemoryFlow(cMemoryFlow::CreateOnMemory("x", 1)));
+         EXPECT_TRUE(flow->Open());
+         return rLaidOut{std::move(flow), "x"};
+       }},
+  };
+  for (const Row& row : rows) {
+    rLaidOut laid = row.lay_out();
+    cMemoryFlow& flow = *laid.flow;
+    const std::string& mirror = laid.mirror;
+    const int64_t size = int64_t(mirror.size());
+    ASSERT_EQ(flow.Size(), size) << row.name;
+
+    // Chunk borders, a byte or two to each side, the first byte and the end.
+    std::vector<int64_t> starts = {0, size};
+    int64_t border = 0;
+    for (const auto& [allocated, used] : chunk_sizes(flow)) {
+      border += used;
+      for (int64_t d = -2; d <= 1; ++d) starts.push_back(std::clamp<int64_t>(border + d, 0, size));
+    }
+    std::sort(starts.begin(), starts.end());
+    starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+    // From both ends in turn: every read seeks far back or far ahead of the last one.
+    for (size_t front = 0, back = starts.size(); front < back;) {
+      const int64_t at = (front + starts.size() - back) % 2 == 0 ? starts[front++] : starts[--back];
+      for (int64_t length : {int64_t(1), int64_t(2), int64_t(15), int64_t(17), int64_t(1023), int64_t(1024),
+                             int64_t(1025), int64_t(4096), int64_t(70001), size - at, size - at + 1}) {
+        if (length <= 0) continue;
+        expect_read(flow, mirror, at, int32_t(length), row.name);
+        if (HasFatalFailure()) return;
+      }
+    }
+
+    // In order through the whole stream, in blocks, the last one past the end.
+    for (int32_t block : {1, 1000, 4096}) {
+      if (block == 1 && size > 50000) continue;
+      ASSERT_TRUE(flow.Seek(0));
+      std::string read;
+      std::string buffer(size_t(block), '\0');
+      for (int64_t left = size; left > 0; left -= block) {
+        const bool whole = left >= block;
+        EXPECT_EQ(flow.Read(buffer.data(), block), whole) << row.name << ", block " << block;
+        read.append(buffer, 0, size_t(flow.LastIO()));
+      }
+      EXPECT_EQ(read, mirror) << row.name << ", block " << block;
+      EXPECT_EQ(flow.Curr(), size) << row.name << ", block " << block;
+    }
+  }
 }
 
 // ---- edits ----
