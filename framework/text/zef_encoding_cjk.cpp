@@ -19,23 +19,34 @@ void append_code(std::string& bytes, int32_t code) {
 // The code of the character at offset of a text in memory and its byte length; -2 when
 // the text ends inside it. Whether a byte is a lead byte varies from character to
 // character: computing both forms and choosing keeps the processor from guessing.
-inline int32_t code_in_memory(const unsigned char* bytes, int32_t count, int32_t offset,
-                              const std::array<uint8_t, 256>& lead_map, int32_t& length) {
+inline int32_t code_in_memory(const unsigned char* bytes, int32_t count, int32_t offset, const uint16_t* row_starts,
+                              int32_t& length) {
   if (offset >= count) return cnCjkEnd;
   const int32_t byte = bytes[offset];
-  const bool lead = lead_map[size_t(byte)] != 0;
-  const bool trail_there = offset + 1 < count;
-  if (lead && !trail_there) return cnCjkEnd;
-  const int32_t trail = bytes[trail_there ? offset + 1 : offset];
-  length = 1 + int32_t(lead);
-  return lead ? byte << 8 | trail : byte;
+  const int32_t lead = row_starts[byte] != 0;
+  if (offset + lead >= count) return cnCjkEnd;
+  const int32_t last = bytes[offset + lead];
+  length = 1 + lead;
+  return lead ? byte << 8 | last : byte;
+}
+
+// Where the character at offset of a text in memory stands in the page's characters (see
+// cCodePageMap::RowStarts), and its byte length; -2 when the text ends inside it. The last
+// byte read is the trail byte after a lead byte and the first byte again otherwise, so
+// nothing depends on guessing which.
+inline int32_t slot_in_memory(const unsigned char* bytes, int32_t count, int32_t offset, const uint16_t* row_starts,
+                              int32_t& length) {
+  if (offset >= count) return cnCjkEnd;
+  const int32_t row_start = row_starts[bytes[offset]];
+  const int32_t lead = row_start != 0;
+  if (offset + lead >= count) return cnCjkEnd;
+  length = 1 + lead;
+  return row_start | bytes[offset + lead];
 }
 
 }  // namespace
 
-cEncodingMBCS::cEncodingMBCS(const uint8_t* lead_map) {
-  if (lead_map) std::copy(lead_map, lead_map + mLeadMap.size(), mLeadMap.begin());
-}
+cEncodingMBCS::cEncodingMBCS(const cCodePageMap& map) : mRowStarts(map.RowStarts()), mCharacters(map.Characters()) {}
 
 // ---- reading characters ----
 
@@ -50,7 +61,9 @@ int32_t cEncodingMBCS::ByteAt(int32_t offset) {
 
 int32_t cEncodingMBCS::ReadCurrent() {
   int32_t count = 0;
-  if (const unsigned char* bytes = ByteUnits(count)) return code_in_memory(bytes, count, mOffset, mLeadMap, mCharLength);
+  if (const unsigned char* bytes = ByteUnits(count)) {
+    return code_in_memory(bytes, count, mOffset, mRowStarts, mCharLength);
+  }
   const int32_t lead = ByteAt(mOffset);
   if (lead < 0) return lead;
   if (!IsLead(lead)) {
@@ -64,6 +77,11 @@ int32_t cEncodingMBCS::ReadCurrent() {
 }
 
 tTextPoint cEncodingMBCS::TextPointOfCurrent() {
+  int32_t count = 0;
+  if (const unsigned char* bytes = ByteUnits(count)) {
+    const int32_t slot = slot_in_memory(bytes, count, mOffset, mRowStarts, mCharLength);
+    return slot < 0 ? slot : cCodePageMap::Character(mCharacters[slot]);
+  }
   const int32_t code = ReadCurrent();
   return code < 0 ? code : UnitToTextPoint(code);
 }
@@ -210,18 +228,20 @@ int32_t cEncodingMBCS::Position() { return Length() > 0 ? mCurrent : 0; }
 tTextPoint cEncodingMBCS::Next() {
   int32_t count = 0;
   const unsigned char* bytes = ByteUnits(count);
-  if (bytes && mCharLength > 0) {
-    // Walking a text in memory, as readers of whole texts do: the general path below in one
-    // piece, without its calls.
-    const int32_t offset = mOffset + mCharLength;
-    int32_t length = 0;
-    const int32_t code = code_in_memory(bytes, count, offset, mLeadMap, length);
-    if (code < 0) return code;  // the current character is the last
-    mOffset = offset;
-    ++mCurrent;
-    mCharLength = length;
-    return UnitToTextPoint(code);
-  }
+  if (!bytes || mCharLength <= 0) return NextRead();
+  // Walking a text in memory, as readers of whole texts do: NextRead in one piece, without
+  // its calls (and, with NextRead apart, without saving registers).
+  const int32_t offset = mOffset + mCharLength;
+  int32_t length = 0;
+  const int32_t slot = slot_in_memory(bytes, count, offset, mRowStarts, length);
+  if (slot < 0) return slot;  // the current character is the last
+  mOffset = offset;
+  ++mCurrent;
+  mCharLength = length;
+  return cCodePageMap::Character(mCharacters[slot]);
+}
+
+tTextPoint cEncodingMBCS::NextRead() {
   try {
     const int32_t length = CurrentLength();
     if (length < 0) return length;

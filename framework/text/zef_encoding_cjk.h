@@ -5,7 +5,6 @@
 // are 8-bit copies of the bytes, lead byte first.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -21,8 +20,10 @@ class cEncodingMBCS : public cEncoding {
   ZEF_KIND(cEncodingMBCS, cEncoding)
 
 public:
-  // lead_map: 256 bytes, non-zero at every lead byte; copied.
-  explicit cEncodingMBCS(const uint8_t* lead_map);
+  // The page's lead bytes and characters. The cursor reads characters through the map's
+  // tables directly, so the class's UnitToTextPoint must be the map's (the page classes
+  // below fix it).
+  explicit cEncodingMBCS(const cCodePageMap& map);
 
   std::unique_ptr<cEncoding> CreateSame() const override { return nullptr; }
 
@@ -64,12 +65,14 @@ protected:
   int32_t RawUnitIndex(int32_t position) override;
 
 private:
-  bool IsLead(int32_t byte) const { return mLeadMap[size_t(byte)] != 0; }
+  bool IsLead(int32_t byte) const { return mRowStarts[size_t(byte)] != 0; }
   // The byte at a 0-based offset: -2 past the end, -3 for a unit above 255.
   int32_t ByteAt(int32_t offset);
   // The code of the current character, learning its length; -2 when the text ends inside it.
   int32_t ReadCurrent();
   tTextPoint TextPointOfCurrent();
+  // Next for any source and cursor state.
+  [[gnu::noinline]] tTextPoint NextRead();
   // Moves the cursor onto character n (from the start when n lies behind it).
   int32_t WalkTo(int32_t n);
   // Moves the cursor onto the character before it (there must be one).
@@ -89,7 +92,8 @@ private:
   static int32_t CodeLength(int32_t code) { return code > 0xFF ? 2 : 1; }
   int32_t StoreCodes(int32_t value, rInsertableReader& reader, bool text_points);
 
-  std::array<uint8_t, 256> mLeadMap{};
+  const uint16_t* mRowStarts;   // the map's, non-zero at every lead byte
+  const uint16_t* mCharacters;  // the map's
   int32_t mCount = 0;        // characters; 0 while not counted
   int32_t mCurrent = 1;      // 1-based number of the current character
   int32_t mOffset = 0;       // its byte offset
@@ -105,7 +109,9 @@ class cEncodingInt16uMappingMB : public tCodePageMapping<cEncodingMBCS> {
   ZEF_KIND(cEncodingInt16uMappingMB, cEncodingMBCS)
 
 public:
-  explicit cEncodingInt16uMappingMB(const cCodePageMap& map) : tCodePageMapping(map, map.LeadMap()) {}
+  explicit cEncodingInt16uMappingMB(const cCodePageMap& map) : tCodePageMapping(map, map) {}
+  // The cursor's walk reads the same tables without calling this.
+  tTextPoint UnitToTextPoint(int32_t unit) const final { return tCodePageMapping::UnitToTextPoint(unit); }
 };
 
 ZEF_CODE_PAGE_CLASS(cEncodingShiftJIS, cEncodingInt16uMappingMB);

@@ -26,6 +26,7 @@ cCodePageMap::cCodePageMap(const rCodePage& page) : mPage(page) {
       const int32_t row = page.lead_rows[lead];
       if (row == 0) continue;
       mRowOf[size_t(lead)] = static_cast<uint8_t>(row);
+      mRowStarts[size_t(lead)] = static_cast<uint16_t>(row << 8);
       for (int32_t trail = cnFirstTrail; trail < 256; ++trail) {
         const uint16_t u = page.rows[row - 1][trail - cnFirstTrail];
         if (u == 0) continue;

@@ -51,8 +51,19 @@ public:
   // The character of a code (a byte, or lead * 256 + trail); -3 when the page has none.
   tTextPoint ToTextPoint(int32_t code) const {
     if (static_cast<uint32_t>(code) > 0xFFFF) return errEncoding_TextPointOutOfRange;
-    const uint16_t u = mCharacters[size_t(mRowOf[code >> 8]) << 8 | size_t(code & 0xFF)];
-    return u == cnNoCharacter ? tTextPoint(errEncoding_TextPointOutOfRange) : u;
+    return Character(mCharacters[size_t(mRowOf[code >> 8]) << 8 | size_t(code & 0xFF)]);
+  }
+  // Walks over bytes take a character in one lookup, without a branch between one-byte and
+  // two-byte codes: RowStarts()[b] is 0 for a byte b that is a character of its own and,
+  // never 0, the start of b's row in Characters() for a lead byte. The character is
+  // Characters()[RowStarts()[b] | u], u being the trail byte after a lead byte and b itself
+  // otherwise. (ToTextPoint takes any code, so its rows differ: there the high byte of a
+  // code that is no lead byte has the empty row.)
+  const uint16_t* RowStarts() const { return mRowStarts.data(); }
+  const uint16_t* Characters() const { return mCharacters.data(); }
+  // A value of Characters() as a TextPoint: -3 where the page has no character.
+  static tTextPoint Character(uint16_t value) {
+    return value == cnNoCharacter ? tTextPoint(errEncoding_TextPointOutOfRange) : value;
   }
   // The code that writes a character; -3 when the page cannot represent it.
   int32_t ToCode(tTextPoint text_point) const;
@@ -69,6 +80,7 @@ private:
   // two-byte codes: mRowOf gives the row of the high byte of a code (0 for the one-byte
   // codes, the lead bytes their own rows, every other byte the empty last row).
   std::array<uint8_t, 256> mRowOf{};
+  std::array<uint16_t, 256> mRowStarts{};
   std::vector<uint16_t> mCharacters;
   std::vector<uint16_t> mCodes;       // every code, ascending
   std::vector<uint64_t> mByUnicode;   // Unicode << 17 | secondary << 16 | code, ascending

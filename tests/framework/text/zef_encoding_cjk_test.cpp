@@ -276,6 +276,95 @@ TEST(EncodingCJK, RandomTextsReadTheSameBothWays) {
   }
 }
 
+// A text in memory is walked through the page's tables in one lookup per character; a
+// flow is read byte by byte and translated code by code. Both must read every text alike,
+// and as the page defines it: a lead byte takes the byte after it whatever that is, a
+// lead byte that ends the text is no character, and codes the page lacks read as -3.
+TEST(EncodingCJK, TextsInMemoryReadAsThroughAFlow) {
+  struct rCase {
+    const char* name;
+    size_t page;  // into pages()
+    std::string text;
+  };
+  std::vector<rCase> cases = {
+      {"empty", 0, ""},
+      {"one byte", 0, "A"},
+      {"a lone lead byte", 0, bytes({0x82})},
+      {"a lead byte at the end", 0, bytes({0x82, 0xA0, 'x', 0x82})},
+      {"trails below the range", 0, bytes({0x82, 0x00, 0x82, 0x20, 0x82, 0x3F, 'a'})},
+      {"trails the page lacks", 0, bytes({0x82, 0x7F, 0x82, 0xFD, 0x82, 0xFF, 0x81, 0xAD})},
+      {"trails with lead-byte values", 0, bytes({0x88, 0x9F, 0x88, 0xE0, 0x89, 0x81, 0x42})},
+      {"half-width katakana", 0, bytes({0xA0, 0xA1, 0xB1, 0xDF, 0xE0, 0x40, 0x80})},
+      {"user-defined area", 0, bytes({0xF0, 0x40, 0xF5, 0x9E, 0xF9, 0xFC, 0x41})},
+      {"bytes no page defines", 0, bytes({0x80, 0xA0, 0xFD, 0xFE, 0xFF})},
+  };
+  // Runs of one-byte characters, odd and even, before a two-byte character and before an
+  // open lead byte.
+  for (size_t run = 1; run <= 17; ++run) {
+    cases.push_back({"one-byte run, then a two-byte character", 0, std::string(run, 'a') + bytes({0x82, 0xA0, 'z'})});
+    cases.push_back({"one-byte run, then an open lead byte", 0, std::string(run, 'a') + bytes({0x82})});
+  }
+  // Every byte that is no lead byte alone, and every lead byte with every byte after it, on
+  // every page.
+  for (size_t page = 0; page < pages().size(); ++page) {
+    std::string every_code;
+    for (int32_t first = 0; first < 256; ++first) {
+      if (!pages()[page].map.LeadMap()[first]) {
+        every_code += char(first);
+        continue;
+      }
+      for (int32_t second = 0; second < 256; ++second) {
+        every_code += char(first);
+        every_code += char(second);
+      }
+    }
+    cases.push_back({"every code", page, every_code});
+  }
+
+  for (const rCase& c : cases) {
+    const rCjkPage& p = pages()[c.page];
+    SCOPED_TRACE(std::string(p.name) + ": " + c.name + ", " + std::to_string(c.text.size()) + " bytes");
+    // The page's definition, code by code.
+    tPoints expected;
+    for (size_t i = 0; i < c.text.size(); ++i) {
+      const int32_t first = uint8_t(c.text[i]);
+      if (!p.map.LeadMap()[first]) {
+        expected.push_back(p.map.ToTextPoint(first));
+      } else if (i + 1 < c.text.size()) {
+        expected.push_back(p.map.ToTextPoint(first << 8 | uint8_t(c.text[++i])));
+      }
+    }
+    const int32_t length = int32_t(expected.size());
+    expected.push_back(kEnd);
+
+    std::unique_ptr<cEncodingMBCS> in_memory = p.make();
+    ASSERT_EQ(in_memory->AttachCharString(c.text, 0), length);
+    zef_test::VectorFlow flow;
+    flow.bytes.assign(c.text.begin(), c.text.end());
+    std::unique_ptr<cEncodingMBCS> through_flow = p.make();
+    ASSERT_EQ(through_flow->AttachFlow(&flow, EU_BYTE, 0), length);
+    for (cEncodingMBCS* e : {in_memory.get(), through_flow.get()}) {
+      tPoints forward;
+      for (tTextPoint t = e->First(); forward.size() <= expected.size(); t = e->Next()) {
+        forward.push_back(t);
+        if (t == kEnd) break;
+      }
+      ASSERT_EQ(forward, expected);
+      EXPECT_EQ(e->Position(), length > 0 ? length : 0) << "Next at the end stays on the last character";
+      tPoints backwards;
+      for (tTextPoint t = e->Last(); t != kEnd; t = e->Prior()) backwards.push_back(t);
+      backwards.push_back(kEnd);
+      std::reverse(backwards.begin(), backwards.end() - 1);
+      ASSERT_EQ(backwards, expected);
+      // A jump, then a step forward from there.
+      for (int32_t index = 1; index <= length; index += 1 + index / 8) {
+        ASSERT_EQ(e->Get(index), expected[size_t(index - 1)]) << index;
+        ASSERT_EQ(e->Next(), expected[size_t(index)]) << index;
+      }
+    }
+  }
+}
+
 // ---- own copies ----
 
 TEST(EncodingCJK, AdoptingBuildsBytesLeadByteFirst) {
