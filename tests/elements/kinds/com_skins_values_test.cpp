@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "elements/files/com_skins_root.h"
 #include "elements/model/com_skins.h"
 #include "framework/zodizero/zef_parser_zodizero_query.h"
 #include "tests/elements/zef_test_elements.h"
@@ -424,6 +425,87 @@ TEST(ExpressionOffsets, AnOverriddenOffsetIsAskedOnEveryEvaluation) {
       root.offset = offset;
       value.Invalidate(0);
       EXPECT_EQ(bits_of(value.Value()), bits_of(raw + offset));
+    }
+  }
+}
+
+// The tool root declares its offset neutral, so expressions over it add 0 without asking:
+// every result, failure and cache flag is the one of a root of the same geometry that is
+// asked, to the bit (a negative zero becomes +0 with the offset and stays -0 without it).
+// Constants, single references, chains, a loop, divisions by zero, NaN and the infinities.
+TEST(ExpressionOffsets, ADeclaredNeutralOffsetGivesWhatAskingGives) {
+  rSkinSingleRoot tool;
+  tool.width = 350;
+  tool.height = 250;
+  TestRoot asked(350, 250, 1, 0);
+  ASSERT_TRUE(tool.HasNeutralOffset());
+  ASSERT_FALSE(asked.HasNeutralOffset());
+
+  TestRoot names;
+  cDrawEntries list{nullptr, '5', ROLE_NONE};
+  add_variable(list, "a", &names, "3");
+  add_variable(list, "nz", &names, "0*(0-1)");
+  add_variable(list, "e", &names, "a*2+scdx");
+  add_variable(list, "x", &names, "y+1");
+  add_variable(list, "y", &names, "x+1");
+  for (rDrawEntry* entry = list.FirstEntry(); entry; entry = entry->Next())
+    static_cast<zef_test::TestVariable*>(entry->value.element)->value.Rebind(&names, &list);
+
+  const std::string huge = "1" + std::string(300, '0');
+  add_variable(list, "inf", &names, huge + "*" + huge);
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const struct Row {
+    std::string source;
+    bool computes;
+    double raw;  // NaN: any NaN, the asked root's to the bit
+  } rows[] = {
+      {"7", true, 7},
+      {"0*(0-1)", true, -0.0},
+      {"-0", true, 0},
+      {"a", true, 3},
+      {"nz", true, 0},  // a variable's expression reads with its offset: +0
+      {"e", true, 356},
+      {"e-a*2", true, 706},
+      {"(scdx-e)/2+a", true, 0},
+      {"scdx/scdy", true, 1.4},
+      {"nz*0-a*0", true, -0.0},
+      {"a/2", true, 1.5},
+      {"inf", true, inf},
+      {"0-inf*a", true, -inf},
+      {"inf-inf", true, nan},
+      {"x", false, 0},
+      {"a+y*2", false, 0},
+      {"1/0", false, 0},
+      {"a/(a-3)", false, 0},
+      {"0/0", false, 0},
+      {"1/nz", false, 0},
+      {"inf/(nz)", false, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.source);
+    const bool any_nan = std::isnan(row.raw);
+    rAValue over_tool;
+    over_tool.SetExpression(row.source, &tool, &list);
+    rAValue over_asked;
+    over_asked.SetExpression(row.source, &asked, &list);
+    ASSERT_TRUE(over_tool.valid);
+    for (int read = 0; read < 3; ++read) {
+      over_tool.Invalidate(0);
+      over_asked.Invalidate(0);
+      const double value = over_tool.Value();
+      EXPECT_EQ(bits_of(value), bits_of(over_asked.Value())) << "read " << read;
+      if (any_nan)
+        EXPECT_TRUE(std::isnan(value)) << "read " << read;
+      else
+        EXPECT_EQ(bits_of(value), bits_of(row.raw + 0.0)) << "read " << read;
+      EXPECT_EQ(over_tool.expression->Evaluated(), row.computes) << "read " << read;
+      EXPECT_EQ(over_asked.expression->Evaluated(), row.computes) << "read " << read;
+      over_tool.Invalidate(0);
+      over_asked.Invalidate(0);
+      const double raw = over_tool.RawValue();
+      EXPECT_EQ(bits_of(raw), bits_of(over_asked.RawValue())) << "read " << read;
+      if (!any_nan) EXPECT_EQ(bits_of(raw), bits_of(row.raw)) << "read " << read;
     }
   }
 }
