@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <stdexcept>
 
 #include <string>
 
@@ -508,6 +509,45 @@ TEST(ExpressionOffsets, ADeclaredNeutralOffsetGivesWhatAskingGives) {
       if (!any_nan) EXPECT_EQ(bits_of(raw), bits_of(row.raw)) << "read " << read;
     }
   }
+}
+
+// An exception out of a root's geometry passes out of the read, and leaves the expression
+// and the thread's bookkeeping as they were before it: the expression reads again (it is not
+// taken for a loop), and a chain as long as the depth bound still evaluates.
+TEST(ExpressionGuards, AnExceptionFromTheRootLeavesNothingBusy) {
+  class ThrowingRoot : public TestRoot {
+  public:
+    double Width() const override {
+      if (failing) throw std::runtime_error("no width");
+      return TestRoot::Width();
+    }
+    bool failing = false;
+  };
+  ThrowingRoot throwing;
+  TestRoot root;
+  cDrawEntries list{nullptr, '5', ROLE_NONE};
+  add_variable(list, "w", &throwing, "scdx+1");
+  rAValue direct;
+  direct.SetExpression("scdx/2", &throwing, &list);
+  rAValue nested;
+  nested.SetExpression("w*2", &root, &list);
+  rAValue* const values[] = {&direct, &nested, &direct};
+  const double expected[] = {175, 702, 175};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    throwing.failing = true;
+    values[i]->Invalidate(0);
+    EXPECT_THROW(values[i]->Value(), std::runtime_error);
+    throwing.failing = false;
+    EXPECT_EQ(values[i]->Value(), expected[i]);
+    EXPECT_TRUE(values[i]->expression->Evaluated());
+  }
+
+  cDrawEntries chain(nullptr, '5', ROLE_NONE);
+  zef_test::TestVariable* last = add_variable(chain, "v0", &root, "1");
+  for (int i = 1; i < cMathsOps::cnMaxEvaluationDepth; ++i)
+    last = add_variable(chain, "v" + std::to_string(i), &root, "v" + std::to_string(i - 1) + "+1");
+  EXPECT_EQ(last->value.Value(), cMathsOps::cnMaxEvaluationDepth);
 }
 
 // ---- constants and the other kinds ----
