@@ -401,7 +401,8 @@ double cMathsOps::Recompute() {
   mState = run.done ? STATE_EVALUATED : 0;
   if constexpr (use == eRecompute::Result) return run.value;
   if constexpr (use == eRecompute::Cache) mCached = run.value;
-  if constexpr (use == eRecompute::CacheWithOffset) mCached = run.value + (mRoot && !mRoot->HasNeutralOffset() ? mRoot->ValueOffset() : 0);
+  if constexpr (use == eRecompute::CacheWithOffset)
+    mCached = run.value + (mRoot && !mRoot->HasNeutralOffset() ? mRoot->ValueOffset() : 0);
   return mCached;
 }
 template double cMathsOps::Recompute<cMathsOps::eRecompute::Result>();
