@@ -46,8 +46,11 @@ const rExpression cnExpressions[] = {
 };
 constexpr int cnCount = int(std::size(cnExpressions));
 
+// Keeps the neutral offset as the tool root does: declared, so expressions do not ask for it.
 class BenchRoot : public rSkinObject {
 public:
+  BenchRoot() { DeclareNeutralOffset(); }
+  double ValueOffset() const final { return 0; }
   double ScaleX() const override { return 1.5; }
   double ScaleY() const override { return 0.5; }
   double Width() const override { return 350; }

@@ -56,7 +56,10 @@ void guarded_pass(rSkinObject& root, bool take_lock, F&& body) {
 
 // ---- rSkinSingleRoot ----
 
-rSkinSingleRoot::rSkinSingleRoot() : mLock(std::make_unique<TMutexLock>()) { rSkinObject::Reset(); }
+rSkinSingleRoot::rSkinSingleRoot() : mLock(std::make_unique<TMutexLock>()) {
+  rSkinObject::Reset();
+  DeclareNeutralOffset();
+}
 
 rSkinSingleRoot::~rSkinSingleRoot() = default;
 

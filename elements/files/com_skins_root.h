@@ -112,6 +112,8 @@ public:
 
   double Width() const override { return width; }
   double Height() const override { return height; }
+  // Constants are not shifted, and no tool root shifts them (declared in the constructor).
+  double ValueOffset() const final { return 0; }
   // The element of the first object of role THUMBBOX; null when none.
   rElementRoutines* ThumbnailBox() override;
   std::string TypeWord() override { return type_word; }

@@ -298,16 +298,16 @@ public:
   // Evaluates from scratch: the value, or 0 with Evaluated false on failure.
   double Evaluate() { return Recompute<eRecompute::Result>(); }
   // The cached value, evaluated (plus the root's ValueOffset) when it is not current.
-  double Value() { return mEvaluated && !mBusy ? mCached : Recompute<eRecompute::CacheWithOffset>(); }
+  double Value() { return Current() ? mCached : Recompute<eRecompute::CacheWithOffset>(); }
   // The same without the offset; both share the one cache.
-  double RawValue() { return mEvaluated && !mBusy ? mCached : Recompute<eRecompute::Cache>(); }
+  double RawValue() { return Current() ? mCached : Recompute<eRecompute::Cache>(); }
   // A deep copy of the source: root, cache, flags and items (variables by the same
   // pointers, groups copied).
   void Assign(const cMathsOps& source);
 
   rSkinObject* Root() const { return mRoot; }
-  bool Evaluated() const { return mEvaluated != 0; }
-  void SetEvaluated(uint8_t flag) { mEvaluated = flag; }
+  bool Evaluated() const { return (mState & STATE_EVALUATED) != 0; }
+  void SetEvaluated(uint8_t flag) { mState = uint8_t((mState & STATE_BUSY) | (flag ? STATE_EVALUATED : 0)); }
   bool ParseFailed() const { return mParseFailed != 0; }
   const std::vector<rMathsOperand>& Items() const { return mItems; }
 
@@ -320,9 +320,9 @@ private:
   // Result, the cache for the others. One function for each use (com_skins_maths.cpp).
   template <eRecompute use>
   double Recompute();
-  // False when there is nothing to compute (a text that did not parse, or none) or when a
-  // computation would nest deeper than the bound; compiles the items when they are not yet.
-  bool Runnable();
+  // False when there is nothing to compute (a text that did not parse, or none); compiles the
+  // items when they are not yet.
+  bool Compiled();
   // The number the compiled steps give. Asked for the handlers instead (Compile), it
   // answers nothing and points them at its table of handler addresses, which only it can
   // take.
@@ -339,9 +339,15 @@ private:
   std::vector<rMathsStep> mSteps;
   rSkinObject* mRoot;  // not owned
   double mCached = 0;
-  uint8_t mEvaluated = 0;
+  // Whether mCached holds the value, and whether the expression is being computed: bits of
+  // one byte, so that a read tests both at once and a computation sets both with one store.
+  // (A byte: a wider read of flags just written a byte at a time waits for the store.)
+  enum : uint8_t { STATE_EVALUATED = 1, STATE_BUSY = 2 };
+  uint8_t mState = 0;
   uint8_t mParseFailed = 0;
-  uint8_t mBusy = 0;  // set while this expression is being computed
+
+  // The cache answers: evaluated and not being computed.
+  bool Current() const { return mState == STATE_EVALUATED; }
 };
 
 // ---- values ----

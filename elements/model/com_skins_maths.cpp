@@ -54,24 +54,12 @@ std::string_view geometry_name(uint8_t kind) {
   return {};
 }
 
-// Holds a flag and the thread's depth for the time an expression is computed.
-class cComputing {
-public:
-  cComputing(uint8_t& busy, rEvaluations& evaluations) : mBusy(busy), mEvaluations(evaluations) {
-    mBusy = 1;
-    ++mEvaluations.depth;
-  }
-  ~cComputing() {
-    mBusy = 0;
-    if (--mEvaluations.depth == 0) mEvaluations.aborted = false;
-  }
-  cComputing(const cComputing&) = delete;
-  cComputing& operator=(const cComputing&) = delete;
-
-private:
-  uint8_t& mBusy;
-  rEvaluations& mEvaluations;
-};
+// The computation that began at depth has ended: the depth is put back, and when it was the
+// outermost, the abort it may have met no longer holds.
+inline void end_computing(rEvaluations& evaluations, int32_t depth) {
+  evaluations.depth = depth;
+  if (depth == 0) evaluations.aborted = false;
+}
 
 }  // namespace
 
@@ -83,7 +71,7 @@ bool cMathsOps::Parse(std::string_view text, const cDrawEntries* list) {
   mItems.clear();
   mSteps.clear();
   mCached = 0;
-  mEvaluated = 0;
+  mState &= STATE_BUSY;
   bool parsed;
   if (text.find(' ') == std::string_view::npos) {
     parsed = ParseBlankless(text, list);
@@ -370,42 +358,51 @@ void cMathsOps::CompileInto(std::vector<rMathsStep>& steps, uint8_t start, bool 
   }
 }
 
-inline bool cMathsOps::Runnable() {
-  if (mSteps.empty()) {
-    if (mParseFailed || mItems.empty()) return false;
-    Compile();
-  }
-  // A long chain of variables would run the stack out: it fails instead.
-  if (tEvaluations.depth >= cnMaxEvaluationDepth) {
-    tEvaluations.aborted = true;
-    return false;
-  }
+inline bool cMathsOps::Compiled() {
+  if (!mSteps.empty()) [[likely]]
+    return true;
+  if (mParseFailed || mItems.empty()) return false;
+  Compile();
   return true;
 }
 
 // Asked again from inside its own computation, through a variable that names in the end the
 // variable itself, an expression would compute for ever: the computation under way fails.
 // Only variables can lead back into an expression under way (groups are steps of this one).
+// The flags and the thread's depth are set once before the steps run and once after, each
+// pair with one store; the depth is put back as it was rather than counted down.
 template <cMathsOps::eRecompute use>
 double cMathsOps::Recompute() {
-  if (mBusy) {
+  if (mState & STATE_BUSY) [[unlikely]] {
     tEvaluations.aborted = true;
     return use == eRecompute::Result ? 0 : mCached;
   }
   mCached = 0;
-  mEvaluated = 0;
-  double result = 0;
-  if (Runnable()) {
-    cComputing computing(mBusy, tEvaluations);
-    const rMathsRead run = Run();
-    if (run.done) {
-      result = run.value;
-      mEvaluated = 1;
+  rMathsRead run;  // 0 unless it got a number
+  if (Compiled()) {
+    rEvaluations& evaluations = tEvaluations;
+    const int32_t depth = evaluations.depth;
+    // A long chain of variables would run the stack out: it fails instead.
+    if (depth >= cnMaxEvaluationDepth) [[unlikely]] {
+      evaluations.aborted = true;
+    } else {
+      mState = STATE_BUSY;
+      evaluations.depth = depth + 1;
+      try {
+        run = Run();
+      } catch (...) {
+        mState = 0;
+        end_computing(evaluations, depth);
+        throw;
+      }
+      end_computing(evaluations, depth);
     }
   }
-  if constexpr (use == eRecompute::Result) return result;
-  if constexpr (use == eRecompute::Cache) mCached = result;
-  if constexpr (use == eRecompute::CacheWithOffset) mCached = result + (mRoot ? mRoot->ValueOffset() : 0);
+  mState = run.done ? STATE_EVALUATED : 0;
+  if constexpr (use == eRecompute::Result) return run.value;
+  if constexpr (use == eRecompute::Cache) mCached = run.value;
+  if constexpr (use == eRecompute::CacheWithOffset)
+    mCached = run.value + (mRoot && !mRoot->HasNeutralOffset() ? mRoot->ValueOffset() : 0);
   return mCached;
 }
 template double cMathsOps::Recompute<cMathsOps::eRecompute::Result>();
@@ -544,7 +541,7 @@ void cMathsOps::Assign(const cMathsOps& source) {
   if (&source == this) return;
   mRoot = source.mRoot;
   mCached = source.mCached;
-  mEvaluated = source.mEvaluated;
+  mState = uint8_t((mState & STATE_BUSY) | (source.mState & STATE_EVALUATED));
   mParseFailed = source.mParseFailed;
   mItems.clear();
   mSteps.clear();

@@ -190,6 +190,10 @@ public:
   virtual double Height() const { return 0; }
   // 54: what constants of position values are shifted by; 0.
   virtual double ValueOffset() const { return 0; }
+  // True when the root declared its ValueOffset 0 for good (DeclareNeutralOffset):
+  // expressions then add 0 without asking, a call that took a tenth of a short
+  // expression's evaluation.
+  bool HasNeutralOffset() const { return mNeutralOffset; }
   // 55: what constants of position and size values are multiplied by (blen); 1.
   virtual double ValueScale() const { return 1; }
   // The size the document is designed at, which imported outlines may be fitted into; 0
@@ -365,6 +369,11 @@ public:
   // a path: the designer's conversion to curves (cCirclesAsPaths sets it for a drawing).
   uint8_t circles_as_paths = 0;
 
+protected:
+  // Declares ValueOffset 0 for good: only for a root whose ValueOffset is final and answers 0
+  // (rSkinSingleRoot), so that no root below it answers another.
+  void DeclareNeutralOffset() { mNeutralOffset = true; }
+
 private:
   // The reset step a placement begins with, when a transform is in place.
   void BeginPlacement(rTransformSteps& steps) const;
@@ -372,4 +381,5 @@ private:
 
   int32_t mRoleSetCursor = -1;
   std::unique_ptr<cHitList> mHitList;
+  bool mNeutralOffset = false;
 };

@@ -5,9 +5,11 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <stdexcept>
 
 #include <string>
 
+#include "elements/files/com_skins_root.h"
 #include "elements/model/com_skins.h"
 #include "framework/zodizero/zef_parser_zodizero_query.h"
 #include "tests/elements/zef_test_elements.h"
@@ -426,6 +428,126 @@ TEST(ExpressionOffsets, AnOverriddenOffsetIsAskedOnEveryEvaluation) {
       EXPECT_EQ(bits_of(value.Value()), bits_of(raw + offset));
     }
   }
+}
+
+// The tool root declares its offset neutral, so expressions over it add 0 without asking:
+// every result, failure and cache flag is the one of a root of the same geometry that is
+// asked, to the bit (a negative zero becomes +0 with the offset and stays -0 without it).
+// Constants, single references, chains, a loop, divisions by zero, NaN and the infinities.
+TEST(ExpressionOffsets, ADeclaredNeutralOffsetGivesWhatAskingGives) {
+  rSkinSingleRoot tool;
+  tool.width = 350;
+  tool.height = 250;
+  TestRoot asked(350, 250, 1, 0);
+  ASSERT_TRUE(tool.HasNeutralOffset());
+  ASSERT_FALSE(asked.HasNeutralOffset());
+
+  TestRoot names;
+  cDrawEntries list{nullptr, '5', ROLE_NONE};
+  add_variable(list, "a", &names, "3");
+  add_variable(list, "nz", &names, "0*(0-1)");
+  add_variable(list, "e", &names, "a*2+scdx");
+  add_variable(list, "x", &names, "y+1");
+  add_variable(list, "y", &names, "x+1");
+  for (rDrawEntry* entry = list.FirstEntry(); entry; entry = entry->Next())
+    static_cast<zef_test::TestVariable*>(entry->value.element)->value.Rebind(&names, &list);
+
+  const std::string huge = "1" + std::string(300, '0');
+  add_variable(list, "inf", &names, huge + "*" + huge);
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const struct Row {
+    std::string source;
+    bool computes;
+    double raw;  // NaN: any NaN, the asked root's to the bit
+  } rows[] = {
+      {"7", true, 7},
+      {"0*(0-1)", true, -0.0},
+      {"-0", true, 0},
+      {"a", true, 3},
+      {"nz", true, 0},  // a variable's expression reads with its offset: +0
+      {"e", true, 356},
+      {"e-a*2", true, 706},
+      {"(scdx-e)/2+a", true, 0},
+      {"scdx/scdy", true, 1.4},
+      {"nz*0-a*0", true, -0.0},
+      {"a/2", true, 1.5},
+      {"inf", true, inf},
+      {"0-inf*a", true, -inf},
+      {"inf-inf", true, nan},
+      {"x", false, 0},
+      {"a+y*2", false, 0},
+      {"1/0", false, 0},
+      {"a/(a-3)", false, 0},
+      {"0/0", false, 0},
+      {"1/nz", false, 0},
+      {"inf/(nz)", false, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.source);
+    const bool any_nan = std::isnan(row.raw);
+    rAValue over_tool;
+    over_tool.SetExpression(row.source, &tool, &list);
+    rAValue over_asked;
+    over_asked.SetExpression(row.source, &asked, &list);
+    ASSERT_TRUE(over_tool.valid);
+    for (int read = 0; read < 3; ++read) {
+      over_tool.Invalidate(0);
+      over_asked.Invalidate(0);
+      const double value = over_tool.Value();
+      EXPECT_EQ(bits_of(value), bits_of(over_asked.Value())) << "read " << read;
+      if (any_nan)
+        EXPECT_TRUE(std::isnan(value)) << "read " << read;
+      else
+        EXPECT_EQ(bits_of(value), bits_of(row.raw + 0.0)) << "read " << read;
+      EXPECT_EQ(over_tool.expression->Evaluated(), row.computes) << "read " << read;
+      EXPECT_EQ(over_asked.expression->Evaluated(), row.computes) << "read " << read;
+      over_tool.Invalidate(0);
+      over_asked.Invalidate(0);
+      const double raw = over_tool.RawValue();
+      EXPECT_EQ(bits_of(raw), bits_of(over_asked.RawValue())) << "read " << read;
+      if (!any_nan) EXPECT_EQ(bits_of(raw), bits_of(row.raw)) << "read " << read;
+    }
+  }
+}
+
+// An exception out of a root's geometry passes out of the read, and leaves the expression
+// and the thread's bookkeeping as they were before it: the expression reads again (it is not
+// taken for a loop), and a chain as long as the depth bound still evaluates.
+TEST(ExpressionGuards, AnExceptionFromTheRootLeavesNothingBusy) {
+  class ThrowingRoot : public TestRoot {
+  public:
+    double Width() const override {
+      if (failing) throw std::runtime_error("no width");
+      return TestRoot::Width();
+    }
+    bool failing = false;
+  };
+  ThrowingRoot throwing;
+  TestRoot root;
+  cDrawEntries list{nullptr, '5', ROLE_NONE};
+  add_variable(list, "w", &throwing, "scdx+1");
+  rAValue direct;
+  direct.SetExpression("scdx/2", &throwing, &list);
+  rAValue nested;
+  nested.SetExpression("w*2", &root, &list);
+  rAValue* const values[] = {&direct, &nested, &direct};
+  const double expected[] = {175, 702, 175};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    throwing.failing = true;
+    values[i]->Invalidate(0);
+    EXPECT_THROW(values[i]->Value(), std::runtime_error);
+    throwing.failing = false;
+    EXPECT_EQ(values[i]->Value(), expected[i]);
+    EXPECT_TRUE(values[i]->expression->Evaluated());
+  }
+
+  cDrawEntries chain(nullptr, '5', ROLE_NONE);
+  zef_test::TestVariable* last = add_variable(chain, "v0", &root, "1");
+  for (int i = 1; i < cMathsOps::cnMaxEvaluationDepth; ++i)
+    last = add_variable(chain, "v" + std::to_string(i), &root, "v" + std::to_string(i - 1) + "+1");
+  EXPECT_EQ(last->value.Value(), cMathsOps::cnMaxEvaluationDepth);
 }
 
 // ---- constants and the other kinds ----
