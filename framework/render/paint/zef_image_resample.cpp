@@ -387,8 +387,11 @@ bool rSpanImageResample::MakeColumns() {
 
 void rSpanImageResample::ColumnsAt(const rColumn* columns, unsigned len, int c0, int c1, std::vector<int32_t>& at) {
   at.resize(len);
-  // A column that reads nothing inside has zero weights: any columns will do.
-  for (unsigned k = 0; k < len; ++k) at[k] = 4 * std::clamp(columns[k].first - c0, 0, std::max(c1 - c0, 0));
+  // A column that reads nothing inside has zero weights: any columns will do. Plain min and
+  // max on locals: GCC made std::clamp's references temporaries on the stack.
+  const int32_t last = std::max(c1 - c0, 0);
+  int32_t* out = at.data();
+  for (unsigned k = 0; k < len; ++k) out[k] = 4 * std::min(std::max(columns[k].first - c0, 0), last);
 }
 
 bool rSpanImageResample::Separable(agg::rgba8* span, unsigned skip, unsigned len) {
