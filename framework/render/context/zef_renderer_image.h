@@ -109,9 +109,19 @@ public:
     }
   }
 
-private:
-  static void SwapRedBlue(agg::rgba8* span, unsigned len) {
+  // Red and blue of each pixel swapped; wide: eight pixels a step with AVX2 (GCC at -O2 leaves
+  // the plain loop a pixel at a time), the last three or fewer as plainly.
+  static void SwapRedBlue(agg::rgba8* span, unsigned len, bool wide = cpu_has_avx2()) {
     auto* bytes = reinterpret_cast<unsigned char*>(span);
+#if defined(__SSE2__)
+    if (wide) {
+      const unsigned done = SwapRedBlueEights(bytes, len);
+      bytes += 4 * size_t(done);
+      len -= done;
+    }
+#else
+    (void)wide;
+#endif
     for (unsigned i = 0; i < len; ++i, bytes += 4) {
       uint32_t v;
       std::memcpy(&v, bytes, 4);
@@ -119,6 +129,24 @@ private:
       std::memcpy(bytes, &v, 4);
     }
   }
+
+private:
+#if defined(__SSE2__)
+  // The pixels of whole eights swapped, then a four if one is left; answers how many.
+  __attribute__((target("avx2"))) static unsigned SwapRedBlueEights(unsigned char* bytes, unsigned len) {
+    const __m128i order = _mm_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
+    const __m256i orders = _mm256_broadcastsi128_si256(order);
+    const unsigned eights = len & ~7u;
+    for (unsigned i = 0; i < eights; i += 8) {
+      auto* at = reinterpret_cast<__m256i*>(bytes + 4 * size_t(i));
+      _mm256_storeu_si256(at, _mm256_shuffle_epi8(_mm256_loadu_si256(at), orders));
+    }
+    if (len - eights < 4) return eights;
+    auto* at = reinterpret_cast<__m128i*>(bytes + 4 * size_t(eights));
+    _mm_storeu_si128(at, _mm_shuffle_epi8(_mm_loadu_si128(at), order));
+    return eights + 4;
+  }
+#endif
 
   rImageTintSpan* mTint;
   bool mDemultiply;

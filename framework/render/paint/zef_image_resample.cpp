@@ -260,17 +260,19 @@ __attribute__((target("avx2,fma"))) void column_pixels(agg::rgba8* out, const in
                                                        const float* weights, int stride, unsigned len,
                                                        const float* sums, float inverse_y) {
   const int steps = Steps > 0 ? Steps : stride / 2;
-  // The pixel's two halves (even and odd taps) of its four channel sums. Pointers that move
-  // along, not indices: GCC otherwise works each address out again.
+  // The pixel's two halves (even and odd taps) of its four channel sums. The weights' pointer
+  // moves along (GCC otherwise works each address out again); the sums indexed from their
+  // start, which GCC folds into each load where a pointer of their own cost it an add.
   const auto taps = [&](int32_t offset, const float* w) __attribute__((target("avx2,fma"))) {
-    const float* s = sums + offset;
-    __m256 acc = _mm256_mul_ps(_mm256_loadu_ps(s), _mm256_loadu_ps(w));
-    for (int i = 1; i < steps; ++i) acc = _mm256_fmadd_ps(_mm256_loadu_ps(s + 8 * i), _mm256_loadu_ps(w + 8 * i), acc);
+    __m256 acc = _mm256_mul_ps(_mm256_loadu_ps(w), _mm256_loadu_ps(sums + offset));
+    for (int i = 1; i < steps; ++i)
+      acc = _mm256_fmadd_ps(_mm256_loadu_ps(w + 8 * i), _mm256_loadu_ps(sums + (offset + 8 * i)), acc);
     return acc;
   };
   const __m256 bias2 = _mm256_set1_ps(cnTruncationBias);
   const __m256 inverse_y2 = _mm256_set1_ps(inverse_y);
   const __m256i full = _mm256_set1_epi32(255);
+  const __m256i pair = _mm256_setr_epi32(0, 4, 0, 0, 0, 0, 0, 0);
   const size_t pixel_weights = size_t(8 * steps);
   for (; len >= 2; len -= 2, at += 2, weights += 2 * pixel_weights, inverse_totals += 8, out += 2) {
     const __m256 a = taps(at[0], weights), b = taps(at[1], weights + pixel_weights);
@@ -280,9 +282,9 @@ __attribute__((target("avx2,fma"))) void column_pixels(agg::rgba8* out, const in
     const __m256i alpha = _mm256_min_epi32(_mm256_shuffle_epi32(c, _MM_SHUFFLE(3, 3, 3, 3)), full);
     c = _mm256_min_epi32(c, alpha);
     c = _mm256_packus_epi16(_mm256_packs_epi32(c, c), _mm256_setzero_si256());
-    const uint32_t first = uint32_t(_mm256_extract_epi32(c, 0)), second = uint32_t(_mm256_extract_epi32(c, 4));
-    std::memcpy(static_cast<void*>(out), &first, 4);
-    std::memcpy(static_cast<void*>(out + 1), &second, 4);
+    // The two pixels (the first of each half) side by side, stored at once.
+    c = _mm256_permutevar8x32_epi32(c, pair);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(c));
   }
   if (len > 0) {
     const __m256 a = taps(at[0], weights);
@@ -387,8 +389,11 @@ bool rSpanImageResample::MakeColumns() {
 
 void rSpanImageResample::ColumnsAt(const rColumn* columns, unsigned len, int c0, int c1, std::vector<int32_t>& at) {
   at.resize(len);
-  // A column that reads nothing inside has zero weights: any columns will do.
-  for (unsigned k = 0; k < len; ++k) at[k] = 4 * std::clamp(columns[k].first - c0, 0, std::max(c1 - c0, 0));
+  // A column that reads nothing inside has zero weights: any columns will do. Plain min and
+  // max on locals: GCC made std::clamp's references temporaries on the stack.
+  const int32_t last = std::max(c1 - c0, 0);
+  int32_t* out = at.data();
+  for (unsigned k = 0; k < len; ++k) out[k] = 4 * std::min(std::max(columns[k].first - c0, 0), last);
 }
 
 bool rSpanImageResample::Separable(agg::rgba8* span, unsigned skip, unsigned len) {

@@ -1021,6 +1021,38 @@ TEST(ImageDrawing, BilinearSpanAsAggs) {
   expect_spans_as_aggs<rSpanImageBilinear, agg::span_image_filter_rgba_bilinear, true>();
 }
 
+// A span read as B, G, R, A has red and blue swapped back after the generator: eight pixels
+// a step with AVX2 and one at a time plainly, each to the bytes of a pixel-by-pixel swap,
+// for every length from none to past three steps (a four after the eights, the last three
+// one at a time) and longer, begun at each pixel of a 32-byte block; the pixels around the
+// span stay as they were. Through the finish as the painter calls it, too.
+TEST(ImageDrawing, SpanFinishSwapsRedAndBlueBackEveryWay) {
+  std::vector<unsigned> lengths;
+  for (unsigned len = 0; len <= 28; ++len) lengths.push_back(len);
+  lengths.insert(lengths.end(), {63, 64, 65, 1001});
+  rImageTintSpan idle;
+  idle.Init(COMPOSITION_DST, paint_color(0, 0, 0, 255));
+  std::mt19937 random(31);
+  for (const unsigned len : lengths) {
+    for (unsigned skew = 0; skew < 8; ++skew) {
+      std::vector<agg::rgba8> given(skew + len + 3);
+      for (agg::rgba8& p : given) p = agg::rgba8(random() & 255, random() & 255, random() & 255, random() & 255);
+      std::vector<agg::rgba8> expected = given;
+      for (unsigned i = skew; i < skew + len; ++i) std::swap(expected[i].r, expected[i].b);
+      for (const bool wide : {false, true}) {
+        if (wide && !cpu_has_avx2()) continue;
+        std::vector<agg::rgba8> span = given;
+        rImageSpanFinish::SwapRedBlue(span.data() + skew, len, wide);
+        ASSERT_EQ(first_difference(span, expected), -1) << "length " << len << " at " << skew << " wide " << wide;
+      }
+      std::vector<agg::rgba8> span = given;
+      rImageSpanFinish finish(idle, false, true);
+      finish.generate(span.data() + skew, 0, 0, len);
+      ASSERT_EQ(first_difference(span, expected), -1) << "length " << len << " at " << skew << " through the finish";
+    }
+  }
+}
+
 // A picture drawn on whole pixels is blended from its own rows (render_image_spans) to the
 // bytes AGG's span renderer gives with the generator's colours: opaque runs, translucent and
 // transparent pixels, source orders B, G, R, A and R, G, B, A on every 32-bit target order
