@@ -824,8 +824,9 @@ TEST(RendererShapes, SourcesWalkedOncePaintAndRecordAsWalkedAgain) {
 // outlines and with the stroker run for every stroke: surface and masks byte for byte alike,
 // at pen widths 1, 2 and 7. Every recording of hit_cases drawn twice, and second drawings that
 // must not take the first's outline (a wider pen, other joins or caps, the path moved by a
-// rounding, line ends added or taken away, curves, a path longer than is kept, more strokes
-// between than are kept) or that take it under another mapping (turned, moved, scaled).
+// rounding, curves, a path longer than is kept, more strokes between than are kept), that
+// take it under another mapping (turned, scaled), or whose line ends are drawn from what the
+// stroke's walk collects (added, taken away, another line's stroked between).
 TEST(RendererShapes, KeptStrokesDrawAsStrokedAgain) {
   struct rCase {
     const char* name;
@@ -878,6 +879,10 @@ TEST(RendererShapes, KeptStrokesDrawAsStrokedAgain) {
   cases.push_back({"line with ends twice", with_ends, with_ends});
   cases.push_back({"line, then with ends", line, with_ends});
   cases.push_back({"line with ends, then without", with_ends, line});
+  cases.push_back({"line with ends and another, then the first again", [&](cRendererSurface& rs, cHitTest& h) {
+                     with_ends(rs, h);
+                     rs.Line(&h, 100.25, 10.5, 15, 70);
+                   }, with_ends});
   cases.push_back({"curves twice", curved(0), curved(0)});
   cases.push_back({"curves, then bent further", curved(0), curved(3.5)});
   cases.push_back({"zigzag of more vertices than are kept", hit_cases()[0].draw, [](cRendererSurface& rs, cHitTest& h) {
