@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "framework/core/zef_base_text.h"
 #include "framework/render/context/zef_composition.h"
@@ -176,6 +177,158 @@ rRendererPipeline::rRendererPipeline(const rGraphicsState& state) : shapes(state
   clipRasterizer.clip_box(0, 0, 0, 0);
   clipRasterizer.gamma(agg::gamma_none());
   clipCurves.approximation_scale(2.0);
+}
+
+namespace {
+
+// FNV-1a over 64-bit words: a quick first test of two inputs before their vertices.
+uint64_t hash_word(uint64_t hash, uint64_t word) { return (hash ^ word) * 0x100000001b3ull; }
+uint64_t hash_double(uint64_t hash, double v) {
+  uint64_t bits = 0;
+  std::memcpy(&bits, &v, sizeof bits);
+  return hash_word(hash, bits);
+}
+
+bool same_vertices(const std::vector<rRendererPipeline::rMarkVertex>& a,
+                   const std::vector<rRendererPipeline::rMarkVertex>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    // By their bits: -0 and 0 stroke alike but need not, and NaNs are never equal.
+    if (a[i].command != b[i].command || std::memcmp(&a[i].x, &b[i].x, 2 * sizeof(double)) != 0) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void rRendererPipeline::rKeptStrokes::Keep(bool on) {
+  mOn = on;
+  if (on) return;
+  for (rKept& kept : mKept) {
+    kept.input.clear();
+    kept.output.clear();
+  }
+  mUsed = mNext = 0;
+  mGiven = nullptr;
+  mWalk = eWalk::through;
+}
+
+bool rRendererPipeline::rKeptStrokes::ReadInput(unsigned path_id) {
+  rVertexSource& source = mCurves.source();
+  source.rewind(path_id);
+  mInput.clear();
+  uint64_t hash = 0xcbf29ce484222325ull;
+  for (;;) {
+    double x = 0, y = 0;
+    const unsigned command = source.vertex(&x, &y);
+    if (agg::is_stop(command)) break;
+    if (agg::is_curve(command) || mInput.size() == cnMostInput || (mInput.empty() && !agg::is_move_to(command))) {
+      return false;
+    }
+    mInput.push_back({command, x, y});
+    hash = hash_double(hash_double(hash_word(hash, command), x), y);
+  }
+  mHash = hash;
+  return !mInput.empty();
+}
+
+void rRendererPipeline::rKeptStrokes::rewind(unsigned path_id) {
+  mGiven = nullptr;
+  mWalk = eWalk::through;
+  if (mOn && ReadInput(path_id)) {
+    std::memset(&mPen, 0, sizeof mPen);
+    mPen.width = mStroke.width();
+    mPen.miterLimit = mStroke.miter_limit();
+    mPen.innerMiterLimit = mStroke.inner_miter_limit();
+    mPen.scale = mStroke.approximation_scale();
+    mPen.shorten = mStroke.shorten();
+    mPen.join = mStroke.line_join();
+    mPen.cap = mStroke.line_cap();
+    mPen.innerJoin = mStroke.inner_join();
+    mPen.pathId = path_id;
+    for (size_t i = 0; i < mUsed; ++i) {
+      const rKept& kept = mKept[i];
+      if (kept.hash == mHash && std::memcmp(&kept.pen, &mPen, sizeof mPen) == 0 && same_vertices(kept.input, mInput)) {
+        mGiven = &kept;
+        mAt = 0;
+        mFed = false;
+        mWalk = eWalk::given;
+        return;
+      }
+    }
+    mOutput.clear();
+    mWalk = eWalk::keeping;
+  }
+  mStroke.rewind(path_id);
+}
+
+// The calls conv_adaptor_vcgen makes on the collector over a whole walk of this input (it
+// begins with a move and holds no curves): each sub-path's start as a move, its vertices as
+// lines, and after a close its start again.
+void rRendererPipeline::rKeptStrokes::FeedLineEnds(const std::vector<rMarkVertex>& input) {
+  agg::vcgen_markers_term& ends = mStroke.markers();
+  ends.remove_all();
+  double startX = input[0].x, startY = input[0].y;
+  size_t i = 1;
+  for (bool more = true; more;) {
+    ends.add_vertex(startX, startY, agg::path_cmd_move_to);
+    for (;;) {
+      if (i == input.size()) {
+        more = false;
+        break;
+      }
+      const rMarkVertex& v = input[i++];
+      if (agg::is_vertex(v.command)) {
+        if (agg::is_move_to(v.command)) {
+          startX = v.x, startY = v.y;
+          break;
+        }
+        ends.add_vertex(v.x, v.y, agg::path_cmd_line_to);
+      } else if (agg::is_end_poly(v.command)) {
+        break;
+      }
+    }
+  }
+}
+
+void rRendererPipeline::rKeptStrokes::Commit() {
+  rKept& kept = mKept[mNext];
+  mNext = (mNext + 1) % cnKept;
+  mUsed = std::max(mUsed, mNext == 0 ? cnKept : mNext);
+  kept.pen = mPen;
+  kept.hash = mHash;
+  kept.input.assign(mInput.begin(), mInput.end());
+  kept.output.assign(mOutput.begin(), mOutput.end());
+}
+
+unsigned rRendererPipeline::rKeptStrokes::vertex(double* x, double* y) {
+  switch (mWalk) {
+    case eWalk::given: {
+      if (!mFed) {
+        FeedLineEnds(mGiven->input);
+        mFed = true;
+      }
+      if (mAt == mGiven->output.size()) return agg::path_cmd_stop;
+      const rMarkVertex& v = mGiven->output[mAt++];
+      if (agg::is_vertex(v.command)) *x = v.x, *y = v.y;
+      return v.command;
+    }
+    case eWalk::keeping: {
+      const unsigned command = mStroke.vertex(x, y);
+      if (agg::is_stop(command)) {
+        Commit();
+        mWalk = eWalk::through;
+      } else if (mOutput.size() == cnMostOutput) {
+        mWalk = eWalk::through;
+      } else {
+        mOutput.push_back({command, *x, *y});
+      }
+      return command;
+    }
+    case eWalk::through:
+      break;
+  }
+  return mStroke.vertex(x, y);
 }
 
 void rRendererPipeline::MakeGamma(int index, bool anti_alias, double gamma, uint8_t alpha) {
@@ -863,6 +1016,8 @@ double cRendererSurface::StateDeviceLength(double length) const {
   StateTransformPoint(x2, y2);
   return point_distance(x1, y1, x2, y2) * cnHalfSqrt2;
 }
+
+void cRendererSurface::KeepStrokes(bool on) { mPipeline->strokeSource.Keep(on); }
 
 rVertexSource& cRendererSurface::FillSource() const { return *mPipeline->outputs[0]; }
 rVertexSource& cRendererSurface::StrokeSource() const { return *mPipeline->outputs[1]; }

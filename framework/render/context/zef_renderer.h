@@ -489,6 +489,10 @@ public:
   // walk that finds its box and is painted from them, instead of running its chain (the
   // stroker, the curves) once more for the paint (on by default; tests compare the two).
   void WalkSourcesOnce(bool on) { mWalkOnce = on; }
+  // Whether the stroker's outlines of the last paths stroked (without curves) are kept with
+  // their input and pen and given again for the same path stroked again, instead of running
+  // the stroker (on by default; tests compare the two).
+  void KeepStrokes(bool on);
   // While one stands, a solid fill or stroke that is walked once (WalkSourcesOnce) keeps the
   // rows its sweep gave (a few such sweeps), with what decides them: the vertices the
   // rasteriser was given, its clip box, the fill rule and the gamma. A later solid paint

@@ -682,6 +682,62 @@ struct rRendererPipeline {
   // again (cRendererSurface::WalkSourcesOnce); emptied for reuse.
   std::vector<rMarkVertex> walked;
   rKeptBorders keptBorders;
+
+  // The stroker's outlines of the paths stroked last, given again for the same input under
+  // the same pen without running the stroker: a canvas strokes its objects' borders anew for
+  // every picture, mostly unchanged, and a rounded box's border makes a join at every step
+  // of its arcs. An outline is the stroker's for its input vertices and its pen (width, caps,
+  // joins, miter limits, approximation scale, shortening) alone. Input with curves (which the
+  // converter before the stroker flattens), not starting with a move, or long goes to the
+  // stroker always. Inputs are compared by their bits, so only the very same path finds its
+  // outline; a vertex given again is the stroker's to the bit, and where the stroker leaves
+  // the caller's x and y as they were (a close), so does this. The line ends' collector,
+  // which the stroker feeds as it reads its input, is fed the same calls at the same walk's
+  // first vertex: after a whole walk it holds the same either way.
+  class rKeptStrokes final : public rVertexSource {
+  public:
+    static constexpr size_t cnKept = 64;  // about the strokes of a composer's picture
+    static constexpr size_t cnMostInput = 256, cnMostOutput = 1024;
+
+    rKeptStrokes(tStroke& stroke, tCurves& curves) : mStroke(stroke), mCurves(curves) {}
+    // Off, every walk runs the stroker and nothing is kept (tests compare the two); on by
+    // default.
+    void Keep(bool on);
+    void rewind(unsigned path_id) override;
+    unsigned vertex(double* x, double* y) override;
+
+  private:
+    // What besides the input decides the outline; zeroed whole, as it is compared by its bytes.
+    struct rPen {
+      double width, miterLimit, innerMiterLimit, scale, shorten;
+      int32_t join, cap, innerJoin;
+      uint32_t pathId;
+    };
+    struct rKept {
+      rPen pen;
+      uint64_t hash;
+      std::vector<rMarkVertex> input, output;
+    };
+    enum class eWalk { through, given, keeping };
+    // The stroker's input into mInput, with its hash; false when it is not to be kept.
+    bool ReadInput(unsigned path_id);
+    void FeedLineEnds(const std::vector<rMarkVertex>& input);
+    void Commit();
+
+    tStroke& mStroke;
+    tCurves& mCurves;
+    rKept mKept[cnKept];
+    size_t mUsed = 0, mNext = 0;
+    std::vector<rMarkVertex> mInput, mOutput;
+    rPen mPen{};
+    uint64_t mHash = 0;
+    const rKept* mGiven = nullptr;
+    size_t mAt = 0;
+    eWalk mWalk = eWalk::through;
+    bool mFed = false;
+    bool mOn = true;
+  };
+
   tCurveConverter<agg::path_storage> clipCurves{none};  // the clip entries' paths
   tVertexSource<agg::path_storage> input{none};
   rPixelSnap snap;
@@ -694,7 +750,7 @@ struct rRendererPipeline {
   tMarkers markers{stroke.markers(), shapes};
   tMarkers dashMarkers{dash.markers(), shapes};
   tVertexSource<tCurves> curvesSource{curves};
-  tVertexSource<tStroke> strokeSource{stroke};
+  rKeptStrokes strokeSource{stroke, curves};
   tVertexSource<tDashStroke> dashStrokeSource{dashStroke};
   tVertexSource<tMarkers> markersSource{markers};
   tVertexSource<tMarkers> dashMarkersSource{dashMarkers};

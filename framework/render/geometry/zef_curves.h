@@ -55,6 +55,7 @@ public:
   tCurveConverter& operator=(const tCurveConverter&) = delete;
 
   void attach(VertexSource& source) { mSource = &source; }
+  VertexSource& source() const { return *mSource; }
   void approximation_scale(double scale) { mScale = scale; }
   double approximation_scale() const { return mScale; }
   void angle_tolerance(double value) {

@@ -819,6 +819,106 @@ TEST(RendererShapes, SourcesWalkedOncePaintAndRecordAsWalkedAgain) {
   expect_switch_draws_alike(cases, {1.0, 2.0, 2.5, 7.0}, &cRendererSurface::WalkSourcesOnce);
 }
 
+// A stroke drawn again is given the outline the stroker made of the same path under the same
+// pen. Two drawings one after the other on one surface, each into its own hit test, with kept
+// outlines and with the stroker run for every stroke: surface and masks byte for byte alike,
+// at pen widths 1, 2 and 7. Every recording of hit_cases drawn twice, and second drawings that
+// must not take the first's outline (a wider pen, other joins or caps, the path moved by a
+// rounding, curves, a path longer than is kept, more strokes between than are kept), that
+// take it under another mapping (turned, scaled), or whose line ends are drawn from what the
+// stroke's walk collects (added, taken away, another line's stroked between).
+TEST(RendererShapes, KeptStrokesDrawAsStrokedAgain) {
+  struct rCase {
+    const char* name;
+    std::function<void(cRendererSurface&, cHitTest&)> first, second;
+  };
+  std::vector<rCase> cases;
+  for (const rDrawCase& c : hit_cases()) cases.push_back({c.name, c.draw, c.draw});
+  const auto rounded = [](double x, double y) {
+    return [=](cRendererSurface& rs, cHitTest& hit) { rs.RoundedRectangleXYWH(&hit, x, y, 80, 40, 10); };
+  };
+  const auto line = [](cRendererSurface& rs, cHitTest& h) { rs.Line(&h, 30, 12.5, 100.5, 80); };
+  const auto with_ends = [&](cRendererSurface& rs, cHitTest& h) {
+    rs.SetDefaultLineEnds();
+    line(rs, h);
+  };
+  const auto then = [](std::function<void(cRendererSurface&)> set, std::function<void(cRendererSurface&, cHitTest&)> draw) {
+    return [=](cRendererSurface& rs, cHitTest& h) {
+      set(rs);
+      draw(rs, h);
+    };
+  };
+  const auto curved = [](double bend) {
+    return [=](cRendererSurface& rs, cHitTest& h) {
+      cPath path;
+      path.MoveTo(10.5, 60.25);
+      path.Curve4To(30, 5 + bend, 80, 110, 105.5, 20.75);
+      path.Curve3To(60, 85, 10.5, 60.25);
+      rs.DrawPathNoOffset(&path, &h);
+    };
+  };
+  const auto circles = [](int count) {
+    return [=](cRendererSurface& rs, cHitTest& h) {
+      for (int i = 0; i <= count; ++i) rs.Ellipse(&h, 10 + i % count * 1.25, 20 + (i % count % 7) * 7.5, 6.5, 4.25);
+    };
+  };
+  cases.push_back({"rounded box", rounded(20, 15), rounded(20, 15)});
+  cases.push_back({"rounded box, then a wider pen", rounded(20, 15),
+                   then([](cRendererSurface& rs) { rs.SetLineWidth(rs.State().lineWidth + 0.5); }, rounded(20, 15))});
+  cases.push_back({"rounded box, then round joins", rounded(20, 15),
+                   then([](cRendererSurface& rs) { rs.SetLineJoin(JOIN_ROUND); }, rounded(20, 15))});
+  cases.push_back({"line, then round caps", line, then([](cRendererSurface& rs) { rs.SetLineCap(CAP_ROUND); }, line)});
+  cases.push_back({"rounded box, then moved by a rounding", rounded(20, 15), rounded(20 + std::ldexp(1, -40), 15)});
+  cases.push_back({"rounded box, then turned", rounded(20, 15), then([](cRendererSurface& rs) {
+                     rs.Translate(60, 45);
+                     rs.Rotate(17);
+                     rs.Translate(-60, -45);
+                   }, rounded(20, 15))});
+  cases.push_back({"rounded box, then scaled", rounded(20, 15),
+                   then([](cRendererSurface& rs) { rs.Scale(1.25, 0.75); }, rounded(20, 15))});
+  cases.push_back({"line with ends twice", with_ends, with_ends});
+  cases.push_back({"line, then with ends", line, with_ends});
+  cases.push_back({"line with ends, then without", with_ends, line});
+  cases.push_back({"line with ends and another, then the first again", [&](cRendererSurface& rs, cHitTest& h) {
+                     with_ends(rs, h);
+                     rs.Line(&h, 100.25, 10.5, 15, 70);
+                   }, with_ends});
+  cases.push_back({"curves twice", curved(0), curved(0)});
+  cases.push_back({"curves, then bent further", curved(0), curved(3.5)});
+  cases.push_back({"zigzag of more vertices than are kept", hit_cases()[0].draw, [](cRendererSurface& rs, cHitTest& h) {
+                     std::vector<double> zigzag;
+                     for (int i = 0; i < 400; ++i) {
+                       zigzag.push_back(10 + i * 0.25);
+                       zigzag.push_back(i % 2 ? 20.5 : 70.25);
+                     }
+                     rs.Polyline(zigzag.data(), int32_t(zigzag.size() / 2), &h);
+                     rs.Polyline(zigzag.data(), int32_t(zigzag.size() / 2), &h);
+                   }});
+  cases.push_back({"more strokes between than are kept, then the first again", circles(1), circles(90)});
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (double width : {1.0, 2.0, 7.0}) {
+      SCOPED_TRACE(width);
+      rCanvas on(120, 90), off(120, 90);
+      cHitTest on_first, on_second, off_first, off_second;
+      const auto draw = [&](rCanvas& canvas, cHitTest& first, cHitTest& second, bool keep) {
+        canvas.rs.KeepStrokes(keep);
+        canvas.rs.StoreFillColor(cnRed);
+        canvas.rs.StoreLineColor(cnBlue);
+        canvas.rs.SetLineWidth(width);
+        c.first(canvas.rs, first);
+        canvas.rs.ResetTransformations(false);
+        canvas.rs.StoreLineColor(cnGreen);
+        c.second(canvas.rs, second);
+      };
+      draw(on, on_first, on_second, true);
+      draw(off, off_first, off_second, false);
+      expect_same_drawing(on, on_second, off, off_second);
+      expect_same_hits(on_first, off_first);
+    }
+  }
+}
+
 // A shape drawn twice over one outline under a cSweepsKept, as the composer draws it: a hit
 // pass in a faint ink into the hit test, then a styled pass in red and blue that paints the
 // kept sweeps. Surface and mask are byte for byte those of sweeping every paint, at pen
