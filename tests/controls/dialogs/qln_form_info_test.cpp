@@ -587,3 +587,63 @@ TEST(InfoControl, AddingTheLayersAgainReplacesThem) {
   EXPECT_EQ(again.control->GetScrollY(), 90);
   EXPECT_TRUE(zef_test::same_pixels(fresh.control->ComposeBitmap(), again.control->ComposeBitmap()));
 }
+
+// A text set anew is laid out once, for the view; it shows and hits what it did when it was
+// first laid out with no width and then again for the view. Set again for another width, the
+// kept text is laid out for that one.
+TEST(InfoControl, ATextSetAnewIsLaidOutOnceAsTwice) {
+  struct rCase {
+    const char* name;
+    int32_t width, height;
+    std::string text;
+    bool picture;
+    int32_t again_width;  // the same text set again for this view width
+  };
+  const rCase cases[] = {
+      {"a long text with links", 320, 220, long_text(60), false, 200},
+      {"narrower than the least width: no line breaks", 40, 220, long_text(8), false, 300},
+      {"a picture beside the text", 420, 180, long_text(30), true, 380},
+  };
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto picture = [&]() -> std::unique_ptr<cImage> {
+      if (!c.picture) return nullptr;
+      return zef_test::image_of(300, 240, bmf_24RGB, zef_test::smooth);
+    };
+    rInfoView once(c.width, c.height, ""), twice(c.width, c.height, "");
+    const auto set = [&](rInfoView& view, int32_t width, bool unwrapped_first) {
+      view.scene.SetContent(c.text, width, picture(), 10, 120, true, 0xFF808080u);
+      if (unwrapped_first) {
+        ASSERT_NE(view.scene.Text(), nullptr);
+        ASSERT_TRUE(view.scene.Text()->Layout(0));
+        view.scene.Relayout(width, true);
+      }
+      view.control->AddContentLayers();
+      view.Compose();
+    };
+    const auto expect_same = [&](const std::string& where) {
+      SCOPED_TRACE(where);
+      EXPECT_EQ(once.scene.GetTextWidth(), twice.scene.GetTextWidth());
+      EXPECT_EQ(once.scene.Text()->LayoutWidth(), twice.scene.Text()->LayoutWidth());
+      EXPECT_EQ(once.scene.GetContentHeight(), twice.scene.GetContentHeight());
+      for (const int32_t y : {0, 45, once.control->ContentHeight() / 2}) {
+        once.control->SetScroll(0, y);
+        twice.control->SetScroll(0, y);
+        once.Compose();
+        twice.Compose();
+        EXPECT_TRUE(zef_test::same_pixels(twice.control->ComposeBitmap(), once.control->ComposeBitmap())) << y;
+        const std::vector<rHyperLink*> links = once.Links(), other = twice.Links();
+        ASSERT_EQ(links.size(), other.size());
+        for (size_t i = 0; i < links.size(); ++i)
+          EXPECT_EQ(once.ShownPointOn(links[i]), twice.ShownPointOn(other[i])) << "link " << i << " at " << y;
+      }
+    };
+    const int32_t width = c.width - 50;
+    set(once, width, false);
+    set(twice, width, true);
+    expect_same("set anew");
+    set(once, c.again_width, false);
+    set(twice, c.again_width, true);
+    expect_same("set again for another width");
+  }
+}
