@@ -272,6 +272,16 @@ TInfoSceneHRefs::TInfoSceneHRefs(TInfoScene* scene, TInfoControl* control)
 
 TInfoSceneHRefs::~TInfoSceneHRefs() = default;
 
+cBitmap* TInfoSceneHRefs::GetBitmap() {
+  {
+    if (!mScene) return nullptr;
+    std::lock_guard hold(mScene->InfoLock());
+    const cComplexText* text = mScene->Text();
+    if (!text || !text->HasLinks()) return nullptr;
+  }
+  return TRenderingSceneDirect::GetBitmap();
+}
+
 void TInfoSceneHRefs::Render(int32_t width, int32_t height) {
   mBand->Render(*this, width, height, [this](cRendererSurface& rs) { Draw(rs); });
 }
