@@ -147,8 +147,17 @@ void cTextBits::AppendText(cEncoding& text) {
   const int32_t length = text.Length();
   if (length > 0) points.reserve(size_t(length));
   for (tTextPoint point = text.First(); point >= 0 && int32_t(points.size()) < length; point = text.Next())
-    points.push_back(Map(point));
-  AppendPoints(points, false);
+    points.push_back(point);
+  AppendTextPoints(points);
+}
+
+void cTextBits::AppendTextPoints(std::span<const tTextPoint> points) {
+  mMapped.clear();
+  for (const tTextPoint point : points) {
+    if (point < 0) break;
+    mMapped.push_back(Map(point));
+  }
+  AppendPoints(mMapped, false);
 }
 
 void cTextBits::AppendString(const std::string& text) {

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,10 @@ public:
 
   // Each raises 287 with the tag of the failed step. n is a count held by the caller.
   void AppendText(cEncoding& text);
+  // The same for TextPoints at hand, up to the first negative one: a reader that has a
+  // text's points needs no encoding over them (one made for each word of a long text
+  // cost as much as appending the word).
+  void AppendTextPoints(std::span<const tTextPoint> points);
   void AppendString(const std::string& text);
   void AppendSpaces(int32_t n);
   void AppendBreakSpace();
@@ -133,6 +138,7 @@ private:
   rTextBit* mLast = nullptr;
   int64_t mLength = 0;
   std::unique_ptr<cEncoding> mMapping;
+  std::vector<tTextPoint> mMapped;  // the mapped points of the text being appended, kept for the next
 };
 
 // Appends the text as Describe shows a piece's: printable ASCII as it is, '"' and '\\'
