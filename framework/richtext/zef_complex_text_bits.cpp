@@ -151,13 +151,10 @@ void cTextBits::AppendText(cEncoding& text) {
   AppendTextPoints(points);
 }
 
-void cTextBits::AppendTextPoints(std::span<const tTextPoint> points) {
-  mMapped.clear();
-  for (const tTextPoint point : points) {
-    if (point < 0) break;
-    mMapped.push_back(Map(point));
-  }
-  AppendPoints(mMapped, false);
+void cTextBits::AppendTextPoints(std::vector<tTextPoint>& points) {
+  points.erase(std::find_if(points.begin(), points.end(), [](tTextPoint point) { return point < 0; }), points.end());
+  for (tTextPoint& point : points) point = Map(point);
+  AppendPoints(points, false);
 }
 
 void cTextBits::AppendString(const std::string& text) {
