@@ -186,9 +186,16 @@ void TInfoScene::SetContent(const std::string& text, int32_t width, std::unique_
     mChecker = false;
     mFrameColor = 0;
   }
-  cached_complex_text(text, Renderer(), mFont.get(), ALIGN_LEFT, 0, "en", "US", "", mEncoding, mLocale, mChecksum,
-                      mText);
-  Relayout(width, false);
+  // A text made anew is laid out for the view at once: a long one took as long again to be
+  // laid out once more. A text kept from before is laid out again for this width.
+  const uint32_t checksum = mChecksum;
+  const int32_t layout_width = std::max(width, 0);
+  cached_complex_text(text, Renderer(), mFont.get(), ALIGN_LEFT, std::max(layout_width - mTextOffset, 0), "en", "US",
+                      "", mEncoding, mLocale, mChecksum, mText);
+  if (mChecksum != checksum)
+    mLayoutWidth = layout_width;
+  else
+    Relayout(width, false);
 }
 
 void TInfoScene::Relayout(int32_t width, bool take_lock) {
@@ -264,6 +271,16 @@ TInfoSceneHRefs::TInfoSceneHRefs(TInfoScene* scene, TInfoControl* control)
 }
 
 TInfoSceneHRefs::~TInfoSceneHRefs() = default;
+
+cBitmap* TInfoSceneHRefs::GetBitmap() {
+  {
+    if (!mScene) return nullptr;
+    std::lock_guard hold(mScene->InfoLock());
+    const cComplexText* text = mScene->Text();
+    if (!text || !text->HasLinks()) return nullptr;
+  }
+  return TRenderingSceneDirect::GetBitmap();
+}
 
 void TInfoSceneHRefs::Render(int32_t width, int32_t height) {
   mBand->Render(*this, width, height, [this](cRendererSurface& rs) { Draw(rs); });

@@ -111,6 +111,9 @@ class TInfoSceneHRefs : public TRenderingSceneDirect {
 public:
   TInfoSceneHRefs(TInfoScene* scene, TInfoControl* control);
   ~TInfoSceneHRefs() override;
+  // No picture while the scene's text has no link: one would be all 0, which composes to
+  // nothing, and a view of a long text would clear, copy and compose it at every scroll.
+  cBitmap* GetBitmap() override;
   void Render(int32_t width, int32_t height) override;
   void SetControl(TInfoControl* control) { mControl = control; }
 

@@ -330,6 +330,8 @@ rHyperLink* cComplexText::FirstLink() {
   return mLinkCursor;
 }
 
+bool cComplexText::HasLinks() const { return mHasLayout && mLinks && mLinks->First(); }
+
 rHyperLink* cComplexText::NextLink() {
   if (!mLinkCursor) return nullptr;
   mLinkCursor = mLinkCursor->next;

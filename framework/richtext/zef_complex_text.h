@@ -83,6 +83,8 @@ public:
   // area after a drawing. FirstLink answers null before a Layout.
   rHyperLink* FirstLink();
   rHyperLink* NextLink();
+  // Whether the layout has any link entry (false before a Layout).
+  bool HasLinks() const;
 
   bool HasText() const { return mHasText; }
   bool HasFormat() const { return mHasFormat; }

@@ -147,7 +147,13 @@ void cTextBits::AppendText(cEncoding& text) {
   const int32_t length = text.Length();
   if (length > 0) points.reserve(size_t(length));
   for (tTextPoint point = text.First(); point >= 0 && int32_t(points.size()) < length; point = text.Next())
-    points.push_back(Map(point));
+    points.push_back(point);
+  AppendTextPoints(points);
+}
+
+void cTextBits::AppendTextPoints(std::vector<tTextPoint>& points) {
+  points.erase(std::find_if(points.begin(), points.end(), [](tTextPoint point) { return point < 0; }), points.end());
+  for (tTextPoint& point : points) point = Map(point);
   AppendPoints(points, false);
 }
 

@@ -88,6 +88,11 @@ public:
 
   // Each raises 287 with the tag of the failed step. n is a count held by the caller.
   void AppendText(cEncoding& text);
+  // The same for TextPoints at hand, up to the first negative one, which it maps in place
+  // (the caller's vector, kept from word to word, needs no other): a reader that has a
+  // text's points needs no encoding over them (one made for each word of a long text cost
+  // as much as appending the word).
+  void AppendTextPoints(std::vector<tTextPoint>& points);
   void AppendString(const std::string& text);
   void AppendSpaces(int32_t n);
   void AppendBreakSpace();

@@ -5,7 +5,6 @@
 
 #include "framework/core/zef_base_codes.h"
 #include "framework/core/zef_base_error.h"
-#include "framework/text/zef_encoding.h"
 
 namespace {
 
@@ -123,10 +122,10 @@ private:
   }
 
   void AddText(const rTCText& text) {
-    cEncoding encoding;
-    if (text.AttachTo(encoding) < 0) raise_error(errZEFCall, "{not enc.AttachTo(text)}");
+    mPoints.clear();
+    for (int32_t i = 1; i <= text.Length(); ++i) mPoints.push_back(text.Get(i));
     Begin();
-    mRun->AppendText(encoding);
+    mRun->AppendTextPoints(mPoints);
   }
 
   // The text of a character reference: a value that names no character (beyond U+10FFFF)
@@ -149,12 +148,8 @@ private:
       std::snprintf(written, sizeof written, "~($%X)", static_cast<unsigned>(point));
       for (const char* c = written; *c; ++c) points.push_back(static_cast<unsigned char>(*c));
     }
-    points.push_back(0);
-    cEncoding encoding;
-    if (encoding.AttachBuffer(points.data(), 4, int32_t((points.size() - 1) * 4), 0) < 0)
-      raise_error(errZEFCall, "{not enc.AttachBuffer(text)}");
     Begin();
-    mRun->AppendText(encoding);
+    mRun->AppendTextPoints(points);
   }
 
   void OpenSpan(const rTCToken* t) {
@@ -365,6 +360,7 @@ private:
   std::unique_ptr<cTextBits> mRun;  // the open run; null between paragraphs
   bool mFresh = false;
   rFormattingMark mStart;  // the formatting where the open run began
+  std::vector<tTextPoint> mPoints;  // the points of the text token being read, kept for the next
 };
 
 }  // namespace

@@ -71,17 +71,13 @@ constexpr rRectD cnNoBox{.y1 = 0, .x1 = 0, .x2 = 0, .y2 = 0};
 
 double cRendererSurface::TextWidth(const std::string& text) {
   if (!mState.font || text.empty()) return 0;
-  rCodePoints points;
-  if (!text_code_points(text, points)) return 0;
-  return text_advance(*mState.font, points, mState.kerning != 0);
+  return text_advance(*mState.font, text_code_points(text), mState.kerning != 0);
 }
 
 void cRendererSurface::TextExtent(const std::string& text, rRectD& box) {
   box = cnNoBox;
   if (!mState.font || text.empty()) return;
-  rCodePoints points;
-  if (!text_code_points(text, points)) return;
-  rRectD ink = text_ink_box(*mState.font, points, mState.kerning != 0);
+  rRectD ink = text_ink_box(*mState.font, text_code_points(text), mState.kerning != 0);
   box.x2 = ink.x2 + std::fabs(ink.x1);
   box.y2 = ink.y2 + std::fabs(ink.y1);
 }
@@ -95,9 +91,7 @@ void cRendererSurface::TextExtentZ(const char* text, rRectD& box) {
 void cRendererSurface::TextBounds(const std::string& text, bool untransformed, rRectD& box, double x, double y) {
   box = cnNoBox;
   if (!mState.font || text.empty()) return;
-  rCodePoints points;
-  if (!text_code_points(text, points)) return;
-  const rRectD ink = text_ink_box(*mState.font, points, mState.kerning != 0);
+  const rRectD ink = text_ink_box(*mState.font, text_code_points(text), mState.kerning != 0);
   box = text_placed_box(mState, ink, text_metrics(*mState.font), untransformed, x, y);
 }
 

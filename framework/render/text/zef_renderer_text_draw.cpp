@@ -814,8 +814,7 @@ void cRendererSurface::RenderText(const std::string& text, cBase* hit, double x,
   cFont* font = mState.font;
   if (!mAttached || !font || text.empty()) return;
   text_sync_hinting(*font, mState.glyphHinting != 0);
-  rCodePoints points;
-  if (!text_code_points(text, points) || points.empty()) return;
+  const rCodePoints points = text_code_points(text);
   cTextDrawer drawer(*this, *font);
   if (!drawer.Cache()) return;
   drawer.Cache()->Engine().GlyphsByIndex(nullptr);

@@ -10,12 +10,8 @@
 #include "framework/render/text/zef_font_instance.h"
 #include "framework/render/text/zef_script_text.h"
 
-bool text_code_points(const std::string& text, rCodePoints& points) {
-  // Without reference expansion the reader hands every byte over as it is: taken directly,
-  // which a text measured and drawn piece by piece does thousands of times.
-  points.assign(text.begin(), text.end());
-  for (uint32_t& point : points) point &= 0xFF;
-  return true;
+rCodePoints text_code_points(const std::string& text) {
+  return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
 }
 
 void text_sync_hinting(cFont& font, bool hinting) {

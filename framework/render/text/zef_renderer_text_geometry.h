@@ -9,8 +9,8 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
-#include <vector>
 
 #include "framework/core/zef_2D.h"
 #include "framework/core/zef_base_text.h"
@@ -21,11 +21,11 @@ class cScriptParagraph;
 class cScriptText;
 struct rParagraphLine;
 
-using rCodePoints = std::vector<uint32_t>;
-
-// The bytes of an 8-bit text as the code points 0 to 255 (no character references, as the
-// insertable reader gives them unexpanded); always true.
-bool text_code_points(const std::string& text, rCodePoints& points);
+// The bytes of an 8-bit text, each the code point 0 to 255 (no character references, as the
+// insertable reader gives them unexpanded). A view of the text, not a copy: measuring a rich
+// text asks for the box of each of its words, and a copy of each cost as much as its glyphs.
+using rCodePoints = std::span<const uint8_t>;
+rCodePoints text_code_points(const std::string& text);
 
 // Gives the font the context's glyph hinting; a font that had another one loads its face
 // again, so that no outline of the other hinting is served from its cache.

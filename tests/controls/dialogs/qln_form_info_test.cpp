@@ -44,13 +44,14 @@ private:
 };
 
 // An info view as its owners wire it: the scenes, the control of the size, the text.
-struct rInfoView {
+template <class tLinks>
+struct rInfoViewOf {
   TInfoScene scene{nullptr, 15};
-  TInfoSceneHRefs links{&scene, nullptr};
+  tLinks links{&scene, nullptr};
   std::unique_ptr<TInfoControl> control;
 
-  rInfoView(int32_t width, int32_t height, const std::string& text, std::unique_ptr<cImage> image = nullptr,
-            int32_t image_max = 0) {
+  rInfoViewOf(int32_t width, int32_t height, const std::string& text, std::unique_ptr<cImage> image = nullptr,
+              int32_t image_max = 0) {
     control = std::make_unique<TInfoControl>();
     control->SetScenes(&scene, &links);
     control->resize(width, height);
@@ -63,7 +64,7 @@ struct rInfoView {
     control->AddContentLayers();
     Compose();
   }
-  ~rInfoView() { control->ClearLayers(true); }
+  ~rInfoViewOf() { control->ClearLayers(true); }
   // A paint's composition: the overlay's render records where the links lie.
   void Compose() {
     control->Repaint();
@@ -112,6 +113,15 @@ struct rInfoView {
         if (link->hit->HitAt(x - 10 + control->GetScrollX(), y - 10 + control->GetScrollY())) return QPoint(x, y);
     return QPoint(-1, -1);
   }
+};
+using rInfoView = rInfoViewOf<TInfoSceneHRefs>;
+
+// The link highlights rendered whatever the text holds, as they were before a text without
+// links went without them.
+class cLinksAlwaysRendered : public TInfoSceneHRefs {
+public:
+  using TInfoSceneHRefs::TInfoSceneHRefs;
+  cBitmap* GetBitmap() override { return TRenderingSceneDirect::GetBitmap(); }
 };
 
 std::string lines(int32_t count) {
@@ -586,4 +596,131 @@ TEST(InfoControl, AddingTheLayersAgainReplacesThem) {
   EXPECT_EQ(again.control->LayerCount(), 2);
   EXPECT_EQ(again.control->GetScrollY(), 90);
   EXPECT_TRUE(zef_test::same_pixels(fresh.control->ComposeBitmap(), again.control->ComposeBitmap()));
+}
+
+// A text set anew is laid out once, for the view; it shows and hits what it did when it was
+// first laid out with no width and then again for the view. Set again for another width, the
+// kept text is laid out for that one.
+TEST(InfoControl, ATextSetAnewIsLaidOutOnceAsTwice) {
+  struct rCase {
+    const char* name;
+    int32_t width, height;
+    std::string text;
+    bool picture;
+    int32_t again_width;  // the same text set again for this view width
+  };
+  const rCase cases[] = {
+      {"a long text with links", 320, 220, long_text(60), false, 200},
+      {"narrower than the least width: no line breaks", 40, 220, long_text(8), false, 300},
+      {"a picture beside the text", 420, 180, long_text(30), true, 380},
+  };
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto picture = [&]() -> std::unique_ptr<cImage> {
+      if (!c.picture) return nullptr;
+      return zef_test::image_of(300, 240, bmf_24RGB, zef_test::smooth);
+    };
+    rInfoView once(c.width, c.height, ""), twice(c.width, c.height, "");
+    const auto set = [&](rInfoView& view, int32_t width, bool unwrapped_first) {
+      view.scene.SetContent(c.text, width, picture(), 10, 120, true, 0xFF808080u);
+      if (unwrapped_first) {
+        ASSERT_NE(view.scene.Text(), nullptr);
+        ASSERT_TRUE(view.scene.Text()->Layout(0));
+        view.scene.Relayout(width, true);
+      }
+      view.control->AddContentLayers();
+      view.Compose();
+    };
+    const auto expect_same = [&](const std::string& where) {
+      SCOPED_TRACE(where);
+      EXPECT_EQ(once.scene.GetTextWidth(), twice.scene.GetTextWidth());
+      EXPECT_EQ(once.scene.Text()->LayoutWidth(), twice.scene.Text()->LayoutWidth());
+      EXPECT_EQ(once.scene.GetContentHeight(), twice.scene.GetContentHeight());
+      for (const int32_t y : {0, 45, once.control->ContentHeight() / 2}) {
+        once.control->SetScroll(0, y);
+        twice.control->SetScroll(0, y);
+        once.Compose();
+        twice.Compose();
+        EXPECT_TRUE(zef_test::same_pixels(twice.control->ComposeBitmap(), once.control->ComposeBitmap())) << y;
+        const std::vector<rHyperLink*> links = once.Links(), other = twice.Links();
+        ASSERT_EQ(links.size(), other.size());
+        for (size_t i = 0; i < links.size(); ++i)
+          EXPECT_EQ(once.ShownPointOn(links[i]), twice.ShownPointOn(other[i])) << "link " << i << " at " << y;
+      }
+    };
+    const int32_t width = c.width - 50;
+    set(once, width, false);
+    set(twice, width, true);
+    expect_same("set anew");
+    set(once, c.again_width, false);
+    set(twice, c.again_width, true);
+    expect_same("set again for another width");
+  }
+}
+
+// A text without links shows no link highlights: the view without their picture shows the
+// pixels it showed with it, wherever it is scrolled; a text with links set after it draws
+// them again.
+TEST(InfoControl, ATextWithoutLinksShowsWhatItShowedWithTheirEmptyPicture) {
+  std::string spans;
+  for (int32_t i = 1; i <= 150; ++i)
+    spans += i % 3 ? "Line " + std::to_string(i) + " ~<b>bold~> ~<ct=Blue>blue~>~(p) " : "~<fs=24>gjpqy~>~(p) ";
+  struct rCase {
+    const char* name;
+    std::string text;
+    bool picture;
+  };
+  const rCase cases[] = {
+      {"plain lines", lines(300), false},
+      {"bold, colour and large lines", spans, false},
+      {"a picture beside the text", lines(80), true},
+      {"one line", "A single line without links", false},
+  };
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    rInfoView view(320, 220, "");
+    rInfoViewOf<cLinksAlwaysRendered> rendered(320, 220, "");
+    const auto set = [&](auto& v, const std::string& text) {
+      std::unique_ptr<cImage> picture;
+      if (c.picture) picture = zef_test::image_of(300, 240, bmf_24RGB, zef_test::smooth);
+      v.scene.SetContent(text, v.control->width() - 50, std::move(picture), 10, 120, true, 0xFF808080u);
+      v.control->AddContentLayers();
+      v.Compose();
+    };
+    const auto expect_same = [&](const std::string& where) {
+      SCOPED_TRACE(where);
+      view.Compose();
+      rendered.Compose();
+      ASSERT_EQ(view.control->GetScrollY(), rendered.control->GetScrollY());
+      EXPECT_TRUE(zef_test::same_pixels(rendered.control->ComposeBitmap(), view.control->ComposeBitmap()));
+    };
+    set(view, c.text);
+    set(rendered, c.text);
+    EXPECT_EQ(view.links.GetBitmap(), nullptr);
+    const int32_t bottom = std::max(view.control->ContentHeight() - 220, 0);
+    for (const int32_t y : {0, 7, 33, bottom / 2 + 3, bottom}) {
+      view.control->SetScroll(0, y);
+      rendered.control->SetScroll(0, y);
+      expect_same("at " + std::to_string(y));
+    }
+    key_stroke(view.control.get(), Qt::Key_PageDown);
+    key_stroke(rendered.control.get(), Qt::Key_PageDown);
+    expect_same("Page Down");
+    // Links set after the text without them light and hit as ever.
+    set(view, long_text(30));
+    set(rendered, long_text(30));
+    EXPECT_NE(view.links.GetBitmap(), nullptr);
+    for (const int32_t y : {0, 120}) {
+      view.control->SetScroll(0, y);
+      rendered.control->SetScroll(0, y);
+      expect_same("with links, at " + std::to_string(y));
+      const std::vector<rHyperLink*> links = view.Links(), other = rendered.Links();
+      ASSERT_EQ(links.size(), other.size());
+      for (size_t i = 0; i < links.size(); ++i)
+        EXPECT_EQ(view.ShownPointOn(links[i]), rendered.ShownPointOn(other[i])) << "link " << i;
+    }
+    set(view, c.text);
+    set(rendered, c.text);
+    expect_same("without links again");
+  }
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,43 @@ TEST(RichTextBits, UnitWidthFollowsTheWidestTextPoint) {
       EXPECT_EQ(bits.First()->wide->DataSource().unit_width, row.width);
     }
   }
+}
+
+// TextPoints at hand make the pieces an encoding over the same points makes: 8-bit, wide and
+// beyond U+FFFF, split at zero-width spaces, after no-break spaces and text, ended by a
+// negative value; as they are, and mapped through a default code page.
+TEST(RichTextBits, TextPointsAtHandAppendAsThroughAnEncoding) {
+  const std::vector<std::vector<int32_t>> texts = {
+      {'a', 'b'},          {0x80, 0x9F, 0xFF},   {'a', 0x100},        {0x1F600, 'x'},
+      {'a', 0x200B, 'b'},  {0x200B},             {'a', -2, 'b'},      {},
+  };
+  const auto built = [&](bool through_encoding) {
+    cTextBits bits;
+    for (size_t k = 0; k < texts.size(); ++k) {
+      if (k % 3 == 1) bits.AppendNoBreakSpaces(2);
+      if (k % 3 == 2) bits.AppendString("s");
+      std::vector<int32_t> points = texts[k];
+      if (through_encoding) {
+        // An encoding ends at its first negative point as well.
+        points.erase(std::find_if(points.begin(), points.end(), [](int32_t p) { return p < 0; }), points.end());
+        bits.AppendText(*encoding_of(points));
+      } else {
+        bits.AppendTextPoints(points);
+      }
+      bits.AppendSpaces(1);
+    }
+    bits.MarkWords();
+    return bits.Describe() + " / " + std::to_string(bits.Length());
+  };
+  EXPECT_EQ(built(false), built(true));
+  zef_test::FreshEncodingRegistry registry;
+  ASSERT_TRUE(encodings_register_windows());
+  const int64_t id = encoding_find("~{cp<#Windows1252>}", false);
+  ASSERT_GT(id, 0);
+  ASSERT_TRUE(encoding_set_default(uint32_t(id)));
+  EXPECT_EQ(built(false), built(true));
+  EXPECT_NE(built(false).find("\\u{20AC}"), std::string::npos) << "0x80 maps to the euro sign";
+  encoding_set_default(0);
 }
 
 TEST(RichTextBits, AppendsMergeWhereTheKindsAllow) {

@@ -183,6 +183,28 @@ TEST(RendererText, ExtentsAndWidths) {
   EXPECT_NEAR(rs.TextWidth("ab"), rs.TextWidth("a") + rs.TextWidth("b"), 1e-9);
 }
 
+// Each byte of 8-bit text is the code point of its value, those above 127 too (a char is
+// signed): its width is the sum of those glyphs' advances, and its extent reaches as far.
+TEST(RendererText, BytesAboveAsciiMeasureAsTheGlyphsOfTheirValues) {
+  rTextCanvas c;
+  cRendererSurface& rs = c.rs;
+  cGlyphCache* cache = c.font.GlyphCache();
+  ASSERT_NE(cache, nullptr);
+  for (const std::string text : {"\xE9", "caf\xE9", "\xB5\xFF", "\xC4x\xD6\xFC", "\xA0x", "a\xDF"}) {
+    SCOPED_TRACE(testing::PrintToString(text));
+    double advance = 0;
+    for (const char byte : text) {
+      const agg::glyph_cache* glyph = cache->glyph(static_cast<unsigned char>(byte));
+      ASSERT_NE(glyph, nullptr);
+      advance += glyph->advance_x;
+    }
+    EXPECT_DOUBLE_EQ(rs.TextWidth(text), advance);
+    rRectD extent{};
+    rs.TextExtent(text, extent);
+    EXPECT_NEAR(extent.x2, advance, 3);
+  }
+}
+
 TEST(RendererText, BoundsPerAlignment) {
   rTextCanvas c;
   cRendererSurface& rs = c.rs;
