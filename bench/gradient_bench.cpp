@@ -1,8 +1,12 @@
 // Gradient ramps and composition operations against stock AGG, on the same work in one
 // run:
-// - a linear ramp of 2, 8 and 32 stops filling 1920 x 1080 pixels: the framework's colour
-//   table (sized at run time, 256 entries) through its span generator, and AGG's
-//   gradient_lut<..., 256> through span_gradient; both build their table in each round;
+// - a linear ramp of 2, 8 and 32 stops filling 1920 x 1080 pixels, gradient x / 19.2
+//   over 0..100: the framework's as the renderer fills a gradient, a cGradientLinearX through
+//   gradient_render (its mapping's interpolator, which hands out runs of coordinates, and
+//   its colour table of 256 entries) with the renderer's rasteriser onto a px32BGRA
+//   surface's plain accessor (AGG's bgra32 blending behind it); AGG's gradient_lut<..., 256>
+//   through span_gradient over span_interpolator_linear, with its own rasteriser onto
+//   pixfmt_bgra32; both build their table in each round;
 // - SCREEN, MULTIPLY and SRC_OVER of a translucent colour over 1920 x 1080 px32BGRA at
 //   varying coverage: the framework's compositing pixel format, and AGG's with
 //   comp_op_adaptor_rgba;
@@ -10,9 +14,12 @@
 //   SRC_ATOP, COLOR_BURN and SOFT_LIGHT) on the same work, with AGG's versions of the
 //   mended ones beside them.
 // The peer is AGG 2.6 (libagg-dev, its templates as shipped). Before timing, each pair's
-// pixels are compared: the ramps and SCREEN, MULTIPLY and SRC_OVER must give equal bytes,
-// or the program fails; the mended operations differ from AGG's by design, so their largest
-// difference is only printed.
+// pixels are compared: SCREEN, MULTIPLY and SRC_OVER must give equal bytes, or the program
+// fails; the mended operations differ from AGG's by design, so their largest difference is
+// only printed. The renderer scales a gradient's space for precision
+// (gradient_precision_scale, 32 here) where AGG truncates places to 1/16 of a unit, so some
+// columns of AGG's ramp take the table's next entry: that difference and its count are
+// printed, and the ramps must give AGG's bytes at the renderer's scale, or the program fails.
 // Each pair ends in a line "ratio framework/agg R" (above 1: the framework is faster).
 #include <benchmark/benchmark.h>
 
@@ -35,9 +42,14 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "framework/raster/zef_bitmaps.h"
 #include "framework/render/context/zef_composition_agg.h"
 #include "framework/render/context/zef_gradient.h"
-#include "framework/render/geometry/zef_agg_extensions.h"
+#include "framework/render/context/zef_gradient_agg.h"
+#include "framework/render/context/zef_renderer_pipeline.h"
+#include "framework/render/context/zef_surface.h"
+#include "framework/render/paint/zef_gradient_paint.h"
+#include "framework/render/paint/zef_gradient_paint_agg.h"
 
 namespace {
 
@@ -85,17 +97,62 @@ agg::trans_affine gradient_matrix() {
   return m;
 }
 
-void framework_ramp(const std::vector<std::pair<double, uint32_t>>& list, agg::trans_affine matrix) {
-  cGradientLinearX gradient(0, 100);
-  for (const auto& s : list) gradient.AddStopARGB(s.first, s.second);
-  const rGradientColorFunction* colors = gradient.ColorTable();
-  tInterpolator interpolator(matrix);
-  checked_gradient_x function;
-  rGradientSpan<tInterpolator, checked_gradient_x> span(interpolator, function, *colors, 0, gradient_subpixels(100));
-  fill(span);
+// The renderer's own fill of a gradient: a px32BGRA surface with its plain accessor, and the
+// rasteriser and scan line kept from fill to fill as the renderer keeps them.
+struct rSurfaceCanvas {
+  cBitmap bitmap{cnWidth, cnHeight, bmf_32BGRA};
+  cSurfaceBitmap surface;
+  rRendererPipeline::tRasterizer rasterizer;
+  agg::scanline_u8 scanline;
+  rRendererPipeline::tBase base;
+
+  rSurfaceCanvas() {
+    if (!bitmap.Allocate(0, 0) || !surface.Bind(&bitmap, true)) std::abort();
+    base.attach(*surface.Accessor(ACCESSOR_PLAIN));
+    rasterizer.clip_box(0, 0, cnWidth, cnHeight);
+  }
+  // The surface's rows from pixels(), and back.
+  void Load() {
+    for (int y = 0; y < cnHeight; ++y) std::memcpy(surface.Row(y), Shared(y), cnWidth * 4);
+  }
+  void Store() {
+    for (int y = 0; y < cnHeight; ++y) std::memcpy(Shared(y), surface.Row(y), cnWidth * 4);
+  }
+  static uint8_t* Shared(int y) { return pixels().data() + size_t(y) * cnWidth * 4; }
+};
+
+rSurfaceCanvas& canvas() {
+  static rSurfaceCanvas c;
+  return c;
 }
 
-void agg_ramp(const std::vector<std::pair<double, uint32_t>>& list, agg::trans_affine matrix) {
+// The mapping of gradient_matrix as the renderer's fills take it.
+rGradientMapping gradient_mapping_of(const agg::trans_affine& m) {
+  rGradientMapping mapping;
+  mapping.affine.sx = m.sx;
+  mapping.affine.shy = m.shy;
+  mapping.affine.shx = m.shx;
+  mapping.affine.sy = m.sy;
+  mapping.affine.tx = m.tx;
+  mapping.affine.ty = m.ty;
+  return mapping;
+}
+
+void framework_ramp(const std::vector<std::pair<double, uint32_t>>& list, const rGradientMapping& mapping) {
+  cGradientLinearX gradient(0, 100);
+  for (const auto& s : list) gradient.AddStopARGB(s.first, s.second);
+  rSurfaceCanvas& c = canvas();
+  c.rasterizer.reset();
+  c.rasterizer.move_to_d(0, 0);
+  c.rasterizer.line_to_d(cnWidth, 0);
+  c.rasterizer.line_to_d(cnWidth, cnHeight);
+  c.rasterizer.line_to_d(0, cnHeight);
+  gradient_render(c.rasterizer, c.scanline, c.base, gradient, mapping, nullptr);
+}
+
+// scale stretches gradient space and the range with it, as the renderer's precision scale
+// does (gradient_precision_scale); the timed fill takes 1.
+void agg_ramp(const std::vector<std::pair<double, uint32_t>>& list, agg::trans_affine matrix, double scale = 1) {
   using tLut = agg::gradient_lut<agg::color_interpolator<agg::rgba8>, 256>;
   tLut lut;
   for (const auto& s : list) {
@@ -103,18 +160,20 @@ void agg_ramp(const std::vector<std::pair<double, uint32_t>>& list, agg::trans_a
     lut.add_color(s.first, agg::rgba8(uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c), uint8_t(c >> 24)));
   }
   lut.build_lut();
+  matrix *= agg::trans_affine_scaling(scale);
   tInterpolator interpolator(matrix);
   agg::gradient_x function;
-  agg::span_gradient<agg::rgba8, tInterpolator, agg::gradient_x, tLut> span(interpolator, function, lut, 0, 100);
+  agg::span_gradient<agg::rgba8, tInterpolator, agg::gradient_x, tLut> span(interpolator, function, lut, 0,
+                                                                            100 * scale);
   fill(span);
 }
 
 void BM_framework_ramp(benchmark::State& state, int count) {
   const auto list = stops(count);
-  const agg::trans_affine matrix = gradient_matrix();
+  const rGradientMapping mapping = gradient_mapping_of(gradient_matrix());
   for (auto _ : state) {
-    framework_ramp(list, matrix);
-    benchmark::DoNotOptimize(pixels().data());
+    framework_ramp(list, mapping);
+    benchmark::DoNotOptimize(canvas().surface.Row(0));
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * cnWidth * cnHeight * 4);
 }
@@ -227,6 +286,20 @@ int largest_difference(const std::vector<uint8_t>& before) {
   return largest;
 }
 
+// How many pixels differ between the pixels and the copy, and in how many columns.
+std::pair<size_t, int> differing_pixels(const std::vector<uint8_t>& before) {
+  const std::vector<uint8_t>& now = pixels();
+  std::vector<bool> column(cnWidth);
+  size_t count = 0;
+  for (size_t i = 0; i < now.size(); i += 4) {
+    if (std::memcmp(&now[i], &before[i], 4) != 0) {
+      ++count;
+      column[(i / 4) % cnWidth] = true;
+    }
+  }
+  return {count, int(std::count(column.begin(), column.end(), true))};
+}
+
 constexpr int cnTolerance = 0;
 
 // Both sides draw the same pixels (see the header), so a fast wrong result cannot win.
@@ -236,12 +309,24 @@ bool check_outputs() {
     // The stops are translucent: both blend onto the same pixels.
     const auto list = stops(n);
     reset_pixels();
-    framework_ramp(list, gradient_matrix());
+    canvas().Load();
+    framework_ramp(list, gradient_mapping_of(gradient_matrix()));
+    canvas().Store();
     const std::vector<uint8_t> ours = pixels();
+    // The renderer's precision scale steps through the colour table at finer places than
+    // AGG's 1/16 of a unit: from AGG's timed fill, some columns take the next entry.
     reset_pixels();
     agg_ramp(list, gradient_matrix());
+    const int by_design = largest_difference(ours);
+    const auto [count, columns] = differing_pixels(ours);
+    std::printf("ramp of %d stops: largest difference from AGG %d in %zu pixels of %d columns (precision scale)\n", n,
+                by_design, count, columns);
+    // At the renderer's scale AGG must give the same bytes.
+    reset_pixels();
+    const cGradientLinearX gradient(0, 100);
+    agg_ramp(list, gradient_matrix(), gradient_precision_scale(gradient, GRADIENT_LINEAR_X, false));
     const int difference = largest_difference(ours);
-    std::printf("ramp of %d stops: largest difference from AGG %d\n", n, difference);
+    std::printf("ramp of %d stops: largest difference from AGG at the same scale %d\n", n, difference);
     agree = agree && difference <= cnTolerance;
   }
   for (const rOperation& o : cnOperations) {
