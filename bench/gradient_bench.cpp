@@ -5,7 +5,8 @@
 //   gradient_render (its mapping's interpolator, which hands out runs of coordinates, and
 //   its colour table of 256 entries) with the renderer's rasteriser onto a px32BGRA
 //   surface's plain accessor (AGG's bgra32 blending behind it); AGG's gradient_lut<..., 256>
-//   through span_gradient over span_interpolator_linear, with its own rasteriser onto
+//   through span_gradient over span_interpolator_linear, its gradient space scaled as the
+//   renderer scales it (so that both give the same bytes), with its own rasteriser onto
 //   pixfmt_bgra32; both build their table in each round;
 // - SCREEN, MULTIPLY and SRC_OVER of a translucent colour over 1920 x 1080 px32BGRA at
 //   varying coverage: the framework's compositing pixel format, and AGG's with
@@ -151,7 +152,7 @@ void framework_ramp(const std::vector<std::pair<double, uint32_t>>& list, const 
 }
 
 // scale stretches gradient space and the range with it, as the renderer's precision scale
-// does (gradient_precision_scale); the timed fill takes 1.
+// does (gradient_precision_scale); the timed fill takes the renderer's, the check also 1.
 void agg_ramp(const std::vector<std::pair<double, uint32_t>>& list, agg::trans_affine matrix, double scale = 1) {
   using tLut = agg::gradient_lut<agg::color_interpolator<agg::rgba8>, 256>;
   tLut lut;
@@ -178,11 +179,18 @@ void BM_framework_ramp(benchmark::State& state, int count) {
   state.SetBytesProcessed(int64_t(state.iterations()) * cnWidth * cnHeight * 4);
 }
 
+// AGG timed at the renderer's precision scale, so that both sides give the same bytes.
+double renderer_scale() {
+  const cGradientLinearX gradient(0, 100);
+  return gradient_precision_scale(gradient, GRADIENT_LINEAR_X, false);
+}
+
 void BM_agg_ramp(benchmark::State& state, int count) {
   const auto list = stops(count);
   const agg::trans_affine matrix = gradient_matrix();
+  const double scale = renderer_scale();
   for (auto _ : state) {
-    agg_ramp(list, matrix);
+    agg_ramp(list, matrix, scale);
     benchmark::DoNotOptimize(pixels().data());
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * cnWidth * cnHeight * 4);
@@ -323,8 +331,7 @@ bool check_outputs() {
                 by_design, count, columns);
     // At the renderer's scale AGG must give the same bytes.
     reset_pixels();
-    const cGradientLinearX gradient(0, 100);
-    agg_ramp(list, gradient_matrix(), gradient_precision_scale(gradient, GRADIENT_LINEAR_X, false));
+    agg_ramp(list, gradient_matrix(), renderer_scale());
     const int difference = largest_difference(ours);
     std::printf("ramp of %d stops: largest difference from AGG at the same scale %d\n", n, difference);
     agree = agree && difference <= cnTolerance;
