@@ -819,8 +819,8 @@ unsigned copy_opaque(uint8_t* p, const agg::rgba8* colors, const uint8_t* covers
 }
 
 // The box the accessors over one set of rows wrote in (cSurface::Writes), joined a call or
-// a row at a time, never a pixel at a time: it holds every pixel they may have changed.
-// Empty while x1 >= x2 or y1 >= y2.
+// a row at a time, never a pixel at a time, while the account is known: it holds every
+// pixel they may have changed since it was started. Empty while x1 >= x2 or y1 >= y2.
 struct rWriteBox {
   int32_t x1 = std::numeric_limits<int32_t>::max(), y1 = std::numeric_limits<int32_t>::max();
   int32_t x2 = std::numeric_limits<int32_t>::min(), y2 = std::numeric_limits<int32_t>::min();
@@ -828,8 +828,10 @@ struct rWriteBox {
   bool cleared = false;
   int32_t surface_width = 0, surface_height = 0;  // when started, to cut the box to
 
+  // Nothing while the account is off or unknown: drawing nobody asks about (a composition,
+  // a thumbnail) pays a test a call.
   void Join(int x, int y, unsigned width, unsigned height) {
-    if (width == 0 || height == 0) return;
+    if (!known || width == 0 || height == 0) return;
     x1 = std::min(x1, int32_t(x));
     y1 = std::min(y1, int32_t(y));
     x2 = std::max(x2, int32_t(x + int(width)));
@@ -837,7 +839,7 @@ struct rWriteBox {
   }
   // A scan line's spans: from its first to its last, cut to the columns xmin to xmax.
   void JoinSpans(int y, const tSolidSpan* spans, unsigned count, int xmin, int xmax) {
-    if (count == 0) return;
+    if (!known || count == 0) return;
     const tSolidSpan& last = spans[count - 1];
     const int x = std::max(int(spans[0].x), xmin);
     const int end = std::min(int(last.x) + std::abs(int(last.len)), xmax + 1);
