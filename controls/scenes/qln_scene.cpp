@@ -131,17 +131,20 @@ void TRenderingScene::SetLayer(rCompositeLayer* layer) {
   mQt->repaint_object = mQt->repaint_view ? mQt->repaint_view->SceneViewObject() : nullptr;
 }
 
-double TRenderingScene::RenderInto(cBitmap* bitmap, int32_t width, int32_t height) {
+double TRenderingScene::RenderInto(cBitmap* bitmap, int32_t width, int32_t height, rSurfaceWrites* writes) {
   timer_mark(mRenderStart);
   if (!mSurface.Bind(bitmap, true) || !mRenderer->Attach(&mSurface)) return -1;
   if (mRenderer->HasOrigin()) mRenderer->SetSkipInvisible(true);
+  if (writes) mSurface.StartWrites();
   try {
     Render(width, height);
   } catch (...) {
     // What was drawn before the failure stays the picture.
     render_failure_log(*mRenderer);
   }
+  // The detach may compose a clip's layer back: the account is read after it.
   mRenderer->Detach();
+  if (writes) *writes = mSurface.Writes();
   return timer_elapsed_ms(mRenderStart);
 }
 
@@ -187,6 +190,19 @@ bool TRenderingSceneDirect::DrawnBox(rPixelBox& box) {
   if (!mKeepDrawnBox || !mDrawnKnown || !mBitmap) return false;
   box = mDrawn;
   return true;
+}
+
+void TRenderingSceneDirect::NoteDrawn(const rSurfaceWrites& writes) {
+  const rPixelBox written{writes.box.x1, writes.box.y1, writes.box.x2, writes.box.y2};
+  if (writes.known && writes.cleared) {
+    mDrawn = written.Empty() ? rPixelBox{} : written;
+  } else if (writes.known && mDrawnKnown) {
+    mDrawn = pixel_box_join(mDrawn, written);
+  } else {
+    // A write that could not say where, or pixels not known before: measured.
+    mDrawn = bitmap_drawn_box(mBitmap.get());
+  }
+  mDrawnKnown = true;
 }
 
 bool TRenderingSceneDirect::ClearDrawn() {
@@ -250,7 +266,8 @@ cBitmap* TRenderingSceneDirect::GetBitmap() {
   if (!stale) return mBitmap.get();
 
   Lock();
-  const double elapsed = RenderInto(mBitmap.get(), full_width, full_height);
+  rSurfaceWrites writes;
+  const double elapsed = RenderInto(mBitmap.get(), full_width, full_height, mKeepDrawnBox ? &writes : nullptr);
   Unlock();
   ++mSerial;
   if (elapsed < 0) {
@@ -258,8 +275,7 @@ cBitmap* TRenderingSceneDirect::GetBitmap() {
     mLastWidth = mLastHeight = -1;
     return nullptr;
   }
-  // Measured, not reported by the drawing: whatever drew, the box holds it all.
-  if (mKeepDrawnBox) mDrawn = bitmap_drawn_box(mBitmap.get()), mDrawnKnown = true;
+  if (mKeepDrawnBox) NoteDrawn(writes);
   mRenderTime = elapsed;
   mLastWidth = width;
   mLastHeight = height;

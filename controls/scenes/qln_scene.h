@@ -136,8 +136,9 @@ public:
   // render, a Clear, new pixels): a canvas keeps what it composed from a picture while its
   // serial stays.
   virtual uint64_t PictureSerial() { return 0; }
-  // The box of the picture's pixels that are not all 0, as its last render left them (what
-  // it changes when composed over others); false when the scene does not keep it.
+  // A box that holds the picture's pixels that are not all 0, as its last render left them
+  // (what it changes when composed over others; they need not fill it); false when the
+  // scene does not keep it.
   virtual bool DrawnBox(rPixelBox& box) {
     (void)box;
     return false;
@@ -193,8 +194,8 @@ protected:
   // milliseconds it took, or a negative value when binding or attaching failed. What
   // Render raises ends that picture (what it drew stays) and goes to the context's log
   // (render_failure_log); the scene goes on rendering. Skips invisible shapes when an
-  // origin is set.
-  double RenderInto(cBitmap* bitmap, int32_t width, int32_t height);
+  // origin is set. With writes, answers where the drawing wrote (cSurface::Writes).
+  double RenderInto(cBitmap* bitmap, int32_t width, int32_t height, rSurfaceWrites* writes = nullptr);
   // Asks the showing view to repaint: the control, else the layer's canvas.
   void RequestRepaint();
 
@@ -260,9 +261,12 @@ public:
   int32_t LastWidth() const { return mLastWidth; }
   int32_t LastHeight() const { return mLastHeight; }
 
-  // After each render, notes the box of the pixels it left other than 0 (DrawnBox), so that
+  // After each render, notes a box outside which it left every pixel 0 (DrawnBox), so that
   // the next render may clear only that box (ClearDrawn) and a canvas recompose only there:
-  // for a layer that draws little on transparent pixels (an editing overlay).
+  // for a layer that draws little on transparent pixels (an editing overlay). The box is
+  // the one kept so far joined with where the drawing wrote, as the surface reports it
+  // (only what it wrote after a clear of the whole picture to 0); where the report is
+  // unknown, or the pixels before were, the picture is read for it (bitmap_drawn_box).
   void SetKeepDrawnBox(bool on);
 
 protected:
@@ -273,6 +277,8 @@ protected:
 
 private:
   void ForgetDrawn() { mDrawnKnown = false; }
+  // The drawn box after a render that wrote as told.
+  void NoteDrawn(const rSurfaceWrites& writes);
 
   tPlatformBitmap mBitmap;
   int32_t mLastWidth = -1;

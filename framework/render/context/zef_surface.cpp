@@ -818,12 +818,51 @@ unsigned copy_opaque(uint8_t* p, const agg::rgba8* colors, const uint8_t* covers
   return n;
 }
 
-// Any AGG pixel format as a cPixelAccess.
+// The box the accessors over one set of rows wrote in (cSurface::Writes), joined a call or
+// a row at a time, never a pixel at a time, while the account is known: it holds every
+// pixel they may have changed since it was started. Empty while x1 >= x2 or y1 >= y2.
+struct rWriteBox {
+  int32_t x1 = std::numeric_limits<int32_t>::max(), y1 = std::numeric_limits<int32_t>::max();
+  int32_t x2 = std::numeric_limits<int32_t>::min(), y2 = std::numeric_limits<int32_t>::min();
+  bool known = false;
+  bool cleared = false;
+  int32_t surface_width = 0, surface_height = 0;  // when started, to cut the box to
+
+  // Nothing while the account is off or unknown: drawing nobody asks about (a composition,
+  // a thumbnail) pays a test a call.
+  void Join(int x, int y, unsigned width, unsigned height) {
+    if (!known || width == 0 || height == 0) return;
+    x1 = std::min(x1, int32_t(x));
+    y1 = std::min(y1, int32_t(y));
+    x2 = std::max(x2, int32_t(x + int(width)));
+    y2 = std::max(y2, int32_t(y + int(height)));
+  }
+  // A scan line's spans: from its first to its last, cut to the columns xmin to xmax.
+  void JoinSpans(int y, const tSolidSpan* spans, unsigned count, int xmin, int xmax) {
+    if (!known || count == 0) return;
+    const tSolidSpan& last = spans[count - 1];
+    const int x = std::max(int(spans[0].x), xmin);
+    const int end = std::min(int(last.x) + std::abs(int(last.len)), xmax + 1);
+    if (x < end) Join(x, y, unsigned(end - x), 1);
+  }
+  // Nothing written yet on a surface of that size, and where is known.
+  void Start(int32_t width, int32_t height) {
+    *this = rWriteBox{.known = true, .surface_width = width, .surface_height = height};
+  }
+  // Every pixel set to 0 bytes: what was written before no longer counts.
+  void Cleared() {
+    *this = rWriteBox{
+        .known = known, .cleared = true, .surface_width = surface_width, .surface_height = surface_height};
+  }
+};
+
+// Any AGG pixel format as a cPixelAccess. Every call that writes joins what it wrote to
+// the set's write box.
 template <class PixFmt>
 class tPixelAccess final : public cPixelAccess {
 public:
-  tPixelAccess(agg::rendering_buffer& rows, uint8_t format, bool premultiplied)
-      : mPixels(rows), mCode(format), mPremultiplied(premultiplied) {}
+  tPixelAccess(agg::rendering_buffer& rows, uint8_t format, bool premultiplied, rWriteBox& writes)
+      : mPixels(rows), mCode(format), mPremultiplied(premultiplied), mWrites(writes) {}
 
   uint8_t PixelFormat() const override { return mCode; }
   bool IsPremultiplied() const override { return mPremultiplied; }
@@ -839,33 +878,52 @@ public:
   unsigned width() const override { return mPixels.width(); }
   unsigned height() const override { return mPixels.height(); }
   int stride() const override { return mPixels.stride(); }
-  agg::int8u* row_ptr(int y) override { return mPixels.row_ptr(y); }
+  // A row handed out may be written anywhere: where the accessors wrote is no longer known.
+  agg::int8u* row_ptr(int y) override {
+    mWrites.known = false;
+    return mPixels.row_ptr(y);
+  }
   row_data row(int y) const override { return mPixels.row(y); }
-  agg::int8u* pix_ptr(int x, int y) override { return mPixels.pix_ptr(x, y); }
+  agg::int8u* pix_ptr(int x, int y) override {
+    mWrites.known = false;
+    return mPixels.pix_ptr(x, y);
+  }
 
   color_type pixel(int x, int y) const override { return mPixels.pixel(x, y); }
-  void copy_pixel(int x, int y, const color_type& c) override { mPixels.copy_pixel(x, y, c); }
+  void copy_pixel(int x, int y, const color_type& c) override {
+    mWrites.Join(x, y, 1, 1);
+    mPixels.copy_pixel(x, y, c);
+  }
   void blend_pixel(int x, int y, const color_type& c, agg::int8u cover) override {
+    mWrites.Join(x, y, 1, 1);
     mPixels.blend_pixel(x, y, c, cover);
   }
   void copy_hline(int x, int y, unsigned len, const color_type& c) override {
+    mWrites.Join(x, y, len, 1);
     if constexpr (cFillsWords) {
       FillWords(x, y, len, c);
     } else {
       mPixels.copy_hline(x, y, len, c);
     }
   }
-  void copy_vline(int x, int y, unsigned len, const color_type& c) override { mPixels.copy_vline(x, y, len, c); }
+  void copy_vline(int x, int y, unsigned len, const color_type& c) override {
+    mWrites.Join(x, y, 1, len);
+    mPixels.copy_vline(x, y, len, c);
+  }
   void blend_hline(int x, int y, unsigned len, const color_type& c, agg::int8u cover) override {
+    mWrites.Join(x, y, len, 1);
     BlendHline(RowAt(y), x, y, len, c, cover);
   }
   void blend_vline(int x, int y, unsigned len, const color_type& c, agg::int8u cover) override {
+    mWrites.Join(x, y, 1, len);
     mPixels.blend_vline(x, y, len, c, cover);
   }
   void blend_solid_hspan(int x, int y, unsigned len, const color_type& c, const agg::int8u* covers) override {
+    mWrites.Join(x, y, len, 1);
     BlendSolidHspan(RowAt(y), x, y, len, c, covers);
   }
   void blend_hline_rows(int x, int y, unsigned len, unsigned rows, const color_type& c, agg::int8u cover) override {
+    mWrites.Join(x, y, len, rows);
     if constexpr (cFillsWords) {
       // An opaque box: its rows copied, as one fill where they lie end to end.
       if (c.a == agg::cover_full && cover == agg::cover_full) {
@@ -876,10 +934,20 @@ public:
     for (unsigned k = 0; k < rows; ++k) BlendHline(RowAt(y + int(k)), x, y + int(k), len, c, cover);
   }
   void copy_hline_rows(int x, int y, unsigned len, unsigned rows, const color_type& c) override {
-    if constexpr (cFillsWords) {
-      if (len != 0 && rows != 0) fill_word_rows(mPixels.pix_ptr(x, y), len, rows, mPixels.stride(), Word(c));
+    if (len == 0 || rows == 0) return;
+    // A copy of 0 bytes over every pixel (a clear to transparent) leaves nothing drawn before
+    // it. Only the blending formats count it: what a copy does in the compositing one is its
+    // blender's to decide, so there it is a write like any other.
+    const bool zero = !cComposes && c.r == 0 && c.g == 0 && c.b == 0 && (c.a == 0 || PixFmt::pix_width == 3);
+    if (zero && x == 0 && y == 0 && len == mPixels.width() && rows == mPixels.height()) {
+      mWrites.Cleared();
     } else {
-      cPixelAccess::copy_hline_rows(x, y, len, rows, c);
+      mWrites.Join(x, y, len, rows);
+    }
+    if constexpr (cFillsWords) {
+      fill_word_rows(mPixels.pix_ptr(x, y), len, rows, mPixels.stride(), Word(c));
+    } else {
+      for (unsigned k = 0; k < rows; ++k) mPixels.copy_hline(x, y + int(k), len, c);
     }
   }
   // The row's spans with the same blends as the calls above, without a call for each and
@@ -888,6 +956,7 @@ public:
                             int xmax) override {
     // Neither blend changes a pixel under a colour of alpha 0 in these formats.
     if (cBlendsStraight && c.a == 0) return;
+    mWrites.JoinSpans(y, spans, count, xmin, xmax);
     const rRowAt row = RowAt(y);
     const color_type colour = c;  // a copy the blends' stores cannot reach
     for_clipped_spans(spans, count, xmin, xmax, [&](int x, int len, const agg::int8u* covers) {
@@ -899,6 +968,7 @@ public:
     });
   }
   void blend_solid_vspan(int x, int y, unsigned len, const color_type& c, const agg::int8u* covers) override {
+    mWrites.Join(x, y, 1, len);
     mPixels.blend_solid_vspan(x, y, len, c, covers);
   }
   bool blend_solid_rows(const rCoverRow* rows, size_t count, const color_type& c) override {
@@ -910,6 +980,7 @@ public:
       for (size_t i = 0; i < count; ++i) {
         const rCoverRow& row = rows[i];
         if (row.length == 0) continue;
+        mWrites.Join(row.x, row.y, row.length, 1);
         const uintptr_t at = uintptr_t(mPixels.pix_ptr(row.x, row.y));
         const uintptr_t end = at + width * row.length;
         __builtin_prefetch(reinterpret_cast<const void*>(at), 1);
@@ -937,13 +1008,16 @@ public:
     }
   }
   void copy_color_hspan(int x, int y, unsigned len, const color_type* colors) override {
+    mWrites.Join(x, y, len, 1);
     mPixels.copy_color_hspan(x, y, len, colors);
   }
   void copy_color_vspan(int x, int y, unsigned len, const color_type* colors) override {
+    mWrites.Join(x, y, 1, len);
     mPixels.copy_color_vspan(x, y, len, colors);
   }
   void blend_color_hspan(int x, int y, unsigned len, const color_type* colors, const agg::int8u* covers,
                          agg::int8u cover) override {
+    mWrites.Join(x, y, len, 1);
     if constexpr (cCopiesOpaque) {
       BlendColors(x, y, len, colors, covers, cover);
     } else {
@@ -952,14 +1026,17 @@ public:
   }
   void blend_color_vspan(int x, int y, unsigned len, const color_type* colors, const agg::int8u* covers,
                          agg::int8u cover) override {
+    mWrites.Join(x, y, 1, len);
     mPixels.blend_color_vspan(x, y, len, colors, covers, cover);
   }
   void blend_pixel_hspan(int x, int y, unsigned len, const agg::int8u* pixels, bool bgra, const agg::int8u* covers,
                          agg::int8u cover) override {
+    mWrites.Join(x, y, len, 1);
     BlendPixelRows(x, y, len, 1, pixels, 0, bgra, covers, cover);
   }
   void blend_pixel_rows(int x, int y, unsigned len, unsigned rows, const agg::int8u* pixels, ptrdiff_t step, bool bgra,
                         const agg::int8u* covers, agg::int8u cover) override {
+    mWrites.Join(x, y, len, rows);
     BlendPixelRows(x, y, len, rows, pixels, step, bgra, covers, cover);
   }
 
@@ -1200,12 +1277,14 @@ private:
   uint8_t mCode;
   bool mPremultiplied;
   uint8_t mMode = 0;
+  rWriteBox& mWrites;
 };
 
 // The plain and the pre-multiplied accessor of one format over one row accessor.
 template <class Plain, class Pre>
 struct tFormatAccess {
-  tFormatAccess(agg::rendering_buffer& rows, uint8_t format) : plain(rows, format, false), pre(rows, format, true) {}
+  tFormatAccess(agg::rendering_buffer& rows, uint8_t format, rWriteBox& writes)
+      : plain(rows, format, false, writes), pre(rows, format, true, writes) {}
   tPixelAccess<Plain> plain;
   tPixelAccess<Pre> pre;
 };
@@ -1214,18 +1293,19 @@ struct tFormatAccess {
 // like the plain one and starts with SRC_OVER.
 template <class Plain, class Pre, class Compose>
 struct tFormatAccess32 : tFormatAccess<Plain, Pre> {
-  tFormatAccess32(agg::rendering_buffer& rows, uint8_t format)
-      : tFormatAccess<Plain, Pre>(rows, format), compose(rows, format, false) {
+  tFormatAccess32(agg::rendering_buffer& rows, uint8_t format, rWriteBox& writes)
+      : tFormatAccess<Plain, Pre>(rows, format, writes), compose(rows, format, false, writes) {
     compose.SetCompositionMode(COMPOSITION_SRC_OVER);
   }
   tPixelAccess<Compose> compose;
 };
 
-// Every accessor the six formats have over one row accessor, made once.
+// Every accessor the six formats have over one row accessor, made once; they join their
+// writes into one box.
 struct rAccessSet {
-  explicit rAccessSet(agg::rendering_buffer& rows)
-      : rgb24(rows, px24RGB), bgr24(rows, px24BGR), rgba32(rows, px32RGBA), bgra32(rows, px32BGRA),
-        argb32(rows, px32ARGB), abgr32(rows, px32ABGR) {}
+  rAccessSet(agg::rendering_buffer& rows, rWriteBox& writes)
+      : rgb24(rows, px24RGB, writes), bgr24(rows, px24BGR, writes), rgba32(rows, px32RGBA, writes),
+        bgra32(rows, px32BGRA, writes), argb32(rows, px32ARGB, writes), abgr32(rows, px32ABGR, writes) {}
 
   // Null for a format outside the six.
   cPixelAccess* Plain(uint8_t format) {
@@ -1292,11 +1372,15 @@ int alpha_offset(uint8_t format) { return format == px32ARGB || format == px32AB
 // ---- cSurface ----
 
 struct cSurface::rAccessors {
-  // The row accessors come first: the sets point at them.
+  // The row accessors and write boxes come first: the sets point at them.
   agg::rendering_buffer rows;
   agg::rendering_buffer layer;
-  rAccessSet on_surface{rows};
-  rAccessSet on_layer{layer};
+  // The surface's writes (Writes); the layer's are composed back through the surface's row
+  // routines, which note them there, so its own box is never read.
+  rWriteBox writes;
+  rWriteBox layer_writes;
+  rAccessSet on_surface{rows, writes};
+  rAccessSet on_layer{layer, layer_writes};
   cPixelAccess* slots[6] = {};
 };
 
@@ -1308,7 +1392,33 @@ int32_t cSurface::PixelBytes() const { return mBound ? format_bytes(mFormat) : 0
 
 uint8_t* cSurface::Row(int32_t y) const {
   if (!mBound || y < 0 || y >= mHeight) return nullptr;
+  mAccessors->writes.known = false;
   return mAccessors->rows.row_ptr(y);
+}
+
+const uint8_t* cSurface::ReadRow(int32_t y) const {
+  if (!mBound || y < 0 || y >= mHeight) return nullptr;
+  return mAccessors->rows.row_ptr(y);
+}
+
+uint8_t* cSurface::WriteRow(int32_t y, int32_t x1, int32_t x2) {
+  if (!mBound || y < 0 || y >= mHeight) return nullptr;
+  if (x1 < x2) mAccessors->writes.Join(x1, y, unsigned(x2 - x1), 1);
+  return mAccessors->rows.row_ptr(y);
+}
+
+void cSurface::StartWrites() {
+  if (mBound) mAccessors->writes.Start(mWidth, mHeight);
+}
+
+rSurfaceWrites cSurface::Writes() const {
+  const rWriteBox& w = mAccessors->writes;
+  rSurfaceWrites writes{.known = w.known, .cleared = w.cleared};
+  // Cut to the surface it was started on, which may be unbound by now.
+  const int32_t x1 = std::max(w.x1, 0), y1 = std::max(w.y1, 0);
+  const int32_t x2 = std::min(w.x2, w.surface_width), y2 = std::min(w.y2, w.surface_height);
+  if (w.known && x1 < x2 && y1 < y2) rect_int_init(writes.box, x1, y1, x2, y2);
+  return writes;
 }
 
 cPixelAccess* cSurface::Accessor(int32_t index) const {
@@ -1320,6 +1430,7 @@ void cSurface::Attach(uint8_t* pixels, int32_t width, int32_t height, int32_t st
                       bool top_down) {
   rAccessors& a = *mAccessors;
   a.rows.attach(pixels, unsigned(width), unsigned(height), stride);
+  a.writes.known = false;
   std::fill(std::begin(a.slots), std::end(a.slots), nullptr);
   a.slots[ACCESSOR_PLAIN] = a.on_surface.Plain(format);
   a.slots[ACCESSOR_PRE] = a.on_surface.Pre(format);
@@ -1389,7 +1500,7 @@ void cSurface::CopyTo(uint8_t* destination, int32_t pitch, const rRectI& area, c
     int32_t x1 = 0, x2 = 0;
     if (!RowPart(cut, spans, y, x1, x2)) continue;
     const size_t offset = size_t(x1) * size_t(bytes);
-    std::memcpy(destination + size_t(y) * step + offset, Row(y) + offset, size_t(x2 - x1) * size_t(bytes));
+    std::memcpy(destination + size_t(y) * step + offset, ReadRow(y) + offset, size_t(x2 - x1) * size_t(bytes));
   }
 }
 
@@ -1452,6 +1563,8 @@ void cSurface::ComposeDrawingByRuns(uint8_t* row, const uint8_t* mask, bool anti
     while (x < end) {
       if (x >= full1 && x < full2) {
         const int32_t to = std::min(end, full2);
+        // Noted here, whatever way draw writes.
+        WriteRow(y, x, to);
         draw(y, x, to, nullptr);
         x = to;
         continue;
@@ -1459,7 +1572,10 @@ void cSurface::ComposeDrawingByRuns(uint8_t* row, const uint8_t* mask, bool anti
       const uint8_t cover = m[x];
       if (cover == 0 || cover == 255) {
         const int32_t run = run_length(m, x, end, cover);
-        if (cover == 255) draw(y, x, x + run, nullptr);
+        if (cover == 255) {
+          WriteRow(y, x, x + run);
+          draw(y, x, x + run, nullptr);
+        }
         x += run;
         continue;
       }
@@ -1479,7 +1595,7 @@ void cSurface::ComposeDrawingSpan(uint8_t* row, bool anti_alias, int32_t y, int3
   if (bytes == 0 || !row || !covers || y < 0 || y >= mHeight || x < 0) return;
   end = std::min(end, mWidth);
   if (x >= end) return;
-  uint8_t* s = Row(y);
+  uint8_t* s = WriteRow(y, x, end);
   if (run) {
     if (*covers == 255) {
       draw(y, x, end, nullptr);
@@ -1513,7 +1629,7 @@ void cSurface::ComposeOpaqueSpan(const uint8_t* pixel, bool anti_alias, int32_t 
   if (bytes == 0 || !pixel || !covers || y < 0 || y >= mHeight || x < 0) return;
   end = std::min(end, mWidth);
   if (x >= end) return;
-  uint8_t* s = Row(y);
+  uint8_t* s = WriteRow(y, x, end);
   if (run && *covers == 255 && bytes == 4) {
     uint32_t word;
     std::memcpy(&word, pixel, 4);
@@ -1542,13 +1658,13 @@ void cSurface::ComposeOpaqueSpan(const uint8_t* pixel, bool anti_alias, int32_t 
 void cSurface::DrawOnCopy(uint8_t* row, int32_t y, int32_t from, int32_t end,
                           const std::function<void(int32_t y, int32_t x1, int32_t x2, uint8_t* row)>& draw) const {
   const size_t offset = size_t(from) * size_t(PixelBytes());
-  std::memcpy(row + offset, Row(y) + offset, size_t(end - from) * size_t(PixelBytes()));
+  std::memcpy(row + offset, ReadRow(y) + offset, size_t(end - from) * size_t(PixelBytes()));
   draw(y, from, end, row);
 }
 
 void cSurface::ComposeRow(int32_t y, const uint8_t* l, const uint8_t* m, bool anti_alias, int32_t x, int32_t end) {
   const int32_t bytes = PixelBytes();
-  uint8_t* s = Row(y);
+  uint8_t* s = WriteRow(y, x, end);
   while (x < end) {
     const int cover = m[x];
     if (cover == 0 || cover == 255) {
@@ -1567,7 +1683,7 @@ void cSurface::Demultiply() {
   if (PixelBytes() != 4) return;
   const int a = alpha_offset(mFormat);
   for (int32_t y = 0; y < mHeight; ++y) {
-    uint8_t* p = Row(y);
+    uint8_t* p = WriteRow(y, 0, mWidth);
     for (int32_t x = 0; x < mWidth; ++x, p += 4) {
       const unsigned alpha = p[a];
       if (alpha == 255) continue;

@@ -48,6 +48,19 @@ struct rRowSpans {
   const int32_t* full2 = nullptr;
 };
 
+// Where a surface's drawing wrote, as cSurface::Writes answers it.
+struct rSurfaceWrites {
+  // False: something wrote without saying where (a row handed out by Row), or the account
+  // was not started since the pixels were bound; the rest means nothing then.
+  bool known = false;
+  // The whole surface was filled with 0 bytes on the way: box holds what came after, and
+  // every pixel outside it is all 0.
+  bool cleared = false;
+  // Holds every pixel written (since the clear), in the rows' order of Row; larger than
+  // the pixels changed where a write's call covered more. Empty when x1 >= x2 or y1 >= y2.
+  rRectI box{0, 0, 0, 0};
+};
+
 // Base of surfaces. The pixel formats it serves are px24RGB, px24BGR, px32RGBA, px32BGRA,
 // px32ARGB and px32ABGR (ePixelFormat); the compositing accessors 2 and 3 exist for the
 // four 32-bit formats only and stay empty on the 24-bit ones.
@@ -67,8 +80,24 @@ public:
   // Bytes per pixel: 3 or 4, 0 when nothing is bound.
   int32_t PixelBytes() const;
   // Row y (0 at the top of the drawing, whatever the order in memory); null when not bound
-  // or outside 0..Height - 1.
+  // or outside 0..Height - 1. It may be written anywhere, so the account of writes (Writes)
+  // turns unknown; a caller that only reads takes ReadRow, one that writes a known part
+  // WriteRow.
   uint8_t* Row(int32_t y) const;
+  const uint8_t* ReadRow(int32_t y) const;
+  // Row y, whose pixels x1 <= x < x2 the caller writes (and no others): they are noted.
+  uint8_t* WriteRow(int32_t y, int32_t x1, int32_t x2);
+
+  // ---- the account of writes ----
+  // From StartWrites on, the surface notes where its accessors and row routines write: a
+  // box joined once a call or a row (never a pixel at a time), so that a drawing's owner
+  // learns what the drawing touched without reading the pixels back (a scene's drawn box).
+  // A copy of 0 bytes over the whole surface starts the box again (rSurfaceWrites.cleared).
+  // Binding other pixels ends the account (unknown until started again); Unbind keeps it,
+  // so that it can be read after a drawing context has detached, and written what its
+  // detach composed.
+  void StartWrites();
+  rSurfaceWrites Writes() const;
 
   // Drops the binding. Does nothing here and for an RGBA buffer, which stays bound when a
   // drawing context detaches; cSurfaceBitmap forgets its bitmap.

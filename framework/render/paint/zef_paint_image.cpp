@@ -211,8 +211,8 @@ struct rImagePixels {
     const uint8_t* begin = bitmap->Data();
     const uint8_t* end = begin + size_t(stride) * size_t(h - 1) + 4 * size_t(w);
     if (cPixelAccess* target = surface ? surface->Accessor(ACCESSOR_PLAIN) : nullptr; target && target->height()) {
-      const uint8_t* first = target->row_ptr(0);
-      const uint8_t* last = target->row_ptr(int(target->height()) - 1);
+      const uint8_t* first = target->row(0).ptr;
+      const uint8_t* last = target->row(int(target->height()) - 1).ptr;
       const uint8_t* low = std::min(first, last);
       const uint8_t* high = std::max(first, last) + 4 * size_t(target->width());
       if (std::less<>()(begin, high) && std::less<>()(low, end)) return false;

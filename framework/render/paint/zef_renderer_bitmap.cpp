@@ -186,7 +186,7 @@ void cRendererSurface::BlitBitmap(cBitmap* bitmap, int32_t x, int32_t y, int32_t
   const bool same_order = both32 && sr == tr && sg == tg && sb == tb && sa == ta;
   for (int64_t row = 0; row < h; ++row) {
     const uint8_t* s = bitmap->Data() + (sy + row) * bitmap->Stride() + sx * source_bytes;
-    uint8_t* t = mSurface->Row(int32_t(dy + row)) + dx * target_bytes;
+    uint8_t* t = mSurface->WriteRow(int32_t(dy + row), int32_t(dx), int32_t(dx + w)) + dx * target_bytes;
     if (!blend && same_order) {
       std::memmove(t, s, size_t(w) * 4);
       continue;

@@ -268,7 +268,7 @@ void cRendererSurface::ComposeRecordedFills() {
     int32_t row_end = 0;
     const size_t pixel_bytes = size_t(mSurface->PixelBytes());
     auto fetch_ahead = [&](int32_t y, int32_t x) {
-      if (y < height) __builtin_prefetch(mSurface->Row(y) + size_t(x) * pixel_bytes, 1);
+      if (y < height) __builtin_prefetch(mSurface->ReadRow(y) + size_t(x) * pixel_bytes, 1);
     };
     p.clipSpans.ForEachSpan([&](size_t, const rKeptScanlines::rSpan& span) {
       if (span.y < 0 || span.y >= height) return;

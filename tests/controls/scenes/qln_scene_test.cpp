@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "framework/render/context/zef_gradient.h"
+#include "framework/render/text/zef_font.h"
 #include "support/zef_test_image.h"
 #include "tests/controls/qln_test_scenes.h"
 
@@ -382,6 +385,230 @@ TEST(SceneDirect, ClearFillsThePicture) {
   scene.Clear(0x80102030u);
   EXPECT_EQ(pixel_at(bitmap, 2, 2), 0x80102030u);
   scene.SetControl(nullptr);
+}
+
+// ---- the drawn box ----
+
+namespace {
+
+// A direct scene that keeps its drawn box, shown by a view of 64 x 48, whose render is the
+// test's drawing.
+struct rDrawnScene {
+  struct cScene : TRenderingSceneDirect {
+    void Render(int32_t, int32_t) override {
+      if (clear_drawn && !ClearDrawn()) Renderer()->ClearRGBA(0, 0, 0, 0);
+      if (draw) draw(*Renderer());
+    }
+    std::function<void(cRendererSurface&)> draw;
+    bool clear_drawn = false;
+  };
+  cFakeView view{64, 48};
+  cScene scene;
+
+  rDrawnScene() {
+    scene.SetKeepDrawnBox(true);
+    scene.SetControl(&view);
+  }
+  ~rDrawnScene() { scene.SetControl(nullptr); }
+  // Renders the drawing; the box the scene keeps, or one past the picture when it keeps none.
+  rPixelBox Render(const std::function<void(cRendererSurface&)>& draw, bool clear_drawn = false) {
+    scene.draw = draw;
+    scene.clear_drawn = clear_drawn;
+    scene.Invalidate(true, 0, 0);
+    rPixelBox box{-1, -1, 65, 49};
+    if (!scene.GetBitmap() || !scene.DrawnBox(box)) ADD_FAILURE() << "no drawn box";
+    return box;
+  }
+  rPixelBox Measured() { return bitmap_drawn_box(scene.GetBitmap()); }
+  // Whether the box kept came from what the drawing reported, not from reading the picture.
+  bool Reported() { return scene.GetSurfaceBitmap()->Writes().known; }
+};
+
+std::string box_text(const rPixelBox& b) {
+  return std::to_string(b.x1) + " " + std::to_string(b.y1) + " " + std::to_string(b.x2) + " " + std::to_string(b.y2);
+}
+
+bool holds(const rPixelBox& outer, const rPixelBox& inner) {
+  return inner.Empty() ||
+         (outer.x1 <= inner.x1 && outer.y1 <= inner.y1 && inner.x2 <= outer.x2 && inner.y2 <= outer.y2);
+}
+
+void fill_box(cRendererSurface& rs, double x1, double y1, double x2, double y2, uint32_t rgba = 0xFF2040E0u) {
+  rs.NoPen();
+  rs.StoreFillColor(rgba);
+  rs.Rectangle(nullptr, x1, y1, x2, y2);
+}
+
+}  // namespace
+
+// Whatever draws, the box the scene keeps from the drawing's own report holds every pixel
+// it left other than 0 (what reading the picture finds), is that box where the drawing
+// covers whole pixels, and stays within the drawing's reach.
+TEST(SceneDirect, TheReportedDrawnBoxHoldsEveryDrawnPixel) {
+  zef_test::BitmapPtr opaque = zef_test::bitmap_of(8, 6, bmf_32BGRA, [](int32_t x, int32_t y) {
+    return 0xFF000000u | uint32_t(x * 30) << 16 | uint32_t(y * 40);
+  });
+  auto gradient = std::make_unique<cGradientLinearX>(4.0, 60.0);
+  gradient->AddStopARGB(0.0, 0xFF000000u);
+  gradient->AddStopARGB(1.0, 0x00FFFFFFu);
+  cFontWinTT font;
+  font.Select("DejaVu Sans", 0, 16);
+  struct rCase {
+    const char* name;
+    std::function<void(cRendererSurface&)> draw;
+    bool exact;         // the box is what reading the picture finds
+    rPixelBox reach;    // the reported box lies within it
+  };
+  const rCase cases[] = {
+      {"nothing", [](cRendererSurface&) {}, true, {}},
+      {"an opaque box", [](cRendererSurface& rs) { fill_box(rs, 10, 5, 30, 20); }, true, {10, 5, 30, 20}},
+      {"the top left pixel", [](cRendererSurface& rs) { fill_box(rs, 0, 0, 1, 1); }, true, {0, 0, 1, 1}},
+      {"the top right pixel", [](cRendererSurface& rs) { fill_box(rs, 63, 0, 64, 1); }, true, {63, 0, 64, 1}},
+      {"the bottom left pixel", [](cRendererSurface& rs) { fill_box(rs, 0, 47, 1, 48); }, true, {0, 47, 1, 48}},
+      {"the bottom right pixel", [](cRendererSurface& rs) { fill_box(rs, 63, 47, 64, 48); }, true, {63, 47, 64, 48}},
+      {"a box over the top left corner", [](cRendererSurface& rs) { fill_box(rs, -10, -10, 5, 5); }, true,
+       {0, 0, 5, 5}},
+      {"a box larger than the picture", [](cRendererSurface& rs) { fill_box(rs, -10, -10, 100, 100); }, true,
+       {0, 0, 64, 48}},
+      {"boxes outside the picture",
+       [](cRendererSurface& rs) {
+         fill_box(rs, -50, -50, -10, -10);
+         fill_box(rs, 64, 10, 90, 30);
+         fill_box(rs, 10, 48, 30, 60);
+       },
+       true, {}},
+      {"a translucent ellipse, stroked",
+       [](cRendererSurface& rs) {
+         rs.StoreFillColor(0x802040E0u);
+         rs.StoreLineColor(0xFF000000u);
+         rs.SetLineWidth(2);
+         rs.Ellipse(nullptr, 32, 24, 15, 10);
+       },
+       false, {15, 12, 49, 36}},
+      {"a dashed line",
+       [](cRendererSurface& rs) {
+         rs.StoreLineColor(0xFF000000u);
+         rs.AddDash(4, 3);
+         rs.Line(nullptr, 3.5, 40.5, 60.5, 10.5);
+       },
+       false, {2, 9, 62, 42}},
+      {"an even-odd star",
+       [](cRendererSurface& rs) {
+         rs.NoPen();
+         rs.SetFillRule(FILL_EVENODD);
+         rs.Star(5, nullptr, 30, 24, 8, 20, -90);
+       },
+       false, {10, 4, 51, 45}},
+      {"a box clipped to an ellipse",
+       [](cRendererSurface& rs) {
+         rs.ClipToEllipse(32, 24, 10, 8);
+         fill_box(rs, 0, 0, 64, 48);
+       },
+       false, {21, 15, 43, 33}},
+      {"an image clipped to an ellipse",
+       [&](cRendererSurface& rs) {
+         rs.ClipToEllipse(20, 30, 9, 6);
+         rs.DrawBitmap(opaque.get(), false, nullptr, 0, 0, 64, 48);
+       },
+       false, {10, 23, 31, 37}},
+      {"a box clipped to a box, the clip left on",
+       [](cRendererSurface& rs) {
+         rs.ClipToRect(8.5, 8.5, 20.5, 30.5);
+         fill_box(rs, 0, 0, 64, 48, 0xC0FF0000u);
+       },
+       false, {8, 8, 21, 31}},
+      {"text",
+       [&](cRendererSurface& rs) {
+         rs.SetFont(&font);
+         rs.StoreTextColor(0xFF000000u);
+         rs.DrawText("Hg", nullptr, 20, 10);
+       },
+       false, {18, 0, 46, 16}},
+      {"an image at its size",
+       [&](cRendererSurface& rs) { rs.DrawBitmap(opaque.get(), false, nullptr, 20, 10, 28, 16); }, true,
+       {20, 10, 28, 16}},
+      {"an image scaled and turned",
+       [&](cRendererSurface& rs) {
+         rs.Rotate(30);
+         rs.Translate(32, 24);
+         rs.DrawBitmap(opaque.get(), false, nullptr, -12, -9, 12, 9);
+       },
+       false, {16, 9, 48, 39}},
+      {"an image copied", [&](cRendererSurface& rs) { rs.BlitBitmap(opaque.get(), 40, 30, 8, 6, false); }, true,
+       {40, 30, 48, 36}},
+      {"an image copied over the corner",
+       [&](cRendererSurface& rs) { rs.BlitBitmap(opaque.get(), 60, 44, 8, 6, true); }, true, {60, 44, 64, 48}},
+      {"a gradient",
+       [&](cRendererSurface& rs) {
+         rs.NoPen();
+         rs.SetFillGradient(gradient.get());
+         rs.Rectangle(nullptr, 4, 4, 60, 20);
+       },
+       false, {4, 4, 60, 20}},
+      {"a blurred drop shadow",
+       [](cRendererSurface& rs) {
+         rs.SetDropShadow(4);
+         rs.SetShadowBlur(3);
+         fill_box(rs, 20, 10, 40, 30);
+       },
+       false, {10, 0, 54, 44}},
+      {"a box composed by an operation",
+       [](cRendererSurface& rs) {
+         rs.SetCompositionMode(COMPOSITION_MULTIPLY);
+         fill_box(rs, 5, 6, 25, 16);
+       },
+       false, {5, 6, 25, 16}},
+      {"a box through an effect",
+       [](cRendererSurface& rs) {
+         rs.SetEffect([](cBitmap*, bool&) {}, 2);
+         fill_box(rs, 30, 20, 40, 30);
+       },
+       false, {27, 17, 43, 33}},
+      {"a clear to a colour", [](cRendererSurface& rs) { rs.Clear(0xFF808080u); }, true, {0, 0, 64, 48}},
+      {"a clear to transparent, then a box",
+       [](cRendererSurface& rs) {
+         rs.ClearRGBA(0, 0, 0, 0);
+         fill_box(rs, 33, 22, 35, 25);
+       },
+       true, {33, 22, 35, 25}},
+  };
+  for (const rCase& c : cases) {
+    rDrawnScene shown;
+    const rPixelBox box = shown.Render(c.draw);
+    const rPixelBox measured = shown.Measured();
+    EXPECT_TRUE(shown.Reported()) << c.name;
+    EXPECT_TRUE(holds(box, measured)) << c.name << ": " << box_text(box) << " does not hold " << box_text(measured);
+    if (c.exact) EXPECT_EQ(box_text(box), box_text(measured)) << c.name;
+    EXPECT_TRUE(holds(c.reach, box)) << c.name << ": " << box_text(box) << " reaches past " << box_text(c.reach);
+  }
+}
+
+// Frame after frame the kept box follows the picture: a render that clears what the last
+// one drew keeps only its own drawing, one that draws over it adds to it, and where the
+// drawing cannot say where it wrote, or the pixels before are not known, the picture is
+// read for it.
+TEST(SceneDirect, TheDrawnBoxFollowsTheFrames) {
+  rDrawnScene shown;
+  EXPECT_EQ(box_text(shown.Render([](cRendererSurface& rs) { fill_box(rs, 2, 3, 12, 13); })), "2 3 12 13");
+  EXPECT_EQ(box_text(shown.Render([](cRendererSurface& rs) { fill_box(rs, 40, 30, 50, 35); }, true)), "40 30 50 35")
+      << "the last box cleared";
+  EXPECT_EQ(shown.Measured(), (rPixelBox{40, 30, 50, 35}));
+  EXPECT_EQ(box_text(shown.Render([](cRendererSurface& rs) { fill_box(rs, 5, 40, 8, 44); })), "5 30 50 44")
+      << "drawn over the last";
+  EXPECT_TRUE(shown.Reported());
+  // A row written anywhere: the picture is read.
+  const rPixelBox read = shown.Render(
+      [](cRendererSurface& rs) {
+        uint8_t* row = rs.Surface()->Row(20);
+        row[4 * 60] = 1;
+      },
+      true);
+  EXPECT_FALSE(shown.Reported());
+  EXPECT_EQ(box_text(read), "60 20 61 21");
+  // Pixels set around the drawing: the next render reads them.
+  shown.scene.Clear(0x01000000u);
+  EXPECT_EQ(box_text(shown.Render([](cRendererSurface&) {})), "0 0 64 48");
+  EXPECT_EQ(box_text(shown.Render([](cRendererSurface& rs) { fill_box(rs, 1, 1, 2, 2); }, true)), "1 1 2 2");
 }
 
 TEST(Scene, TheExternalLockIsHeldAroundEachRender) {

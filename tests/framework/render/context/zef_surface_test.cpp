@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <new>
 #include <random>
@@ -962,6 +963,154 @@ TEST(Surface, DemultiplyStraightensAlpha) {
   ASSERT_TRUE(surface.Bind(bgr.get(), true));
   surface.Demultiply();
   EXPECT_EQ((std::vector<int>(bgr->Data(), bgr->Data() + 3)), (std::vector<int>{3, 2, 1}));
+}
+
+// ---- the account of writes ----
+
+std::string writes_text(const rSurfaceWrites& w) {
+  std::string text = w.known ? "known" : "unknown";
+  if (w.cleared) text += ", cleared";
+  if (w.known && w.box.x1 < w.box.x2 && w.box.y1 < w.box.y2) {
+    text += ", " + std::to_string(w.box.x1) + " " + std::to_string(w.box.y1) + " " + std::to_string(w.box.x2) + " " +
+            std::to_string(w.box.y2);
+  } else if (w.known) {
+    text += ", empty";
+  }
+  return text;
+}
+
+// Each way of writing a surface of 8 x 6 is noted as the box of the pixels the call was
+// given (not of those it changed), a whole clear to 0 bytes starts it again, and a row
+// handed out to be written anywhere, or other pixels bound, make it unknown.
+TEST(Surface, WritesAreNotedAsTheBoxesTheyTouch) {
+  const agg::rgba8 red(200, 0, 0, 255), clear(0, 0, 0, 0);
+  const agg::int8u covers[8] = {255, 128, 1, 255, 255, 9, 255, 255};
+  struct rCase {
+    const char* name;
+    int32_t selector;
+    std::function<void(cSurfaceBitmap&, cPixelAccess&)> write;
+    const char* expected;
+  };
+  const rCase cases[] = {
+      {"nothing", bmf_32BGRA, [](cSurfaceBitmap&, cPixelAccess&) {}, "known, empty"},
+      {"a pixel", bmf_32BGRA, [&](cSurfaceBitmap&, cPixelAccess& a) { a.copy_pixel(3, 2, red); }, "known, 3 2 4 3"},
+      {"a run and a column", bmf_32BGRA,
+       [&](cSurfaceBitmap&, cPixelAccess& a) {
+         a.blend_hline(1, 1, 4, red, 100);
+         a.blend_vline(6, 0, 5, red, 255);
+       },
+       "known, 1 0 7 5"},
+      {"a run of no length", bmf_32BGRA,
+       [&](cSurfaceBitmap&, cPixelAccess& a) { a.blend_solid_hspan(7, 5, 0, red, covers); }, "known, empty"},
+      {"colour spans across and down", bmf_24RGB,
+       [&](cSurfaceBitmap&, cPixelAccess& a) {
+         const agg::rgba8 colours[4] = {red, red, red, red};
+         a.blend_color_hspan(4, 5, 4, colours, covers, 255);
+         a.copy_color_vspan(2, 1, 3, colours);
+       },
+       "known, 2 1 8 6"},
+      {"a scan line cut to its columns", bmf_32BGRA,
+       [&](cSurfaceBitmap&, cPixelAccess& a) {
+         const tSolidSpan spans[2] = {{-2, 4, covers}, {5, -4, covers}};
+         a.blend_solid_scanline(3, spans, 2, red, 0, 6);
+       },
+       "known, 0 3 7 4"},
+      {"rows of covers", bmf_32RGBA,
+       [&](cSurfaceBitmap&, cPixelAccess& a) {
+         const rCoverRow rows[2] = {{2, 1, 3, covers}, {5, 4, 2, covers}};
+         EXPECT_TRUE(a.blend_solid_rows(rows, 2, red));
+       },
+       "known, 2 1 7 5"},
+      {"a picture's rows", bmf_32BGRA,
+       [&](cSurfaceBitmap&, cPixelAccess& a) {
+         const uint8_t pixels[24] = {};
+         a.blend_pixel_rows(2, 1, 3, 2, pixels, 12, true, nullptr, 255);
+       },
+       "known, 2 1 5 3"},
+      {"a box of rows", bmf_32BGRA, [&](cSurfaceBitmap&, cPixelAccess& a) { a.blend_hline_rows(1, 2, 3, 2, red, 255); },
+       "known, 1 2 4 4"},
+      {"a clear to transparent after a pixel", bmf_32BGRA,
+       [&](cSurfaceBitmap&, cPixelAccess& a) {
+         a.copy_pixel(0, 0, red);
+         a.copy_hline_rows(0, 0, 8, 6, clear);
+       },
+       "known, cleared, empty"},
+      {"a pixel after a clear to black", bmf_24BGR,
+       [&](cSurfaceBitmap&, cPixelAccess& a) {
+         a.copy_hline_rows(0, 0, 8, 6, agg::rgba8(0, 0, 0, 255));
+         a.copy_pixel(5, 4, red);
+       },
+       "known, cleared, 5 4 6 5"},
+      {"a clear to a colour", bmf_32BGRA, [&](cSurfaceBitmap&, cPixelAccess& a) { a.copy_hline_rows(0, 0, 8, 6, red); },
+       "known, 0 0 8 6"},
+      {"black with alpha is no clear", bmf_32BGRA,
+       [&](cSurfaceBitmap&, cPixelAccess& a) { a.copy_hline_rows(0, 0, 8, 6, agg::rgba8(0, 0, 0, 1)); },
+       "known, 0 0 8 6"},
+      {"a transparent fill of a part", bmf_32BGRA,
+       [&](cSurfaceBitmap&, cPixelAccess& a) { a.copy_hline_rows(0, 0, 8, 5, clear); }, "known, 0 0 8 5"},
+      {"the compositing accessor's fill is no clear", bmf_32BGRA,
+       [&](cSurfaceBitmap& s, cPixelAccess&) { s.Accessor(ACCESSOR_COMPOSE)->copy_hline_rows(0, 0, 8, 6, clear); },
+       "known, 0 0 8 6"},
+      {"the pre-multiplied accessor", bmf_32BGRA,
+       [&](cSurfaceBitmap& s, cPixelAccess&) { s.Accessor(ACCESSOR_PRE)->blend_pixel(7, 0, red, 255); },
+       "known, 7 0 8 1"},
+      {"the layer's accessors are not the surface", bmf_32BGRA,
+       [&](cSurfaceBitmap& s, cPixelAccess&) {
+         static std::vector<uint8_t> layer(8 * 6 * 4);
+         s.BindLayer(layer.data(), 8);
+         s.Accessor(ACCESSOR_LAYER_PLAIN)->copy_hline_rows(0, 0, 8, 6, red);
+       },
+       "known, empty"},
+      {"a layer composed back over its area", bmf_32BGRA,
+       [&](cSurfaceBitmap& s, cPixelAccess&) {
+         const std::vector<uint8_t> layer(8 * 6 * 4, 255), mask(8 * 6, 255);
+         rRectI area;
+         rect_int_init(area, 2, -3, 20, 2);
+         s.ComposeLayer(layer.data(), mask.data(), true, 8, area);
+       },
+       "known, 2 0 8 2"},
+      {"spans composed", bmf_32BGRA,
+       [&](cSurfaceBitmap& s, cPixelAccess&) {
+         std::vector<uint8_t> row(8 * 4);
+         const uint8_t pixel[4] = {1, 2, 3, 4};
+         s.ComposeOpaqueSpan(pixel, true, 1, 1, 3, covers, false);
+         s.ComposeDrawingSpan(row.data(), true, 4, 5, 12, covers, false,
+                              [](int32_t, int32_t, int32_t, uint8_t*) {});
+       },
+       "known, 1 1 8 5"},
+      {"a row written in a known part", bmf_32BGRA,
+       [&](cSurfaceBitmap& s, cPixelAccess&) { s.WriteRow(5, 6, 8)[24] = 1; }, "known, 6 5 8 6"},
+      {"a row read", bmf_32BGRA,
+       [&](cSurfaceBitmap& s, cPixelAccess& a) {
+         EXPECT_NE(s.ReadRow(2), nullptr);
+         EXPECT_NE(a.row(2).ptr, nullptr);
+       },
+       "known, empty"},
+      {"a row handed out", bmf_32BGRA, [&](cSurfaceBitmap& s, cPixelAccess&) { s.Row(2)[0] = 1; }, "unknown"},
+      {"an accessor's row handed out", bmf_32BGRA, [&](cSurfaceBitmap&, cPixelAccess& a) { a.pix_ptr(1, 1)[0] = 1; },
+       "unknown"},
+      {"other pixels bound", bmf_32BGRA,
+       [&](cSurfaceBitmap& s, cPixelAccess&) {
+         static BitmapPtr other = bitmap_of(8, 6, bmf_32BGRA, [](int32_t, int32_t) { return 0u; });
+         ASSERT_TRUE(s.Bind(other.get(), true));
+       },
+       "unknown"},
+      {"the account outlives the unbinding", bmf_32BGRA,
+       [&](cSurfaceBitmap& s, cPixelAccess& a) {
+         a.copy_pixel(4, 4, red);
+         s.Unbind();
+       },
+       "known, 4 4 5 5"},
+  };
+  for (const rCase& c : cases) {
+    BitmapPtr bitmap = bitmap_of(8, 6, c.selector, [](int32_t, int32_t) { return 0u; });
+    cSurfaceBitmap surface;
+    ASSERT_TRUE(surface.Bind(bitmap.get(), true));
+    EXPECT_FALSE(surface.Writes().known) << c.name << ": not started";
+    surface.StartWrites();
+    c.write(surface, *surface.Accessor(ACCESSOR_PLAIN));
+    EXPECT_EQ(writes_text(surface.Writes()), c.expected) << c.name;
+  }
 }
 
 // ---- the RGBA copy ----
