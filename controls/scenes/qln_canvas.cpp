@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "controls/scenes/qln_control.h"
 #include "framework/raster/zef_colors.h"
@@ -43,6 +44,31 @@ namespace {
 uint32_t with_alpha(uint32_t color, double opacity) {
   const double alpha = std::clamp(std::nearbyint(opacity * 255), 0.0, 255.0);
   return color_with_alpha(color, uint8_t(alpha));
+}
+
+// Reads the box's pixels of a 32-bit bitmap into pixels.
+void read_box(const cBitmap* bitmap, const rPixelBox& box, std::vector<uint8_t>& pixels) {
+  const size_t bytes = size_t(box.x2 - box.x1) * 4;
+  pixels.resize(bytes * size_t(box.y2 - box.y1));
+  uint8_t* to = pixels.data();
+  for (int32_t y = box.y1; y < box.y2; ++y, to += bytes)
+    std::memcpy(to, bitmap->Data() + y * bitmap->Stride() + int64_t(box.x1) * 4, bytes);
+}
+
+bool box_holds(const cBitmap* bitmap, const rPixelBox& box, const std::vector<uint8_t>& pixels) {
+  const size_t bytes = size_t(box.x2 - box.x1) * 4;
+  if (pixels.size() != bytes * size_t(box.y2 - box.y1)) return false;
+  const uint8_t* from = pixels.data();
+  for (int32_t y = box.y1; y < box.y2; ++y, from += bytes)
+    if (std::memcmp(from, bitmap->Data() + y * bitmap->Stride() + int64_t(box.x1) * 4, bytes) != 0) return false;
+  return true;
+}
+
+void write_box(cBitmap* bitmap, const rPixelBox& box, const std::vector<uint8_t>& pixels) {
+  const size_t bytes = size_t(box.x2 - box.x1) * 4;
+  const uint8_t* from = pixels.data();
+  for (int32_t y = box.y1; y < box.y2; ++y, from += bytes)
+    std::memcpy(bitmap->Data() + y * bitmap->Stride() + int64_t(box.x1) * 4, from, bytes);
 }
 
 }  // namespace
@@ -140,21 +166,65 @@ void draw_scroll_bars(cRendererSurface& painter, TQLNCompositeCustomControl& can
     painter.Polyline(points, 3, nullptr);
   };
   const bool hidden_outside = c.mHoveredPart == PART_OUTSIDE && c.mPressed == nullptr;
+  // A button's drawing reads and changes only the pixels within its circle, its pen and
+  // anti-aliasing (well inside the box's margin), and its look is all in `look` (the
+  // context was reset when attached; a shadow reaches further, so shadowed bars are drawn).
+  cBitmap* target = c.mComposeBitmap.get();
+  const bool keep = !c.mBarShadow && &painter == c.mRenderer.get() && target &&
+                    target->PixelGeometry()->pixel_format == px32BGRA;
+  bool vertical_drawn = false;
+  auto button = [&](int32_t index, cHitTest& hit, double opacity, double cx, double cy, double x1, double y1,
+                    double x2, double y2, double x3, double y3) {
+    TQLNCompositeCustomControl::rKeptButton& kept = c.mKeptButtons[index];
+    auto draw = [&] {
+      hit.Clear();
+      style(opacity);
+      with_shadow([&] { painter.Circle(&hit, cx, cy, s / 2); });
+      arrow(x1, y1, x2, y2, x3, y3);
+    };
+    const double reach = s / 2 + 3;
+    // Far beyond any window (or not a number) the box has no integers: drawn as it comes.
+    const bool in_range = std::fabs(cx) + reach < 1e8 && std::fabs(cy) + reach < 1e8;
+    const rPixelBox box = !in_range ? rPixelBox{}
+                                    : pixel_box_cut({int32_t(std::floor(cx - reach)), int32_t(std::floor(cy - reach)),
+                                                     int32_t(std::ceil(cx + reach)), int32_t(std::ceil(cy + reach))},
+                                                    bitmap_box(target));
+    kept.valid = kept.valid && keep && !box.Empty();
+    if (!keep || box.Empty()) {
+      draw();
+      return;
+    }
+    const double look[] = {opacity, cx, cy, s, x1, y1, x2, y2, x3, y3, a, double(color), double(c.mInvertedBars),
+                           double(vertical_drawn), double(box.x1), double(box.y1), double(box.x2), double(box.y2)};
+    if (kept.valid && kept.box == box && std::equal(std::begin(look), std::end(look), kept.look.begin(),
+                                                    kept.look.end()) &&
+        box_holds(target, box, kept.under)) {
+      write_box(target, box, kept.drawn);
+      return;
+    }
+    kept.valid = false;
+    read_box(target, box, kept.under);
+    draw();
+    read_box(target, box, kept.drawn);
+    kept.look.assign(std::begin(look), std::end(look));
+    kept.box = box;
+    kept.valid = true;
+  };
+  auto forget = [&](int32_t index, cHitTest& hit) {
+    hit.Clear();
+    c.mKeptButtons[index].valid = false;
+  };
 
   // Vertical bar.
   c.mVertical = scroll_bar_layout(height, c.mContentHeight, c.mScrollY, c.mBarSize);
-  c.mUp.Clear(), c.mVerticalThumb.Clear(), c.mDown.Clear();
+  c.mVerticalThumb.Clear();
   if ((c.mBarFlags & BAR_VERTICAL) && c.mVertical.shown && !hidden_outside && c.mVertical.free_track > 0) {
     const rScrollBarLayout& bar = c.mVertical;
     painter.SetLineWidth(1.5);
     const double A = W - m - s, B = A + s / 2, G = H - m - 2 * s;
     const double up = opacity_of(&c.mUp, PART_UP), down = opacity_of(&c.mDown, PART_DOWN);
-    style(up);
-    with_shadow([&] { painter.Circle(&c.mUp, B, m + s / 2, s / 2); });
-    arrow(A + 5, m + s - 7, B, m + 7, A + s - 5, m + s - 7);
-    style(down);
-    with_shadow([&] { painter.Circle(&c.mDown, B, G + s / 2, s / 2); });
-    arrow(A + 5, G + 7, B, G + s - 7, A + s - 5, G + 7);
+    button(0, c.mUp, up, B, m + s / 2, A + 5, m + s - 7, B, m + 7, A + s - 5, m + s - 7);
+    button(1, c.mDown, down, B, G + s / 2, A + 5, G + 7, B, G + s - 7, A + s - 5, G + 7);
     style(0.3 * a);
     painter.AddDash(5, 5);
     if (bar.offset > 0) painter.Line(nullptr, B, m + s + 0.5, B, m + s + bar.offset);
@@ -165,22 +235,21 @@ void draw_scroll_bars(cRendererSurface& painter, TQLNCompositeCustomControl& can
       painter.RoundedRectangleXYWH(&c.mVerticalThumb, A + 2, m + s + bar.offset + 1, s - 4, bar.thumb - 2,
                                    (c.mBarSize / 3) * 2);
     });
+    vertical_drawn = true;
+  } else {
+    forget(0, c.mUp), forget(1, c.mDown);
   }
 
   // Horizontal bar: the same along the bottom edge, x and y exchanged.
   c.mHorizontal = scroll_bar_layout(width, c.mContentWidth, c.mScrollX, c.mBarSize);
-  c.mLeft.Clear(), c.mHorizontalThumb.Clear(), c.mRight.Clear();
+  c.mHorizontalThumb.Clear();
   if ((c.mBarFlags & BAR_HORIZONTAL) && c.mHorizontal.shown && !hidden_outside && c.mHorizontal.free_track > 0) {
     const rScrollBarLayout& bar = c.mHorizontal;
     painter.SetLineWidth(1.5);
     const double A = H - m - s, B = A + s / 2, G = W - m - 2 * s;
     const double left = opacity_of(&c.mLeft, PART_LEFT), right = opacity_of(&c.mRight, PART_RIGHT);
-    style(left);
-    with_shadow([&] { painter.Circle(&c.mLeft, m + s / 2, B, s / 2); });
-    arrow(m + s - 8, A + 5, m + 6, B, m + s - 8, A + s - 5);
-    style(right);
-    with_shadow([&] { painter.Circle(&c.mRight, G + s / 2, B, s / 2); });
-    arrow(G + 8, A + 5, G + s - 6, B, G + 8, A + s - 5);
+    button(2, c.mLeft, left, m + s / 2, B, m + s - 8, A + 5, m + 6, B, m + s - 8, A + s - 5);
+    button(3, c.mRight, right, G + s / 2, B, G + 8, A + 5, G + s - 6, B, G + 8, A + s - 5);
     style(0.3 * a);
     painter.AddDash(5, 5);
     if (bar.offset > 0) painter.Line(nullptr, m + s + 0.5, B, m + s + bar.offset, B);
@@ -191,6 +260,8 @@ void draw_scroll_bars(cRendererSurface& painter, TQLNCompositeCustomControl& can
       painter.RoundedRectangleXYWH(&c.mHorizontalThumb, m + s + bar.offset + 1, A + 2, bar.thumb - 2, s - 4,
                                    (c.mBarSize / 3) * 2);
     });
+  } else {
+    forget(2, c.mLeft), forget(3, c.mRight);
   }
   painter.SetCompositionMode(0);  // ALPHA
 }

@@ -333,6 +333,16 @@ private:
   // The parts: left, right, horizontal thumb, up, down, vertical thumb.
   cHitTest mLeft, mRight, mHorizontalThumb, mUp, mDown, mVerticalThumb;
   cHitTest* mPressed = nullptr;
+  // A scroll button (circle and arrow) as last drawn: its look, the pixels it was drawn on
+  // and what it made of them. Drawn again with the same look on the same pixels it gives
+  // the same pixels and the same hit recording, so those are copied instead (draw_scroll_bars).
+  struct rKeptButton {
+    bool valid = false;
+    std::vector<double> look;
+    rPixelBox box;
+    std::vector<uint8_t> under, drawn;
+  };
+  rKeptButton mKeptButtons[4];  // up, down, left, right
   double mVerticalThumbStart = 0, mHorizontalThumbStart = 0;
   rScrollBarLayout mVertical, mHorizontal;
   bool mPanning = false;
@@ -342,3 +352,9 @@ private:
   bool mInForeground = false;
   bool mLayerBusy = false;
 };
+
+// Draws the canvas's scroll bars with painter, attached to a picture of the window's size,
+// and records their parts' hits. With the canvas's own drawing context (DrawOverlay) an
+// unchanged button on unchanged pixels is copied from its last drawing; any other context
+// draws every part.
+void draw_scroll_bars(cRendererSurface& painter, TQLNCompositeCustomControl& canvas, int32_t width, int32_t height);

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <stdexcept>
@@ -664,4 +666,133 @@ TEST(CanvasOverlay, TheFrameRunsRoundTheEdges) {
   paint_canvas_frame(c.rs, 40, 30);
   EXPECT_TRUE(c.Inked(0, 0) && c.Inked(39, 29) && c.Inked(20, 0) && c.Inked(0, 15));
   EXPECT_TRUE(c.IsWhite(1, 1) && c.IsWhite(20, 15));
+}
+
+namespace {
+
+// Draws its bars with a drawing context of its own, which draws every part each time.
+class cDrawnBarsCanvas : public cCanvas {
+public:
+  using cCanvas::cCanvas;
+  void DrawOverlay(int32_t width, int32_t height) override {
+    cRendererSurface painter;
+    cSurfaceTBitmap surface;
+    ASSERT_TRUE(surface.Bind(ComposeBitmap(), true) && painter.Attach(&surface));
+    draw_scroll_bars(painter, *this, width, height);
+    painter.Detach();
+  }
+};
+
+// A canvas over green content with a red block the scrolls take under and away from the
+// buttons.
+template <class Canvas>
+struct tButtonsCanvas {
+  Canvas canvas{200, 100};
+  std::unique_ptr<cDirectScene> back = direct_scene(cnGreen), block = direct_scene(cnRed);
+  tButtonsCanvas() {
+    canvas.AddLayer(0, 0, 1000, 1000, back.get(), false, false);
+    canvas.AddLayer(150, 100, 60, 60, block.get(), false, false);
+  }
+  ~tButtonsCanvas() { canvas.ClearLayers(false); }
+  void Activate() {
+    canvas.activateWindow();
+    QApplication::setActiveWindow(&canvas);
+    pump_until([this] { return canvas.isActiveWindow(); }, 500);
+  }
+};
+
+}  // namespace
+
+// The scroll buttons are copied from their last drawing when they would be drawn on the same
+// pixels with the same look: a canvas taken through scrolls, hovers, presses, colours and
+// sizes shows, byte for byte, and hits, at every point about the buttons, what a canvas
+// drawing every part each time does.
+TEST(Canvas, ScrollButtonsDrawnAgainAreWhatADrawingIs) {
+  struct rStep {
+    const char* name;
+    int32_t width, height, scroll_x, scroll_y;
+    int32_t hover_x, hover_y;  // -1: over the content
+    bool press;                // a button pressed at the hover point
+    uint32_t bar_color;
+    bool inverted, hide_outside;
+  };
+  constexpr uint32_t cnGrey = 0xFFC0C0C0u, cnGold = 0xFFCC9900u;
+  const rStep steps[] = {
+      {"first frame", 200, 100, 0, 0, -1, -1, false, cnGrey, false, false},
+      {"the same frame again", 200, 100, 0, 0, -1, -1, false, cnGrey, false, false},
+      {"the block under the right button", 200, 100, 0, 20, -1, -1, false, cnGrey, false, false},
+      {"the block under the down button", 200, 100, 0, 40, -1, -1, false, cnGrey, false, false},
+      {"the block under the up button", 200, 100, 0, 95, -1, -1, false, cnGrey, false, false},
+      {"half of it under the up button", 200, 100, 0, 140, -1, -1, false, cnGrey, false, false},
+      {"green again", 200, 100, 0, 400, -1, -1, false, cnGrey, false, false},
+      {"scrolled sideways", 200, 100, 60, 400, -1, -1, false, cnGrey, false, false},
+      {"the up button hovered", 200, 100, 60, 400, cnUpX, cnUpY, false, cnGrey, false, false},
+      {"the down button pressed", 200, 100, 60, 400, cnDownX, cnDownY, true, cnGrey, false, false},
+      {"the right button hovered", 200, 100, 60, 400, cnRightX, cnRightY, false, cnGrey, false, false},
+      {"nothing hovered", 200, 100, 60, 400, -1, -1, false, cnGrey, false, false},
+      {"another colour", 200, 100, 60, 400, -1, -1, false, cnGold, false, false},
+      {"inverted", 200, 100, 60, 400, -1, -1, false, cnGold, true, false},
+      {"plain again", 200, 100, 60, 400, -1, -1, false, cnGold, false, false},
+      {"wider and taller", 260, 130, 60, 400, -1, -1, false, cnGold, false, false},
+      {"one pixel more each way", 261, 131, 60, 400, -1, -1, false, cnGold, false, false},
+      {"no bars: the content fits", 1000, 1000, 0, 0, -1, -1, false, cnGold, false, false},
+      {"bars again", 200, 100, 0, 20, -1, -1, false, cnGold, false, false},
+      {"bars hidden outside", 200, 100, 0, 20, -5, -5, false, cnGold, false, true},
+      {"back inside", 200, 100, 0, 20, -1, -1, false, cnGold, false, true},
+  };
+  tButtonsCanvas<cCanvas> kept;
+  tButtonsCanvas<cDrawnBarsCanvas> drawn;
+  for (const rStep& step : steps) {
+    SCOPED_TRACE(step.name);
+    const auto each = [&](auto&& act) {
+      kept.Activate();
+      act(kept.canvas);
+      drawn.Activate();
+      act(drawn.canvas);
+    };
+    each([&](cCanvas& canvas) {
+      canvas.resize(step.width, step.height);
+      canvas.SetScrollBarColor(step.bar_color);
+      canvas.SetInvertedBars(step.inverted);
+      canvas.SetHideBarsOutside(step.hide_outside);
+      canvas.SetScroll(step.scroll_x, step.scroll_y);
+      canvas.Recompose();  // the buttons where a hover finds them
+      bool handled = false;
+      canvas.HoverTick(step.hover_x == -1 ? 50 : step.hover_x, step.hover_y == -1 ? 50 : step.hover_y, handled);
+      if (step.press) EXPECT_EQ(canvas.MouseDown(step.hover_x, step.hover_y), 0);
+      canvas.Recompose();
+    });
+    ASSERT_EQ(kept.canvas.GetScrollY(), drawn.canvas.GetScrollY());
+    ASSERT_EQ(kept.canvas.HoveredPart(), drawn.canvas.HoveredPart());
+    cBitmap* a = kept.canvas.ComposeBitmap();
+    cBitmap* b = drawn.canvas.ComposeBitmap();
+    ASSERT_EQ(a->Width(), b->Width());
+    ASSERT_EQ(a->Height(), b->Height());
+    for (int32_t y = 0; y < a->Height(); ++y) {
+      ASSERT_EQ(std::memcmp(a->Data() + y * a->Stride(), b->Data() + y * b->Stride(), size_t(a->Width()) * 4), 0)
+          << "row " << y;
+    }
+    // The parts hit about each button (where they lie for the window's size).
+    const int32_t w = step.width, h = step.height;
+    const int32_t centres[4][2] = {{w - 15, 15}, {w - 15, h - 35}, {15, h - 15}, {w - 35, h - 15}};
+    std::vector<uint8_t> parts[2];
+    int32_t i = 0;
+    each([&](cCanvas& canvas) {
+      canvas.MouseUp(step.hover_x, step.hover_y);
+      for (const auto& centre : centres) {
+        for (int32_t y = centre[1] - 13; y <= centre[1] + 13; ++y) {
+          for (int32_t x = centre[0] - 13; x <= centre[0] + 13; ++x) {
+            bool handled = false;
+            canvas.HoverTick(x, y, handled);
+            parts[i].push_back(canvas.HoveredPart());
+          }
+        }
+      }
+      ++i;
+    });
+    EXPECT_EQ(parts[0], parts[1]);
+    // Shown buttons are hit somewhere (no bars when the content fits, none while hovered outside).
+    const bool shown = step.width < 1000 && step.hover_x >= -1;
+    EXPECT_EQ(std::count(parts[0].begin(), parts[0].end(), PART_NONE) != std::ssize(parts[0]), shown);
+  }
 }
