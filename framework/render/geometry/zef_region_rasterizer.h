@@ -92,7 +92,7 @@ class cRegionMeasure {
   bool spareNested = true;
   // Whether Apart's answers are kept for the last paths it checked and given again to a path of
   // the same edges (a drawing's borders come again every frame, and the check costs some 200
-  // instructions an edge, the look-up some 15). Off, every path is checked, as a reference.
+  // instructions an edge, the look-up some 20). Off, every path is checked, as a reference.
   bool keepApart = true;
   double clipX1 = 0, clipX2 = 0, clipY1 = 0, clipY2 = 0;
 
@@ -258,8 +258,10 @@ class cRegionMeasure {
   bool mInOrder = true;
   // Apart's kept answers: of each path, all Nested and Untangled read (the edges in order,
   // their ends to the bit and ways, the outlines and turns), and the answer. Paths of more
-  // edges are checked every time; the oldest answer gives way to a new one.
-  static constexpr size_t cnKeptApart = 16, cnKeptApartEdges = 256;
+  // edges are checked every time; the oldest answer gives way to a new one. A frame of the
+  // composer's fifty objects checks nineteen paths: fewer places than a frame's paths would
+  // let each push out the next before it comes again.
+  static constexpr size_t cnKeptApart = 64, cnKeptApartEdges = 256;
   struct rKeptEdge {
     double x0, y0, x1, y1;
     int dir;
