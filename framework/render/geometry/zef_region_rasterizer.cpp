@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -251,8 +252,52 @@ bool sides_apart(const std::vector<const cRegionMeasure::rEdge*>* const (&sides)
 bool cRegionMeasure::Apart() {
   if (mSpared >= 0 && mSparedEdges == edges.size()) return mSpared != 0;
   mSparedEdges = edges.size();
+  const bool keeping = keepApart && mInOrder && edges.size() <= cnKeptApartEdges;
+  if (keeping) {
+    const int kept = KeptApart();
+    if (kept >= 0) {
+      mSpared = mKeptApart[size_t(kept)].answer;
+      return mSpared != 0;
+    }
+  }
   mSpared = Nested() || Untangled();
+  if (keeping) {
+    if (mKeptApart.size() < cnKeptApart) mKeptApart.emplace_back();
+    rKeptApart& kept = mKeptApart[mKeptNext];
+    mKeptNext = (mKeptNext + 1) % cnKeptApart;
+    kept.edges.resize(edges.size());
+    for (size_t i = 0; i < edges.size(); ++i) {
+      const rEdge& e = edges[i];
+      kept.edges[i] = {e.x0, e.y0, e.x1, e.y1, e.dir};
+    }
+    kept.firstEdges = firstEdges;
+    kept.outlines = outlines;
+    kept.turns = turns;
+    kept.firstTurns = firstTurns;
+    kept.answer = mSpared != 0;
+  }
   return mSpared != 0;
+}
+
+int cRegionMeasure::KeptApart() const {
+  for (size_t i = 0; i < mKeptApart.size(); ++i) {
+    if (KeptMatches(mKeptApart[i])) return int(i);
+  }
+  return -1;
+}
+
+bool cRegionMeasure::KeptMatches(const rKeptApart& kept) const {
+  if (kept.edges.size() != edges.size() || kept.firstEdges != firstEdges || kept.outlines != outlines ||
+      kept.turns != turns || kept.firstTurns != firstTurns) {
+    return false;
+  }
+  // Compared by their bits: the check's arithmetic may tell -0 from 0.
+  for (size_t i = 0; i < edges.size(); ++i) {
+    const rKeptEdge& k = kept.edges[i];
+    const rEdge& e = edges[i];
+    if (k.dir != e.dir || std::memcmp(&k.x0, &e.x0, 4 * sizeof(double)) != 0) return false;
+  }
+  return true;
 }
 
 bool cRegionMeasure::Nested() {

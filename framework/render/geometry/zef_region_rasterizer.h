@@ -90,6 +90,10 @@ class cRegionMeasure {
   // Whether a path of two nested outlines (Nested) or of few edges kept apart (Untangled) is
   // swept from AGG's cells without the probe. Off, it is probed, as a reference.
   bool spareNested = true;
+  // Whether Apart's answers are kept for the last paths it checked and given again to a path of
+  // the same edges (a drawing's borders come again every frame, and the check costs some 200
+  // instructions an edge, the look-up some 20). Off, every path is checked, as a reference.
+  bool keepApart = true;
   double clipX1 = 0, clipX2 = 0, clipY1 = 0, clipY2 = 0;
 
   void Clear() {
@@ -252,6 +256,26 @@ class cRegionMeasure {
   int mSpared = -1;
   size_t mSparedEdges = 0;
   bool mInOrder = true;
+  // Apart's kept answers: of each path, all Nested and Untangled read (the edges in order,
+  // their ends to the bit and ways, the outlines and turns), and the answer. Paths of more
+  // edges are checked every time; the oldest answer gives way to a new one. A frame of the
+  // composer's fifty objects checks nineteen paths: fewer places than a frame's paths would
+  // let each push out the next before it comes again.
+  static constexpr size_t cnKeptApart = 64, cnKeptApartEdges = 256;
+  struct rKeptEdge {
+    double x0, y0, x1, y1;
+    int dir;
+  };
+  struct rKeptApart {
+    std::vector<rKeptEdge> edges;
+    size_t firstEdges = 0;
+    int outlines = 0, turns = 0, firstTurns = 0;
+    bool answer = false;
+  };
+  std::vector<rKeptApart> mKeptApart;
+  size_t mKeptNext = 0;
+  int KeptApart() const;  // the kept answer's place, or -1
+  bool KeptMatches(const rKeptApart& kept) const;
   std::vector<const rEdge*> mSides[4];  // Nested: the outlines' sides, each from the top
   // Untangled: the vertices' heights, the edges by their tops, and the edges between two
   // heights with their places at both.
@@ -346,6 +370,8 @@ class cRegionRasterizer : public cCellRasterizer {
   void quick_probes(bool on) { mOwn.quickProbes = mMoved.quickProbes = on; }
   // Whether two nested outlines are swept without the probe (cRegionMeasure::spareNested).
   void spare_nested(bool on) { mOwn.spareNested = mMoved.spareNested = on; }
+  // Whether that check's answers are kept for paths that come again (cRegionMeasure::keepApart).
+  void keep_apart(bool on) { mOwn.keepApart = mMoved.keepApart = on; }
   // Whether the last sweep measured row y of the path, and row y of its moved copy.
   bool overlap_row(int y) const { return mOwn.OverlapRow(y); }
   bool moved_overlap_row(int y) const { return mMoved.OverlapRow(y); }
@@ -383,6 +409,7 @@ class cRegionRasterizer : public cCellRasterizer {
     probe.mOwn.steadyRows = mOwn.steadyRows;
     probe.mOwn.quickProbes = mOwn.quickProbes;
     probe.mOwn.spareNested = mOwn.spareNested;
+    probe.mOwn.keepApart = mOwn.keepApart;
     probe.add_path(moved, path_id);
     probe.Close();
     probe.close_polygon();

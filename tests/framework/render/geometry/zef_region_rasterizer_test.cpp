@@ -511,14 +511,19 @@ struct rSweep {
   double work = 0, movedWork = 0;  // the measures' work after the sweep
 };
 
-rSweep probe_sweep(agg::path_storage& path, int side, bool even_odd, int move, bool quick, bool spare = true) {
+// With used, the sweep is that rasteriser's (which keeps what it kept from the sweeps before).
+rSweep probe_sweep(agg::path_storage& path, int side, bool even_odd, int move, bool quick, bool spare = true,
+                   cRegionRasterizer* used = nullptr) {
   rGrey paint(side, side), again(side, side);
   const int extent = cnPaint - move;
   rGrey mask(extent, extent);
   agg::renderer_scanline_aa_solid<agg::renderer_base<agg::pixfmt_gray8>> solid(paint.base), second(again.base);
   solid.color(agg::gray8(255));
   second.color(agg::gray8(255));
-  cRegionRasterizer rasterizer;
+  cRegionRasterizer own;
+  cRegionRasterizer& rasterizer = used ? *used : own;
+  rasterizer.reset();
+  rasterizer.filling_rule(agg::fill_non_zero);
   rasterizer.quick_probes(quick);
   rasterizer.spare_nested(spare);
   rasterizer.clip_box(0, 0, side, side);
@@ -696,27 +701,16 @@ TEST(RegionRasterizer, QuickProbesFindAndMeasureAsFullProbes) {
   EXPECT_GT(measured, 20);
 }
 
-// Two nested outlines swept without the probe give the pixels the probe gives, byte for byte,
-// paint and moved mask, non-zero and even-odd: the borders of boxes, rounded boxes and
-// ellipses, large and small, upright and turned, on whole pixels and at fractions, at pens from
-// a hair to wider than the shape (the inner outline vanishing or turned inside out), and an
-// outer whose side steps in along a row short of the inner; and pairs of outlines where the
-// probe is needed: the inner wound the same way, poking out of the outer by a sliver or past
-// such a step, touching it at a point or along a side, crossing it, beside it; two rings
-// overlapping, a figure eight. Stars, filled and bordered, go the same way (Untangled): 3 to 12
-// points, short radii from a fifth to most of the long one, pens from a hair to wider than the
-// points (the inner outline folding at the tips), upright and turned, on whole pixels and at
-// fractions, within one pixel and far larger than the surface; and stars that need the probe:
-// one crossing itself and its border, one drawn twice, two side by side overlapping, an inner
-// star crossing the outer, an inner outline poking out of an outer edge, touching it with a
-// tip, lying along it or part of it; and one meeting the outer at a vertex of both, which the
-// check may take.
-TEST(RegionRasterizer, NestedOutlinesSweptWithoutTheProbeAsProbed) {
-  struct rCase {
-    std::string name;
-    agg::path_storage path;
-    bool star = false;
-  };
+// Paths for the check that leaves out the probe (cRegionMeasure::Nested and Untangled), and
+// a star's flag: the borders and stars it spares, and the pairs of outlines it must not.
+struct rApartCase {
+  std::string name;
+  agg::path_storage path;
+  bool star = false;
+};
+
+std::vector<rApartCase> apart_cases() {
+  using rCase = rApartCase;
   std::vector<rCase> cases;
   auto border = [](auto& shape, double pen, double turn, double cx, double cy) {
     agg::conv_stroke<std::remove_reference_t<decltype(shape)>> stroke(shape);
@@ -875,8 +869,28 @@ TEST(RegionRasterizer, NestedOutlinesSweptWithoutTheProbeAsProbed) {
     against("inner along part of an outer edge", polygons({{50.3, 50.6, sx + qx, sy + qy, sx + 3 * qx, sy + 3 * qy}}));
     against("inner meeting the outer at a vertex of both", polygons({{50.3, 50.6, sx, sy, 50.3 + 5, 50.6 + 11}}));
   }
+  return cases;
+}
+
+// Two nested outlines swept without the probe give the pixels the probe gives, byte for byte,
+// paint and moved mask, non-zero and even-odd: the borders of boxes, rounded boxes and
+// ellipses, large and small, upright and turned, on whole pixels and at fractions, at pens from
+// a hair to wider than the shape (the inner outline vanishing or turned inside out), and an
+// outer whose side steps in along a row short of the inner; and pairs of outlines where the
+// probe is needed: the inner wound the same way, poking out of the outer by a sliver or past
+// such a step, touching it at a point or along a side, crossing it, beside it; two rings
+// overlapping, a figure eight. Stars, filled and bordered, go the same way (Untangled): 3 to 12
+// points, short radii from a fifth to most of the long one, pens from a hair to wider than the
+// points (the inner outline folding at the tips), upright and turned, on whole pixels and at
+// fractions, within one pixel and far larger than the surface; and stars that need the probe:
+// one crossing itself and its border, one drawn twice, two side by side overlapping, an inner
+// star crossing the outer, an inner outline poking out of an outer edge, touching it with a
+// tip, lying along it or part of it; and one meeting the outer at a vertex of both, which the
+// check may take.
+TEST(RegionRasterizer, NestedOutlinesSweptWithoutTheProbeAsProbed) {
+  std::vector<rApartCase> cases = apart_cases();
   int spared = 0, stars = 0;
-  for (rCase& c : cases) {
+  for (rApartCase& c : cases) {
     SCOPED_TRACE(c.name);
     for (const bool even_odd : {false, true}) {
       for (const int move : {-1, 0, 3}) {
@@ -893,6 +907,96 @@ TEST(RegionRasterizer, NestedOutlinesSweptWithoutTheProbeAsProbed) {
   EXPECT_GT(stars, 1000);
   // Most borders are spared: the table tests the shortcut, not only the probe.
   EXPECT_GT(spared, 1000);
+}
+
+// A rasteriser that keeps the check's answers (cRegionMeasure::keepApart) sweeps every path as
+// one that checks each afresh: rows, paint, moved mask, the sweep again, and the work counted,
+// byte for byte. One rasteriser keeps answers over the whole table twice, the second time from
+// the other end (so its kept paths give way and come again), each path whole and cut by the
+// clip box, after which its answers are asked of a probe; between, each path comes again at
+// once (its answer taken), and so do paths of the same edges but one end moved by a rounding,
+// or the inner outline reversed, or the outlines swapped, which must be checked again.
+TEST(RegionRasterizer, KeptAnswersOfTheCheckSweepAsCheckedAgain) {
+  std::vector<rApartCase> cases = apart_cases();
+  // Pairs whose edges differ in one coordinate and whose answers differ.
+  const std::initializer_list<double> outer = {20.3, 20.6, 80.7, 20.6, 80.7, 70.2, 20.3, 70.2};
+  cases.push_back({"inner within by a hair, again", polygons({outer, {30.5, 30.5, 30.5, 60.5, 80.7 - 1e-7, 45.5, 60.5, 30.5}})});
+  cases.push_back({"inner touching at a point, after it", polygons({outer, {30.5, 30.5, 30.5, 60.5, 80.7, 45.5, 60.5, 30.5}})});
+  // The same, the point the inner's last vertex, reached along a row: the only edge that
+  // differs is the path's last.
+  cases.push_back({"inner's last vertex within by a hair", polygons({outer, {60.5, 30.5, 30.5, 30.5, 30.5, 60.5, 60.5, 45.5, 80.7 - 1e-7, 45.5}})});
+  cases.push_back({"inner's last vertex touching at a point", polygons({outer, {60.5, 30.5, 30.5, 30.5, 30.5, 60.5, 60.5, 45.5, 80.7, 45.5}})});
+  // Variants of a path, of as many edges: one end moved by a rounding (the last vertex, the
+  // first), the inner outline reversed, the two outlines swapped.
+  auto variants = [](const agg::path_storage& path) {
+    std::vector<agg::path_storage> out;
+    std::vector<unsigned> starts;
+    for (unsigned i = 0; i < path.total_vertices(); ++i) {
+      double x = 0, y = 0;
+      if (agg::is_move_to(path.vertex(i, &x, &y))) starts.push_back(i);
+    }
+    for (const unsigned at : {0u, path.total_vertices() > 1 ? path.total_vertices() - 2 : 0u}) {
+      agg::path_storage nudged = path;
+      double x = 0, y = 0;
+      nudged.vertex(at, &x, &y);
+      nudged.modify_vertex(at, std::nextafter(x, 1e9), y);
+      out.push_back(nudged);
+    }
+    if (starts.size() == 2) {
+      agg::path_storage reversed = path;
+      reversed.invert_polygon(starts[1]);
+      out.push_back(reversed);
+      agg::path_storage swapped;
+      for (const unsigned from : {starts[1], starts[0]}) {
+        const unsigned end = from == starts[0] ? starts[1] : path.total_vertices();
+        for (unsigned i = from; i < end; ++i) {
+          double x = 0, y = 0;
+          const unsigned command = path.vertex(i, &x, &y);
+          if (agg::is_move_to(command)) {
+            swapped.move_to(x, y);
+          } else if (agg::is_vertex(command)) {
+            swapped.line_to(x, y);
+          } else if (agg::is_end_poly(command)) {
+            swapped.end_poly(command & agg::path_flags_mask);
+          }
+        }
+      }
+      out.push_back(swapped);
+    }
+    return out;
+  };
+  // Both given the same sweeps, so that what a rasteriser carries from one sweep to the next
+  // is alike in both.
+  cRegionRasterizer keeping, checking;
+  checking.keep_apart(false);
+  auto sweep_both = [&](agg::path_storage& path, int side, int move) {
+    const rSweep kept = probe_sweep(path, side, false, move, true, true, &keeping);
+    const rSweep checked = probe_sweep(path, side, false, move, true, true, &checking);
+    EXPECT_EQ(kept.rows, checked.rows) << side << " " << move;
+    EXPECT_EQ(kept.movedRows, checked.movedRows) << side << " " << move;
+    EXPECT_EQ(kept.paint, checked.paint) << side << " " << move;
+    EXPECT_EQ(kept.mask, checked.mask) << side << " " << move;
+    EXPECT_EQ(kept.again, checked.again) << side << " " << move;
+    EXPECT_EQ(kept.work, checked.work) << side << " " << move;
+    EXPECT_EQ(kept.movedWork, checked.movedWork) << side << " " << move;
+  };
+  for (const bool backwards : {false, true}) {
+    for (size_t n = 0; n < cases.size(); ++n) {
+      rApartCase& c = cases[backwards ? cases.size() - 1 - n : n];
+      SCOPED_TRACE(c.name + (backwards ? ", backwards" : ""));
+      for (const int side : {cnPaint, 61}) {
+        for (const int move : {-1, 3}) {
+          if (side < cnPaint && move >= 0) continue;
+          sweep_both(c.path, side, move);
+          sweep_both(c.path, side, move);
+        }
+      }
+      for (agg::path_storage& other : variants(c.path)) {
+        sweep_both(other, cnPaint, 3);
+        sweep_both(c.path, cnPaint, 3);
+      }
+    }
+  }
 }
 
 // A path with a coordinate out of all measure (huge, or not finite) is swept from AGG's cells
