@@ -236,16 +236,7 @@ void rRendererPipeline::rKeptStrokes::rewind(unsigned path_id) {
   mGiven = nullptr;
   mWalk = eWalk::through;
   if (mOn && ReadInput(path_id)) {
-    std::memset(&mPen, 0, sizeof mPen);
-    mPen.width = mStroke.width();
-    mPen.miterLimit = mStroke.miter_limit();
-    mPen.innerMiterLimit = mStroke.inner_miter_limit();
-    mPen.scale = mStroke.approximation_scale();
-    mPen.shorten = mStroke.shorten();
-    mPen.join = mStroke.line_join();
-    mPen.cap = mStroke.line_cap();
-    mPen.innerJoin = mStroke.inner_join();
-    mPen.pathId = path_id;
+    mPen = rStrokePen::Of(mStroke, path_id);
     for (size_t i = 0; i < mUsed; ++i) {
       const rKept& kept = mKept[i];
       if (kept.hash == mHash && std::memcmp(&kept.pen, &mPen, sizeof mPen) == 0 && same_vertices(kept.input, mInput)) {

@@ -565,6 +565,29 @@ inline bool whole_pixel_rectangle(rVertexSource& source, unsigned path_id, rRect
   return true;
 }
 
+// What of the stroker besides its input decides an outline: its pen, and the input path's id
+// where a key needs it (0 otherwise). Keys holding it are compared by their bytes: it has no
+// padding.
+struct rStrokePen {
+  double width, miterLimit, innerMiterLimit, scale, shorten;
+  int32_t join, cap, innerJoin;
+  uint32_t pathId;
+
+  template <class Stroke>
+  static rStrokePen Of(const Stroke& stroke, uint32_t path_id = 0) {
+    return {stroke.width(),
+            stroke.miter_limit(),
+            stroke.inner_miter_limit(),
+            stroke.approximation_scale(),
+            stroke.shorten(),
+            int32_t(stroke.line_join()),
+            int32_t(stroke.line_cap()),
+            int32_t(stroke.inner_join()),
+            path_id};
+  }
+};
+static_assert(sizeof(rStrokePen) == 5 * sizeof(double) + 4 * sizeof(int32_t), "no padding");
+
 // Borders' outlines read as boxes of pixels (or found not to be), kept with what the stroker
 // read to make them: its path, its pen and the mapping after it. A frame that draws the same
 // border again takes the answer without running the stroker. Keys are compared byte for
@@ -575,9 +598,9 @@ struct rKeptBorders {
   static constexpr int cnKept = 32;
   struct rKey {
     double vertices[3 * cnVertices];  // command, x, y; zero past the path's end
-    double width, miterLimit, innerMiterLimit, scale, shorten;
+    rStrokePen pen;
     rAffineMatrix shape, world;
-    int32_t count, join, cap, innerJoin, transforms, evenOdd;
+    int32_t count, transforms, evenOdd;
   };
   struct rAnswer {
     rKey key;
@@ -707,14 +730,8 @@ struct rRendererPipeline {
     unsigned vertex(double* x, double* y) override;
 
   private:
-    // What besides the input decides the outline; zeroed whole, as it is compared by its bytes.
-    struct rPen {
-      double width, miterLimit, innerMiterLimit, scale, shorten;
-      int32_t join, cap, innerJoin;
-      uint32_t pathId;
-    };
     struct rKept {
-      rPen pen;
+      rStrokePen pen;  // with the input's path id
       uint64_t hash;
       std::vector<rMarkVertex> input, output;
     };
@@ -729,7 +746,7 @@ struct rRendererPipeline {
     rKept mKept[cnKept];
     size_t mUsed = 0, mNext = 0;
     std::vector<rMarkVertex> mInput, mOutput;
-    rPen mPen{};
+    rStrokePen mPen{};
     uint64_t mHash = 0;
     const rKept* mGiven = nullptr;
     size_t mAt = 0;

@@ -376,18 +376,10 @@ bool border_key(const rRendererPipeline& p, const rGraphicsState& state, const r
     key.vertices[3 * i + 1] = x;
     key.vertices[3 * i + 2] = y;
   }
-  const rRendererPipeline::tStroke& stroke = p.stroke;
-  key.width = stroke.width();
-  key.miterLimit = stroke.miter_limit();
-  key.innerMiterLimit = stroke.inner_miter_limit();
-  key.scale = stroke.approximation_scale();
-  key.shorten = stroke.shorten();
+  key.pen = rStrokePen::Of(p.stroke);
   key.shape = shape;
   key.world = world;
   key.count = int32_t(total);
-  key.join = stroke.line_join();
-  key.cap = stroke.line_cap();
-  key.innerJoin = stroke.inner_join();
   key.transforms = state.pipelineTransforms;
   key.evenOdd = even_odd;
   return true;
