@@ -104,11 +104,14 @@ int main(int argc, char** argv) {
   rToolAttrModel model;
   return zef_bench::run_offscreen_with(model, argc, argv, [](const zef_bench::MeanReporter& reporter) {
     const double change = reporter.MeanTime("change/window"), keystroke = reporter.MeanTime("keystroke/window");
-    std::printf("\none colour change of the callout tool (write, handler, preview): %.3f ms, frame %.0f ms\n", change,
-                cnFrameMs);
-    if (change > 0) std::printf("ratio framework/frame %.2f\n", cnFrameMs / change);
-    std::printf("one keystroke in a 30-line callout text (store, handler, layout, preview): %.3f ms, frame %.0f ms\n",
-                keystroke, cnFrameMs);
-    if (keystroke > 0) std::printf("ratio keystroke/frame %.2f\n", cnFrameMs / keystroke);
+    std::printf("\n");
+    if (change > 0)
+      std::printf("one colour change of the callout tool (write, handler, preview): framework %.3f ms, frame %.0f ms, "
+                  "ratio framework/frame %.2f\n",
+                  change, cnFrameMs, cnFrameMs / change);
+    if (keystroke > 0)
+      std::printf("one keystroke in a 30-line callout text (store, handler, layout, preview): framework %.3f ms, frame "
+                  "%.0f ms, ratio framework/frame %.2f\n",
+                  keystroke, cnFrameMs, cnFrameMs / keystroke);
   });
 }
