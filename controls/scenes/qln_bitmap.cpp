@@ -7,7 +7,7 @@
 #include <QThread>
 
 #ifdef __SSE2__
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include <algorithm>
@@ -15,6 +15,8 @@
 #include <atomic>
 #include <cstring>
 #include <limits>
+
+#include "framework/core/zef_base_cpu.h"
 
 namespace {
 
@@ -38,12 +40,43 @@ inline void compose_pixel(uint8_t* t, const uint8_t* s, bool target32) {
   }
 }
 
+#ifdef __SSE2__
+// compose_pixel's rule for the two pixels of each 128-bit lane in 16-bit lanes as unpacked
+// (alpha each pixel's fourth): t the targets, s the sources. With k = 256 - alpha the one
+// formula also gives the rule's two short cuts: alpha 255 (k = 1) gives the source's
+// channels and alpha 255, a pixel all 0 (k = 256) leaves the target as it was. k times a
+// byte stays below 2^16; the colours' sums above 255 are saturated by the pack.
+__attribute__((target("avx2"))) __m256i compose_unpacked(__m256i t, __m256i s) {
+  const __m256i c255 = _mm256_set1_epi16(255);
+  constexpr int cnAlphaLanes = _MM_SHUFFLE(3, 3, 3, 3);
+  const __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, cnAlphaLanes), cnAlphaLanes);
+  const __m256i k = _mm256_sub_epi16(_mm256_set1_epi16(256), alpha);
+  // Colour: (k t >> 8) + s; alpha: 255 - ((255 - t) k >> 8).
+  const __m256i colour = _mm256_add_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(t, k), 8), s);
+  const __m256i cover = _mm256_sub_epi16(c255, _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(c255, t), k), 8));
+  return _mm256_blend_epi16(colour, cover, 0x88);
+}
+
+// Eight pre-multiplied source pixels over eight 32-bit target pixels, to compose_pixel's bytes.
+__attribute__((target("avx2"))) void compose_eight(uint8_t* t, const uint8_t* s) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i target = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t));
+  const __m256i source = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+  const __m256i low = compose_unpacked(_mm256_unpacklo_epi8(target, zero), _mm256_unpacklo_epi8(source, zero));
+  const __m256i high = compose_unpacked(_mm256_unpackhi_epi8(target, zero), _mm256_unpackhi_epi8(source, zero));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(t), _mm256_packus_epi16(low, high));
+}
+#endif
+
 // A row of 32-bit pixels over 32-bit pixels. The canvas's layers are mostly opaque (the
 // backdrop, the composition) or empty (the overlay round what it draws): eight pixels at a
 // time, a block all opaque is copied and one all zero left alone, each as compose_pixel would
-// treat it; only mixed blocks go pixel by pixel.
+// treat it; mixed blocks are composed eight pixels at once with AVX2 (compose_eight).
 void compose_row32(uint8_t* t, const uint8_t* s, int64_t width) {
   constexpr int64_t cnBlock = 8;
+#ifdef __SSE2__
+  const bool avx2 = cpu_has_avx2();
+#endif
   int64_t x = 0;
   for (; x + cnBlock <= width; x += cnBlock) {
     const uint8_t* block = s + x * 4;
@@ -58,6 +91,12 @@ void compose_row32(uint8_t* t, const uint8_t* s, int64_t width) {
       _mm_storeu_si128(reinterpret_cast<__m128i*>(t + x * 4 + 16), b);
       continue;
     }
+    if (empty) continue;
+    // Mixed (a translucent picture, antialiased edges).
+    if (avx2) {
+      compose_eight(t + x * 4, block);
+      continue;
+    }
 #else
     uint32_t all = 0xFFFFFFFFu, any = 0;
     for (int64_t i = 0; i < cnBlock; ++i) {
@@ -70,8 +109,8 @@ void compose_row32(uint8_t* t, const uint8_t* s, int64_t width) {
       std::memcpy(t + x * 4, block, cnBlock * 4);
       continue;
     }
-#endif
     if (empty) continue;
+#endif
     for (int64_t i = x; i < x + cnBlock; ++i) compose_pixel(t + i * 4, s + i * 4, true);
   }
   for (; x < width; ++x) compose_pixel(t + x * 4, s + x * 4, true);

@@ -331,14 +331,20 @@ void rRendererPipeline::MakeGamma(int index, bool anti_alias, double gamma, uint
     } else {
       target.gamma(agg::gamma_threshold(0.5));
     }
-  } else if (anti_alias) {
-    rGammaAlphaPower power;
-    power.Init(gamma, alpha / 255.0);
-    target.gamma(power);
+  } else if (const rGammaKey wanted{true, anti_alias, gamma, alpha}; keptGamma.key == wanted) {
+    target.gamma_table(keptGamma.table);
   } else {
-    rGammaAlphaPowerThreshold power;
-    power.Init(gamma, alpha / 255.0);
-    target.gamma(power);
+    if (anti_alias) {
+      rGammaAlphaPower power;
+      power.Init(gamma, alpha / 255.0);
+      target.gamma(power);
+    } else {
+      rGammaAlphaPowerThreshold power;
+      power.Init(gamma, alpha / 255.0);
+      target.gamma(power);
+    }
+    keptGamma.key = wanted;
+    std::copy_n(target.gamma_table(), tRasterizer::aa_scale, keptGamma.table);
   }
   key = {true, anti_alias, gamma, alpha};
   if (index == 0) coverGammaValid = false;

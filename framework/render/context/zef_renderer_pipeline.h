@@ -789,8 +789,16 @@ struct rRendererPipeline {
     bool antiAlias = true;
     double gamma = 1.0;
     uint8_t alpha = 255;
+    bool operator==(const rGammaKey&) const = default;
   };
   rGammaKey gammaKeys[2];
+  // The last table made from a power or an alpha (each a loop of pow), kept for settings
+  // that come back: a translucent drawing sets its alpha and the full one again each time.
+  struct rKeptGamma {
+    rGammaKey key;
+    int table[tRasterizer::aa_scale] = {};
+  };
+  rKeptGamma keptGamma;
 
   // What decides the rows a sweep of given vertices gives: drawing rasteriser 0's clip box,
   // fill rule and gamma.

@@ -92,6 +92,16 @@ class cCellRasterizer {
     }
   }
   unsigned apply_gamma(unsigned cover) const { return unsigned(mGamma[cover]); }
+  // The table gamma() made, and such a table given back (of aa_scale entries), so that a
+  // caller may keep one instead of computing it again.
+  const int* gamma_table() const { return mGamma; }
+  void gamma_table(const int* table) {
+    mLinear = true;
+    for (int i = 0; i < aa_scale; ++i) {
+      mGamma[i] = table[i];
+      mLinear = mLinear && mGamma[i] == i;
+    }
+  }
 
   void move_to_d(double x, double y);
   void line_to_d(double x, double y);

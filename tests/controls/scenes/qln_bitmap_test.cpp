@@ -24,6 +24,21 @@ tPlatformBitmap filled(uint8_t format, int32_t width, int32_t height, uint32_t c
   return bitmap;
 }
 
+// bitmap_compose's rule for one pre-multiplied 32-bit pixel s over a 32-bit pixel t, as
+// framework colours (alpha in the top byte).
+uint32_t compose_rule(uint32_t t, uint32_t s) {
+  const uint32_t alpha = s >> 24;
+  if (alpha == 255) return s;
+  if (s == 0) return t;
+  const uint32_t k = 256 - alpha;
+  uint32_t out = 0;
+  for (int c = 0; c < 3; ++c) {
+    const uint32_t tc = (t >> (8 * c)) & 255, sc = (s >> (8 * c)) & 255;
+    out |= std::min<uint32_t>(255, ((k * tc) >> 8) + sc) << (8 * c);
+  }
+  return out | (255 - (((255 - (t >> 24)) * k) >> 8)) << 24;
+}
+
 }  // namespace
 
 TEST(PlatformBitmap, CreatesOnlyPlatformFormatsOfAPositiveSize) {
@@ -140,18 +155,7 @@ TEST(BitmapCompose, PixelRules) {
 // without alpha), at every width up to a few blocks and every start within one, against the
 // rule pixel by pixel: a block copied or skipped whole must be what the pixels alone give.
 TEST(BitmapCompose, RunsOfOpaqueEmptyAndMixedPixelsComposeAsEachPixelAlone) {
-  auto rule = [](uint32_t t, uint32_t s) {
-    const uint32_t alpha = s >> 24;
-    if (alpha == 255) return s;
-    if (s == 0) return t;
-    const uint32_t k = 256 - alpha;
-    uint32_t out = 0;
-    for (int c = 0; c < 3; ++c) {
-      const uint32_t tc = (t >> (8 * c)) & 255, sc = (s >> (8 * c)) & 255;
-      out |= std::min<uint32_t>(255, ((k * tc) >> 8) + sc) << (8 * c);
-    }
-    return out | (255 - (((255 - (t >> 24)) * k) >> 8)) << 24;
-  };
+  const auto rule = compose_rule;
   // The source's pixels by kind: a layer's runs are several blocks long, its edges short.
   const uint32_t kinds[] = {0xFF102030u, 0x00000000u, 0x80402010u, 0x00000001u, 0xFE7F7F7Fu, 0x10FF0000u};
   const int32_t runs[] = {1, 3, 8, 9, 17};
@@ -172,6 +176,38 @@ TEST(BitmapCompose, RunsOfOpaqueEmptyAndMixedPixelsComposeAsEachPixelAlone) {
       ASSERT_TRUE(bitmap_compose(target.get(), 0, 0, source.get(), start, 0));
       EXPECT_EQ(std::vector<uint32_t>(t, t + start + width), expected);
     }
+  }
+}
+
+// Blocks neither all opaque nor all 0 are composed several pixels at once: every source
+// alpha, with channels of 0, at the alpha, below it and above it (not truly pre-multiplied,
+// which saturates), and a pixel all 0 or opaque among them, over targets of every kind of
+// alpha and channel (0, 255, between), against the rule pixel by pixel.
+TEST(BitmapCompose, MixedBlocksComposeEveryAlphaAsEachPixelAlone) {
+  const uint32_t targets[] = {0x00000000u, 0xFFFFFFFFu, 0xFFDCDCDCu, 0x80402010u, 0x00FF00FFu, 0x7F01FE80u};
+  std::vector<uint32_t> sources;
+  for (uint32_t alpha = 0; alpha < 256; ++alpha) {
+    const uint32_t half = alpha / 2, above = std::min<uint32_t>(255, alpha + 40);
+    for (uint32_t channels : {0u, alpha | alpha << 8 | alpha << 16, half | alpha << 8 | 0u << 16,
+                              above | half << 8 | 255u << 16})
+      sources.push_back(alpha << 24 | channels);
+  }
+  // A pixel all 0 and an opaque one every seventh, so that blocks mix them with the rest.
+  for (size_t i = 0; i < sources.size(); i += 7) sources[i] = i % 2 ? 0xFF123456u : 0;
+  const int32_t width = int32_t(sources.size());
+  for (uint32_t target_pixel : targets) {
+    SCOPED_TRACE(target_pixel);
+    tPlatformBitmap target = filled(px32BGRA, width, 1, 0);
+    tPlatformBitmap source = platform_bitmap_create(px32BGRA, width, 1);
+    auto* t = reinterpret_cast<uint32_t*>(target->Data());
+    std::copy(sources.begin(), sources.end(), reinterpret_cast<uint32_t*>(source->Data()));
+    // The target's pixels vary along the row too, so that each lane meets other values.
+    for (int32_t x = 0; x < width; ++x) t[x] = x % 3 ? target_pixel : target_pixel ^ 0x5A3C1E00u;
+    std::vector<uint32_t> expected(t, t + width);
+    for (int32_t x = 0; x < width; ++x) expected[size_t(x)] = compose_rule(expected[size_t(x)], sources[size_t(x)]);
+    ASSERT_TRUE(bitmap_compose(target.get(), 0, 0, source.get(), 0, 0));
+    for (int32_t x = 0; x < width; ++x)
+      ASSERT_EQ(t[x], expected[size_t(x)]) << "pixel " << x << ", source " << std::hex << sources[size_t(x)];
   }
 }
 

@@ -336,6 +336,49 @@ TEST(RendererSurface, GammaShapesCoverage) {
   }
 }
 
+// A table made from an alpha or a power is kept and given back when its settings come back
+// (a translucent drawing sets its alpha and the full one again each time): drawn after other
+// settings, fills and strokes (the second rasteriser) cover exactly as on a fresh surface.
+TEST(RendererSurface, GammaSettingsThatComeBackCoverAsWhenFirstSet) {
+  struct rSetting {
+    bool anti_alias;
+    double gamma;
+    int32_t alpha;
+  };
+  const rSetting settings[] = {{true, 1.0, 100}, {true, 1.0, 1},  {true, 1.0, 254}, {true, 2.2, 255},
+                               {true, 0.6, 100}, {false, 1.0, 100}, {false, 1.7, 37}};
+  const auto set = [](rCanvas& canvas, const rSetting& s) {
+    canvas.rs.SetAntiAlias(s.anti_alias);
+    canvas.rs.SetGamma(s.gamma);
+    canvas.rs.SetAlpha(s.alpha);
+  };
+  // Curved and slanted edges, so that the covers take many values.
+  const auto draw = [](rCanvas& canvas) {
+    canvas.rs.SetFillColor(0xFF2040C0u);
+    canvas.rs.SetLineColor(0xFFC02010u);
+    canvas.rs.SetLineWidth(2.5);
+    canvas.rs.Ellipse(nullptr, 15.3, 14.7, 11.6, 9.2);
+    canvas.rs.NoFill();
+    canvas.rs.Line(nullptr, 1.2, 30.4, 30.7, 2.9);
+  };
+  for (const rSetting& s : settings) {
+    SCOPED_TRACE(std::to_string(s.anti_alias) + " " + std::to_string(s.gamma) + " " + std::to_string(s.alpha));
+    rCanvas fresh(32, 32);
+    set(fresh, s);
+    draw(fresh);
+    // Set and left for the full alpha and back, then for another setting kept in its place,
+    // then set again.
+    rCanvas back(32, 32);
+    set(back, s);
+    set(back, {s.anti_alias, 1.0, 255});
+    set(back, s);
+    set(back, {!s.anti_alias, 1.3, 200});
+    set(back, s);
+    draw(back);
+    EXPECT_EQ(back.Pixels(), fresh.Pixels());
+  }
+}
+
 TEST(RendererSurface, FillSurface) {
   rCanvas canvas(6, 3, bmf_24BGR);
   canvas.rs.ClipToRect(0, 0, 1, 1);  // neither the clip nor the device box applies
