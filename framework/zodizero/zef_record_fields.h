@@ -212,6 +212,24 @@ const rTCProperty* first_property(const cTCProperties* properties);
 const rTCProperty* next_property(const rTCProperty& property);
 // True when the property is no "#" property and its name is the key.
 bool property_is(const rTCProperty& property, std::string_view key);
+// The name a key is looked up by, without its trailing blanks and NULs; false for a "#"
+// property, which no key names.
+bool property_key_name(const rTCProperty& property, std::string_view& name);
+// False only where property_is must be false for a property of this trimmed name: the
+// key (record_key_of's, which ends in no blank) is of another length, or its first,
+// second or last letter differs, ASCII case ignored. A search over a table's keys asks it
+// first, so that most keys cost no call (tables hold many keys of one length and first
+// letter: "dsph", "diph", "dxph").
+inline bool key_may_name(std::string_view key, std::string_view name) {
+  const size_t n = key.size();
+  if (n != name.size()) return false;
+  if (n == 0) return true;
+  auto same = [&](size_t i) {
+    auto upper = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; };
+    return upper(key[i]) == upper(name[i]);
+  };
+  return same(0) && same(n - 1) && (n < 3 || same(1));
+}
 
 // Blocks and entries without the parser's header.
 void write_line(cWriteFlow& flow, const std::string& line);
@@ -455,8 +473,12 @@ void record_write_keys(const R& record, std::type_identity_t<tRecordFields<R>> f
 // The key field the property names; null for none.
 template <class R>
 const tRecordField<R>* record_field_find(std::type_identity_t<tRecordFields<R>> fields, const rTCProperty& property) {
+  std::string_view name;
+  if (!zef_fields_detail::property_key_name(property, name)) return nullptr;
   for (const tRecordField<R>& field : fields)
-    if (field.read && zef_fields_detail::property_is(property, field.key)) return &field;
+    if (field.read && zef_fields_detail::key_may_name(field.key, name) &&
+        zef_fields_detail::property_is(property, field.key))
+      return &field;
   return nullptr;
 }
 
