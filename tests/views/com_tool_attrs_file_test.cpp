@@ -461,12 +461,15 @@ TEST(ToolSettingsFile, RecordKeysReadInAnyCaseAndOrderPastKeysOfNoField) {
   change_everything(saved);
   ASSERT_TRUE(saved.attrs.Save()) << saved.attrs.LastFailureTag();
   const std::string document = saved.Document();
+  using tItemsEdit = std::function<std::vector<std::string>(std::vector<std::string>)>;
   struct Row {
     const char* name;
-    std::function<std::vector<std::string>(std::vector<std::string>)> edit;
+    tItemsEdit edit;
+    bool own_names_turned = false;  // the settings' own property names too: "~<ENTRY=COLOR>"
   } rows[] = {
       {"as written", [](std::vector<std::string> items) { return items; }},
       {"keys in the other case", keys_case_turned},
+      {"the settings' own names in the other case", [](std::vector<std::string> items) { return items; }, true},
       {"keys in reverse order",
        [](std::vector<std::string> items) { return std::vector<std::string>(items.rbegin(), items.rend()); }},
       // Names of no key, some of a key's length and outer letters ("fixto", "stxps"), and
@@ -485,7 +488,13 @@ TEST(ToolSettingsFile, RecordKeysReadInAnyCaseAndOrderPastKeysOfNoField) {
   };
   for (const Row& row : rows) {
     Tool loaded = full_tool();
-    write_settings(loaded.File(), with_record_keys(document, row.edit));
+    std::string edited = with_record_keys(document, row.edit);
+    for (size_t at = edited.find("~<"); row.own_names_turned && at != std::string::npos; at = edited.find("~<", at + 2)) {
+      const size_t equals = edited.find('=', at);
+      edited.replace(at + 2, equals - at - 2, keys_case_turned({edited.substr(at + 2, equals - at - 2)}).front());
+    }
+    if (row.own_names_turned) EXPECT_NE(edited.find("~<ENTRY=COLOR>\r\n    ~<COLOR=["), std::string::npos);
+    write_settings(loaded.File(), edited);
     ASSERT_TRUE(loaded.attrs.Load(loaded.root.get(), false)) << row.name << ": " << loaded.attrs.LastFailureTag();
     EXPECT_EQ(tool_values(*loaded.root), tool_values(*saved.root)) << row.name;
     EXPECT_EQ(zef_test::attr_lines(loaded.attrs), zef_test::attr_lines(saved.attrs)) << row.name;

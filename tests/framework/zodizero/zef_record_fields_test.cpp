@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <functional>
 #include <memory>
 #include <span>
@@ -491,12 +492,13 @@ std::vector<std::string> names_for(std::span<const std::string_view> keys) {
   for (std::string_view key : keys) {
     if (key.empty()) continue;  // the empty name is above
     const std::string k(key);
+    const std::string nul(1, '\0');
     std::string upper = k, lower = k, swapped = k;
     for (char& c : upper) c = upper_char(c);
     for (char& c : lower) c = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-    for (char& c : swapped) c = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-    names.insert(names.end(), {k, upper, lower, swapped, k + " ", k + std::string(1, '\0'), k + " " + std::string(1, '\0') + " ",
-                               " " + k, k.substr(0, k.size() - 1), k + "x", "q" + k.substr(1), k + "_"});
+    for (char& c : swapped) c = std::isalpha(static_cast<unsigned char>(c)) ? char(c ^ 0x20) : c;
+    names.insert(names.end(), {k, upper, lower, swapped, k + " ", k + nul, k + " " + nul + " ", " " + k,
+                               k.substr(0, k.size() - 1), k + "x", "q" + k.substr(1), k + "_"});
   }
   return names;
 }
