@@ -47,6 +47,13 @@ bool property_is(const rTCProperty& property, std::string_view key) {
   return !property.variable && zodizero_names_same(property.name, key);
 }
 
+bool property_key_name(const rTCProperty& property, std::string_view& name) {
+  if (property.variable) return false;
+  name = property.name;
+  while (!name.empty() && (name.back() == ' ' || name.back() == '\0')) name.remove_suffix(1);
+  return true;
+}
+
 void write_line(cWriteFlow& flow, const std::string& line) { flow.WriteLine(line); }
 
 std::string head_of(char opening, std::string_view name, std::string_view label) {

@@ -122,11 +122,24 @@ constexpr std::string_view record_key_of(std::string_view literal) {
   return literal.substr(begin, end == std::string_view::npos ? std::string_view::npos : end - begin);
 }
 
+// What a key search compares before the names themselves: a trimmed name's length and its
+// first, second, second last and last letters, ASCII case ignored. Names that
+// zodizero_names_same finds equal have equal signatures; most others differ.
+constexpr uint64_t record_key_signature(std::string_view name) {
+  auto upper = [](char c) { return uint64_t(uint8_t(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c)); };
+  const size_t n = name.size();
+  uint64_t signature = uint64_t(n) << 32;
+  if (n > 0) signature |= upper(name[0]) << 24 | upper(name[n - 1]);
+  if (n > 1) signature |= upper(name[1]) << 16 | upper(name[n - 2]) << 8;
+  return signature;
+}
+
 // One field of a record R: made by the field_* helpers below, never by hand.
 template <class R>
 struct tRecordField {
   std::string_view literal;  // written before the value; empty for a field that is no key
   std::string_view key;      // record_key_of(literal)
+  uint64_t key_signature = 0;  // record_key_signature(key)
   std::string_view tag;      // raised by a reader that fails on a refused value; empty: none
   bool compared = true;      // record_equal looks at it
   bool omit_empty = false;   // record_write_keys leaves the key out while empty says so
@@ -212,7 +225,9 @@ const rTCProperty* first_property(const cTCProperties* properties);
 const rTCProperty* next_property(const rTCProperty& property);
 // True when the property is no "#" property and its name is the key.
 bool property_is(const rTCProperty& property, std::string_view key);
-
+// The name a key is looked up by, without its trailing blanks and NULs; false for a "#"
+// property, which no key names.
+bool property_key_name(const rTCProperty& property, std::string_view& name);
 // Blocks and entries without the parser's header.
 void write_line(cWriteFlow& flow, const std::string& line);
 // The head of "~[" or "~{" name ("@" label) " <".
@@ -373,6 +388,7 @@ constexpr auto field_of(std::string_view literal) {
   tRecordField<R> field = zef_fields_detail::unkeyed_field<Member, Kind>();
   field.literal = literal;
   field.key = record_key_of(literal);
+  field.key_signature = record_key_signature(field.key);
   field.write = [](const R& record, std::string& line) { Kind::Write(line, record.*Member); };
   field.read = [](R& record, const rTCProperty& property) { return Kind::Read(property, record.*Member); };
   if constexpr (requires(const M& value) { { value == M{} } -> std::convertible_to<bool>; })
@@ -455,8 +471,14 @@ void record_write_keys(const R& record, std::type_identity_t<tRecordFields<R>> f
 // The key field the property names; null for none.
 template <class R>
 const tRecordField<R>* record_field_find(std::type_identity_t<tRecordFields<R>> fields, const rTCProperty& property) {
+  // The keys' signatures were made with the table: one of the name here passes over most
+  // keys without a call.
+  std::string_view name;
+  if (!zef_fields_detail::property_key_name(property, name)) return nullptr;
+  const uint64_t signature = record_key_signature(name);
   for (const tRecordField<R>& field : fields)
-    if (field.read && zef_fields_detail::property_is(property, field.key)) return &field;
+    if (field.read && field.key_signature == signature && zef_fields_detail::property_is(property, field.key))
+      return &field;
   return nullptr;
 }
 

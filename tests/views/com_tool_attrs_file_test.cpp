@@ -3,8 +3,11 @@
 // picture, and a save that fails at any byte keeping the previous file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -412,6 +415,100 @@ TEST(ToolSettingsFile, AnEmptyListFitsAnEmptyFile) {
 }
 
 // ---- gradients ----
+
+// The document with the key list of every font, text, gradient and stop entry edited: the
+// "key=value" items between "<" and ">" handed to edit.
+std::string with_record_keys(const std::string& document,
+                             const std::function<std::vector<std::string>(std::vector<std::string>)>& edit) {
+  std::string out;
+  size_t at = 0;
+  while (at < document.size()) {
+    size_t end = document.find("\r\n", at);
+    end = end == std::string::npos ? document.size() : end + 2;
+    std::string line = document.substr(at, end - at);
+    at = end;
+    const size_t open = line.find(" <"), close = line.rfind('>');
+    const bool record = line.find("~{font <") != std::string::npos || line.find("~{text <") != std::string::npos ||
+                        line.find("~[gradient@grad <") != std::string::npos ||
+                        line.find("~{color_stop <") != std::string::npos;
+    if (record && open != std::string::npos && close != std::string::npos && close > open) {
+      std::vector<std::string> items;
+      const std::string keys = line.substr(open + 2, close - open - 2);
+      for (size_t from = 0; from <= keys.size();) {
+        const size_t semi = std::min(keys.find(';', from), keys.size());
+        items.push_back(keys.substr(from, semi - from));
+        from = semi + 1;
+      }
+      std::string joined;
+      for (const std::string& item : edit(items)) joined += (joined.empty() ? "" : ";") + item;
+      line = line.substr(0, open + 2) + joined + line.substr(close);
+    }
+    out += line;
+  }
+  return out;
+}
+
+// Each item's key with every letter's case turned.
+std::vector<std::string> keys_case_turned(std::vector<std::string> items) {
+  for (std::string& item : items)
+    for (size_t i = 0; i < item.size() && item[i] != '='; ++i)
+      if (std::isalpha(static_cast<unsigned char>(item[i]))) item[i] = static_cast<char>(item[i] ^ 0x20);
+  return items;
+}
+
+TEST(ToolSettingsFile, RecordKeysReadInAnyCaseAndOrderPastKeysOfNoField) {
+  Tool saved = full_tool();
+  change_everything(saved);
+  ASSERT_TRUE(saved.attrs.Save()) << saved.attrs.LastFailureTag();
+  const std::string document = saved.Document();
+  using tItemsEdit = std::function<std::vector<std::string>(std::vector<std::string>)>;
+  struct Row {
+    const char* name;
+    tItemsEdit edit;
+    bool own_names_turned = false;  // the settings' own property names too: "~<ENTRY=COLOR>"
+  } rows[] = {
+      {"as written", [](std::vector<std::string> items) { return items; }},
+      {"keys in the other case", keys_case_turned},
+      {"the settings' own names in the other case", [](std::vector<std::string> items) { return items; }, true},
+      {"keys in reverse order",
+       [](std::vector<std::string> items) { return std::vector<std::string>(items.rbegin(), items.rend()); }},
+      // Names of no key, some of a key's length and outer letters ("fixto", "stxps"), and
+      // the first key given twice, whose last value counts.
+      {"keys of no field and a key twice",
+       [](std::vector<std::string> items) {
+         std::vector<std::string> edited = {"fixto=no", "stxps=2", "dxqh=no", "faxe=\"Other\"", "tex=\"Other\""};
+         const std::string first = items.front().substr(0, items.front().find('='));
+         const std::map<std::string, std::string> other = {
+             {"kind", "RADIAL"}, {"face", "\"Other\""}, {"text", "\"Other\""}, {"offs", "0.100000"}};
+         EXPECT_EQ(other.count(first), 1u) << first;
+         if (other.count(first)) edited.push_back(keys_case_turned({first + "=" + other.at(first)}).front());
+         edited.insert(edited.end(), items.begin(), items.end());
+         return edited;
+       }},
+  };
+  for (const Row& row : rows) {
+    Tool loaded = full_tool();
+    std::string edited = with_record_keys(document, row.edit);
+    for (size_t at = edited.find("~<"); row.own_names_turned && at != std::string::npos; at = edited.find("~<", at + 2)) {
+      const size_t equals = edited.find('=', at);
+      edited.replace(at + 2, equals - at - 2, keys_case_turned({edited.substr(at + 2, equals - at - 2)}).front());
+    }
+    if (row.own_names_turned) EXPECT_NE(edited.find("~<ENTRY=COLOR>\r\n    ~<COLOR=["), std::string::npos);
+    write_settings(loaded.File(), edited);
+    ASSERT_TRUE(loaded.attrs.Load(loaded.root.get(), false)) << row.name << ": " << loaded.attrs.LastFailureTag();
+    EXPECT_EQ(tool_values(*loaded.root), tool_values(*saved.root)) << row.name;
+    EXPECT_EQ(zef_test::attr_lines(loaded.attrs), zef_test::attr_lines(saved.attrs)) << row.name;
+    // Saved again, the bytes are the first save's but for the time in the header.
+    loaded.attrs.mChanged = saved.attrs.mChanged;
+    ASSERT_TRUE(loaded.attrs.Save());
+    const std::string again = loaded.Document();
+    const size_t stamp = document.find("~{#LastSave");
+    const size_t stamp_end = document.find("\r\n", stamp);
+    ASSERT_NE(stamp, std::string::npos);
+    EXPECT_EQ(again.substr(0, stamp), document.substr(0, stamp)) << row.name;
+    EXPECT_EQ(again.substr(again.find("\r\n", stamp)), document.substr(stamp_end)) << row.name;
+  }
+}
 
 TEST(ToolSettingsFile, AGradientAttributeWithoutGradientIsNoneBothWays) {
   Tool tool(tool_fixture("shape_tool.txt", TOOL_TYPE, TYPE_TOOL_SHAPE));

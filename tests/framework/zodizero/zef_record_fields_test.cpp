@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "framework/core/zef_base_flow.h"
 #include "framework/zodizero/zef_parser_zodizero.h"
@@ -455,6 +458,73 @@ TEST(RecordFields, WordsGoBareWhereTheyCanAndEmptyKeysMayBeLeftOut) {
     EXPECT_EQ(read.variant, row.codes.variant) << line;
     EXPECT_EQ(read.style, row.codes.style ? row.codes.style : 3) << line;
   }
+}
+
+// ---- finding the field a property names ----
+
+// Keys that share lengths and first letters, in either case, one of them twice, one not
+// ASCII and one empty: the search's quick test passes over most of them before the
+// comparison.
+struct rKeys {
+  int32_t d1 = 0, d2 = 0, dx = 0, dxpe = 0, dxam = 0, upper_dxam = 0, x = 0, ete = 0, unnamed = 0;
+};
+constexpr tRecordField<rKeys> cnKeyFields[] = {
+    field_integer<&rKeys::d1>("d1="),        field_integer<&rKeys::d2>(";d2="),
+    field_integer<&rKeys::dx>(";Dx="),       field_integer<&rKeys::dxpe>(";dxpe="),
+    field_integer<&rKeys::dxam>(";dxam="),   field_integer<&rKeys::upper_dxam>(";DXAM="),
+    field_integer<&rKeys::x>(";x="),         field_integer<&rKeys::ete>(";\xC3\xA9t\xC3\xA9="),
+    field_integer<&rKeys::unnamed>(";="),
+};
+
+// The search as it was: every key compared in table order.
+template <class R>
+const tRecordField<R>* field_by_every_key(std::type_identity_t<tRecordFields<R>> fields, const rTCProperty& property) {
+  for (const tRecordField<R>& field : fields)
+    if (field.read && zef_fields_detail::property_is(property, field.key)) return &field;
+  return nullptr;
+}
+
+// Each key as written, in other cases, with trailing blanks and NULs, with a leading blank,
+// shortened, lengthened and with another first letter; names of no key; all of them also
+// as "#" properties, which no key names.
+std::vector<std::string> names_for(std::span<const std::string_view> keys) {
+  std::vector<std::string> names = {"", " ", std::string(1, '\0'), "#", "e", "\xC3\x89t\xC3\xA9", "\xC3\xA9t\xC3\xA9 "};
+  for (std::string_view key : keys) {
+    if (key.empty()) continue;  // the empty name is above
+    const std::string k(key);
+    const std::string nul(1, '\0');
+    std::string upper = k, lower = k, swapped = k;
+    for (char& c : upper) c = upper_char(c);
+    for (char& c : lower) c = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+    for (char& c : swapped) c = std::isalpha(static_cast<unsigned char>(c)) ? char(c ^ 0x20) : c;
+    names.insert(names.end(), {k, upper, lower, swapped, k + " ", k + nul, k + " " + nul + " ", " " + k,
+                               k.substr(0, k.size() - 1), k + "x", "q" + k.substr(1), k + "_"});
+  }
+  return names;
+}
+
+template <class R>
+void expect_found_as_before(std::type_identity_t<tRecordFields<R>> fields) {
+  std::vector<std::string_view> keys;
+  for (const tRecordField<R>& field : fields)
+    if (field.read) keys.push_back(field.key);
+  for (const std::string& name : names_for(keys))
+    for (uint8_t variable : {0, 1}) {
+      rTCProperty property;
+      property.name = name;
+      property.variable = variable;
+      EXPECT_EQ(record_field_find<R>(fields, property), field_by_every_key<R>(fields, property))
+          << "name \"" << name << "\" (" << name.size() << " bytes), variable " << int(variable);
+    }
+}
+
+TEST(RecordFields, FindsTheFieldAPropertyNamesAsEveryKeyComparedInTurnDid) {
+  expect_found_as_before<rKeys>(cnKeyFields);
+  expect_found_as_before<rSample>(cnSampleFields);
+  // The first of two keys that differ only in case takes the name.
+  rTCProperty property;
+  property.name = "DxAm";
+  EXPECT_EQ(record_field_find<rKeys>(cnKeyFields, property), &cnKeyFields[4]);
 }
 
 }  // namespace
