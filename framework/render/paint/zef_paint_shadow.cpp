@@ -103,7 +103,10 @@ bool record_vertices(rVertexSource& source, std::vector<double>& key, size_t par
   double x = 0, y = 0;
   for (unsigned cmd; !agg::is_stop(cmd = source.vertex(&x, &y));) {
     if (key.size() >= cnShadowKeyMax) return false;
-    key.insert(key.end(), {double(cmd), x, y});
+    // One value at a time: the key's buffer is kept, so these rarely grow it.
+    key.push_back(double(cmd));
+    key.push_back(x);
+    key.push_back(y);
   }
   part[1] = (key.size() - part[0]) / 3;
   key[count_at] = double(part[1]);
@@ -292,7 +295,8 @@ void cRendererSurface::ShadowPass(bool stroke, bool fill, bool markers, cPathGro
   // blurred anew.
   const bool outlines = s.shadowPaintMode == PAINT_OUTLINE || s.shadowPaintMode == PAINT_CENTERLINE;
   const bool keep = !group && !outlines && !pattern_line && !(stroke && s.Hairline() && s.lineStyle != LINE_PATTERN);
-  bool kept = false, recorded = false;
+  const cShadowMask* kept = nullptr;
+  bool recorded = false;
   if (keep) {
     std::vector<double>& key = objects.shadowKey;
     const rRendererPipeline::rGammaKey& gamma = p.gammaKeys[1];
@@ -304,7 +308,7 @@ void cRendererSurface::ShadowPass(bool stroke, bool fill, bool markers, cPathGro
                (!fill || record_vertices(fill_link, key, parts[1])) &&
                (!markers || record_vertices(marker_link, key, parts[2]));
     if (recorded) {
-      kept = objects.shadows.Fetch(key, mask);
+      kept = objects.shadows.Find(key);
       if (!kept) {
         const bool pen_rules[3] = {true, false, true};
         for (int part = 0; part < 3; ++part) {
@@ -358,10 +362,12 @@ void cRendererSurface::ShadowPass(bool stroke, bool fill, bool markers, cPathGro
   const bool wire = deciding == PAINT_OUTLINE || deciding == PAINT_CENTERLINE;
   const rPaintColor color = wire && s.tintColor.Visible() ? s.tintColor : s.shadowColor;
   const rPaintColor* table = ShadowTable();
+  // A kept mask is blended from where it is kept, not copied.
+  const cShadowMask& shown = kept ? *kept : mask;
   if (table && s.shadowPaintMode == PAINT_NORMAL) {
-    mask.BlendTable(target.ren(), mDeviceClip, area.x1, area.y1, table);
+    shown.BlendTable(target.ren(), mDeviceClip, area.x1, area.y1, table);
   } else {
-    mask.BlendColor(target.ren(), mDeviceClip, area.x1, area.y1, color);
+    shown.BlendColor(target.ren(), mDeviceClip, area.x1, area.y1, color);
   }
   if (clipping) mLayerPending = true;
 }
