@@ -163,9 +163,10 @@ int main(int argc, char** argv) {
       const double pango = reporter.MeanTime(std::string("keystroke/pango/") + lines);
       for (const char* kind : {"callout", "text_tool"}) {
         const double ms = reporter.MeanTime(std::string("keystroke/") + kind + "/" + lines);
-        std::printf("one keystroke, %s of %s lines at %d x %d: %.2f ms (%s a %.0f ms frame), Pango %.2f ms\n", kind, lines,
-                    cnWidth, cnHeight, ms, ms <= cnFrameMs ? "within" : "over", cnFrameMs, pango);
-        std::printf("ratio framework/pango %s %s %.2f\n", kind, lines, ms > 0 ? pango / ms : 0.0);
+        // The ratio table reads "<measure>: framework X, <peer> Y, ratio framework/<peer> R".
+        std::printf("one keystroke, %s of %s lines at %d x %d: framework %.2f ms, pango %.2f ms, ratio framework/pango %.2f\n",
+                    kind, lines, cnWidth, cnHeight, ms, pango, ms > 0 ? pango / ms : 0.0);
+        std::printf("  %s a %.0f ms frame\n", ms <= cnFrameMs ? "within" : "over", cnFrameMs);
       }
     }
   };
