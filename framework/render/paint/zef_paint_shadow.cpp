@@ -152,16 +152,18 @@ bool recorded_box(const double* triples, size_t count, const rShadowChain& chain
   return true;
 }
 
-// Appends triples recorded through an unshifted chain to the key as record_vertices would
-// have recorded them through the chain with its shift.
+// Appends triples recorded through an unshifted chain to the key, their vertices as the
+// chain with its shift gives them. The rasterisers read no coordinates with the other
+// commands (ends of polygons), which keep whatever the source left there: they go in as 0,
+// so that such keys stay alike wherever the shape lies.
 void shift_vertices(const double* triples, size_t count, const rShadowChain& chain, std::vector<double>& key) {
   key.push_back(double(count));
   for (size_t i = 0; i < count; ++i) {
     const double* v = triples + 3 * i;
     const bool vertex = path_cmd_is_vertex(unsigned(v[0]));
     key.push_back(v[0]);
-    key.push_back(vertex ? chain.on_mask_x(v[1]) : v[1]);
-    key.push_back(vertex ? chain.on_mask_y(v[2]) : v[2]);
+    key.push_back(vertex ? chain.on_mask_x(v[1]) : 0.0);
+    key.push_back(vertex ? chain.on_mask_y(v[2]) : 0.0);
   }
 }
 
