@@ -164,8 +164,9 @@ int main(int argc, char** argv) {
       for (const char* kind : {"callout", "text_tool"}) {
         const double ms = reporter.MeanTime(std::string("keystroke/") + kind + "/" + lines);
         // The ratio table reads "<measure>: framework X, <peer> Y, ratio framework/<peer> R".
-        std::printf("one keystroke, %s of %s lines at %d x %d: framework %.2f ms, pango %.2f ms, ratio framework/pango %.2f\n",
-                    kind, lines, cnWidth, cnHeight, ms, pango, ms > 0 ? pango / ms : 0.0);
+        std::printf(
+            "one keystroke, %s of %s lines at %d x %d: framework %.2f ms, pango %.2f ms, ratio framework/pango %.2f\n",
+            kind, lines, cnWidth, cnHeight, ms, pango, ms > 0 ? pango / ms : 0.0);
         std::printf("  %s a %.0f ms frame\n", ms <= cnFrameMs ? "within" : "over", cnFrameMs);
       }
     }

@@ -353,7 +353,9 @@ TEST(PlacedTextEdit, CalloutKeystrokesDrawnWarmAsDrawnFresh) {
   };
   auto lines = [](int32_t count, int32_t changed, const std::string& line) {
     std::vector<std::string> all;
-    for (int32_t i = 1; i <= count; ++i) all.push_back(i == changed ? line : "Line " + std::to_string(i) + " of the annotation");
+    for (int32_t i = 1; i <= count; ++i) {
+      all.push_back(i == changed ? line : "Line " + std::to_string(i) + " of the annotation");
+    }
     return text_lines_join(all);
   };
   const std::string thirty = lines(30, 0, "");

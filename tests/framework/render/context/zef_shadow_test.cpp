@@ -419,7 +419,8 @@ TEST(Shadow, KeptMasksByWholeKey) {
   EXPECT_EQ(cache.Find({0.0}), nullptr);
   EXPECT_NE(cache.Find({double(cShadowMaskCache::cnMaxEntries - 1)}), nullptr);
   // Masks and keys: the five values of the first key, one of each other.
-  EXPECT_EQ(cache.Bytes(), cShadowMaskCache::cnMaxEntries * 6 + (cShadowMaskCache::cnMaxEntries - 1 + 5) * sizeof(double));
+  EXPECT_EQ(cache.Bytes(),
+            cShadowMaskCache::cnMaxEntries * 6 + (cShadowMaskCache::cnMaxEntries - 1 + 5) * sizeof(double));
   cache.Clear();
   EXPECT_EQ(cache.Count(), 0u);
   EXPECT_EQ(cache.Bytes(), 0u);
