@@ -7,6 +7,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <list>
+#include <unordered_map>
+#include <utility>
 
 #include "framework/core/zef_2D.h"
 #include "framework/core/zef_base_memory.h"
@@ -159,7 +163,24 @@ cShadowMask::~cShadowMask() {
   mem_free(pixels);
 }
 
-bool cShadowMask::Resize(int32_t width, int32_t height) {
+cShadowMask::cShadowMask(cShadowMask&& other) noexcept
+    : mPixels(other.mPixels), mCapacity(other.mCapacity), mWidth(other.mWidth), mHeight(other.mHeight) {
+  other.mPixels = nullptr;
+  other.mCapacity = 0;
+  other.mWidth = other.mHeight = 0;
+}
+
+cShadowMask& cShadowMask::operator=(cShadowMask&& other) noexcept {
+  if (this != &other) {
+    std::swap(mPixels, other.mPixels);
+    std::swap(mCapacity, other.mCapacity);
+    std::swap(mWidth, other.mWidth);
+    std::swap(mHeight, other.mHeight);
+  }
+  return *this;
+}
+
+bool cShadowMask::Reserve(int32_t width, int32_t height) {
   mWidth = mHeight = 0;
   if (width < 1 || height < 1) return false;
   const int64_t size = int64_t(width) * int64_t(height);
@@ -175,7 +196,19 @@ bool cShadowMask::Resize(int32_t width, int32_t height) {
   }
   mWidth = width;
   mHeight = height;
-  std::memset(mPixels, 0, size_t(size));
+  return true;
+}
+
+bool cShadowMask::Resize(int32_t width, int32_t height) {
+  if (!Reserve(width, height)) return false;
+  std::memset(mPixels, 0, size_t(width) * size_t(height));
+  return true;
+}
+
+bool cShadowMask::Assign(const cShadowMask& other) {
+  if (&other == this) return mWidth > 0;
+  if (!Reserve(other.mWidth, other.mHeight)) return false;
+  std::memcpy(mPixels, other.mPixels, size_t(mWidth) * size_t(mHeight));
   return true;
 }
 
@@ -374,59 +407,110 @@ void cShadowMask::BlendTable(cPixelAccess& target, const rRectI& clip, int32_t x
 namespace {
 
 uint64_t key_hash(const std::vector<double>& key) {
-  // FNV-1a over the key's bytes.
-  uint64_t hash = 1469598103934665603ull;
-  const auto* bytes = reinterpret_cast<const uint8_t*>(key.data());
-  for (size_t i = 0, n = key.size() * sizeof(double); i < n; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
+  // A word a step (keys run to thousands of values), then the words' bits mixed down, so
+  // that the low bits the index takes follow every bit of the key.
+  uint64_t hash = 0x9E3779B97F4A7C15ull ^ key.size();
+  for (const double value : key) {
+    uint64_t word;
+    std::memcpy(&word, &value, sizeof word);
+    hash = (hash ^ word) * 0xFF51AFD7ED558CCDull;
+    hash ^= hash >> 29;
+  }
+  hash ^= hash >> 33;
+  hash *= 0xC4CEB9FE1A85EC53ull;
+  hash ^= hash >> 33;
   return hash;
+}
+
+size_t key_bytes(const std::vector<double>& key) { return key.size() * sizeof(double); }
+
+}  // namespace
+
+// The masks in the order of their use (the most recent first), and an index from the keys'
+// hashes into that order.
+struct cShadowMaskCache::rKept {
+  struct rEntry {
+    uint64_t hash = 0;
+    std::vector<double> key;
+    cShadowMask mask;
+  };
+  using tOrder = std::list<rEntry>;
+  tOrder order;
+  std::unordered_multimap<uint64_t, tOrder::iterator> index;
+
+  tOrder::iterator Find(uint64_t hash, const std::vector<double>& key) {
+    const auto [first, last] = index.equal_range(hash);
+    for (auto at = first; at != last; ++at) {
+      const std::vector<double>& kept = at->second->key;
+      if (kept.size() == key.size() && std::memcmp(kept.data(), key.data(), key_bytes(key)) == 0) return at->second;
+    }
+    return order.end();
+  }
+  void Unindex(tOrder::iterator entry) {
+    const auto [first, last] = index.equal_range(entry->hash);
+    for (auto at = first; at != last; ++at) {
+      if (at->second == entry) {
+        index.erase(at);
+        return;
+      }
+    }
+  }
+};
+
+namespace {
+
+size_t entry_bytes(const cShadowMask& mask, const std::vector<double>& key) {
+  return size_t(mask.Width()) * size_t(mask.Height()) + key_bytes(key);
 }
 
 }  // namespace
 
-cShadowMaskCache::rEntry* cShadowMaskCache::Find(uint64_t hash, const std::vector<double>& key) {
-  for (rEntry& e : mEntries) {
-    if (e.hash == hash && e.key.size() == key.size() &&
-        std::memcmp(e.key.data(), key.data(), key.size() * sizeof(double)) == 0) {
-      return &e;
-    }
-  }
-  return nullptr;
-}
+cShadowMaskCache::cShadowMaskCache() : mKept(std::make_unique<rKept>()) {}
+cShadowMaskCache::~cShadowMaskCache() = default;
 
-bool cShadowMaskCache::Fetch(const std::vector<double>& key, cShadowMask& mask) {
-  rEntry* e = Find(key_hash(key), key);
-  if (!e || !mask.Resize(e->width, e->height)) return false;
-  std::memcpy(mask.Pixels(), e->pixels.data(), e->pixels.size());
-  e->used = ++mClock;
-  return true;
+size_t cShadowMaskCache::Count() const { return mKept->order.size(); }
+
+const cShadowMask* cShadowMaskCache::Find(const std::vector<double>& key) {
+  rKept& kept = *mKept;
+  const auto entry = kept.Find(key_hash(key), key);
+  if (entry == kept.order.end()) return nullptr;
+  kept.order.splice(kept.order.begin(), kept.order, entry);
+  return &entry->mask;
 }
 
 void cShadowMaskCache::Store(const std::vector<double>& key, const cShadowMask& mask) {
-  const size_t bytes = size_t(mask.Width()) * size_t(mask.Height());
-  if (bytes == 0 || bytes > cnMaxEntryBytes) return;
+  const size_t pixels = size_t(mask.Width()) * size_t(mask.Height());
+  if (pixels == 0 || pixels > cnMaxEntryBytes || key_bytes(key) > cnMaxEntryBytes) return;
+  rKept& kept = *mKept;
   const uint64_t hash = key_hash(key);
-  rEntry* e = Find(hash, key);
-  if (!e) {
-    while (!mEntries.empty() && (mEntries.size() >= cnMaxEntries || mBytes + bytes > cnMaxBytes)) {
-      auto oldest = std::min_element(mEntries.begin(), mEntries.end(),
-                                     [](const rEntry& a, const rEntry& b) { return a.used < b.used; });
-      mBytes -= oldest->pixels.size();
-      if (&*oldest != &mEntries.back()) *oldest = std::move(mEntries.back());
-      mEntries.pop_back();
+  auto entry = kept.Find(hash, key);
+  if (entry == kept.order.end()) {
+    const size_t bytes = pixels + key_bytes(key);
+    while (!kept.order.empty() && (kept.order.size() >= cnMaxEntries || mBytes + bytes > cnMaxBytes)) {
+      const auto oldest = std::prev(kept.order.end());
+      mBytes -= entry_bytes(oldest->mask, oldest->key);
+      kept.Unindex(oldest);
+      kept.order.erase(oldest);
     }
-    e = &mEntries.emplace_back();
-    e->hash = hash;
-    e->key = key;
+    kept.order.emplace_front();
+    entry = kept.order.begin();
+    entry->hash = hash;
+    entry->key = key;
+    kept.index.emplace(hash, entry);
+  } else {
+    mBytes -= entry_bytes(entry->mask, entry->key);
+    kept.order.splice(kept.order.begin(), kept.order, entry);
   }
-  mBytes -= e->pixels.size();
-  e->pixels.assign(mask.Pixels(), mask.Pixels() + bytes);
-  mBytes += bytes;
-  e->width = mask.Width();
-  e->height = mask.Height();
-  e->used = ++mClock;
+  if (!entry->mask.Assign(mask)) {
+    kept.Unindex(entry);
+    kept.order.erase(entry);
+    return;
+  }
+  mBytes += entry_bytes(entry->mask, entry->key);
 }
 
 void cShadowMaskCache::Clear() {
-  mEntries.clear();
+  mKept->index.clear();
+  mKept->order.clear();
   mBytes = 0;
 }

@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "framework/core/zef_base_text.h"
@@ -74,10 +75,14 @@ public:
   ~cShadowMask();
   cShadowMask(const cShadowMask&) = delete;
   cShadowMask& operator=(const cShadowMask&) = delete;
+  cShadowMask(cShadowMask&& other) noexcept;
+  cShadowMask& operator=(cShadowMask&& other) noexcept;
 
   // width x height bytes, all 0. False, with a mask of 0 x 0, for a size below 1, above
   // cnShadowMaskMaxPixels, or memory that cannot be had.
   bool Resize(int32_t width, int32_t height);
+  // The other mask's size and pixels; false, with a mask of 0 x 0, as Resize.
+  bool Assign(const cShadowMask& other);
   uint8_t* Pixels() const { return mPixels; }
   int32_t Width() const { return mWidth; }
   int32_t Height() const { return mHeight; }
@@ -96,6 +101,9 @@ public:
   void BlendTable(cPixelAccess& target, const rRectI& clip, int32_t x, int32_t y, const rPaintColor* table) const;
 
 private:
+  // width x height bytes of room, their values left as they were.
+  bool Reserve(int32_t width, int32_t height);
+
   uint8_t* mPixels = nullptr;
   size_t mCapacity = 0;
   int32_t mWidth = 0;
@@ -107,32 +115,37 @@ private:
 // every vertex drawn into it, relative to the mask's corner). A shape drawn again unchanged,
 // or moved by whole pixels, finds its mask instead of drawing and blurring it anew; any other
 // change makes another key. Keys are compared whole, not only by their hash. The least
-// recently used masks go first once more than cnMaxEntries or cnMaxBytes are kept.
+// recently used masks go first once more than cnMaxEntries, or more than cnMaxBytes of masks
+// and keys, are kept. A look-up and a store cost the same however many masks are kept.
+//
+//   if (const cShadowMask* kept = cache.Find(key)) ... blend *kept ...
+//   else { ... draw and blur mask ...; cache.Store(key, mask); }
 class cShadowMaskCache {
 public:
-  static constexpr size_t cnMaxEntries = 256;
+  // Room for the glyph shadows of a page of text, twice over (the text before and after a
+  // keystroke): each glyph casts a shadow of its own.
+  static constexpr size_t cnMaxEntries = 4096;
   static constexpr size_t cnMaxBytes = size_t(32) << 20;
   // Masks above this are not kept: one of them would push out many smaller ones.
   static constexpr size_t cnMaxEntryBytes = size_t(4) << 20;
 
-  // The mask kept under the key into mask; false, mask untouched, when none is.
-  bool Fetch(const std::vector<double>& key, cShadowMask& mask);
+  cShadowMaskCache();
+  ~cShadowMaskCache();
+  cShadowMaskCache(const cShadowMaskCache&) = delete;
+  cShadowMaskCache& operator=(const cShadowMaskCache&) = delete;
+
+  // The mask kept under the key, now the most recently used; null when none is. It stays
+  // valid until the next Store or Clear.
+  const cShadowMask* Find(const std::vector<double>& key);
   // Keeps a copy of the mask under the key (replacing one kept under it).
   void Store(const std::vector<double>& key, const cShadowMask& mask);
   void Clear();
-  size_t Count() const { return mEntries.size(); }
+  size_t Count() const;
+  // The bytes of the kept masks and their keys.
   size_t Bytes() const { return mBytes; }
 
 private:
-  struct rEntry {
-    uint64_t hash = 0;
-    std::vector<double> key;
-    std::vector<uint8_t> pixels;
-    int32_t width = 0, height = 0;
-    uint64_t used = 0;
-  };
-  rEntry* Find(uint64_t hash, const std::vector<double>& key);
-  std::vector<rEntry> mEntries;
+  struct rKept;
+  std::unique_ptr<rKept> mKept;
   size_t mBytes = 0;
-  uint64_t mClock = 0;
 };

@@ -61,7 +61,8 @@ struct rPainterObjects {
   agg::line_profile_aa profile;  // one pixel wide, no gamma
   cShadowMask mask;
   cShadowMaskCache shadows;
-  std::vector<double> shadowKey;  // the key of the shadow being drawn, its buffer kept
+  std::vector<double> shadowKey;   // the key of the shadow being drawn, its buffer kept
+  std::vector<double> shadowRead;  // the parts' vertices read once for the box and the key
 };
 
 // AGG's one-pixel renderers multiply coordinate differences in ints of 1/16 pixel: safe for

@@ -5,6 +5,7 @@
 #include <agg_renderer_scanline.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -48,6 +49,9 @@ struct rShadowChain {
   const rAffineMatrix* world = nullptr;
   double shiftX = 0;
   double shiftY = 0;
+  // Held back: the device coordinates as they are before the shift and the guard, for
+  // on_mask to finish.
+  bool unshifted = false;
 
   void transform(double* x, double* y) const {
     if (moved) move->Transform(*x, *y);
@@ -64,9 +68,13 @@ struct rShadowChain {
       *x = tx * m.sx + *y * m.shx + m.tx;
       *y = tx * m.shy + *y * m.sy + m.ty;
     }
+    if (unshifted) return;
     *x = rRasterGuard::Bound(*x + shiftX);
     *y = rRasterGuard::Bound(*y + shiftY);
   }
+  // What transform gives for a vertex that unshifted held back.
+  double on_mask_x(double x) const { return rRasterGuard::Bound(x + shiftX); }
+  double on_mask_y(double y) const { return rRasterGuard::Bound(y + shiftY); }
 };
 
 using tMaskBase = agg::renderer_base<rGray8Format>;
@@ -92,6 +100,9 @@ private:
 
 // Keys past this many values are not kept: such paths are drawn as they come.
 constexpr size_t cnShadowKeyMax = size_t(1) << 22;
+// The key's values before the parts' vertices: the mask's size and what the rasteriser and
+// the parts drawn follow from.
+constexpr size_t cnShadowKeyHead = 14;
 
 // Appends the source's vertices to the key as triples after their count; part receives
 // where the triples start and how many there are. False when the key grows too long.
@@ -103,11 +114,57 @@ bool record_vertices(rVertexSource& source, std::vector<double>& key, size_t par
   double x = 0, y = 0;
   for (unsigned cmd; !agg::is_stop(cmd = source.vertex(&x, &y));) {
     if (key.size() >= cnShadowKeyMax) return false;
-    key.insert(key.end(), {double(cmd), x, y});
+    // One value at a time: the key's buffer is kept, so these rarely grow it.
+    key.push_back(double(cmd));
+    key.push_back(x);
+    key.push_back(y);
   }
   part[1] = (key.size() - part[0]) / 3;
   key[count_at] = double(part[1]);
   return true;
+}
+
+// The box of triples recorded through an unshifted chain, as paint_source_box finds it
+// through the chain itself (with no shift yet): AGG's bounding_rect_single over the vertices.
+bool recorded_box(const double* triples, size_t count, const rShadowChain& chain, rRectD& box) {
+  double x1 = 1, y1 = 1, x2 = 0, y2 = 0;
+  bool first = true;
+  for (size_t i = 0; i < count; ++i) {
+    const double* v = triples + 3 * i;
+    if (!path_cmd_is_vertex(unsigned(v[0]))) continue;
+    const double x = chain.on_mask_x(v[1]), y = chain.on_mask_y(v[2]);
+    if (first) {
+      x1 = x2 = x;
+      y1 = y2 = y;
+      first = false;
+    } else {
+      if (x < x1) x1 = x;
+      if (y < y1) y1 = y;
+      if (x > x2) x2 = x;
+      if (y > y2) y2 = y;
+    }
+  }
+  if (!(x1 <= x2 && y1 <= y2)) return false;
+  box.x1 = x1;
+  box.y1 = y1;
+  box.x2 = x2;
+  box.y2 = y2;
+  return true;
+}
+
+// Appends triples recorded through an unshifted chain to the key, their vertices as the
+// chain with its shift gives them. The rasterisers read no coordinates with the other
+// commands (ends of polygons), which keep whatever the source left there: they go in as 0,
+// so that such keys stay alike wherever the shape lies.
+void shift_vertices(const double* triples, size_t count, const rShadowChain& chain, std::vector<double>& key) {
+  key.push_back(double(count));
+  for (size_t i = 0; i < count; ++i) {
+    const double* v = triples + 3 * i;
+    const bool vertex = path_cmd_is_vertex(unsigned(v[0]));
+    key.push_back(v[0]);
+    key.push_back(vertex ? chain.on_mask_x(v[1]) : 0.0);
+    key.push_back(vertex ? chain.on_mask_y(v[2]) : 0.0);
+  }
 }
 
 }  // namespace
@@ -149,7 +206,8 @@ void cRendererSurface::ShadowPass(bool stroke, bool fill, bool markers, cPathGro
   if (group) {
     shape_box = group->Bounds();
     has_shape_box = group->Count() > 0 && shape_box.x1 <= shape_box.x2 && shape_box.y1 <= shape_box.y2;
-  } else {
+  } else if (s.shadowMode == SHADOW_CAST || s.shadowMode == SHADOW_ZOOM) {
+    // Only these modes move by the box.
     has_shape_box = paint_source_box(p.curvesSource, 0, shape_box);
   }
   rTransformEntry move;
@@ -193,7 +251,35 @@ void cRendererSurface::ShadowPass(bool stroke, bool fill, bool markers, cPathGro
         }
       }
     }
-  } else {
+  }
+  // A single path's parts are read through the chain once: their vertices, held before the
+  // shift onto the mask (not known before the box), give the box and then the key. Parts of
+  // more values than a key takes are read as they come.
+  rPainterObjects& objects = Painters();
+  std::vector<double>& read = objects.shadowRead;
+  size_t read_parts[3][2] = {};
+  bool all_read = false;
+  if (!group) {
+    // As long as the key's values before the parts, so that the bound falls where it falls
+    // for the key.
+    read.assign(cnShadowKeyHead, 0);
+    chain.unshifted = true;
+    all_read = (!stroke || record_vertices(stroke_link, read, read_parts[0])) &&
+               (!fill || record_vertices(fill_link, read, read_parts[1])) &&
+               (!markers || record_vertices(marker_link, read, read_parts[2]));
+    chain.unshifted = false;
+  }
+  if (all_read) {
+    auto unite_read = [&](const size_t part[2], bool& found) {
+      rRectD part_box{};
+      if (!recorded_box(read.data() + part[0], part[1], chain, part_box)) return;
+      box_unite(box, has_box, part_box);
+      found = true;
+    };
+    if (stroke) unite_read(read_parts[0], stroke_box);
+    if (fill) unite_read(read_parts[1], fill_box);
+    if (markers) unite_read(read_parts[2], marker_box);
+  } else if (!group) {
     if (stroke) unite(stroke_link, stroke_box);
     if (fill) unite(fill_link, fill_box);
     if (markers) unite(marker_link, marker_box);
@@ -232,7 +318,6 @@ void cRendererSurface::ShadowPass(bool stroke, bool fill, bool markers, cPathGro
   const bool anti_alias = s.antiAlias != 0;
   const agg::gray8 full(anti_alias ? 255 : s.masterAlpha, 255);
   const agg::gray8 line(s.masterAlpha, 255);
-  rPainterObjects& objects = Painters();
 
   auto filled = [&](rVertexSource& source, bool pen_rule) {
     p.rasterizer2.reset();
@@ -292,19 +377,35 @@ void cRendererSurface::ShadowPass(bool stroke, bool fill, bool markers, cPathGro
   // blurred anew.
   const bool outlines = s.shadowPaintMode == PAINT_OUTLINE || s.shadowPaintMode == PAINT_CENTERLINE;
   const bool keep = !group && !outlines && !pattern_line && !(stroke && s.Hairline() && s.lineStyle != LINE_PATTERN);
-  bool kept = false, recorded = false;
+  const cShadowMask* kept = nullptr;
+  bool recorded = false;
   if (keep) {
     std::vector<double>& key = objects.shadowKey;
     const rRendererPipeline::rGammaKey& gamma = p.gammaKeys[1];
-    key.assign({double(mask.Width()), double(mask.Height()), double(blur), double(anti_alias), double(full.v),
-                double(s.fillRule), double(s.PenFillRule()), double(gamma.valid), double(gamma.antiAlias), gamma.gamma,
-                double(gamma.alpha), double(stroke), double(fill), double(markers)});
+    const std::array head{double(mask.Width()), double(mask.Height()), double(blur), double(anti_alias), double(full.v),
+                          double(s.fillRule), double(s.PenFillRule()), double(gamma.valid), double(gamma.antiAlias),
+                          gamma.gamma, double(gamma.alpha), double(stroke), double(fill), double(markers)};
+    static_assert(head.size() == cnShadowKeyHead);
+    key.assign(head.begin(), head.end());
     size_t parts[3][2] = {};
-    recorded = (!stroke || record_vertices(stroke_link, key, parts[0])) &&
-               (!fill || record_vertices(fill_link, key, parts[1])) &&
-               (!markers || record_vertices(marker_link, key, parts[2]));
+    if (all_read) {
+      // The parts read for the box, shifted as the chain shifts them now: every part that
+      // is left was read whole, and holds no more values than were read.
+      const bool left[3] = {stroke, fill, markers};
+      for (int part = 0; part < 3; ++part) {
+        if (!left[part]) continue;
+        parts[part][0] = key.size() + 1;
+        parts[part][1] = read_parts[part][1];
+        shift_vertices(read.data() + read_parts[part][0], read_parts[part][1], chain, key);
+      }
+      recorded = true;
+    } else {
+      recorded = (!stroke || record_vertices(stroke_link, key, parts[0])) &&
+                 (!fill || record_vertices(fill_link, key, parts[1])) &&
+                 (!markers || record_vertices(marker_link, key, parts[2]));
+    }
     if (recorded) {
-      kept = objects.shadows.Fetch(key, mask);
+      kept = objects.shadows.Find(key);
       if (!kept) {
         const bool pen_rules[3] = {true, false, true};
         for (int part = 0; part < 3; ++part) {
@@ -358,10 +459,12 @@ void cRendererSurface::ShadowPass(bool stroke, bool fill, bool markers, cPathGro
   const bool wire = deciding == PAINT_OUTLINE || deciding == PAINT_CENTERLINE;
   const rPaintColor color = wire && s.tintColor.Visible() ? s.tintColor : s.shadowColor;
   const rPaintColor* table = ShadowTable();
+  // A kept mask is blended from where it is kept, not copied.
+  const cShadowMask& shown = kept ? *kept : mask;
   if (table && s.shadowPaintMode == PAINT_NORMAL) {
-    mask.BlendTable(target.ren(), mDeviceClip, area.x1, area.y1, table);
+    shown.BlendTable(target.ren(), mDeviceClip, area.x1, area.y1, table);
   } else {
-    mask.BlendColor(target.ren(), mDeviceClip, area.x1, area.y1, color);
+    shown.BlendColor(target.ren(), mDeviceClip, area.x1, area.y1, color);
   }
   if (clipping) mLayerPending = true;
 }

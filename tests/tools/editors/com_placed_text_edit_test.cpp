@@ -326,3 +326,77 @@ TEST(PlacedTextEdit, PreviewOfAFailedLayoutShowsTheBackgroundAndFrame) {
 }
 
 }  // namespace
+
+// Keystrokes in the built-in callout, whose shadow falls from the fill and from every glyph:
+// one context draws the previews one after another (its kept shadow masks warm), and each
+// picture must be, byte for byte, the one a fresh context draws. A kept mask used for a glyph
+// or a body that moved by a fraction, grew or was scaled would show. Letters typed at the
+// start, in the middle and at the end, taken back, a line added; a text of 300 lines, whose
+// glyphs' shadows are more than the masks kept (the oldest pushed out while it is drawn); with
+// the shadow blurred, solid and without one; shown scaled down, 1:1 and very small.
+TEST(PlacedTextEdit, CalloutKeystrokesDrawnWarmAsDrawnFresh) {
+  const std::string built_in =
+      zef_test::read_file(std::string(ZEF_FIXTURES_DIR) + "/../../resources/tools/embed_callout1.txt");
+  const std::string shadow = "~{shadow <drop=3;effect=BLUR;blur=3;track=SE;fromfill=yes;name=user_Shadow>}";
+  const size_t at = built_in.find(shadow);
+  ASSERT_NE(at, std::string::npos);
+  auto with_shadow = [&](const std::string& replaced) {
+    return std::string(built_in).replace(at, shadow.size(), replaced);
+  };
+  struct rTool {
+    const char* name;
+    std::string text;
+  } const tools[] = {
+      {"blurred shadow", built_in},
+      {"solid shadow", with_shadow("~{shadow <drop=2;effect=SOLID;blur=0;track=NW;fromfill=yes;name=user_Shadow>}")},
+      {"no shadow", with_shadow("")},
+  };
+  auto lines = [](int32_t count, int32_t changed, const std::string& line) {
+    std::vector<std::string> all;
+    for (int32_t i = 1; i <= count; ++i) {
+      all.push_back(i == changed ? line : "Line " + std::to_string(i) + " of the annotation");
+    }
+    return text_lines_join(all);
+  };
+  const std::string thirty = lines(30, 0, "");
+  struct rStep {
+    const char* name;
+    std::string text;
+  } const steps[] = {
+      {"30 lines", thirty},
+      {"typed at the start", lines(30, 1, "xLine 1 of the annotation")},
+      {"typed in the middle", lines(30, 15, "Line 15 of thex annotation")},
+      {"typed at the end", thirty + "x"},
+      {"taken back", thirty},
+      {"one letter less in the middle", lines(30, 15, "Line 15 of th annotation")},
+      {"a line added", thirty + "|"},
+      {"300 lines", lines(300, 0, "")},
+      {"30 lines after 300", thirty},
+      {"typed at the end again", thirty + "x"},
+  };
+  const int32_t sizes[][2] = {{400, 300}, {900, 700}, {60, 45}};
+  cFontWinTT font;
+  for (const rTool& tool : tools) {
+    PlacedCallout placed(tool.text);
+    for (const auto& size : sizes) {
+      const int32_t width = size[0], height = size[1];
+      cPlacedCalloutEdit edit(&placed.view, PLACED_EDIT_ANNOTATION);
+      zef_test::Canvas warm(width, height);
+      auto pixels = [&](zef_test::Canvas& canvas) {
+        std::vector<uint8_t> all;
+        for (int32_t y = 0; y < height; ++y) {
+          all.insert(all.end(), canvas.bitmap.ScanLine(y), canvas.bitmap.ScanLine(y) + 4 * width);
+        }
+        return all;
+      };
+      for (const rStep& step : steps) {
+        const std::string what = std::string(tool.name) + ", " + step.name + ", " + std::to_string(width);
+        edit.StoreText(step.text);
+        ASSERT_TRUE(edit.RenderPreview(warm.rs, font, width, height)) << what;
+        zef_test::Canvas fresh(width, height);
+        ASSERT_TRUE(edit.RenderPreview(fresh.rs, font, width, height)) << what;
+        EXPECT_TRUE(pixels(warm) == pixels(fresh)) << what;
+      }
+    }
+  }
+}

@@ -399,29 +399,127 @@ TEST(Shadow, KeptMasksByWholeKey) {
   for (int i = 0; i < 6; ++i) mask.Pixels()[i] = uint8_t(10 + i);
   const std::vector<double> key{3, 2, 6, 1.5, -0.25};
   cache.Store(key, mask);
-  cShadowMask out;
-  ASSERT_TRUE(cache.Fetch(key, out));
-  ASSERT_EQ(out.Width(), 3);
-  ASSERT_EQ(out.Height(), 2);
-  EXPECT_TRUE(std::equal(out.Pixels(), out.Pixels() + 6, mask.Pixels()));
+  const cShadowMask* out = cache.Find(key);
+  ASSERT_NE(out, nullptr);
+  ASSERT_EQ(out->Width(), 3);
+  ASSERT_EQ(out->Height(), 2);
+  EXPECT_TRUE(std::equal(out->Pixels(), out->Pixels() + 6, mask.Pixels()));
   // A key that only begins like it, or differs in one value, finds nothing.
-  EXPECT_FALSE(cache.Fetch({3, 2, 6, 1.5}, out));
-  EXPECT_FALSE(cache.Fetch({3, 2, 6, 1.5, -0.5}, out));
-  EXPECT_FALSE(cache.Fetch({3, 2, 6, 1.5, -0.25, 0}, out));
+  EXPECT_EQ(cache.Find({3, 2, 6, 1.5}), nullptr);
+  EXPECT_EQ(cache.Find({3, 2, 6, 1.5, -0.5}), nullptr);
+  EXPECT_EQ(cache.Find({3, 2, 6, 1.5, -0.25, 0}), nullptr);
 
-  // Past the bound the oldest untouched masks go, the one just fetched stays.
+  // Past the bound the oldest untouched masks go, the one just found stays.
   for (size_t i = 0; i < cShadowMaskCache::cnMaxEntries; ++i) {
-    if (i == 10) ASSERT_TRUE(cache.Fetch(key, out));
+    if (i == 10) ASSERT_NE(cache.Find(key), nullptr);
     cache.Store({double(i)}, mask);
   }
   EXPECT_EQ(cache.Count(), cShadowMaskCache::cnMaxEntries);
-  EXPECT_TRUE(cache.Fetch(key, out));
-  EXPECT_FALSE(cache.Fetch({0.0}, out));
-  EXPECT_TRUE(cache.Fetch({double(cShadowMaskCache::cnMaxEntries - 1)}, out));
-  EXPECT_EQ(cache.Bytes(), cShadowMaskCache::cnMaxEntries * 6);
+  EXPECT_NE(cache.Find(key), nullptr);
+  EXPECT_EQ(cache.Find({0.0}), nullptr);
+  EXPECT_NE(cache.Find({double(cShadowMaskCache::cnMaxEntries - 1)}), nullptr);
+  // Masks and keys: the five values of the first key, one of each other.
+  EXPECT_EQ(cache.Bytes(),
+            cShadowMaskCache::cnMaxEntries * 6 + (cShadowMaskCache::cnMaxEntries - 1 + 5) * sizeof(double));
   cache.Clear();
   EXPECT_EQ(cache.Count(), 0u);
-  EXPECT_FALSE(cache.Fetch(key, out));
+  EXPECT_EQ(cache.Bytes(), 0u);
+  EXPECT_EQ(cache.Find(key), nullptr);
+}
+
+// The cache against a plain model of its rule (a list searched from end to end, the least
+// recently used found by its clock): a long run of stores and look-ups over keys that share
+// their starts and lengths, masks from one pixel to past the byte bound, both bounds passed
+// again and again. Each look-up must find what the model finds, byte for byte, and the count
+// and bytes must be the model's after every step.
+TEST(Shadow, KeptMasksAsAPlainListKeepsThem) {
+  struct rModelEntry {
+    std::vector<double> key;
+    std::vector<uint8_t> pixels;
+    int32_t width = 0, height = 0;
+    uint64_t used = 0;
+  };
+  struct rModel {
+    std::vector<rModelEntry> entries;
+    uint64_t clock = 0;
+    static size_t Size(const rModelEntry& e) { return e.pixels.size() + e.key.size() * sizeof(double); }
+    size_t Bytes() const {
+      size_t n = 0;
+      for (const rModelEntry& e : entries) n += Size(e);
+      return n;
+    }
+    rModelEntry* Find(const std::vector<double>& key) {
+      for (rModelEntry& e : entries) {
+        if (e.key == key) return &e;
+      }
+      return nullptr;
+    }
+    void Store(const std::vector<double>& key, const cShadowMask& mask) {
+      const size_t pixels = size_t(mask.Width()) * size_t(mask.Height());
+      if (pixels > cShadowMaskCache::cnMaxEntryBytes) return;
+      rModelEntry* e = Find(key);
+      if (!e) {
+        const size_t bytes = pixels + key.size() * sizeof(double);
+        while (!entries.empty() &&
+               (entries.size() >= cShadowMaskCache::cnMaxEntries || Bytes() + bytes > cShadowMaskCache::cnMaxBytes)) {
+          auto oldest = std::min_element(entries.begin(), entries.end(),
+                                         [](const rModelEntry& a, const rModelEntry& b) { return a.used < b.used; });
+          entries.erase(oldest);
+        }
+        e = &entries.emplace_back();
+        e->key = key;
+      }
+      e->pixels.assign(mask.Pixels(), mask.Pixels() + pixels);
+      e->width = mask.Width();
+      e->height = mask.Height();
+      e->used = ++clock;
+    }
+  };
+
+  // Sizes from one pixel to one too many for a kept mask; most small, as glyphs' shadows are.
+  const int32_t sides[][2] = {{1, 1}, {3, 2}, {17, 23}, {40, 9}, {1, 300}, {2048, 2048}, {2048, 2049}, {900, 1100}};
+  uint64_t seed = 12345;
+  auto next = [&seed](uint64_t bound) {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    return (seed >> 33) % bound;
+  };
+  auto key_of = [](uint64_t n) {
+    // Keys of one to three values past a shared start, so that many begin alike.
+    std::vector<double> key{7, 7};
+    for (uint64_t i = 0; i <= n % 3; ++i) key.push_back(double(n / 3) + 0.25 * double(i));
+    return key;
+  };
+
+  cShadowMaskCache cache;
+  rModel model;
+  cShadowMask mask;
+  const uint64_t keys = cShadowMaskCache::cnMaxEntries + cShadowMaskCache::cnMaxEntries / 2;
+  for (int32_t step = 0; step < 30000; ++step) {
+    const std::vector<double> key = key_of(next(keys));
+    if (next(3) == 0) {
+      // Small masks alone in the first half (the count bound), large ones among them after
+      // (the byte bound).
+      const uint64_t which = next(64);
+      const int32_t* side = sides[which < 60 || step < 15000 ? which % 5 : 5 + which % 3];
+      ASSERT_TRUE(mask.Resize(side[0], side[1]));
+      mask.Pixels()[0] = uint8_t(step);
+      mask.Pixels()[size_t(side[0]) * size_t(side[1]) - 1] = uint8_t(step >> 8);
+      cache.Store(key, mask);
+      model.Store(key, mask);
+    } else {
+      const cShadowMask* found = cache.Find(key);
+      rModelEntry* expected = model.Find(key);
+      ASSERT_EQ(found != nullptr, expected != nullptr) << "step " << step;
+      if (expected) {
+        expected->used = ++model.clock;
+        ASSERT_EQ(found->Width(), expected->width) << "step " << step;
+        ASSERT_EQ(found->Height(), expected->height) << "step " << step;
+        ASSERT_TRUE(std::equal(expected->pixels.begin(), expected->pixels.end(), found->Pixels())) << "step " << step;
+      }
+    }
+    ASSERT_EQ(cache.Count(), model.entries.size()) << "step " << step;
+    ASSERT_EQ(cache.Bytes(), model.Bytes()) << "step " << step;
+  }
 }
 
 }  // namespace
