@@ -487,6 +487,9 @@ void TEditScene::DrawOutline(cRendererSurface& rs, rCapEntry& s) {
   auto px = [&](double n) { return rs.UserLength(n); };
   const double x = s.offs_x, y = s.offs_y, w = s.dims_dx, h = s.dims_dy;
   rs.ResetStyles();
+  // The reset puts the master alpha back to opaque; an outline is a see-through ghost of its
+  // object over what lies under it.
+  rs.SetAlpha(100);
   switch (s.kind) {
     case CAP_IMAGE:
       if (s.img_display && s.img_display->Width() >= 4 + int32_t(w) && s.img_display->Height() >= 4 + int32_t(h))

@@ -543,9 +543,13 @@ TEST_F(EditScene, TextBlockAndBadgeOutlinesLieOnTheDrawnTexts) {
     const rInkBox text = ink_box(drawn, 0, 0, 500, 400, 160, false);
     ASSERT_FALSE(text.Empty());
     // Around the drawn text only, away from the frame and handles: an outline moved by more
-    // than the margin shows as a cut edge. The shape's tint (alpha 80) is no text.
-    const rInkBox red = ink_box(outline, text.x1 - 4, text.y1 - 4, text.x2 + 5, text.y2 + 5, 160, true);
+    // than the margin shows as a cut edge. The outline is drawn at master alpha 100, so the
+    // drawing's floor of 160 of 255 is 63 there; the shape's tint (alpha 80, 31 after the
+    // master alpha) is no text.
+    const rInkBox red = ink_box(outline, text.x1 - 4, text.y1 - 4, text.x2 + 5, text.y2 + 5, 63, true);
     ASSERT_FALSE(red.Empty());
+    // A see-through ghost: nothing of it as opaque as the drawing's own text.
+    EXPECT_TRUE(ink_box(outline, text.x1 - 4, text.y1 - 4, text.x2 + 5, text.y2 + 5, 160, true).Empty());
     EXPECT_NEAR(red.x1, text.x1, 1);
     EXPECT_NEAR(red.y1, text.y1, 1);
     EXPECT_NEAR(red.x2, text.x2, 1);
