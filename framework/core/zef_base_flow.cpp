@@ -16,9 +16,9 @@ constexpr int64_t cnChunkLimit = std::numeric_limits<int32_t>::max();
 // Bytes of the stream form of a chunk before its data: allocated and used.
 constexpr int32_t cnChunkHeader = 8;
 
-// Blocks of at most this many bytes are cut from the pool; its pieces grow from the first
-// size, doubling, to the last, so the pool of a small stream stays small.
-constexpr int64_t cnPooledBlock = int64_t(64) << 10;
+// The pool takes its memory in large blocks that grow from the first size, doubling, to the
+// last, so the pool of a small stream stays small.
+constexpr int64_t cnPooledBlock = cMemoryFlowChunk::cnPooledBlock;
 constexpr int64_t cnFirstPiece = int64_t(16) << 10;
 constexpr int64_t cnLastPiece = int64_t(2) << 20;
 constexpr int64_t cnBlockAlign = 16;
@@ -175,7 +175,8 @@ cMemoryFlow::cMemoryFlow(const rSetup& setup)
       mFixed(setup.fixed),
       mInitialSize(setup.initial_size),
       mMaximum(setup.maximum),
-      mGranularity(setup.granularity) {}
+      mGranularity(setup.granularity),
+      mGrowing(setup.growing) {}
 
 cMemoryFlow::rSetup cMemoryFlow::FixedSetup(bool fixed, int64_t size, const void* data) {
   rSetup setup;
@@ -217,6 +218,17 @@ int64_t cMemoryFlow::AllocationSize(int64_t n) const {
   if (mGranularity <= 0) return n;
   // A multiple of the step is rounded one step up, so a full chunk still has room.
   return n < mGranularity ? mGranularity : (n / mGranularity + 1) * mGranularity;
+}
+
+int64_t cMemoryFlow::GrowthSize(int64_t n, int64_t size) const {
+  int64_t allocated = AllocationSize(n);
+  if (mGrowing && mGranularity > 0) {
+    // Still cut from the pool, so a large stream's chunks lie end to end.
+    const int64_t grown = std::min(size, cnPooledBlock) / mGranularity * mGranularity;
+    allocated = std::max(allocated, grown);
+  }
+  // A step that would pass the largest chunk falls back to the exact size.
+  return allocated > cnChunkLimit ? n : allocated;
 }
 
 // ---- cMemoryFlow: helpers ----
@@ -391,9 +403,7 @@ bool cMemoryFlow::AppendPastTail(const unsigned char* in, int32_t size) {
   if (left > 0) {
     fresh = static_cast<rMemoryChunk*>(mChunks->Append(1));
     if (!fresh) return false;
-    allocated = AllocationSize(left);
-    // A step that would pass the largest chunk falls back to the exact size.
-    if (allocated > cnChunkLimit) allocated = left;
+    allocated = GrowthSize(left, mPosition + room);
     if (!mChunks->NewBlock(*fresh, allocated, left)) {
       mChunks->DeleteLast(1);
       return false;
@@ -471,9 +481,7 @@ bool cMemoryFlow::Write(const void* buffer, int32_t size) {
       auto* fresh = static_cast<rMemoryChunk*>(mChunks->Append(1));
       if (!fresh) raise_error(errNEnoughMem, "{mChunks.Append}");
       if (mChunks->NextChunk(fresh)) raise_contract_error(errInvariant, "{chnk<>NIL}");
-      int64_t allocated = AllocationSize(left);
-      // A step that would pass the largest chunk falls back to the exact size.
-      if (allocated > cnChunkLimit) allocated = left;
+      const int64_t allocated = GrowthSize(left, mPosition);
       if (!mChunks->NewBlock(*fresh, allocated, left)) {
         mChunks->DeleteLast(1);
         raise_error(errNEnoughMem, "{mem_alloc}");
@@ -705,6 +713,7 @@ cFlow* cMemoryFlow::Clone() {
     copy->mInitialSize = mInitialSize;
     copy->mMaximum = mMaximum;
     copy->mGranularity = mGranularity;
+    copy->mGrowing = mGrowing;
     copy->mPosition = mPosition;
     copy->mLastIO = mLastIO;
     return copy.release();
@@ -713,7 +722,13 @@ cFlow* cMemoryFlow::Clone() {
 
 // ---- cWriteFlow ----
 
-cWriteFlow::cWriteFlow() : cMemoryFlow(BoundedSetup(nullptr, 1024, 0, 1024)) {}
+cWriteFlow::cWriteFlow() : cMemoryFlow(GrowingSetup()) {}
+
+cMemoryFlow::rSetup cWriteFlow::GrowingSetup() {
+  rSetup setup = BoundedSetup(nullptr, 1024, 0, 1024);
+  setup.growing = true;
+  return setup;
+}
 
 cWriteFlow cWriteFlow::CreateFixed(bool fixed, int64_t size, const void* data) {
   return cWriteFlow(FixedSetup(fixed, size, data));

@@ -74,11 +74,14 @@ struct rMemoryChunk {
 // The chunk list of a memory stream. Each chunk owns its block. Stream form of a chunk:
 // allocated (4 bytes), used (4 bytes), then the used bytes.
 //
-// A stream that grows by many small chunks (a write flow grows by 1 KiB) would spend most of
-// its time in the allocator, more the larger it grew: small blocks are cut from large
+// A stream that grows by many small chunks (a write flow starts with 1 KiB) would spend most
+// of its time in the allocator, more the larger it grew: small blocks are cut from large
 // pieces of the list's own pool instead, which the list releases as a whole.
 class cMemoryFlowChunk : public cArray {
 public:
+  // The largest block cut from the pool; larger ones are taken on their own.
+  static constexpr int64_t cnPooledBlock = int64_t(64) << 10;
+
   cMemoryFlowChunk();
   ~cMemoryFlowChunk() override;
 
@@ -168,6 +171,10 @@ public:
   int64_t InitialSize() const { return mInitialSize; }
   // Bytes of a new chunk that must hold n bytes.
   int64_t AllocationSize(int64_t n) const;
+  // Bytes of a new last chunk that must hold n bytes past size bytes of content: as
+  // AllocationSize, and in a growing stream at least the content's size in whole steps, up
+  // to the largest pooled block.
+  int64_t GrowthSize(int64_t n, int64_t size) const;
 
 protected:
   // Room for size bytes at the end of the last chunk, when the position stands at the end
@@ -194,6 +201,8 @@ protected:
     int64_t initial_size = 0;
     int64_t maximum = 0;
     int64_t granularity = cnDefaultGranularity;
+    // New last chunks grow with the content (GrowthSize).
+    bool growing = false;
   };
   explicit cMemoryFlow(const rSetup& setup);
   static rSetup FixedSetup(bool fixed, int64_t size, const void* data);
@@ -235,6 +244,7 @@ private:
   int64_t mInitialSize = 0;
   int64_t mMaximum = 0;
   int64_t mGranularity = cnDefaultGranularity;
+  bool mGrowing = false;
   int64_t mPosition = 0;
   int64_t mLastIO = 0;
   mutable rChunkMark mFound;  // the chunk ChunkAt found last
@@ -244,9 +254,12 @@ private:
 // A memory stream for composing text: Rewrite, WriteLine and WriteText as often as needed,
 // Seek to 0, then copy BytesWritten bytes to a file stream. The size is not the text's
 // length: Rewrite makes a zero-filled first chunk of 1,024 bytes that the text overwrites.
+// Chunks past it double with the text, from 1 KiB up to 64 KiB: a document of megabytes is
+// read back in long runs, and its chunk records stay few enough to be kept in the caches.
 class cWriteFlow final : public cMemoryFlow {
 public:
-  // A first chunk of 1,024 bytes, growth in steps of 1,024, no maximum.
+  // A first chunk of 1,024 bytes, growth in steps of 1,024 that grow with the text, no
+  // maximum.
   cWriteFlow();
   static cWriteFlow CreateFixed(bool fixed, int64_t size, const void* data);
 
@@ -283,6 +296,7 @@ public:
 
 private:
   explicit cWriteFlow(const rSetup& setup) : cMemoryFlow(setup) {}
+  static rSetup GrowingSetup();
   void WriteTextLongWay(std::string_view text);
   void WriteLineLongWay(std::string_view text);
 

@@ -345,8 +345,8 @@ struct rLaidOut {
   std::string mirror;
 };
 
-// Lines of varied length composed into a write flow: 1 KiB chunks, cut end to end from the
-// pieces of the list's pool, with a gap wherever a new piece begins.
+// Lines of varied length composed into a write flow: chunks growing from 1 KiB, cut end to
+// end from the list's pool, with a gap wherever the pool takes new memory.
 rLaidOut composed_lines(size_t bytes) {
   auto flow = std::make_unique<cWriteFlow>();
   EXPECT_TRUE(flow->Rewrite());
@@ -859,9 +859,10 @@ TEST(WriteFlow, CountsTheBytesOfSuccessfulWrites) {
   EXPECT_EQ(flow.BytesWritten(), 1509);
 }
 
-// A document of several MiB grows through thousands of 1 KiB chunks whose blocks come from
-// several pieces of the list's pool: every byte stays where it was written, every chunk
-// keeps the growth step, and edits, copies and clones after it see the same content.
+// A document of several MiB grows through chunks that double from 1 KiB to 64 KiB, cut from
+// several blocks of memory of the list's pool: every byte stays where it was written,
+// every chunk but the last is full and as large as the text before it (in whole KiB, at most
+// 64 KiB), and edits, copies and clones after it see the same content.
 TEST(WriteFlow, GrowingLargeKeepsEveryLine) {
   cWriteFlow flow;
   ASSERT_TRUE(flow.Rewrite());
@@ -873,8 +874,14 @@ TEST(WriteFlow, GrowingLargeKeepsEveryLine) {
   }
   EXPECT_EQ(flow.BytesWritten(), int64_t(model.size()));
   const tChunkSizes sizes = chunk_sizes(flow);
-  ASSERT_GT(sizes.size(), 3000u);
-  for (size_t i = 0; i + 1 < sizes.size(); ++i) ASSERT_EQ(sizes[i], std::make_pair(1024, 1024)) << "chunk " << i;
+  ASSERT_GT(sizes.size(), 50u);
+  int32_t before = 0;
+  for (size_t i = 0; i + 1 < sizes.size(); ++i) {
+    const int32_t grown = std::clamp(before / 1024 * 1024, 1024, 64 << 10);
+    ASSERT_EQ(sizes[i], std::make_pair(grown, grown)) << "chunk " << i;
+    before += grown;
+  }
+  ASSERT_EQ(sizes.back().first, 64 << 10);
   const rMemoryChunk* last = flow.Chunks()->LastChunk();
   for (int32_t i = last->used; i < last->allocated; ++i) ASSERT_EQ(last->data[i], 0) << "room at " << i;
   EXPECT_EQ(flow_content(flow), model);
