@@ -344,7 +344,7 @@ bool cMemoryFlow::Seek(int64_t offset) {
 
 // ---- cMemoryFlow: transfers ----
 
-bool cMemoryFlow::Read(void* buffer, int32_t size) {
+bool cMemoryFlow::ReadLongWay(void* buffer, int32_t size) {
   return zef_guarded(this, false, [&] {
     mLastIO = 0;
     if (!IsOpened()) raise_error(errInvariant, "{not IsOpened}");

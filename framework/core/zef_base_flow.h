@@ -154,7 +154,16 @@ public:
   bool IsReadable() override { return true; }
   bool IsWritable() override { return true; }
   bool IsScalable() override { return !mFixed; }
-  bool Read(void* buffer, int32_t size) override;
+  // Within the chunk the last read ended in, the bytes go out in one copy, without a walk
+  // over the chunks; inline, so a reader that holds the flow's own type takes this step at
+  // the call.
+  bool Read(void* buffer, int32_t size) override {
+    if (const unsigned char* from = TakeFoundBytes(size)) {
+      std::memcpy(buffer, from, static_cast<size_t>(size));
+      return true;
+    }
+    return ReadLongWay(buffer, size);
+  }
   bool Write(const void* buffer, int32_t size) override;
   bool Insert(int64_t offset, int32_t size) override;
   bool Delete(int64_t offset, int32_t size) override;
@@ -211,6 +220,18 @@ protected:
 private:
   enum class eOpen { Open, Append, Rewrite };
   bool OpenAs(eOpen how);
+  // The bytes of a read that lies within the chunk the last read ended in (mFound), the
+  // position and LastIO moved past them; null, with nothing changed, in any other case.
+  const unsigned char* TakeFoundBytes(int32_t size) {
+    const rMemoryChunk* chunk = mFound.chunk;
+    if (!chunk || size <= 0) return nullptr;
+    const int64_t inside = mPosition - mFound.start;
+    if (inside < 0 || inside + size > chunk->used) return nullptr;
+    mPosition += size;
+    mLastIO = size;
+    return chunk->data + inside;
+  }
+  bool ReadLongWay(void* buffer, int32_t size);
   // An append at the end of a stream that may grow without a limit, past the last chunk's
   // room: fills that room and puts the rest into a new chunk. False, with nothing changed,
   // in any other case or without memory: Write then takes the long way, which reports it.
