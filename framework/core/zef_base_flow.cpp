@@ -269,6 +269,15 @@ void cMemoryFlow::SetChunks(std::unique_ptr<cMemoryFlowChunk> chunks) {
   mChunks = std::move(chunks);
   mFound = {};
   mTail = {};
+  CloseRoom();
+}
+
+void cMemoryFlow::OpenRoom() {
+  CloseRoom();
+  rMemoryChunk* last = mTail.chunk;
+  if (!last || !last->data || mFixed || mMaximum > 0 || last->next || mPosition != mTail.start + last->used) return;
+  mRoomAt = last->data + last->used;
+  mRoomEnd = last->data + last->allocated;
 }
 
 // ---- cMemoryFlow: opening ----
@@ -332,6 +341,7 @@ bool cMemoryFlow::Eof() {
 }
 
 bool cMemoryFlow::Seek(int64_t offset) {
+  CloseRoom();
   return zef_guarded(this, false, [&] {
     if (!IsOpened()) raise_error(errInvariant, "{not IsOpened}");
     const int64_t size = Size();
@@ -345,6 +355,7 @@ bool cMemoryFlow::Seek(int64_t offset) {
 // ---- cMemoryFlow: transfers ----
 
 bool cMemoryFlow::ReadLongWay(void* buffer, int32_t size) {
+  CloseRoom();
   return zef_guarded(this, false, [&] {
     mLastIO = 0;
     if (!IsOpened()) raise_error(errInvariant, "{not IsOpened}");
@@ -396,6 +407,7 @@ bool cMemoryFlow::AppendPastTail(const unsigned char* in, int32_t size) {
   if (!last || size <= 0 || mFixed || mMaximum > 0 || mPosition != mTail.start + last->used || last->next) {
     return false;
   }
+  CloseRoom();
   const int32_t room = std::min(last->allocated - last->used, size);
   const int32_t left = size - room;
   rMemoryChunk* fresh = nullptr;
@@ -419,6 +431,7 @@ bool cMemoryFlow::AppendPastTail(const unsigned char* in, int32_t size) {
   }
   mPosition += size;
   mLastIO = size;
+  OpenRoom();
   return true;
 }
 
@@ -430,6 +443,7 @@ bool cMemoryFlow::Write(const void* buffer, int32_t size) {
     return true;
   }
   if (AppendPastTail(static_cast<const unsigned char*>(buffer), size)) return true;
+  CloseRoom();
   return zef_guarded(this, false, [&] {
     mLastIO = 0;
     if (!IsOpened()) raise_error(errInvariant, "{not IsOpened}");
@@ -495,6 +509,7 @@ bool cMemoryFlow::Write(const void* buffer, int32_t size) {
     }
     // The position stands at the end, in the last chunk: the next append goes straight in.
     if (last) mTail = {last, mPosition - last->used};
+    OpenRoom();
     // What was written stays written.
     if (refused > 0) raise_error(errInvariant, "{sz>mMaximum}");
     return true;
@@ -543,6 +558,7 @@ void cMemoryFlow::RebuildOneChunk(int64_t offset, int64_t remove, int64_t insert
 }
 
 void cMemoryFlow::InsertBytes(int64_t offset, int64_t size) {
+  CloseRoom();
   mLastIO = 0;
   if (!IsOpened()) raise_error(errInvariant, "{not IsOpened}");
   if (!IsScalable()) raise_error(errInvariant, "{not IsScalable}");
@@ -568,6 +584,7 @@ void cMemoryFlow::InsertBytes(int64_t offset, int64_t size) {
 }
 
 void cMemoryFlow::DeleteBytes(int64_t offset, int64_t size) {
+  CloseRoom();
   mLastIO = 0;
   if (!IsOpened()) raise_error(errInvariant, "{not IsOpened}");
   if (!IsScalable()) raise_error(errInvariant, "{not IsScalable}");

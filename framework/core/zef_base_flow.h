@@ -190,15 +190,14 @@ protected:
   // of a stream that may grow without a limit: the bytes count as written (position and
   // LastIO move past them) and the caller fills them in. Null, with nothing changed, when
   // they do not fit there: Write then takes the long way. Inline: composing a document
-  // takes this step for nearly every line.
+  // takes this step for nearly every line, so it is one compare against the room that the
+  // last write at the end left open (mRoomAt).
   unsigned char* TakeTailRoom(int32_t size) {
-    rMemoryChunk* last = mTail.chunk;
-    if (!last || size <= 0 || mFixed || mMaximum > 0 || mPosition != mTail.start + last->used ||
-        last->allocated - last->used < size || last->next) {
-      return nullptr;
-    }
-    unsigned char* room = last->data + last->used;
-    last->used += size;
+    // Sizes of 0 and below wrap past any room.
+    if (static_cast<uint64_t>(int64_t(size) - 1) >= static_cast<uint64_t>(mRoomEnd - mRoomAt)) return nullptr;
+    unsigned char* room = mRoomAt;
+    mRoomAt += size;
+    mTail.chunk->used += size;
     mPosition += size;
     mLastIO = size;
     return room;
@@ -232,6 +231,11 @@ private:
     return chunk->data + inside;
   }
   bool ReadLongWay(void* buffer, int32_t size);
+  // Opens the last chunk's room to TakeTailRoom when the position stands at the end of a
+  // stream that may grow without a limit; else closes it. Every step that moves the
+  // position or changes the chunks other than TakeTailRoom closes it first.
+  void OpenRoom();
+  void CloseRoom() { mRoomAt = mRoomEnd = nullptr; }
   // An append at the end of a stream that may grow without a limit, past the last chunk's
   // room: fills that room and puts the rest into a new chunk. False, with nothing changed,
   // in any other case or without memory: Write then takes the long way, which reports it.
@@ -270,6 +274,9 @@ private:
   int64_t mLastIO = 0;
   mutable rChunkMark mFound;  // the chunk ChunkAt found last
   mutable rChunkMark mTail;   // the last chunk a walk reached
+  // The room of mTail's chunk open to appends (OpenRoom); empty when closed.
+  unsigned char* mRoomAt = nullptr;
+  unsigned char* mRoomEnd = nullptr;
 };
 
 // A memory stream for composing text: Rewrite, WriteLine and WriteText as often as needed,
