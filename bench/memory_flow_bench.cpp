@@ -1,6 +1,6 @@
 // Composing a document line by line in a write flow, and reading it back in 4 KiB blocks, at
-// 1, 4, 16 and 32 MiB: the time per byte must stay flat as the stream grows (a write flow
-// grows by 1 KiB chunks). The peer is a std::string: appended to line by line (the same
+// 1, 4, 16 and 32 MiB: the time per byte must stay flat as the stream grows (a write flow's
+// chunks grow from 1 KiB to 64 KiB). The peer is a std::string: appended to line by line (the same
 // 50-byte lines, CR LF included), and read back by copying the same 4 KiB blocks out of it.
 // Ends with a line per size and step with "ratio framework/std::string" (the string's time
 // over the flow's, above 1: the flow is faster) and the time per MiB of each side.

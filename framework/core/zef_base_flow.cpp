@@ -16,9 +16,9 @@ constexpr int64_t cnChunkLimit = std::numeric_limits<int32_t>::max();
 // Bytes of the stream form of a chunk before its data: allocated and used.
 constexpr int32_t cnChunkHeader = 8;
 
-// Blocks of at most this many bytes are cut from the pool; its pieces grow from the first
-// size, doubling, to the last, so the pool of a small stream stays small.
-constexpr int64_t cnPooledBlock = int64_t(64) << 10;
+// The pool takes its memory in large blocks that grow from the first size, doubling, to the
+// last, so the pool of a small stream stays small.
+constexpr int64_t cnPooledBlock = cMemoryFlowChunk::cnPooledBlock;
 constexpr int64_t cnFirstPiece = int64_t(16) << 10;
 constexpr int64_t cnLastPiece = int64_t(2) << 20;
 constexpr int64_t cnBlockAlign = 16;
@@ -175,7 +175,8 @@ cMemoryFlow::cMemoryFlow(const rSetup& setup)
       mFixed(setup.fixed),
       mInitialSize(setup.initial_size),
       mMaximum(setup.maximum),
-      mGranularity(setup.granularity) {}
+      mGranularity(setup.granularity),
+      mGrowing(setup.growing) {}
 
 cMemoryFlow::rSetup cMemoryFlow::FixedSetup(bool fixed, int64_t size, const void* data) {
   rSetup setup;
@@ -219,6 +220,17 @@ int64_t cMemoryFlow::AllocationSize(int64_t n) const {
   return n < mGranularity ? mGranularity : (n / mGranularity + 1) * mGranularity;
 }
 
+int64_t cMemoryFlow::GrowthSize(int64_t n, int64_t size) const {
+  int64_t allocated = AllocationSize(n);
+  if (mGrowing && mGranularity > 0) {
+    // Still cut from the pool, so a large stream's chunks lie end to end.
+    const int64_t grown = std::min(size, cnPooledBlock) / mGranularity * mGranularity;
+    allocated = std::max(allocated, grown);
+  }
+  // A step that would pass the largest chunk falls back to the exact size.
+  return allocated > cnChunkLimit ? n : allocated;
+}
+
 // ---- cMemoryFlow: helpers ----
 
 rMemoryChunk* cMemoryFlow::ChunkAt(int64_t offset, int64_t& start) const {
@@ -257,6 +269,15 @@ void cMemoryFlow::SetChunks(std::unique_ptr<cMemoryFlowChunk> chunks) {
   mChunks = std::move(chunks);
   mFound = {};
   mTail = {};
+  CloseRoom();
+}
+
+void cMemoryFlow::OpenRoom() {
+  CloseRoom();
+  rMemoryChunk* last = mTail.chunk;
+  if (!last || !last->data || mFixed || mMaximum > 0 || last->next || mPosition != mTail.start + last->used) return;
+  mRoomAt = last->data + last->used;
+  mRoomEnd = last->data + last->allocated;
 }
 
 // ---- cMemoryFlow: opening ----
@@ -320,6 +341,7 @@ bool cMemoryFlow::Eof() {
 }
 
 bool cMemoryFlow::Seek(int64_t offset) {
+  CloseRoom();
   return zef_guarded(this, false, [&] {
     if (!IsOpened()) raise_error(errInvariant, "{not IsOpened}");
     const int64_t size = Size();
@@ -332,7 +354,8 @@ bool cMemoryFlow::Seek(int64_t offset) {
 
 // ---- cMemoryFlow: transfers ----
 
-bool cMemoryFlow::Read(void* buffer, int32_t size) {
+bool cMemoryFlow::ReadLongWay(void* buffer, int32_t size) {
+  CloseRoom();
   return zef_guarded(this, false, [&] {
     mLastIO = 0;
     if (!IsOpened()) raise_error(errInvariant, "{not IsOpened}");
@@ -384,6 +407,7 @@ bool cMemoryFlow::AppendPastTail(const unsigned char* in, int32_t size) {
   if (!last || size <= 0 || mFixed || mMaximum > 0 || mPosition != mTail.start + last->used || last->next) {
     return false;
   }
+  CloseRoom();
   const int32_t room = std::min(last->allocated - last->used, size);
   const int32_t left = size - room;
   rMemoryChunk* fresh = nullptr;
@@ -391,9 +415,7 @@ bool cMemoryFlow::AppendPastTail(const unsigned char* in, int32_t size) {
   if (left > 0) {
     fresh = static_cast<rMemoryChunk*>(mChunks->Append(1));
     if (!fresh) return false;
-    allocated = AllocationSize(left);
-    // A step that would pass the largest chunk falls back to the exact size.
-    if (allocated > cnChunkLimit) allocated = left;
+    allocated = GrowthSize(left, mPosition + room);
     if (!mChunks->NewBlock(*fresh, allocated, left)) {
       mChunks->DeleteLast(1);
       return false;
@@ -409,6 +431,7 @@ bool cMemoryFlow::AppendPastTail(const unsigned char* in, int32_t size) {
   }
   mPosition += size;
   mLastIO = size;
+  OpenRoom();
   return true;
 }
 
@@ -420,6 +443,7 @@ bool cMemoryFlow::Write(const void* buffer, int32_t size) {
     return true;
   }
   if (AppendPastTail(static_cast<const unsigned char*>(buffer), size)) return true;
+  CloseRoom();
   return zef_guarded(this, false, [&] {
     mLastIO = 0;
     if (!IsOpened()) raise_error(errInvariant, "{not IsOpened}");
@@ -471,9 +495,7 @@ bool cMemoryFlow::Write(const void* buffer, int32_t size) {
       auto* fresh = static_cast<rMemoryChunk*>(mChunks->Append(1));
       if (!fresh) raise_error(errNEnoughMem, "{mChunks.Append}");
       if (mChunks->NextChunk(fresh)) raise_contract_error(errInvariant, "{chnk<>NIL}");
-      int64_t allocated = AllocationSize(left);
-      // A step that would pass the largest chunk falls back to the exact size.
-      if (allocated > cnChunkLimit) allocated = left;
+      const int64_t allocated = GrowthSize(left, mPosition);
       if (!mChunks->NewBlock(*fresh, allocated, left)) {
         mChunks->DeleteLast(1);
         raise_error(errNEnoughMem, "{mem_alloc}");
@@ -487,6 +509,7 @@ bool cMemoryFlow::Write(const void* buffer, int32_t size) {
     }
     // The position stands at the end, in the last chunk: the next append goes straight in.
     if (last) mTail = {last, mPosition - last->used};
+    OpenRoom();
     // What was written stays written.
     if (refused > 0) raise_error(errInvariant, "{sz>mMaximum}");
     return true;
@@ -535,6 +558,7 @@ void cMemoryFlow::RebuildOneChunk(int64_t offset, int64_t remove, int64_t insert
 }
 
 void cMemoryFlow::InsertBytes(int64_t offset, int64_t size) {
+  CloseRoom();
   mLastIO = 0;
   if (!IsOpened()) raise_error(errInvariant, "{not IsOpened}");
   if (!IsScalable()) raise_error(errInvariant, "{not IsScalable}");
@@ -560,6 +584,7 @@ void cMemoryFlow::InsertBytes(int64_t offset, int64_t size) {
 }
 
 void cMemoryFlow::DeleteBytes(int64_t offset, int64_t size) {
+  CloseRoom();
   mLastIO = 0;
   if (!IsOpened()) raise_error(errInvariant, "{not IsOpened}");
   if (!IsScalable()) raise_error(errInvariant, "{not IsScalable}");
@@ -705,6 +730,7 @@ cFlow* cMemoryFlow::Clone() {
     copy->mInitialSize = mInitialSize;
     copy->mMaximum = mMaximum;
     copy->mGranularity = mGranularity;
+    copy->mGrowing = mGrowing;
     copy->mPosition = mPosition;
     copy->mLastIO = mLastIO;
     return copy.release();
@@ -713,7 +739,13 @@ cFlow* cMemoryFlow::Clone() {
 
 // ---- cWriteFlow ----
 
-cWriteFlow::cWriteFlow() : cMemoryFlow(BoundedSetup(nullptr, 1024, 0, 1024)) {}
+cWriteFlow::cWriteFlow() : cMemoryFlow(GrowingSetup()) {}
+
+cMemoryFlow::rSetup cWriteFlow::GrowingSetup() {
+  rSetup setup = BoundedSetup(nullptr, 1024, 0, 1024);
+  setup.growing = true;
+  return setup;
+}
 
 cWriteFlow cWriteFlow::CreateFixed(bool fixed, int64_t size, const void* data) {
   return cWriteFlow(FixedSetup(fixed, size, data));

@@ -74,11 +74,14 @@ struct rMemoryChunk {
 // The chunk list of a memory stream. Each chunk owns its block. Stream form of a chunk:
 // allocated (4 bytes), used (4 bytes), then the used bytes.
 //
-// A stream that grows by many small chunks (a write flow grows by 1 KiB) would spend most of
-// its time in the allocator, more the larger it grew: small blocks are cut from large
+// A stream that grows by many small chunks (a write flow starts with 1 KiB) would spend most
+// of its time in the allocator, more the larger it grew: small blocks are cut from large
 // pieces of the list's own pool instead, which the list releases as a whole.
 class cMemoryFlowChunk : public cArray {
 public:
+  // The largest block cut from the pool; larger ones are taken on their own.
+  static constexpr int64_t cnPooledBlock = int64_t(64) << 10;
+
   cMemoryFlowChunk();
   ~cMemoryFlowChunk() override;
 
@@ -151,7 +154,16 @@ public:
   bool IsReadable() override { return true; }
   bool IsWritable() override { return true; }
   bool IsScalable() override { return !mFixed; }
-  bool Read(void* buffer, int32_t size) override;
+  // Within the chunk the last read ended in, the bytes go out in one copy, without a walk
+  // over the chunks; inline, so a reader that holds the flow's own type takes this step at
+  // the call.
+  bool Read(void* buffer, int32_t size) override {
+    if (const unsigned char* from = TakeFoundBytes(size)) {
+      std::memcpy(buffer, from, static_cast<size_t>(size));
+      return true;
+    }
+    return ReadLongWay(buffer, size);
+  }
   bool Write(const void* buffer, int32_t size) override;
   bool Insert(int64_t offset, int32_t size) override;
   bool Delete(int64_t offset, int32_t size) override;
@@ -168,21 +180,24 @@ public:
   int64_t InitialSize() const { return mInitialSize; }
   // Bytes of a new chunk that must hold n bytes.
   int64_t AllocationSize(int64_t n) const;
+  // Bytes of a new last chunk that must hold n bytes past size bytes of content: as
+  // AllocationSize, and in a growing stream at least the content's size in whole steps, up
+  // to the largest pooled block.
+  int64_t GrowthSize(int64_t n, int64_t size) const;
 
 protected:
   // Room for size bytes at the end of the last chunk, when the position stands at the end
   // of a stream that may grow without a limit: the bytes count as written (position and
   // LastIO move past them) and the caller fills them in. Null, with nothing changed, when
   // they do not fit there: Write then takes the long way. Inline: composing a document
-  // takes this step for nearly every line.
+  // takes this step for nearly every line, so it is one compare against the room that the
+  // last write at the end left open (mRoomAt).
   unsigned char* TakeTailRoom(int32_t size) {
-    rMemoryChunk* last = mTail.chunk;
-    if (!last || size <= 0 || mFixed || mMaximum > 0 || mPosition != mTail.start + last->used ||
-        last->allocated - last->used < size || last->next) {
-      return nullptr;
-    }
-    unsigned char* room = last->data + last->used;
-    last->used += size;
+    // Sizes of 0 and below wrap past any room.
+    if (static_cast<uint64_t>(int64_t(size) - 1) >= static_cast<uint64_t>(mRoomEnd - mRoomAt)) return nullptr;
+    unsigned char* room = mRoomAt;
+    mRoomAt += size;
+    mTail.chunk->used += size;
     mPosition += size;
     mLastIO = size;
     return room;
@@ -194,6 +209,8 @@ protected:
     int64_t initial_size = 0;
     int64_t maximum = 0;
     int64_t granularity = cnDefaultGranularity;
+    // New last chunks grow with the content (GrowthSize).
+    bool growing = false;
   };
   explicit cMemoryFlow(const rSetup& setup);
   static rSetup FixedSetup(bool fixed, int64_t size, const void* data);
@@ -202,6 +219,23 @@ protected:
 private:
   enum class eOpen { Open, Append, Rewrite };
   bool OpenAs(eOpen how);
+  // The bytes of a read that lies within the chunk the last read ended in (mFound), the
+  // position and LastIO moved past them; null, with nothing changed, in any other case.
+  const unsigned char* TakeFoundBytes(int32_t size) {
+    const rMemoryChunk* chunk = mFound.chunk;
+    if (!chunk || size <= 0) return nullptr;
+    const int64_t inside = mPosition - mFound.start;
+    if (inside < 0 || inside + size > chunk->used) return nullptr;
+    mPosition += size;
+    mLastIO = size;
+    return chunk->data + inside;
+  }
+  bool ReadLongWay(void* buffer, int32_t size);
+  // Opens the last chunk's room to TakeTailRoom when the position stands at the end of a
+  // stream that may grow without a limit; else closes it. Every step that moves the
+  // position or changes the chunks other than TakeTailRoom closes it first.
+  void OpenRoom();
+  void CloseRoom() { mRoomAt = mRoomEnd = nullptr; }
   // An append at the end of a stream that may grow without a limit, past the last chunk's
   // room: fills that room and puts the rest into a new chunk. False, with nothing changed,
   // in any other case or without memory: Write then takes the long way, which reports it.
@@ -235,18 +269,25 @@ private:
   int64_t mInitialSize = 0;
   int64_t mMaximum = 0;
   int64_t mGranularity = cnDefaultGranularity;
+  bool mGrowing = false;
   int64_t mPosition = 0;
   int64_t mLastIO = 0;
   mutable rChunkMark mFound;  // the chunk ChunkAt found last
   mutable rChunkMark mTail;   // the last chunk a walk reached
+  // The room of mTail's chunk open to appends (OpenRoom); empty when closed.
+  unsigned char* mRoomAt = nullptr;
+  unsigned char* mRoomEnd = nullptr;
 };
 
 // A memory stream for composing text: Rewrite, WriteLine and WriteText as often as needed,
 // Seek to 0, then copy BytesWritten bytes to a file stream. The size is not the text's
 // length: Rewrite makes a zero-filled first chunk of 1,024 bytes that the text overwrites.
+// Chunks past it double with the text, from 1 KiB up to 64 KiB: a document of megabytes is
+// read back in long runs, and its chunk records stay few enough to be kept in the caches.
 class cWriteFlow final : public cMemoryFlow {
 public:
-  // A first chunk of 1,024 bytes, growth in steps of 1,024, no maximum.
+  // A first chunk of 1,024 bytes, growth in steps of 1,024 that grow with the text, no
+  // maximum.
   cWriteFlow();
   static cWriteFlow CreateFixed(bool fixed, int64_t size, const void* data);
 
@@ -283,6 +324,7 @@ public:
 
 private:
   explicit cWriteFlow(const rSetup& setup) : cMemoryFlow(setup) {}
+  static rSetup GrowingSetup();
   void WriteTextLongWay(std::string_view text);
   void WriteLineLongWay(std::string_view text);
 

@@ -345,8 +345,8 @@ struct rLaidOut {
   std::string mirror;
 };
 
-// Lines of varied length composed into a write flow: 1 KiB chunks, cut end to end from the
-// pieces of the list's pool, with a gap wherever a new piece begins.
+// Lines of varied length composed into a write flow: chunks growing from 1 KiB, cut end to
+// end from the list's pool, with a gap wherever the pool takes new memory.
 rLaidOut composed_lines(size_t bytes) {
   auto flow = std::make_unique<cWriteFlow>();
   EXPECT_TRUE(flow->Rewrite());
@@ -859,9 +859,10 @@ TEST(WriteFlow, CountsTheBytesOfSuccessfulWrites) {
   EXPECT_EQ(flow.BytesWritten(), 1509);
 }
 
-// A document of several MiB grows through thousands of 1 KiB chunks whose blocks come from
-// several pieces of the list's pool: every byte stays where it was written, every chunk
-// keeps the growth step, and edits, copies and clones after it see the same content.
+// A document of several MiB grows through chunks that double from 1 KiB to 64 KiB, cut from
+// several blocks of memory of the list's pool: every byte stays where it was written,
+// every chunk but the last is full and as large as the text before it (in whole KiB, at most
+// 64 KiB), and edits, copies and clones after it see the same content.
 TEST(WriteFlow, GrowingLargeKeepsEveryLine) {
   cWriteFlow flow;
   ASSERT_TRUE(flow.Rewrite());
@@ -873,8 +874,14 @@ TEST(WriteFlow, GrowingLargeKeepsEveryLine) {
   }
   EXPECT_EQ(flow.BytesWritten(), int64_t(model.size()));
   const tChunkSizes sizes = chunk_sizes(flow);
-  ASSERT_GT(sizes.size(), 3000u);
-  for (size_t i = 0; i + 1 < sizes.size(); ++i) ASSERT_EQ(sizes[i], std::make_pair(1024, 1024)) << "chunk " << i;
+  ASSERT_GT(sizes.size(), 50u);
+  int32_t before = 0;
+  for (size_t i = 0; i + 1 < sizes.size(); ++i) {
+    const int32_t grown = std::clamp(before / 1024 * 1024, 1024, 64 << 10);
+    ASSERT_EQ(sizes[i], std::make_pair(grown, grown)) << "chunk " << i;
+    before += grown;
+  }
+  ASSERT_EQ(sizes.back().first, 64 << 10);
   const rMemoryChunk* last = flow.Chunks()->LastChunk();
   for (int32_t i = last->used; i < last->allocated; ++i) ASSERT_EQ(last->data[i], 0) << "room at " << i;
   EXPECT_EQ(flow_content(flow), model);
@@ -928,6 +935,123 @@ TEST(WriteFlow, TextsGoWhereThePositionIs) {
     EXPECT_EQ(flow_content(flow), model) << row.text;
   }
   EXPECT_EQ(flow.BytesWritten(), 1020 + 4 + 3 + 4 + 2 + 1 + 5 + 1);
+}
+
+// Lines and texts appended straight into the last chunk's room, mixed with every step that
+// moves the position or changes the chunks (seeks, reads, overwrites, inserts, deletes, crops,
+// sizes, a reopening), against a string of what was written: sizes that fill the room
+// exactly, pass it by one, are empty or larger than the largest chunk. A room left open
+// across such a step writes the next line in the wrong place.
+TEST(WriteFlow, AppendsAfterEveryStepAgreeWithAModel) {
+  enum eStep { Line, Text, SeekTo, ReadAt, Insert, Delete, Crop, SetSize, Reopen };
+  struct Row {
+    eStep step;
+    int64_t at;  // where the step acts, counted back from the end when negative (-1: the end);
+                 // lines and texts go where the position is
+    int64_t n;   // the text's length, the bytes read, inserted, deleted, cropped, the new size
+  };
+  const Row rows[] = {
+      {Line, 0, 0},        {Text, 0, 0},         {SeekTo, -1, 0},     {Line, 0, 1020},      {Line, 0, 0},
+      {Text, 0, 1},        {Text, 0, 1023},      {Line, 0, 2046},     {Text, 0, 4095},      {ReadAt, 100, 3000},
+      {Line, 0, 60},       {SeekTo, 10, 0},      {Line, 0, 30},       {SeekTo, -1, 0},      {Text, 0, 7},
+      {ReadAt, 5000, -1},  {Text, 0, 5000},      {Insert, -1, 10},    {Line, 0, 3},         {Insert, 500, 40},
+      {SeekTo, -1, 0},     {Line, 0, 90000},     {Line, 0, 5},        {Insert, -8, 4},      {Line, 0, 6},
+      {SeekTo, -1, 0},     {Line, 0, 7},         {Delete, -21, 20},   {Line, 0, 8},
+      {Delete, 1000, 3000}, {SeekTo, -1, 0},     {Text, 0, 70000},    {Crop, 0, 100},       {Line, 0, 13},
+      {SetSize, 0, 200000}, {Line, 0, 11},       {SetSize, 0, 150000}, {SeekTo, -1, 0},     {Text, 0, 65536},
+      {SeekTo, 2048, 0},   {Line, 0, 4000},      {SeekTo, -1, 0},     {Line, 0, 21},        {Reopen, 0, 0},
+      {Line, 0, 1021},     {SeekTo, -1, 0},      {Line, 0, 0},        {Text, 0, 131072},    {Line, 0, 9},
+  };
+  cWriteFlow flow;
+  ASSERT_TRUE(flow.Rewrite());
+  std::string model(1024, '\0');
+  int64_t at = 0;     // the model's position
+  int64_t total = 0;  // the bytes written by lines and texts
+  std::mt19937 random(20261217);
+  auto text_of = [&](int64_t n) {
+    std::string text(size_t(n), '\0');
+    for (char& c : text) c = char('a' + random() % 26);
+    return text;
+  };
+  auto put = [&](const std::string& bytes) {
+    model.resize(std::max(model.size(), size_t(at) + bytes.size()));
+    model.replace(size_t(at), bytes.size(), bytes);
+    at += int64_t(bytes.size());
+    total += int64_t(bytes.size());
+  };
+  auto place = [&](int64_t where) { return where < 0 ? int64_t(model.size()) + 1 + where : where; };
+  int index = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE("step " + std::to_string(index++));
+    switch (row.step) {
+      case Line:
+      case Text: {
+        const std::string text = text_of(row.n);
+        if (row.step == Line) {
+          flow.WriteLine(text);
+          put(text + "\r\n");
+        } else {
+          flow.WriteText(text);
+          put(text);
+        }
+        break;
+      }
+      case SeekTo:
+        at = place(row.at);
+        ASSERT_TRUE(flow.Seek(at));
+        break;
+      case ReadAt: {  // n of -1: up to the end
+        const int64_t n = row.n == -1 ? int64_t(model.size()) - row.at : row.n;
+        std::string bytes(size_t(n), '\0');
+        ASSERT_TRUE(flow.Seek(row.at));
+        ASSERT_TRUE(flow.Read(bytes.data(), int32_t(n)));
+        ASSERT_EQ(bytes, model.substr(size_t(row.at), size_t(n)));
+        at = row.at + n;
+        break;
+      }
+      case Insert: {
+        const int64_t where = place(row.at);
+        ASSERT_TRUE(flow.Insert(where, int32_t(row.n)));
+        model.insert(size_t(where), size_t(row.n), '\0');
+        at = where == int64_t(model.size()) - row.n ? int64_t(model.size()) : where;
+        break;
+      }
+      case Delete: {
+        const int64_t where = place(row.at);
+        ASSERT_TRUE(flow.Delete(where, int32_t(row.n)));
+        model.erase(size_t(where), size_t(row.n));
+        at = where;
+        break;
+      }
+      case Crop:
+        ASSERT_TRUE(flow.Crop(row.n));
+        model.resize(model.size() - size_t(row.n));
+        at = int64_t(model.size());
+        break;
+      case SetSize:
+        ASSERT_TRUE(flow.SetSize(row.n));
+        model.resize(size_t(row.n), '\0');
+        at = 0;
+        break;
+      case Reopen:
+        ASSERT_TRUE(flow.Close());
+        ASSERT_TRUE(flow.Rewrite());
+        model.assign(1024, '\0');
+        at = 0;
+        break;
+    }
+    // Checked without moving the position or touching the room: the next step starts where
+    // this one left the stream.
+    ASSERT_EQ(flow.Curr(), at);
+    ASSERT_EQ(flow.Size(), int64_t(model.size()));
+    ASSERT_EQ(flow.BytesWritten(), total);
+    const rMemoryChunk* last = flow.Chunks()->LastChunk();
+    for (int32_t i = last->used; i < last->allocated; ++i) ASSERT_EQ(last->data[i], 0) << "room at " << i;
+    std::unique_ptr<cFlow> clone(flow.Clone());
+    ASSERT_NE(clone, nullptr);
+    ASSERT_EQ(flow_content(*clone), model);
+  }
+  EXPECT_EQ(flow_content(flow), model);
 }
 
 TEST(WriteFlow, FailedWritesRaiseAndCountNothing) {
