@@ -4,7 +4,8 @@
 // shadows and two gradients with stops) saved into memory and loaded back (parsed, matched
 // against the list and applied to the tool), against zlib (compress2 and uncompress at
 // level 9, the container's level) deflating and inflating the same document text: the
-// whole of a settings save or load beside the compression every save and load includes.
+// whole of a settings save or load beside the compression every save and load includes (no
+// peer does the whole; the two lines are labelled references).
 //
 // Blocks: a 500-element tool (rectangles, circles, lines and paths with their own colours
 // and widths, a third of them in groups) saved by its view into a block and loaded back
@@ -283,9 +284,11 @@ int main(int argc, char** argv) {
     const rSettingsCase& s = settings_case();
     const std::string settings = "settings of 100 attributes (" + std::to_string(s.document.size()) + " bytes of text, " +
                                  std::to_string(s.file.size()) + " in the file)";
-    zef_bench::print_time_ratio(reporter, settings + ", save", "BM_framework_settings_save", "BM_zlib_settings_deflate",
+    // zlib does a part of the work, not the same work: its lines are references.
+    const std::string part = "reference, a part of the work: " + settings;
+    zef_bench::print_time_ratio(reporter, part + ", save", "BM_framework_settings_save", "BM_zlib_settings_deflate",
                                 "zlib deflate", "us");
-    zef_bench::print_time_ratio(reporter, settings + ", load", "BM_framework_settings_load", "BM_zlib_settings_inflate",
+    zef_bench::print_time_ratio(reporter, part + ", load", "BM_framework_settings_load", "BM_zlib_settings_inflate",
                                 "zlib inflate", "us");
     const std::string block = "block of a 500-element tool (" + std::to_string(block_case().block.size()) + " bytes)";
     zef_bench::print_time_ratio(reporter, block + ", save", "BM_framework_block_save", "BM_job_block_save", "bare job",
