@@ -279,7 +279,7 @@ public:
   static constexpr int32_t cnMaxNesting = 64;
   static constexpr int32_t cnMaxEvaluationDepth = 256;
 
-  explicit cMathsOps(rSkinObject* root) : mRoot(root) {}
+  explicit cMathsOps(rSkinObject* root);
   ~cMathsOps() override;
   cMathsOps(const cMathsOps&) = delete;
   cMathsOps& operator=(const cMathsOps&) = delete;
@@ -320,15 +320,16 @@ private:
   // Result, the cache for the others. One function for each use (com_skins_maths.cpp).
   template <eRecompute use>
   double Recompute();
-  // False when there is nothing to compute (a text that did not parse, or none); compiles the
-  // items when they are not yet.
-  bool Compiled();
-  // The number the compiled steps give. Asked for the handlers instead (Compile), it
-  // answers nothing and points them at its table of handler addresses, which only it can
-  // take.
-  rMathsRead Run(const void* const** handlers = nullptr) const;
+  // The number the compiled steps give, the items compiled first when they are not yet;
+  // nothing when there is nothing to compute (a text that did not parse, or none) or the
+  // thread's computations are nested as deep as they may be. While the steps run the
+  // expression is busy and the thread's depth one more (set here, so that the caller keeps
+  // nothing across the call but the expression; put back by the caller after an exception).
+  rMathsRead Run();
   bool ParseBlankless(std::string_view text, const cDrawEntries* list);
-  void Compile();
+  // The steps of the items, each holding the address of its handler in the table that Run
+  // gives (only Run can take them).
+  void Compile(const void* const* handlers);
   // The steps of the items, the first joining the accumulator as start says; rooted: the
   // expression that runs them has a root to read the geometry names from.
   void CompileInto(std::vector<rMathsStep>& steps, uint8_t start, bool rooted) const;
@@ -345,6 +346,10 @@ private:
   enum : uint8_t { STATE_EVALUATED = 1, STATE_BUSY = 2 };
   uint8_t mState = 0;
   uint8_t mParseFailed = 0;
+  // 1 when Value adds the root's ValueOffset; 0 without a root, or when the root declared
+  // its offset neutral (a root declares it in its constructor, for good, and asking it would
+  // give 0 all the same). Read once when the root is set, so that a read tests one byte.
+  uint8_t mAsksOffset = 0;
 
   // The cache answers: evaluated and not being computed.
   bool Current() const { return mState == STATE_EVALUATED; }

@@ -54,14 +54,27 @@ std::string_view geometry_name(uint8_t kind) {
   return {};
 }
 
-// The computation that began at depth has ended: the depth is put back, and when it was the
-// outermost, the abort it may have met no longer holds.
-inline void end_computing(rEvaluations& evaluations, int32_t depth) {
-  evaluations.depth = depth;
-  if (depth == 0) evaluations.aborted = false;
+// The value plus the root's offset, asked. Out of line, so that a read over a root that
+// declares its offset neutral keeps nothing on the stack around a call it does not make.
+[[gnu::noinline]] double with_offset(double value, const rSkinObject* root) { return value + root->ValueOffset(); }
+
+// A computation met a loop of variables or the depth bound: it fails, and so does every one
+// under way. Out of line, so that the store is not merged with the clearing at the end of a
+// computation, which would make its value a register of the common path.
+[[gnu::noinline, gnu::cold]] rMathsRead abort_computations() {
+  tEvaluations.aborted = true;
+  return {};
+}
+
+// A computation has ended (the ones nested in it have already): the depth is counted back
+// down, and when it was the outermost, the abort it may have met no longer holds.
+inline void end_computing(rEvaluations& evaluations) {
+  if (--evaluations.depth == 0) evaluations.aborted = false;
 }
 
 }  // namespace
+
+cMathsOps::cMathsOps(rSkinObject* root) : mRoot(root), mAsksOffset(root && !root->HasNeutralOffset()) {}
 
 cMathsOps::~cMathsOps() = default;
 
@@ -260,13 +273,11 @@ inline rMathsRead variable_number_read(rElementRoutines* element) {
 
 }  // namespace
 
-void cMathsOps::Compile() {
+void cMathsOps::Compile(const void* const* handlers) {
   mSteps.clear();
   mSteps.reserve(mItems.size() + 3);
   CompileInto(mSteps, COMBINE_SET, mRoot != nullptr);
   mSteps.emplace_back().jump = step_jump(STEP_END, COMBINE_SET);
-  const void* const* handlers = nullptr;
-  Run(&handlers);
   for (rMathsStep& step : mSteps) step.handler = handlers[step.jump];
 }
 
@@ -358,19 +369,11 @@ void cMathsOps::CompileInto(std::vector<rMathsStep>& steps, uint8_t start, bool 
   }
 }
 
-inline bool cMathsOps::Compiled() {
-  if (!mSteps.empty()) [[likely]]
-    return true;
-  if (mParseFailed || mItems.empty()) return false;
-  Compile();
-  return true;
-}
-
 // Asked again from inside its own computation, through a variable that names in the end the
 // variable itself, an expression would compute for ever: the computation under way fails.
 // Only variables can lead back into an expression under way (groups are steps of this one).
-// The flags and the thread's depth are set once before the steps run and once after, each
-// pair with one store; the depth is put back as it was rather than counted down.
+// The busy flag and the thread's depth are set by Run, which counts the depth down again at
+// its end; an exception out of the steps finds the flag set and puts both back here.
 template <cMathsOps::eRecompute use>
 double cMathsOps::Recompute() {
   if (mState & STATE_BUSY) [[unlikely]] {
@@ -378,31 +381,21 @@ double cMathsOps::Recompute() {
     return use == eRecompute::Result ? 0 : mCached;
   }
   mCached = 0;
-  rMathsRead run;  // 0 unless it got a number
-  if (Compiled()) {
-    rEvaluations& evaluations = tEvaluations;
-    const int32_t depth = evaluations.depth;
-    // A long chain of variables would run the stack out: it fails instead.
-    if (depth >= cnMaxEvaluationDepth) [[unlikely]] {
-      evaluations.aborted = true;
-    } else {
-      mState = STATE_BUSY;
-      evaluations.depth = depth + 1;
-      try {
-        run = Run();
-      } catch (...) {
-        mState = 0;
-        end_computing(evaluations, depth);
-        throw;
-      }
-      end_computing(evaluations, depth);
+  rMathsRead run;
+  try {
+    run = Run();
+  } catch (...) {
+    if (mState & STATE_BUSY) {
+      mState = 0;
+      end_computing(tEvaluations);
     }
+    throw;
   }
   mState = run.done ? STATE_EVALUATED : 0;
   if constexpr (use == eRecompute::Result) return run.value;
   if constexpr (use == eRecompute::Cache) mCached = run.value;
   if constexpr (use == eRecompute::CacheWithOffset)
-    mCached = run.value + (mRoot && !mRoot->HasNeutralOffset() ? mRoot->ValueOffset() : 0);
+    mCached = mAsksOffset ? with_offset(run.value, mRoot) : run.value + 0;
   return mCached;
 }
 template double cMathsOps::Recompute<cMathsOps::eRecompute::Result>();
@@ -413,14 +406,39 @@ template double cMathsOps::Recompute<cMathsOps::eRecompute::CacheWithOffset>();
 // ends in its own jump to the next step's handler, whose address the step holds (labels as
 // values, which GCC and Clang compile): re-evaluation, which spends its time in this loop,
 // measured some 7 % faster so than with one switch. The last step's jump ends the loop, so
-// no handler tests for the end. The guard is the caller's: a clean-up here would keep the
-// accumulator out of its register.
-rMathsRead cMathsOps::Run(const void* const** handlers) const {
+// no handler tests for the end. The guard's clean-up after an exception is the caller's: one
+// here would keep the accumulator out of its register.
+rMathsRead cMathsOps::Run() {
+#define ZEF_MATHS_ROW(CODE) \
+  &&CODE##_SET, &&CODE##_PUSH, &&CODE##_ADD, &&CODE##_SUB, &&CODE##_MUL, &&CODE##_DIV, &&CODE##_KEEP, &&fail
+  // In the order of eMathsStepCode, each row in the order of eMathsStepCombine.
+  static const void* const cnHandlers[] = {
+      ZEF_MATHS_ROW(STEP_NUMBER), ZEF_MATHS_ROW(STEP_VARIABLE), ZEF_MATHS_ROW(STEP_ELEMENT),
+      ZEF_MATHS_ROW(STEP_CLOSE),  ZEF_MATHS_ROW(STEP_SCFX),     ZEF_MATHS_ROW(STEP_SCFY),
+      ZEF_MATHS_ROW(STEP_SCDX),   ZEF_MATHS_ROW(STEP_SCDY),     ZEF_MATHS_ROW(STEP_BLEN),
+      &&fail, &&fail, &&fail, &&fail, &&fail, &&fail, &&fail, &&fail,
+      &&done, &&fail, &&fail, &&fail, &&fail, &&fail, &&fail, &&fail,
+  };
+  static_assert(std::size(cnHandlers) == (STEP_END + 1) * cnCombines);
+#undef ZEF_MATHS_ROW
+  if (mSteps.empty()) [[unlikely]] {
+    if (mParseFailed || mItems.empty()) return {};
+    Compile(cnHandlers);
+  }
+  // Read before the stores below, which the compiler cannot tell apart from these fields.
+  const rMathsStep* step = mSteps.data();
+  rSkinObject* const root = mRoot;
+  {
+    rEvaluations& evaluations = tEvaluations;
+    // A long chain of variables would run the stack out: it fails instead.
+    if (evaluations.depth >= cnMaxEvaluationDepth) [[unlikely]]
+      return abort_computations();
+    mState = STATE_BUSY;
+    ++evaluations.depth;
+  }
   double saved[cnMaxNesting + 1];  // the accumulators put aside by open groups
   int32_t open = 0;
   double accumulator = 0;
-  const rMathsStep* step = mSteps.data();
-  rSkinObject* const root = mRoot;
 #define ZEF_MATHS_NEXT goto*(++step)->handler;
 #define ZEF_MATHS_HANDLERS(CODE, READ, DIVISOR_CHECK)        \
   CODE##_SET : {                                             \
@@ -428,7 +446,7 @@ rMathsRead cMathsOps::Run(const void* const** handlers) const {
     ZEF_MATHS_NEXT                                           \
   }                                                          \
   CODE##_PUSH : {                                            \
-    READ if (open > cnMaxNesting) return {};                 \
+    READ if (open > cnMaxNesting) goto fail;                 \
     saved[open++] = accumulator;                             \
     accumulator = value;                                     \
     ZEF_MATHS_NEXT                                           \
@@ -453,29 +471,14 @@ rMathsRead cMathsOps::Run(const void* const** handlers) const {
     READ(void) value;                                        \
     ZEF_MATHS_NEXT                                           \
   }
-#define ZEF_MATHS_ROW(CODE)                                  \
-  &&CODE##_SET, &&CODE##_PUSH, &&CODE##_ADD, &&CODE##_SUB, &&CODE##_MUL, &&CODE##_DIV, &&CODE##_KEEP, &&fail
-  // In the order of eMathsStepCode, each row in the order of eMathsStepCombine.
-  static const void* const cnHandlers[] = {
-      ZEF_MATHS_ROW(STEP_NUMBER), ZEF_MATHS_ROW(STEP_VARIABLE), ZEF_MATHS_ROW(STEP_ELEMENT),
-      ZEF_MATHS_ROW(STEP_CLOSE),  ZEF_MATHS_ROW(STEP_SCFX),     ZEF_MATHS_ROW(STEP_SCFY),
-      ZEF_MATHS_ROW(STEP_SCDX),   ZEF_MATHS_ROW(STEP_SCDY),     ZEF_MATHS_ROW(STEP_BLEN),
-      &&fail, &&fail, &&fail, &&fail, &&fail, &&fail, &&fail, &&fail,
-      &&done, &&fail, &&fail, &&fail, &&fail, &&fail, &&fail, &&fail,
-  };
-  static_assert(std::size(cnHandlers) == (STEP_END + 1) * cnCombines);
-  if (handlers) [[unlikely]] {
-    *handlers = cnHandlers;
-    return {};
-  }
   goto* step->handler;
-#define ZEF_MATHS_ZERO_FAILS if (value == 0) return {};
+#define ZEF_MATHS_ZERO_FAILS if (value == 0) goto fail;
   // A number divides only when it is not 0 (Compile).
   ZEF_MATHS_HANDLERS(STEP_NUMBER, const double value = step->number;, )
   ZEF_MATHS_HANDLERS(STEP_VARIABLE, const rMathsRead read = variable_number_read(step->variable);
-                     if (!read.done) return {}; const double value = read.value;, ZEF_MATHS_ZERO_FAILS)
+                     if (!read.done) goto fail; const double value = read.value;, ZEF_MATHS_ZERO_FAILS)
   ZEF_MATHS_HANDLERS(STEP_ELEMENT, double value;
-                     if (!step->variable->NumericValue(value) || tEvaluations.aborted) return {};, ZEF_MATHS_ZERO_FAILS)
+                     if (!step->variable->NumericValue(value) || tEvaluations.aborted) goto fail;, ZEF_MATHS_ZERO_FAILS)
   ZEF_MATHS_HANDLERS(STEP_CLOSE, const double value = accumulator; accumulator = saved[--open];, ZEF_MATHS_ZERO_FAILS)
   ZEF_MATHS_HANDLERS(STEP_SCFX, const double value = root->ScaleX();, ZEF_MATHS_ZERO_FAILS)
   ZEF_MATHS_HANDLERS(STEP_SCFY, const double value = root->ScaleY();, ZEF_MATHS_ZERO_FAILS)
@@ -483,13 +486,14 @@ rMathsRead cMathsOps::Run(const void* const** handlers) const {
   ZEF_MATHS_HANDLERS(STEP_SCDY, const double value = root->Height();, ZEF_MATHS_ZERO_FAILS)
   ZEF_MATHS_HANDLERS(STEP_BLEN, const double value = root->ValueScale();, ZEF_MATHS_ZERO_FAILS)
 #undef ZEF_MATHS_ZERO_FAILS
-#undef ZEF_MATHS_ROW
 #undef ZEF_MATHS_HANDLERS
 #undef ZEF_MATHS_NEXT
-fail:
-  return {};
 done:
+  end_computing(tEvaluations);
   return {accumulator, true};
+fail:
+  end_computing(tEvaluations);
+  return {};
 }
 
 // ---- the canonical text ----
@@ -540,6 +544,7 @@ void cMathsOps::FormatInto(std::string& text, bool keep_names) const {
 void cMathsOps::Assign(const cMathsOps& source) {
   if (&source == this) return;
   mRoot = source.mRoot;
+  mAsksOffset = source.mAsksOffset;
   mCached = source.mCached;
   mState = uint8_t((mState & STATE_BUSY) | (source.mState & STATE_EVALUATED));
   mParseFailed = source.mParseFailed;

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <limits>
 #include <stdexcept>
-
 #include <string>
+#include <vector>
 
 #include "elements/files/com_skins_root.h"
 #include "elements/model/com_skins.h"
@@ -257,6 +257,79 @@ TEST_F(Expressions, ChainsEvaluateUpToTheDepthBound) {
   }
 }
 
+// A link with nothing to compute (a text that did not parse) reads 0 wherever it stands in a
+// chain: it is not a computation, so it does not count against the depth bound; the link
+// that names it does.
+TEST_F(Expressions, ALinkWithNothingToComputeIsNotCountedAgainstTheDepthBound) {
+  constexpr int cnBound = cMathsOps::cnMaxEvaluationDepth;
+  struct Row {
+    int length;
+    double value;
+  } rows[] = {
+      {2, 1},
+      {cnBound, cnBound - 1},
+      {cnBound + 1, cnBound},  // the text read from depth cnBound
+      {cnBound + 2, 0},        // the link that names it computed at depth cnBound
+  };
+  for (const Row& row : rows) {
+    cDrawEntries chain(nullptr, '5', ROLE_NONE);
+    zef_test::TestVariable* last = add_variable(chain, "v0", &root, "(");
+    ASSERT_EQ(last->value.valid, 0);
+    for (int i = 1; i < row.length; ++i)
+      last = add_variable(chain, "v" + std::to_string(i), &root, "v" + std::to_string(i - 1) + "+1");
+    for (int read = 0; read < 2; ++read) {
+      for (rDrawEntry* entry = chain.FirstEntry(); entry; entry = entry->Next())
+        static_cast<zef_test::TestVariable*>(entry->value.element)->value.Invalidate(0);
+      EXPECT_EQ(last->value.Value(), row.value) << row.length << " read " << read;
+    }
+  }
+}
+
+// A loop of variables fails every computation under way when it is met, and none after
+// them: a table of loops met at once, through groups, after other names and inside a chain
+// fails on every read, the rows that meet none compute, and after each read a chain as
+// deep as the bound evaluates (the thread's depth and abort are as they were).
+TEST_F(Expressions, LoopsFailTheComputationsUnderWayAndNoneAfterThem) {
+  // Each text parsed once every name is in the list.
+  const struct {
+    const char* name;
+    const char* text;
+  } variables[] = {{"s", "a+s"}, {"x", "y*2"}, {"y", "(x+1)/a"}, {"via", "b-(1+x)"}, {"ok", "a*b"}};
+  std::vector<zef_test::TestVariable*> added;
+  for (const auto& variable : variables) added.push_back(add_variable(list, variable.name, &root, "0"));
+  for (size_t i = 0; i < added.size(); ++i) added[i]->value.SetExpression(variables[i].text, &root, &list);
+  cDrawEntries chain(nullptr, '5', ROLE_NONE);
+  zef_test::TestVariable* last = add_variable(chain, "v0", &root, "1");
+  for (int i = 1; i < cMathsOps::cnMaxEvaluationDepth; ++i)
+    last = add_variable(chain, "v" + std::to_string(i), &root, "v" + std::to_string(i - 1) + "+1");
+
+  const struct Row {
+    const char* source;
+    bool computes;
+    double value;
+  } rows[] = {
+      {"s", false, 0},         {"x", false, 0},      {"y", false, 0},         {"ok+x", false, 0},
+      {"(ok*(2+y))", false, 0}, {"via", false, 0},   {"1/(a-3)+x", false, 0}, {"ok-1", true, 11},
+      {"ok/(b-4)", false, 0},  {"a*(ok/2)", true, 18},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.source);
+    rAValue value;
+    value.SetExpression(row.source, &root, &list);
+    ASSERT_TRUE(value.valid);
+    for (int read = 0; read < 3; ++read) {
+      value.Invalidate(0);
+      EXPECT_EQ(value.Value(), row.value) << "read " << read;
+      EXPECT_EQ(value.expression->Evaluated(), row.computes) << "read " << read;
+      value.Invalidate(0);
+      EXPECT_EQ(value.RawValue(), row.value) << "read " << read;
+      for (rDrawEntry* entry = chain.FirstEntry(); entry; entry = entry->Next())
+        static_cast<zef_test::TestVariable*>(entry->value.element)->value.Invalidate(0);
+      EXPECT_EQ(last->value.Value(), cMathsOps::cnMaxEvaluationDepth) << "read " << read;
+    }
+  }
+}
+
 // ---- evaluation against a walk of the parsed items ----
 
 // What an expression means, read off its parsed items alone: strictly left to right, a
@@ -426,6 +499,37 @@ TEST(ExpressionOffsets, AnOverriddenOffsetIsAskedOnEveryEvaluation) {
       root.offset = offset;
       value.Invalidate(0);
       EXPECT_EQ(bits_of(value.Value()), bits_of(raw + offset));
+    }
+  }
+}
+
+// A copy reads over its source's root and so adds what the source adds: the root's offset
+// when the source's root asks for it, whatever root the copy was made with.
+TEST(ExpressionOffsets, ACopyAddsTheOffsetItsSourceAdds) {
+  TestRoot asked(350, 250, 1, 0.375);
+  rSkinSingleRoot tool;
+  tool.width = 350;
+  tool.height = 250;
+  const struct {
+    rSkinObject* root;
+    const char* name;
+  } roots[] = {{&asked, "asked"}, {&tool, "tool"}, {nullptr, "none"}};
+  for (const char* text : {"0*(0-1)", "scdx/4"}) {
+    for (const auto& from : roots) {
+      cMathsOps source(from.root);
+      ASSERT_TRUE(source.Parse(text, nullptr));
+      const double value = source.Value();
+      source.SetEvaluated(0);
+      const double raw = source.RawValue();
+      for (const auto& made_with : roots) {
+        SCOPED_TRACE(std::string(text) + " over " + from.name + ", copied into one over " + made_with.name);
+        cMathsOps copy(made_with.root);
+        copy.Assign(source);
+        copy.SetEvaluated(0);
+        EXPECT_EQ(bits_of(copy.Value()), bits_of(value));
+        copy.SetEvaluated(0);
+        EXPECT_EQ(bits_of(copy.RawValue()), bits_of(raw));
+      }
     }
   }
 }
