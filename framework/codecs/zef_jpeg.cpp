@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <string>
 
 // The library's headers need FILE and size_t declared first.
@@ -48,6 +49,44 @@ tJPEGRead jpeg_memory_read(const void* data, int64_t size) {
   };
 }
 
+tJPEGView jpeg_memory_view(const void* data, int64_t size) {
+  return [at = static_cast<const uint8_t*>(data), left = std::max<int64_t>(size, 0)](const uint8_t*& out) mutable {
+    out = at;
+    const int64_t count = left;
+    at += left;
+    left = 0;
+    return count;
+  };
+}
+
+tJPEGView jpeg_flow_view(cFlow* flow) {
+  auto* memory = dynamic_cast<cMemoryFlow*>(flow);
+  const cMemoryFlowChunk* chunks = memory ? memory->Chunks() : nullptr;
+  if (!chunks) return nullptr;
+  const int64_t position = memory->Curr();
+  int64_t start = 0;
+  const rMemoryChunk* chunk = chunks->FirstChunk();
+  while (chunk && position >= start + chunk->used) {
+    start += chunk->used;
+    chunk = cMemoryFlowChunk::NextChunk(chunk);
+  }
+  const uint8_t* run = chunk ? chunk->data + (position - start) : nullptr;
+  int64_t size = chunk ? chunk->used - (position - start) : 0;
+  // Chunks cut in turn from one block lie end to end and count as one run.
+  for (; chunk; chunk = cMemoryFlowChunk::NextChunk(chunk)) {
+    const rMemoryChunk* next = cMemoryFlowChunk::NextChunk(chunk);
+    if (!next) break;
+    if (next->data != run + size) return nullptr;
+    size += next->used;
+  }
+  return [memory, view = jpeg_memory_view(run, size), end = position + size](const uint8_t*& data) mutable {
+    const int64_t count = view(data);
+    // The flow stands after what was handed over, as after a read of it.
+    if (count > 0) memory->Seek(end);
+    return count;
+  };
+}
+
 tJPEGWrite jpeg_flow_write(cFlow* flow) {
   return [flow](const uint8_t* data, int32_t size) { return flow->Write(data, size); };
 }
@@ -65,10 +104,11 @@ constexpr int32_t cnSourceBufferSize = 65536;
 
 struct cJPEGReader::rSource {
   jpeg_source_mgr pub;
-  const tJPEGRead* read;
+  const tJPEGRead* read;  // into buffer, when there is no view
+  const tJPEGView* view;
   JOCTET* buffer;
   bool start_of_file;
-  bool faked;  // the buffer holds the end-of-image marker put in for missing data
+  bool faked;  // the library is given the end-of-image marker put in for missing data
 };
 
 struct cJPEGWriter::rDestination {
@@ -201,25 +241,29 @@ void init_source(j_decompress_ptr cinfo) {
 boolean fill_input_buffer(j_decompress_ptr cinfo) {
   rGlue* glue = glue_of(cinfo);
   auto* source = reinterpret_cast<cJPEGReader::rSource*>(cinfo->src);
-  int32_t count = 0;
+  const uint8_t* data = source->buffer;
+  int64_t count = 0;
   bool failed = false;
   try {
-    count = (*source->read)(source->buffer, cnSourceBufferSize);
+    if (source->view) {
+      count = (*source->view)(data);
+    } else {
+      count = std::min((*source->read)(source->buffer, cnSourceBufferSize), cnSourceBufferSize);
+    }
   } catch (...) {
     glue->pending = std::current_exception();
     failed = true;
   }
   if (failed) jump_out(glue);
-  count = std::min(count, cnSourceBufferSize);
   source->faked = count < 1;
   if (source->faked) {
     if (source->start_of_file) ERREXIT(cinfo, JERR_INPUT_EMPTY);
     WARNMS(cinfo, JWRN_JPEG_EOF);
-    source->buffer[0] = 0xFF;
-    source->buffer[1] = JPEG_EOI;
+    static constexpr JOCTET end_of_image[2] = {0xFF, JPEG_EOI};
+    data = end_of_image;
     count = 2;
   }
-  source->pub.next_input_byte = source->buffer;
+  source->pub.next_input_byte = data;
   source->pub.bytes_in_buffer = size_t(count);
   source->start_of_file = false;
   return TRUE;
@@ -358,12 +402,16 @@ cJPEGReader::cJPEGReader(cException* owner, tJPEGRead read) : cJPEGCoder(owner),
   mGlue->decompressor = true;
 }
 
+cJPEGReader::cJPEGReader(cException* owner, tJPEGView view) : cJPEGCoder(owner), mView(std::move(view)) {
+  mGlue->decompressor = true;
+}
+
 cJPEGReader::~cJPEGReader() = default;
 
 void cJPEGReader::ReadHeader(uint8_t dct_method) {
   rGlue& glue = *mGlue;
   if (glue.created) raise_contract_error(errInvariant, "{IsOpened}");
-  if (!mRead) raise_contract_error(errPreCondition, "{read=NIL}");
+  if (!mRead && !mView) raise_contract_error(errPreCondition, "{read=NIL}");
   jpeg_decompress_struct* cinfo = &glue.dinfo;
   std::memset(cinfo, 0, sizeof *cinfo);
   cinfo->err = &glue.err;
@@ -382,12 +430,16 @@ void cJPEGReader::ReadHeader(uint8_t dct_method) {
   source.pub.bytes_in_buffer = 0;
   source.pub.next_input_byte = nullptr;
   source.read = &mRead;
+  source.view = mView ? &mView : nullptr;
+  source.buffer = nullptr;
   source.start_of_file = true;
   source.faked = false;
   cinfo->src = &source.pub;
   if (!jpeg_call(glue, [&] {
-        source.buffer = static_cast<JOCTET*>((*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo),
-                                                                          JPOOL_PERMANENT, cnSourceBufferSize));
+        if (!source.view) {
+          source.buffer = static_cast<JOCTET*>((*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo),
+                                                                            JPOOL_PERMANENT, cnSourceBufferSize));
+        }
         jpeg_read_header(cinfo, TRUE);
       })) {
     RaiseFailure();
@@ -587,7 +639,14 @@ bool cImageJPEG::Open(cFlow* flow) {
     if (IsOpened()) raise_error(errInvariant, "{IsOpened}");
     if (!flow) raise_contract_error(errPreCondition, "{flow=NIL}");
     if (!flow->IsOpened()) raise_contract_error(errPreCondition, "{not flow.IsOpened}");
-    cJPEGReader reader(this, jpeg_flow_read(flow));
+    // A memory flow's bytes are read where they lie; other flows through the reader's buffer.
+    std::optional<cJPEGReader> from;
+    if (tJPEGView view = jpeg_flow_view(flow)) {
+      from.emplace(this, std::move(view));
+    } else {
+      from.emplace(this, jpeg_flow_read(flow));
+    }
+    cJPEGReader& reader = *from;
     if (mProgress) reader.SetMonitor([this](double percent) { return mProgress(this, percent); }, cnJPEGOpenTag);
     reader.ReadHeader(mOption);
 
