@@ -118,8 +118,12 @@ public:
   // 32-bit format; alpha is left as it is. Colour rows take red, green and blue as they
   // are; a grey row takes each sample s as grey_levels[s] in red, green and blue (the
   // identity when grey_levels is null), and the bitmap then owns a 256-entry palette of
-  // those levels. before_row may be null.
+  // those levels. before_row may be null. With neither before_row nor a monitor, colour
+  // rows of three bytes are asked of the library several at a time.
   void Decode(cBitmap& bitmap, const uint8_t* grey_levels, const tJPEGRowHook& before_row);
+  // The rows Decode has written whole, from the top; after a failure, the rows from this
+  // one on are those it did not finish.
+  int32_t RowsDone() const { return mRowsDone; }
 
   struct rSource;  // the library's source manager, defined in the .cpp
 
@@ -127,6 +131,7 @@ private:
   tJPEGRead mRead;
   tJPEGView mView;
   bool mHeader = false;
+  int32_t mRowsDone = 0;
 };
 
 // Writes a bitmap as one baseline JPEG stream.
@@ -137,7 +142,9 @@ public:
 
   // The bitmap's red, green and blue (alpha is dropped) as a sequential baseline JPEG of
   // the quality (0..100) with the library's other defaults: YCbCr with 2x2 chroma
-  // subsampling, standard Huffman tables, a JFIF marker. before_row may be null.
+  // subsampling, standard Huffman tables, a JFIF marker. before_row may be null. With
+  // neither before_row nor a monitor, rows the library reads as they lie are given to it
+  // several at a time.
   void Encode(const cBitmap& bitmap, int32_t quality, const tJPEGRowHook& before_row);
 
   // The write function is given the stream in blocks of this size, the last one shorter,
