@@ -97,7 +97,7 @@ namespace {
 
 // Rows offered to the library in one call when nobody watches them one by one. It decodes
 // a row group (two rows at 4:2:0) or takes all it is given per call, and each call costs
-// its entry, progress report and row-group bookkeeping: a call per row cost 0.3 % more
+// its entry, progress report and row-group bookkeeping: a call per row cost 0.2 % more
 // instructions in a full HD decode and 0.5 % in an encode.
 constexpr int64_t cnRowsAtOnce = 16;
 

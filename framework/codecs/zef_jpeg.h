@@ -31,10 +31,10 @@ std::unique_ptr<cExceptionString> jpeg_error_string(int32_t code);
 using tJPEGRead = std::function<int32_t(uint8_t* buffer, int32_t size)>;
 // Where a reader takes the bytes of a JPEG stream from when they lie in memory already: sets
 // data to the next of them and answers how many, 0 at the end of the data. The library
-// reads them where they lie, without tJPEGRead's copy into the reader's buffer and with
-// its fast Huffman path, which needs 512 bytes a block ahead, up to the last few MCUs
-// instead of the last few of each buffer; they must stay, unchanged, until the reader is
-// gone. It may raise like tJPEGRead.
+// reads them where they lie: no copy into the reader's buffer, and its fast Huffman path
+// (512 bytes a block ahead) runs up to the last MCUs instead of stopping near the end of
+// every buffer. They must stay, unchanged, until the reader is gone. It may raise like
+// tJPEGRead.
 using tJPEGView = std::function<int64_t(const uint8_t*& data)>;
 // Where a writer puts the bytes of a JPEG stream: false when they could not all be stored
 // (the library's write error follows). It may raise like tJPEGRead.
