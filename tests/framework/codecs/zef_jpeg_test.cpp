@@ -782,7 +782,9 @@ TEST(Jpeg, ReadInPlaceAndRowsAtOnceAreTheBufferedReadRowByRow) {
       return rgb[c];
     });
   };
-  const auto grey = [](int w, int h) { return plain_of(w, h, 1, [](int x, int y, int) { return uint8_t(x * 7 + y * 13); }); };
+  const auto grey = [](int w, int h) {
+    return plain_of(w, h, 1, [](int x, int y, int) { return uint8_t(x * 7 + y * 13); });
+  };
   const Bytes large = library_write(colour(641, 479, noisy), 95, false);
   ASSERT_GT(large.size(), size_t(3 * 65536)) << "the buffered read refills several times";
   const Bytes restarts = library_write(colour(61, 47, noisy), 90, false, 1);
