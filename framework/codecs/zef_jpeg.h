@@ -56,7 +56,7 @@ tJPEGView jpeg_memory_view(const void* data, int64_t size);
 // The bytes of a memory flow from its position to its end in place, when they lie in one
 // run of memory (a flow opened on a block, or written in chunks cut in turn from one); the
 // flow then stands at its end, as after reading them. Null for any other flow and for a
-// memory flow in pieces, which are read through tJPEGRead. The flow must not change
+// split memory flow, which are read through tJPEGRead. The flow must not change
 // while the reader lives.
 tJPEGView jpeg_flow_view(cFlow* flow);
 // Writes at the flow's position.

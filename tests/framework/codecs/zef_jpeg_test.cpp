@@ -771,7 +771,7 @@ struct rSplitFlow {
 
 // Every way Open reads a file: in place from a memory flow (from its start and from a
 // position after other bytes) and through the reader's buffer (any other flow, a memory
-// flow in pieces), each with rows asked of the library several at a time (no progress
+// flow in two blocks), each with rows asked of the library several at a time (no progress
 // callback) and one at a time (a callback). All give what the buffered read row by row
 // gives: the answer, the log, every byte of the bitmap.
 TEST(Jpeg, ReadInPlaceAndRowsAtOnceAreTheBufferedReadRowByRow) {
@@ -848,8 +848,8 @@ TEST(Jpeg, ReadInPlaceAndRowsAtOnceAreTheBufferedReadRowByRow) {
 
       rSplitFlow split(c.file, c.file.size() / 2);
       if (c.file.size() > 1) EXPECT_EQ(jpeg_flow_view(&split.flow), nullptr) << "two runs of memory";
-      cImageJPEG pieces(0, 85, watched ? tImageProgress(watch) : nullptr);
-      expect_same(opened_by(pieces, split.flow), expected, "memory flow in pieces");
+      cImageJPEG split_read(0, 85, watched ? tImageProgress(watch) : nullptr);
+      expect_same(opened_by(split_read, split.flow), expected, "memory flow in two blocks");
     }
   }
   zef_test::VectorFlow not_memory;
