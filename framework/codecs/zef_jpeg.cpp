@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <string>
 
 // The library's headers need FILE and size_t declared first.
@@ -48,6 +49,44 @@ tJPEGRead jpeg_memory_read(const void* data, int64_t size) {
   };
 }
 
+tJPEGView jpeg_memory_view(const void* data, int64_t size) {
+  return [at = static_cast<const uint8_t*>(data), left = std::max<int64_t>(size, 0)](const uint8_t*& out) mutable {
+    out = at;
+    const int64_t count = left;
+    at += left;
+    left = 0;
+    return count;
+  };
+}
+
+tJPEGView jpeg_flow_view(cFlow* flow) {
+  auto* memory = dynamic_cast<cMemoryFlow*>(flow);
+  const cMemoryFlowChunk* chunks = memory ? memory->Chunks() : nullptr;
+  if (!chunks) return nullptr;
+  const int64_t position = memory->Curr();
+  int64_t start = 0;
+  const rMemoryChunk* chunk = chunks->FirstChunk();
+  while (chunk && position >= start + chunk->used) {
+    start += chunk->used;
+    chunk = cMemoryFlowChunk::NextChunk(chunk);
+  }
+  const uint8_t* run = chunk ? chunk->data + (position - start) : nullptr;
+  int64_t size = chunk ? chunk->used - (position - start) : 0;
+  // Chunks cut in turn from one block lie end to end and count as one run.
+  for (; chunk; chunk = cMemoryFlowChunk::NextChunk(chunk)) {
+    const rMemoryChunk* next = cMemoryFlowChunk::NextChunk(chunk);
+    if (!next) break;
+    if (next->data != run + size) return nullptr;
+    size += next->used;
+  }
+  return [memory, view = jpeg_memory_view(run, size), end = position + size](const uint8_t*& data) mutable {
+    const int64_t count = view(data);
+    // The flow stands after what was handed over, as after a read of it.
+    if (count > 0) memory->Seek(end);
+    return count;
+  };
+}
+
 tJPEGWrite jpeg_flow_write(cFlow* flow) {
   return [flow](const uint8_t* data, int32_t size) { return flow->Write(data, size); };
 }
@@ -55,6 +94,12 @@ tJPEGWrite jpeg_flow_write(cFlow* flow) {
 // ---- the library's side ----
 
 namespace {
+
+// Rows offered to the library in one call when nobody watches them one by one. It decodes
+// a row group (two rows at 4:2:0) or takes all it is given per call, and each call costs
+// its entry, progress report and row-group bookkeeping: a call per row cost 0.2 % more
+// instructions in a full HD decode and 0.5 % in an encode.
+constexpr int64_t cnRowsAtOnce = 16;
 
 // The library decodes an MCU by its fast Huffman path only while the buffer holds 512 bytes
 // for each of its blocks (six for 4:2:0): with 4 KiB refills three quarters of the data took
@@ -65,10 +110,11 @@ constexpr int32_t cnSourceBufferSize = 65536;
 
 struct cJPEGReader::rSource {
   jpeg_source_mgr pub;
-  const tJPEGRead* read;
+  const tJPEGRead* read;  // into buffer, when there is no view
+  const tJPEGView* view;
   JOCTET* buffer;
   bool start_of_file;
-  bool faked;  // the buffer holds the end-of-image marker put in for missing data
+  bool faked;  // the library is given the end-of-image marker put in for missing data
 };
 
 struct cJPEGWriter::rDestination {
@@ -201,25 +247,29 @@ void init_source(j_decompress_ptr cinfo) {
 boolean fill_input_buffer(j_decompress_ptr cinfo) {
   rGlue* glue = glue_of(cinfo);
   auto* source = reinterpret_cast<cJPEGReader::rSource*>(cinfo->src);
-  int32_t count = 0;
+  const uint8_t* data = source->buffer;
+  int64_t count = 0;
   bool failed = false;
   try {
-    count = (*source->read)(source->buffer, cnSourceBufferSize);
+    if (source->view) {
+      count = (*source->view)(data);
+    } else {
+      count = std::min((*source->read)(source->buffer, cnSourceBufferSize), cnSourceBufferSize);
+    }
   } catch (...) {
     glue->pending = std::current_exception();
     failed = true;
   }
   if (failed) jump_out(glue);
-  count = std::min(count, cnSourceBufferSize);
   source->faked = count < 1;
   if (source->faked) {
     if (source->start_of_file) ERREXIT(cinfo, JERR_INPUT_EMPTY);
     WARNMS(cinfo, JWRN_JPEG_EOF);
-    source->buffer[0] = 0xFF;
-    source->buffer[1] = JPEG_EOI;
+    static constexpr JOCTET end_of_image[2] = {0xFF, JPEG_EOI};
+    data = end_of_image;
     count = 2;
   }
-  source->pub.next_input_byte = source->buffer;
+  source->pub.next_input_byte = data;
   source->pub.bytes_in_buffer = size_t(count);
   source->start_of_file = false;
   return TRUE;
@@ -358,12 +408,16 @@ cJPEGReader::cJPEGReader(cException* owner, tJPEGRead read) : cJPEGCoder(owner),
   mGlue->decompressor = true;
 }
 
+cJPEGReader::cJPEGReader(cException* owner, tJPEGView view) : cJPEGCoder(owner), mView(std::move(view)) {
+  mGlue->decompressor = true;
+}
+
 cJPEGReader::~cJPEGReader() = default;
 
 void cJPEGReader::ReadHeader(uint8_t dct_method) {
   rGlue& glue = *mGlue;
   if (glue.created) raise_contract_error(errInvariant, "{IsOpened}");
-  if (!mRead) raise_contract_error(errPreCondition, "{read=NIL}");
+  if (!mRead && !mView) raise_contract_error(errPreCondition, "{read=NIL}");
   jpeg_decompress_struct* cinfo = &glue.dinfo;
   std::memset(cinfo, 0, sizeof *cinfo);
   cinfo->err = &glue.err;
@@ -382,12 +436,16 @@ void cJPEGReader::ReadHeader(uint8_t dct_method) {
   source.pub.bytes_in_buffer = 0;
   source.pub.next_input_byte = nullptr;
   source.read = &mRead;
+  source.view = mView ? &mView : nullptr;
+  source.buffer = nullptr;
   source.start_of_file = true;
   source.faked = false;
   cinfo->src = &source.pub;
   if (!jpeg_call(glue, [&] {
-        source.buffer = static_cast<JOCTET*>((*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo),
-                                                                          JPOOL_PERMANENT, cnSourceBufferSize));
+        if (!source.view) {
+          source.buffer = static_cast<JOCTET*>((*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo),
+                                                                            JPOOL_PERMANENT, cnSourceBufferSize));
+        }
         jpeg_read_header(cinfo, TRUE);
       })) {
     RaiseFailure();
@@ -456,14 +514,19 @@ void cJPEGReader::Decode(cBitmap& bitmap, const uint8_t* grey_levels, const tJPE
   }
   uint8_t* target = bitmap.Data();
   const int64_t stride = bitmap.Stride();
+  const int64_t at_once = direct && !before_row && !glue.monitor ? cnRowsAtOnce : 1;
+  mRowsDone = 0;
   while (cinfo->output_scanline < cinfo->output_height) {
     const int64_t y = cinfo->output_scanline;
     if (before_row) before_row(y, height);
-    JDIMENSION got = 0;
     uint8_t* d = target + y * stride;
-    JSAMPROW into = direct ? d : rows[0];
-    if (!jpeg_call(glue, [&] { got = jpeg_read_scanlines(cinfo, &into, 1); })) RaiseFailure();
-    if (got != 1) raise_unit_error(errJPEGError, jpeg_error_string, "{jpeg_read_scanlines}");
+    JSAMPROW into[cnRowsAtOnce] = {direct ? d : rows[0]};
+    const int64_t asked = std::min(at_once, height - y);
+    for (int64_t i = 1; i < asked; ++i) into[i] = d + i * stride;
+    JDIMENSION got = 0;
+    if (!jpeg_call(glue, [&] { got = jpeg_read_scanlines(cinfo, into, JDIMENSION(asked)); })) RaiseFailure();
+    if (got < 1) raise_unit_error(errJPEGError, jpeg_error_string, "{jpeg_read_scanlines}");
+    mRowsDone = int32_t(y + got);
     if (direct) continue;
     const uint8_t* s = rows[0];
     if (components == 3) {
@@ -541,13 +604,17 @@ void cJPEGWriter::Encode(const cBitmap& bitmap, int32_t quality, const tJPEGRowH
       })) {
     RaiseFailure();
   }
-  for (int64_t y = 0; y < height; ++y) {
+  const int64_t at_once = native != JCS_UNKNOWN && !before_row && !glue.monitor ? cnRowsAtOnce : 1;
+  for (int64_t y = 0; y < height;) {
     if (before_row) before_row(y, height);
     const uint8_t* s = bitmap.Data() + y * bitmap.Stride();
     if (native != JCS_UNKNOWN) {
-      // The library only reads input rows.
-      JSAMPROW from = const_cast<uint8_t*>(s);
-      if (!jpeg_call(glue, [&] { jpeg_write_scanlines(cinfo, &from, 1); })) RaiseFailure();
+      // The library only reads input rows, and takes every row it is given.
+      JSAMPROW from[cnRowsAtOnce];
+      const int64_t given = std::min(at_once, height - y);
+      for (int64_t i = 0; i < given; ++i) from[i] = const_cast<uint8_t*>(s + i * bitmap.Stride());
+      if (!jpeg_call(glue, [&] { jpeg_write_scanlines(cinfo, from, JDIMENSION(given)); })) RaiseFailure();
+      y += given;
       continue;
     }
     uint8_t* d = rows[0];
@@ -557,6 +624,7 @@ void cJPEGWriter::Encode(const cBitmap& bitmap, int32_t quality, const tJPEGRowH
       d[2] = s[order[2]];
     }
     if (!jpeg_call(glue, [&] { jpeg_write_scanlines(cinfo, rows, 1); })) RaiseFailure();
+    ++y;
   }
   if (before_row) before_row(height, height);
   if (!jpeg_call(glue, [&] { jpeg_finish_compress(cinfo); })) RaiseFailure();
@@ -587,7 +655,14 @@ bool cImageJPEG::Open(cFlow* flow) {
     if (IsOpened()) raise_error(errInvariant, "{IsOpened}");
     if (!flow) raise_contract_error(errPreCondition, "{flow=NIL}");
     if (!flow->IsOpened()) raise_contract_error(errPreCondition, "{not flow.IsOpened}");
-    cJPEGReader reader(this, jpeg_flow_read(flow));
+    // A memory flow's bytes are read where they lie; other flows through the reader's buffer.
+    std::optional<cJPEGReader> from;
+    if (tJPEGView view = jpeg_flow_view(flow)) {
+      from.emplace(this, std::move(view));
+    } else {
+      from.emplace(this, jpeg_flow_read(flow));
+    }
+    cJPEGReader& reader = *from;
     if (mProgress) reader.SetMonitor([this](double percent) { return mProgress(this, percent); }, cnJPEGOpenTag);
     reader.ReadHeader(mOption);
 
@@ -606,12 +681,12 @@ bool cImageJPEG::Open(cFlow* flow) {
     if (!allocated || !AdoptBitmap(bitmap.get())) raise_error(errZEFCall, "{mCommonImageSpace.Create}");
     cBitmap& target = *bitmap.release();
 
-    int64_t reading = 0;
     try {
-      reader.Decode(target, nullptr, [&](int64_t y, int64_t) { reading = y; });
+      reader.Decode(target, nullptr, nullptr);
     } catch (...) {
+      const int32_t reading = reader.RowsDone();
       if (written_whole && reading < target.Height()) {
-        const rRectI rows{.y1 = int32_t(reading), .x1 = 0, .x2 = target.Width(), .y2 = target.Height()};
+        const rRectI rows{.y1 = reading, .x1 = 0, .x2 = target.Width(), .y2 = target.Height()};
         target.Clear(target.Background(), -255, &rows, 0);
       }
       throw;

@@ -29,6 +29,13 @@ std::unique_ptr<cExceptionString> jpeg_error_string(int32_t code);
 // and answers how many it gave, 0 at the end of the data. It may raise: the reader stops
 // and the error reaches its caller.
 using tJPEGRead = std::function<int32_t(uint8_t* buffer, int32_t size)>;
+// Where a reader takes the bytes of a JPEG stream from when they lie in memory already: sets
+// data to the next of them and answers how many, 0 at the end of the data. The library
+// reads them where they lie: no copy into the reader's buffer, and its fast Huffman path
+// (512 bytes a block ahead) runs up to the last MCUs instead of stopping near the end of
+// every buffer. They must stay, unchanged, until the reader is gone. It may raise like
+// tJPEGRead.
+using tJPEGView = std::function<int64_t(const uint8_t*& data)>;
 // Where a writer puts the bytes of a JPEG stream: false when they could not all be stored
 // (the library's write error follows). It may raise like tJPEGRead.
 using tJPEGWrite = std::function<bool(const uint8_t* data, int32_t size)>;
@@ -44,6 +51,14 @@ using tJPEGMonitor = std::function<bool(double percent)>;
 tJPEGRead jpeg_flow_read(cFlow* flow, int64_t limit = -1);
 // size bytes at data; the block stays the caller's and must outlive the reader.
 tJPEGRead jpeg_memory_read(const void* data, int64_t size);
+// size bytes at data in place; the block stays the caller's and must outlive the reader.
+tJPEGView jpeg_memory_view(const void* data, int64_t size);
+// The bytes of a memory flow from its position to its end in place, when they lie in one
+// run of memory (a flow opened on a block, or written in chunks cut in turn from one); the
+// flow then stands at its end, as after reading them. Null for any other flow and for a
+// split memory flow, which are read through tJPEGRead. The flow must not change
+// while the reader lives.
+tJPEGView jpeg_flow_view(cFlow* flow);
 // Writes at the flow's position.
 tJPEGWrite jpeg_flow_write(cFlow* flow);
 
@@ -86,6 +101,7 @@ class cJPEGReader : public cJPEGCoder {
 public:
   // owner receives the library's warnings and trace messages in its log.
   cJPEGReader(cException* owner, tJPEGRead read);
+  cJPEGReader(cException* owner, tJPEGView view);
   ~cJPEGReader();
 
   // Reads the header up to the first scan, with dct_method as the library's DCT method
@@ -102,14 +118,20 @@ public:
   // 32-bit format; alpha is left as it is. Colour rows take red, green and blue as they
   // are; a grey row takes each sample s as grey_levels[s] in red, green and blue (the
   // identity when grey_levels is null), and the bitmap then owns a 256-entry palette of
-  // those levels. before_row may be null.
+  // those levels. before_row may be null. With neither before_row nor a monitor, colour
+  // rows of three bytes are asked of the library several at a time.
   void Decode(cBitmap& bitmap, const uint8_t* grey_levels, const tJPEGRowHook& before_row);
+  // The rows Decode has written whole, from the top; after a failure, the rows from this
+  // one on are those it did not finish.
+  int32_t RowsDone() const { return mRowsDone; }
 
   struct rSource;  // the library's source manager, defined in the .cpp
 
 private:
   tJPEGRead mRead;
+  tJPEGView mView;
   bool mHeader = false;
+  int32_t mRowsDone = 0;
 };
 
 // Writes a bitmap as one baseline JPEG stream.
@@ -120,7 +142,9 @@ public:
 
   // The bitmap's red, green and blue (alpha is dropped) as a sequential baseline JPEG of
   // the quality (0..100) with the library's other defaults: YCbCr with 2x2 chroma
-  // subsampling, standard Huffman tables, a JFIF marker. before_row may be null.
+  // subsampling, standard Huffman tables, a JFIF marker. before_row may be null. With
+  // neither before_row nor a monitor, rows the library reads as they lie are given to it
+  // several at a time.
   void Encode(const cBitmap& bitmap, int32_t quality, const tJPEGRowHook& before_row);
 
   // The write function is given the stream in blocks of this size, the last one shorter,

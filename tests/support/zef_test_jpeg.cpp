@@ -23,7 +23,7 @@ void test_error_exit(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<rTestEr
 
 }  // namespace
 
-Bytes library_write(const rPlainJpeg& plain, int quality, bool progressive) {
+Bytes library_write(const rPlainJpeg& plain, int quality, bool progressive, int restart_rows) {
   jpeg_compress_struct cinfo{};
   rTestError error{};
   cinfo.err = jpeg_std_error(&error.pub);
@@ -42,6 +42,7 @@ Bytes library_write(const rPlainJpeg& plain, int quality, bool progressive) {
     jpeg_default_colorspace(&cinfo);
     jpeg_set_quality(&cinfo, quality, TRUE);
     if (progressive) jpeg_simple_progression(&cinfo);
+    cinfo.restart_in_rows = restart_rows;
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < cinfo.image_height) {
       JSAMPROW row =

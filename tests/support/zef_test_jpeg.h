@@ -15,9 +15,10 @@ struct rPlainJpeg {
   std::vector<uint8_t> samples;
 };
 
-// Writes the samples with the library's own memory destination; empty (and a test
-// failure) when the library refuses.
-std::vector<uint8_t> library_write(const rPlainJpeg& plain, int quality, bool progressive);
+// Writes the samples with the library's own memory destination, with a restart marker
+// every restart_rows rows of MCUs when it is above 0; empty (and a test failure) when the
+// library refuses.
+std::vector<uint8_t> library_write(const rPlainJpeg& plain, int quality, bool progressive, int restart_rows = 0);
 // Decodes with the library's own memory source into RGB or grey samples.
 rPlainJpeg library_read(const std::vector<uint8_t>& file);
 

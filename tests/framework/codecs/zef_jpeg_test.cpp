@@ -704,6 +704,225 @@ TEST(JpegCoder, ErrorsOfTheCallersFunctionsComeBackAsRaised) {
   EXPECT_TRUE(out.empty());
 }
 
+// ---- read in place and rows at once: what the buffered read row by row gives ----
+
+// What an Open left: its answer, its log and the bitmap it made, byte for byte.
+struct rOpened {
+  bool opened = false;
+  std::string log;
+  int32_t width = 0, height = 0, format = 0;
+  Bytes rows;
+  Bytes palette;
+};
+
+rOpened opened_by(cImageJPEG& codec, cFlow& flow) {
+  rOpened o;
+  o.opened = codec.Open(&flow);
+  o.log = zef_test::log_text(codec);
+  cBitmap* bitmap = codec.IsOpened() ? codec.Bitmap(0) : nullptr;
+  if (!bitmap) return o;
+  o.width = bitmap->Width();
+  o.height = bitmap->Height();
+  o.format = bitmap->PixelGeometry()->pixel_format;
+  for (int32_t y = 0; y < bitmap->Height(); ++y) {
+    const uint8_t* row = bitmap->ScanLine(y);
+    o.rows.insert(o.rows.end(), row, row + size_t(bitmap->Width()) * 3);
+  }
+  if (const cPalette* palette = bitmap->Palette()) {
+    for (int32_t i = 1; i <= palette->Count(); ++i) {
+      const rPaletteEntry* e = palette->Entry(i);
+      o.palette.insert(o.palette.end(), {e->red, e->green, e->blue, e->reserved});
+    }
+  }
+  return o;
+}
+
+void expect_same(const rOpened& got, const rOpened& expected, const char* way) {
+  SCOPED_TRACE(way);
+  EXPECT_EQ(got.opened, expected.opened);
+  EXPECT_EQ(got.log, expected.log);
+  EXPECT_EQ(got.width, expected.width);
+  EXPECT_EQ(got.height, expected.height);
+  EXPECT_EQ(got.format, expected.format);
+  EXPECT_TRUE(got.rows == expected.rows) << "the decoded rows differ";
+  EXPECT_EQ(got.palette, expected.palette);
+}
+
+// A memory flow opened on the bytes.
+struct rBlockFlow {
+  explicit rBlockFlow(const Bytes& bytes) : flow(cMemoryFlow::CreateOnMemory(bytes.data(), int64_t(bytes.size()))) {
+    EXPECT_TRUE(flow.Open());
+  }
+  cMemoryFlow flow;
+};
+
+// A memory flow opened on the bytes before split, with the rest appended: two blocks that
+// are not one run of memory.
+struct rSplitFlow {
+  rSplitFlow(const Bytes& bytes, size_t split)
+      : flow(cMemoryFlow::CreateOnMemory(bytes.data(), int64_t(std::min(split, bytes.size())))) {
+    EXPECT_TRUE(split > 0 ? flow.Open() : flow.Rewrite());
+    EXPECT_TRUE(flow.Seek(flow.Size()));
+    if (split < bytes.size()) EXPECT_TRUE(flow.Write(bytes.data() + split, int32_t(bytes.size() - split)));
+    EXPECT_TRUE(flow.Seek(0));
+  }
+  cMemoryFlow flow;
+};
+
+// Every way Open reads a file: in place from a memory flow (from its start and from a
+// position after other bytes) and through the reader's buffer (any other flow, a memory
+// flow in two blocks), each with rows asked of the library several at a time (no progress
+// callback) and one at a time (a callback). All give what the buffered read row by row
+// gives: the answer, the log, every byte of the bitmap.
+TEST(Jpeg, ReadInPlaceAndRowsAtOnceAreTheBufferedReadRowByRow) {
+  const auto colour = [](int w, int h, uint32_t (*f)(int32_t, int32_t)) {
+    return plain_of(w, h, 3, [f](int x, int y, int c) {
+      uint8_t rgb[3];
+      color_split_rgb(f(x, y), rgb[0], rgb[1], rgb[2]);
+      return rgb[c];
+    });
+  };
+  const auto grey = [](int w, int h) {
+    return plain_of(w, h, 1, [](int x, int y, int) { return uint8_t(x * 7 + y * 13); });
+  };
+  const Bytes large = library_write(colour(641, 479, noisy), 95, false);
+  ASSERT_GT(large.size(), size_t(3 * 65536)) << "the buffered read refills several times";
+  const Bytes restarts = library_write(colour(61, 47, noisy), 90, false, 1);
+  ASSERT_NE(find_marker(restarts, 0xD0), std::string::npos);
+  const size_t scan = find_marker(large, 0xDA);
+  ASSERT_NE(scan, std::string::npos);
+  Bytes damaged = large;
+  damaged[scan + (large.size() - scan) / 3] ^= 0x5A;
+
+  struct Case {
+    const char* name;
+    Bytes file;
+  };
+  const Case cases[] = {
+      {"one pixel", library_write(colour(1, 1, smooth), 85, false)},
+      {"7 x 5", library_write(colour(7, 5, noisy), 85, false)},
+      {"17 x 9", library_write(colour(17, 9, smooth), 85, false)},
+      {"16 x 16", library_write(colour(16, 16, noisy), 85, false)},
+      {"one row of 37", library_write(colour(37, 1, noisy), 85, false)},
+      {"one column of 37", library_write(colour(1, 37, noisy), 85, false)},
+      {"641 x 479, past the buffer", large},
+      {"grey 19 x 11", library_write(grey(19, 11), 90, false)},
+      {"progressive 37 x 23", library_write(colour(37, 23, noisy), 90, true)},
+      {"progressive grey 23 x 37", library_write(grey(23, 37), 90, true)},
+      {"restart markers", restarts},
+      {"cut half way through its data", Bytes(large.begin(), large.begin() + long(scan + (large.size() - scan) / 2))},
+      {"cut in the header", Bytes(large.begin(), large.begin() + long(scan / 2))},
+      {"a byte of its data damaged", damaged},
+      {"CMYK", library_write(plain_of(9, 7, 4, [](int x, int y, int c) { return uint8_t(x * 20 + y * 5 + c * 40); }),
+                             90, false)},
+      {"empty", {}},
+      {"not a JPEG", {0x89, 'P', 'N', 'G', 13, 10, 26, 10}},
+  };
+  const auto watch = [](cImage*, double) { return true; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    zef_test::VectorFlow vector;
+    vector.bytes = c.file;
+    cImageJPEG reference(0, 85, watch);
+    const rOpened expected = opened_by(reference, vector);
+
+    for (bool watched : {false, true}) {
+      SCOPED_TRACE(watched ? "row by row" : "rows at once");
+      rBlockFlow block(c.file);
+      EXPECT_NE(jpeg_flow_view(&block.flow), nullptr);
+      cImageJPEG in_place(0, 85, watched ? tImageProgress(watch) : nullptr);
+      expect_same(opened_by(in_place, block.flow), expected, "in place");
+      if (expected.opened) EXPECT_EQ(block.flow.Curr(), int64_t(c.file.size())) << "the flow stands after the file";
+
+      Bytes led = {1, 2, 3, 4, 5, 6, 7};
+      led.insert(led.end(), c.file.begin(), c.file.end());
+      rBlockFlow after(led);
+      ASSERT_TRUE(after.flow.Seek(7));
+      cImageJPEG from_position(0, 85, watched ? tImageProgress(watch) : nullptr);
+      expect_same(opened_by(from_position, after.flow), expected, "in place from a position");
+
+      zef_test::VectorFlow other;
+      other.bytes = c.file;
+      cImageJPEG buffered(0, 85, watched ? tImageProgress(watch) : nullptr);
+      expect_same(opened_by(buffered, other), expected, "buffered");
+
+      rSplitFlow split(c.file, c.file.size() / 2);
+      if (c.file.size() > 1) EXPECT_EQ(jpeg_flow_view(&split.flow), nullptr) << "two runs of memory";
+      cImageJPEG split_read(0, 85, watched ? tImageProgress(watch) : nullptr);
+      expect_same(opened_by(split_read, split.flow), expected, "memory flow in two blocks");
+    }
+  }
+  zef_test::VectorFlow not_memory;
+  EXPECT_EQ(jpeg_flow_view(&not_memory), nullptr);
+}
+
+// A decode that fails with rows asked several at a time: the rows it counts as done are
+// the whole decode's.
+TEST(JpegCoder, RowsDoneAreTheWholeDecodesAfterAFailure) {
+  constexpr int32_t side = 512;
+  auto image = image_of(side, side, bmf_24BGR, noisy);
+  const Bytes file = save(*image, 95);
+  ASSERT_GT(file.size(), size_t(3 * 65536));
+  cImageJPEG whole;
+  ASSERT_TRUE(open_bytes(whole, file));
+  const size_t row_bytes = side * 3;
+  for (int failing_call : {2, 3, 4}) {
+    SCOPED_TRACE(failing_call);
+    cException owner;
+    int calls = 0;
+    tJPEGRead inner = jpeg_memory_read(file.data(), int64_t(file.size()));
+    cJPEGReader reader(&owner, [&](uint8_t* buffer, int32_t size) -> int32_t {
+      if (++calls == failing_call) raise_error(errZEFCall, "{JDAT.Read}");
+      return inner(buffer, size);
+    });
+    reader.ReadHeader(0);
+    BitmapPtr bitmap(new cBitmap(side, side, bmf_24BGR));
+    ASSERT_TRUE(bitmap->Allocate(0, 0));
+    EXPECT_THROW(reader.Decode(*bitmap, nullptr, nullptr), exError);
+    const int32_t done = reader.RowsDone();
+    EXPECT_GT(done, 0);
+    EXPECT_LT(done, side);
+    for (int32_t y = 0; y < done; ++y) {
+      ASSERT_EQ(std::memcmp(bitmap->ScanLine(y), whole.Bitmap(0)->ScanLine(y), row_bytes), 0) << "row " << y;
+    }
+  }
+  cException owner;
+  cJPEGReader reader(&owner, jpeg_memory_view(file.data(), int64_t(file.size())));
+  reader.ReadHeader(0);
+  BitmapPtr bitmap(new cBitmap(side, side, bmf_24BGR));
+  ASSERT_TRUE(bitmap->Allocate(0, 0));
+  reader.Decode(*bitmap, nullptr, nullptr);
+  EXPECT_EQ(reader.RowsDone(), side);
+}
+
+// Rows given to the library several at a time (no hook) make the bytes that rows given
+// one at a time make, for every size and layout the library reads as it lies.
+TEST(JpegCoder, RowsAtOnceWriteTheBytesOfRowByRow) {
+  struct Size {
+    int32_t width, height;
+  } sizes[] = {{1, 1}, {37, 1}, {1, 37}, {7, 5}, {15, 17}, {16, 16}, {333, 257}};
+  for (const Size& size : sizes) {
+    for (int32_t selector : {bmf_24RGB, bmf_24BGR, bmf_32RGBA, bmf_32BGRA, bmf_32ARGB, bmf_32ABGR}) {
+      SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height) + ", selector " +
+                   std::to_string(selector));
+      BitmapPtr bitmap = bitmap_of(size.width, size.height, selector, noisy);
+      const auto encode = [&](const tJPEGRowHook& hook) {
+        Bytes out;
+        cException owner;
+        cJPEGWriter writer(&owner, [&](const uint8_t* data, int32_t count) {
+          out.insert(out.end(), data, data + count);
+          return true;
+        });
+        writer.Encode(*bitmap, 85, hook);
+        return out;
+      };
+      const Bytes one_by_one = encode([](int64_t, int64_t) {});
+      ASSERT_FALSE(one_by_one.empty());
+      EXPECT_TRUE(encode(nullptr) == one_by_one);
+    }
+  }
+}
+
 // ---- settings, contract and provider ----
 
 TEST(Jpeg, DctMethodsOfTheOption) {
