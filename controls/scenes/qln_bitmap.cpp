@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cstring>
 #include <limits>
 
@@ -38,11 +39,93 @@ inline void compose_pixel(uint8_t* t, const uint8_t* s, bool target32) {
   }
 }
 
+// The first (last) byte of a row other than 0, or -1 for a row all 0. Sixty-four bytes a
+// step, then sixteen, the byte found from the step's mask: an overlay layer is 0 almost
+// everywhere, and a text's layer between and beside its lines, so rows are mostly passed
+// over whole.
+int64_t row_first_nonzero(const uint8_t* r, int64_t bytes) {
+  int64_t i = 0;
+#ifdef __SSE2__
+  const __m128i zero = _mm_setzero_si128();
+  for (; i + 64 <= bytes; i += 64) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + i + 16));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + i + 32));
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + i + 48));
+    const __m128i any = _mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, zero)) != 0xFFFF) break;
+  }
+  for (; i + 16 <= bytes; i += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + i));
+    const unsigned set = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(a, zero))) ^ 0xFFFFu;
+    if (set) return i + std::countr_zero(set);
+  }
+#endif
+  for (; i < bytes; ++i)
+    if (r[i]) return i;
+  return -1;
+}
+
+int64_t row_last_nonzero(const uint8_t* r, int64_t bytes) {
+  int64_t i = bytes;
+#ifdef __SSE2__
+  const __m128i zero = _mm_setzero_si128();
+  for (; i >= 64; i -= 64) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + i - 64));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + i - 48));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + i - 32));
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + i - 16));
+    const __m128i any = _mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, zero)) != 0xFFFF) break;
+  }
+  for (; i >= 16; i -= 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + i - 16));
+    const unsigned set = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(a, zero))) ^ 0xFFFFu;
+    if (set) return i - 16 + (31 - std::countl_zero(set));
+  }
+#endif
+  for (; i > 0; --i)
+    if (r[i - 1]) return i - 1;
+  return -1;
+}
+
+#ifdef __SSE2__
+// Four pixels of compose_pixel's rule over a 32-bit target at once, in 16-bit lanes. The rule's
+// copy of an opaque pixel and its skip of a zero one are its blend at k = 1 and k = 256, so one
+// blend serves every pixel. k x t is at most 256 x 255 and fits a lane; the pack saturates the
+// sum at 255 as the rule does. The target's alpha goes in as 255 - alpha (a byte's xor with
+// 255), so the same product is what the rule takes from 255, and leaves by the same xor; the
+// source's alpha is not added.
+inline __m128i compose_four(__m128i t, __m128i s) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i alpha = _mm_set1_epi32(int32_t(0xFF000000u));
+  const __m128i s_lo = _mm_unpacklo_epi8(s, zero), s_hi = _mm_unpackhi_epi8(s, zero);
+  // 256 - alpha over each pixel's four lanes.
+  const __m128i k256 = _mm_set1_epi16(256);
+  const __m128i k_lo = _mm_sub_epi16(k256, _mm_shufflehi_epi16(_mm_shufflelo_epi16(s_lo, 0xFF), 0xFF));
+  const __m128i k_hi = _mm_sub_epi16(k256, _mm_shufflehi_epi16(_mm_shufflelo_epi16(s_hi, 0xFF), 0xFF));
+  const __m128i tv = _mm_xor_si128(t, alpha);
+  const __m128i m_lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(tv, zero), k_lo), 8);
+  const __m128i m_hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(tv, zero), k_hi), 8);
+  const __m128i colour = _mm_andnot_si128(alpha, s);
+  const __m128i sum = _mm_packus_epi16(_mm_add_epi16(m_lo, _mm_unpacklo_epi8(colour, zero)),
+                                       _mm_add_epi16(m_hi, _mm_unpackhi_epi8(colour, zero)));
+  return _mm_xor_si128(sum, alpha);
+}
+#endif
+
 // A row of 32-bit pixels over 32-bit pixels. The canvas's layers are mostly opaque (the
 // backdrop, the composition) or empty (the overlay round what it draws): eight pixels at a
 // time, a block all opaque is copied and one all zero left alone, each as compose_pixel would
-// treat it; only mixed blocks go pixel by pixel.
+// treat it; mixed blocks (a glyph's edges) are blended four pixels a step. A text's layer is
+// empty between its lines and beside them: the row's ends all zero are passed over by the
+// wider scans first.
 void compose_row32(uint8_t* t, const uint8_t* s, int64_t width) {
+  const int64_t first = row_first_nonzero(s, width * 4);
+  if (first < 0) return;
+  const int64_t start = first / 4;
+  t += start * 4, s += start * 4;
+  width = row_last_nonzero(s, (width - start) * 4) / 4 + 1;
   constexpr int64_t cnBlock = 8;
   int64_t x = 0;
   for (; x + cnBlock <= width; x += cnBlock) {
@@ -58,6 +141,10 @@ void compose_row32(uint8_t* t, const uint8_t* s, int64_t width) {
       _mm_storeu_si128(reinterpret_cast<__m128i*>(t + x * 4 + 16), b);
       continue;
     }
+    if (empty) continue;
+    __m128i* at = reinterpret_cast<__m128i*>(t + x * 4);
+    _mm_storeu_si128(at, compose_four(_mm_loadu_si128(at), a));
+    _mm_storeu_si128(at + 1, compose_four(_mm_loadu_si128(at + 1), b));
 #else
     uint32_t all = 0xFFFFFFFFu, any = 0;
     for (int64_t i = 0; i < cnBlock; ++i) {
@@ -70,45 +157,11 @@ void compose_row32(uint8_t* t, const uint8_t* s, int64_t width) {
       std::memcpy(t + x * 4, block, cnBlock * 4);
       continue;
     }
-#endif
     if (empty) continue;
     for (int64_t i = x; i < x + cnBlock; ++i) compose_pixel(t + i * 4, s + i * 4, true);
+#endif
   }
   for (; x < width; ++x) compose_pixel(t + x * 4, s + x * 4, true);
-}
-
-// The first (last) byte of a row other than 0, or -1 for a row all 0. Sixteen bytes a step:
-// an overlay layer is 0 almost everywhere, so rows are mostly passed over whole.
-int64_t row_first_nonzero(const uint8_t* r, int64_t bytes) {
-  int64_t i = 0;
-#ifdef __SSE2__
-  const __m128i zero = _mm_setzero_si128();
-  for (; i + 64 <= bytes; i += 64) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + i));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + i + 16));
-    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + i + 32));
-    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + i + 48));
-    const __m128i any = _mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, zero)) != 0xFFFF) break;
-  }
-#endif
-  for (; i < bytes; ++i)
-    if (r[i]) return i;
-  return -1;
-}
-
-int64_t row_last_nonzero(const uint8_t* r, int64_t bytes) {
-  int64_t i = bytes;
-#ifdef __SSE2__
-  const __m128i zero = _mm_setzero_si128();
-  for (; i >= 16; i -= 16) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + i - 16));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi8(a, zero)) != 0xFFFF) break;
-  }
-#endif
-  for (; i > 0; --i)
-    if (r[i - 1]) return i - 1;
-  return -1;
 }
 
 // ---- system colours ----

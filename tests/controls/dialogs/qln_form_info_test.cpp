@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -724,3 +725,76 @@ TEST(InfoControl, ATextWithoutLinksShowsWhatItShowedWithTheirEmptyPicture) {
     expect_same("without links again");
   }
 }
+
+// The layers the text view composes (its text, its links lit or not) over a backdrop of every
+// alpha, composed as the rule composes each pixel alone, after what moves a view: Page Down
+// and Up, End, Home, the wheel, a hovered link, a resize; texts of other looks (colours, bold,
+// large lines, a picture beside in a frame).
+TEST(InfoControl, ItsLayersComposeAsEachPixelAloneAfterScrolling) {
+  struct rCase {
+    const char* name;
+    std::string text;
+    bool picture;
+  };
+  const rCase cases[] = {
+      {"links, colour, bold and large lines", long_text(200), false},
+      {"plain lines beside a picture", lines(300), true},
+  };
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    rInfoView view(320, 220, c.text);
+    if (c.picture) {
+      view.scene.SetContent(c.text, view.control->width() - 50,
+                            zef_test::image_of(300, 240, bmf_24RGB, zef_test::smooth), 10, 120, true, 0xFF808080u);
+      view.control->AddContentLayers();
+      view.Compose();
+    }
+    const auto expect_rule = [&](const std::string& where) {
+      SCOPED_TRACE(where);
+      view.Compose();
+      int32_t layers = 0;
+      for (TRenderingSceneDirect* scene : {static_cast<TRenderingSceneDirect*>(&view.scene),
+                                            static_cast<TRenderingSceneDirect*>(&view.links)}) {
+        cBitmap* layer = scene->GetBitmap();
+        if (!layer) continue;
+        ++layers;
+        const int32_t w = layer->Width(), h = layer->Height();
+        tPlatformBitmap target = platform_bitmap_create(px32BGRA, w, h);
+        std::vector<uint32_t> expected(size_t(w) * size_t(h));
+        for (int32_t y = 0; y < h; ++y) {
+          auto* t = reinterpret_cast<uint32_t*>(target->ScanLine(y));
+          for (int32_t x = 0; x < w; ++x) {
+            t[x] = uint32_t(x * 7 + y) << 24 | uint32_t(0x405060u + uint32_t(x) * 0x010305u);
+            expected[size_t(y) * size_t(w) + size_t(x)] = compose_rule(t[x], pixel_at(layer, x, y));
+          }
+        }
+        ASSERT_TRUE(bitmap_compose(target.get(), 0, 0, layer, 0, 0));
+        for (int32_t y = 0; y < h; ++y)
+          for (int32_t x = 0; x < w; ++x)
+            ASSERT_EQ(pixel_at(target.get(), x, y), expected[size_t(y) * size_t(w) + size_t(x)]) << x << ", " << y;
+      }
+      EXPECT_GE(layers, 1);
+    };
+    expect_rule("at the top");
+    const int keys[] = {Qt::Key_PageDown, Qt::Key_PageDown, Qt::Key_PageUp, Qt::Key_End, Qt::Key_Home};
+    for (const int key : keys) {
+      key_stroke(view.control.get(), key);
+      expect_rule("key " + std::to_string(key) + ", at " + std::to_string(view.control->GetScrollY()));
+    }
+    QWheelEvent wheel(QPointF(50, 50), view.control->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view.control.get(), &wheel);
+    expect_rule("the wheel, at " + std::to_string(view.control->GetScrollY()));
+    QPoint on(-1, -1);
+    for (const rHyperLink* link : view.Links())
+      if (on == QPoint(-1, -1)) on = view.ShownPointOn(link);
+    if (!view.Links().empty()) {
+      ASSERT_NE(on, QPoint(-1, -1)) << "a link shown";
+      view.Send(QEvent::MouseMove, on);
+      expect_rule("a link hovered");
+    }
+    view.control->resize(380, 200);
+    expect_rule("resized");
+  }
+}
+
