@@ -7,7 +7,7 @@
 #include <QThread>
 
 #ifdef __SSE2__
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include <algorithm>
@@ -16,6 +16,8 @@
 #include <bit>
 #include <cstring>
 #include <limits>
+
+#include "framework/core/zef_base_cpu.h"
 
 namespace {
 
@@ -114,13 +116,48 @@ inline __m128i compose_four(__m128i t, __m128i s) {
 }
 #endif
 
+#if defined(__x86_64__)
+// compose_four's blend of eight pixels with AVX2 (the unpacks and the pack work within each
+// half alike).
+__attribute__((target("avx2"))) inline __m256i compose_eight(__m256i t, __m256i s) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i alpha = _mm256_set1_epi32(int32_t(0xFF000000u));
+  const __m256i s_lo = _mm256_unpacklo_epi8(s, zero), s_hi = _mm256_unpackhi_epi8(s, zero);
+  const __m256i k256 = _mm256_set1_epi16(256);
+  const __m256i k_lo = _mm256_sub_epi16(k256, _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s_lo, 0xFF), 0xFF));
+  const __m256i k_hi = _mm256_sub_epi16(k256, _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s_hi, 0xFF), 0xFF));
+  const __m256i tv = _mm256_xor_si256(t, alpha);
+  const __m256i m_lo = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(tv, zero), k_lo), 8);
+  const __m256i m_hi = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(tv, zero), k_hi), 8);
+  const __m256i colour = _mm256_andnot_si256(alpha, s);
+  const __m256i sum = _mm256_packus_epi16(_mm256_add_epi16(m_lo, _mm256_unpacklo_epi8(colour, zero)),
+                                          _mm256_add_epi16(m_hi, _mm256_unpackhi_epi8(colour, zero)));
+  return _mm256_xor_si256(sum, alpha);
+}
+
+// compose_row32's blocks with AVX2, a block in one register; answers how many pixels it
+// composed (a multiple of eight).
+__attribute__((target("avx2"))) int64_t compose_blocks_avx2(uint8_t* t, const uint8_t* s, int64_t width) {
+  const __m256i alpha = _mm256_set1_epi32(int32_t(0xFF000000u));
+  int64_t x = 0;
+  for (; x + 8 <= width; x += 8) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x * 4));
+    if (_mm256_testz_si256(v, v)) continue;
+    __m256i* at = reinterpret_cast<__m256i*>(t + x * 4);
+    // Every alpha byte 255.
+    _mm256_storeu_si256(at, _mm256_testc_si256(v, alpha) ? v : compose_eight(_mm256_loadu_si256(at), v));
+  }
+  return x;
+}
+#endif
+
 // A row of 32-bit pixels over 32-bit pixels. The canvas's layers are mostly opaque (the
 // backdrop, the composition) or empty (the overlay round what it draws): eight pixels at a
 // time, a block all opaque is copied and one all zero left alone, each as compose_pixel would
-// treat it; mixed blocks (a glyph's edges) are blended four pixels a step. A text's layer is
-// empty between its lines and beside them: the row's ends all zero are passed over by the
-// wider scans first.
-void compose_row32(uint8_t* t, const uint8_t* s, int64_t width) {
+// treat it; mixed blocks (a glyph's edges) are blended four pixels a step, or eight with
+// AVX2 where the steps may be the widest. A text's layer is empty between its lines and
+// beside them: the row's ends all zero are passed over by the wider scans first.
+void compose_row32(uint8_t* t, const uint8_t* s, int64_t width, eComposeSteps steps) {
   const int64_t first = row_first_nonzero(s, width * 4);
   if (first < 0) return;
   const int64_t start = first / 4;
@@ -128,6 +165,11 @@ void compose_row32(uint8_t* t, const uint8_t* s, int64_t width) {
   width = row_last_nonzero(s, (width - start) * 4) / 4 + 1;
   constexpr int64_t cnBlock = 8;
   int64_t x = 0;
+#if defined(__x86_64__)
+  if (steps == eComposeSteps::widest && cpu_has_avx2()) x = compose_blocks_avx2(t, s, width);
+#else
+  (void)steps;
+#endif
   for (; x + cnBlock <= width; x += cnBlock) {
     const uint8_t* block = s + x * 4;
 #ifdef __SSE2__
@@ -279,12 +321,12 @@ void bitmap_fill(cBitmap* bitmap, uint32_t color) {
 }
 
 bool bitmap_compose(cBitmap* target, int32_t scroll_x, int32_t scroll_y, cBitmap* source, int32_t layer_x,
-                    int32_t layer_y) {
-  return bitmap_compose_in(target, bitmap_box(target), scroll_x, scroll_y, source, layer_x, layer_y);
+                    int32_t layer_y, eComposeSteps steps) {
+  return bitmap_compose_in(target, bitmap_box(target), scroll_x, scroll_y, source, layer_x, layer_y, steps);
 }
 
 bool bitmap_compose_in(cBitmap* target, const rPixelBox& box, int32_t scroll_x, int32_t scroll_y, cBitmap* source,
-                       int32_t layer_x, int32_t layer_y) {
+                       int32_t layer_x, int32_t layer_y, eComposeSteps steps) {
   if (!platform_bitmap_usable(target) || !platform_bitmap_usable(source)) return false;
   // Placement in 64 bits: positions and scroll offsets come from callers unchecked.
   const int64_t left = int64_t(layer_x) - scroll_x;
@@ -309,7 +351,7 @@ bool bitmap_compose_in(cBitmap* target, const rPixelBox& box, int32_t scroll_x, 
       continue;
     }
     if (target32) {
-      compose_row32(t, s, width);
+      compose_row32(t, s, width, steps);
       continue;
     }
     for (int64_t x = 0; x < width; ++x, t += tb, s += 4) compose_pixel(t, s, false);

@@ -759,19 +759,22 @@ TEST(InfoControl, ItsLayersComposeAsEachPixelAloneAfterScrolling) {
         if (!layer) continue;
         ++layers;
         const int32_t w = layer->Width(), h = layer->Height();
-        tPlatformBitmap target = platform_bitmap_create(px32BGRA, w, h);
-        std::vector<uint32_t> expected(size_t(w) * size_t(h));
-        for (int32_t y = 0; y < h; ++y) {
-          auto* t = reinterpret_cast<uint32_t*>(target->ScanLine(y));
-          for (int32_t x = 0; x < w; ++x) {
-            t[x] = uint32_t(x * 7 + y) << 24 | uint32_t(0x405060u + uint32_t(x) * 0x010305u);
-            expected[size_t(y) * size_t(w) + size_t(x)] = compose_rule(t[x], pixel_at(layer, x, y));
+        for (const eComposeSteps steps : {eComposeSteps::widest, eComposeSteps::sse2}) {
+          tPlatformBitmap target = platform_bitmap_create(px32BGRA, w, h);
+          std::vector<uint32_t> expected(size_t(w) * size_t(h));
+          for (int32_t y = 0; y < h; ++y) {
+            auto* t = reinterpret_cast<uint32_t*>(target->ScanLine(y));
+            for (int32_t x = 0; x < w; ++x) {
+              t[x] = uint32_t(x * 7 + y) << 24 | uint32_t(0x405060u + uint32_t(x) * 0x010305u);
+              expected[size_t(y) * size_t(w) + size_t(x)] = compose_rule(t[x], pixel_at(layer, x, y));
+            }
           }
+          ASSERT_TRUE(bitmap_compose(target.get(), 0, 0, layer, 0, 0, steps));
+          for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x)
+              ASSERT_EQ(pixel_at(target.get(), x, y), expected[size_t(y) * size_t(w) + size_t(x)])
+                  << (steps == eComposeSteps::sse2 ? "SSE2 steps, " : "") << x << ", " << y;
         }
-        ASSERT_TRUE(bitmap_compose(target.get(), 0, 0, layer, 0, 0));
-        for (int32_t y = 0; y < h; ++y)
-          for (int32_t x = 0; x < w; ++x)
-            ASSERT_EQ(pixel_at(target.get(), x, y), expected[size_t(y) * size_t(w) + size_t(x)]) << x << ", " << y;
       }
       EXPECT_GE(layers, 1);
     };

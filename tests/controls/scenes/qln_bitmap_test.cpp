@@ -26,6 +26,10 @@ tPlatformBitmap filled(uint8_t format, int32_t width, int32_t height, uint32_t c
   return bitmap;
 }
 
+// Both kinds of steps: those that run here (AVX2 where the processor has it) and SSE2's.
+constexpr std::pair<eComposeSteps, const char*> cnStepKinds[] = {{eComposeSteps::widest, "widest steps"},
+                                                                 {eComposeSteps::sse2, "SSE2 steps"}};
+
 }  // namespace
 
 TEST(PlatformBitmap, CreatesOnlyPlatformFormatsOfAPositiveSize) {
@@ -147,20 +151,24 @@ TEST(BitmapCompose, RunsOfOpaqueEmptyAndMixedPixelsComposeAsEachPixelAlone) {
   const int32_t runs[] = {1, 3, 8, 9, 17};
   for (int32_t width = 1; width <= 40; ++width) {
     for (int32_t start = 0; start < 8; ++start) {
-      SCOPED_TRACE("width " + std::to_string(width) + ", start " + std::to_string(start));
-      tPlatformBitmap target = platform_bitmap_create(px32BGRA, start + width, 1);
-      tPlatformBitmap source = platform_bitmap_create(px32BGRA, width, 1);
-      auto* t = reinterpret_cast<uint32_t*>(target->Data());
-      auto* s = reinterpret_cast<uint32_t*>(source->Data());
-      std::vector<uint32_t> expected(size_t(start + width));
-      for (int32_t x = 0; x < start + width; ++x) expected[size_t(x)] = t[x] = 0x40506070u + uint32_t(x) * 0x01030507u;
-      for (int32_t x = 0, run = 0; x < width; ++run) {
-        const uint32_t kind = kinds[size_t(run + width) % std::size(kinds)];
-        for (int32_t i = 0; i < runs[size_t(run) % std::size(runs)] && x < width; ++i, ++x) s[x] = kind;
+      for (const auto& [steps, steps_name] : cnStepKinds) {
+        SCOPED_TRACE("width " + std::to_string(width) + ", start " + std::to_string(start) + ", " + steps_name);
+        tPlatformBitmap target = platform_bitmap_create(px32BGRA, start + width, 1);
+        tPlatformBitmap source = platform_bitmap_create(px32BGRA, width, 1);
+        auto* t = reinterpret_cast<uint32_t*>(target->Data());
+        auto* s = reinterpret_cast<uint32_t*>(source->Data());
+        std::vector<uint32_t> expected(size_t(start + width));
+        for (int32_t x = 0; x < start + width; ++x)
+          expected[size_t(x)] = t[x] = 0x40506070u + uint32_t(x) * 0x01030507u;
+        for (int32_t x = 0, run = 0; x < width; ++run) {
+          const uint32_t kind = kinds[size_t(run + width) % std::size(kinds)];
+          for (int32_t i = 0; i < runs[size_t(run) % std::size(runs)] && x < width; ++i, ++x) s[x] = kind;
+        }
+        for (int32_t x = 0; x < width; ++x)
+          expected[size_t(start + x)] = compose_rule(expected[size_t(start + x)], s[x]);
+        ASSERT_TRUE(bitmap_compose(target.get(), 0, 0, source.get(), start, 0, steps));
+        EXPECT_EQ(std::vector<uint32_t>(t, t + start + width), expected);
       }
-      for (int32_t x = 0; x < width; ++x) expected[size_t(start + x)] = compose_rule(expected[size_t(start + x)], s[x]);
-      ASSERT_TRUE(bitmap_compose(target.get(), 0, 0, source.get(), start, 0));
-      EXPECT_EQ(std::vector<uint32_t>(t, t + start + width), expected);
     }
   }
 }
@@ -184,23 +192,29 @@ TEST(BitmapCompose, RowsEmptyButForAFewPixelsComposeAsEachPixelAlone) {
       {"at the steps' edges", 150, {{15, 0xFF102030u}, {16, 0x40101010u}, {63, 0x20000000u}, {64, 0x10FF0000u}}},
       {"a glyph's edge", 150, {{40, 0x30202020u}, {41, 0xC0909090u}, {42, 0xFF000000u}, {43, 0x60303030u}}},
       {"far from each other", 150, {{3, 0x80402010u}, {140, 0x80402010u}}},
+      {"black shades without colour over blocks",
+       150,
+       {{30, 0x80000000u}, {32, 0x01000000u}, {35, 0xFF000000u}, {37, 0x40000000u}, {40, 0xC0000000u}, {45, 0x80000000u}}},
+      {"opaque beside empty in a block", 150, {{50, 0xFF102030u}, {51, 0xFF102030u}, {57, 0xFF405060u}}},
       {"one pixel wide", 1, {{0, 0x80402010u}}},
       {"one pixel wide, 0", 1, {}},
       {"shorter than a step", 5, {{4, 0x80402010u}}},
       {"long", 2000, {{999, 0x80402010u}, {1500, 0xFF405060u}}},
   };
   for (const rCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    tPlatformBitmap target = platform_bitmap_create(px32BGRA, c.width, 1);
-    tPlatformBitmap source = platform_bitmap_create(px32BGRA, c.width, 1);
-    auto* t = reinterpret_cast<uint32_t*>(target->Data());
-    auto* s = reinterpret_cast<uint32_t*>(source->Data());
-    std::vector<uint32_t> expected(size_t(c.width));
-    for (int32_t x = 0; x < c.width; ++x) t[x] = 0x40506070u + uint32_t(x) * 0x01030507u;
-    for (const auto& [x, pixel] : c.marks) s[x] = pixel;
-    for (int32_t x = 0; x < c.width; ++x) expected[size_t(x)] = compose_rule(t[x], s[x]);
-    ASSERT_TRUE(bitmap_compose(target.get(), 0, 0, source.get(), 0, 0));
-    EXPECT_EQ(std::vector<uint32_t>(t, t + c.width), expected);
+    for (const auto& [steps, steps_name] : cnStepKinds) {
+      SCOPED_TRACE(std::string(c.name) + ", " + steps_name);
+      tPlatformBitmap target = platform_bitmap_create(px32BGRA, c.width, 1);
+      tPlatformBitmap source = platform_bitmap_create(px32BGRA, c.width, 1);
+      auto* t = reinterpret_cast<uint32_t*>(target->Data());
+      auto* s = reinterpret_cast<uint32_t*>(source->Data());
+      std::vector<uint32_t> expected(size_t(c.width));
+      for (int32_t x = 0; x < c.width; ++x) t[x] = 0x40506070u + uint32_t(x) * 0x01030507u;
+      for (const auto& [x, pixel] : c.marks) s[x] = pixel;
+      for (int32_t x = 0; x < c.width; ++x) expected[size_t(x)] = compose_rule(t[x], s[x]);
+      ASSERT_TRUE(bitmap_compose(target.get(), 0, 0, source.get(), 0, 0, steps));
+      EXPECT_EQ(std::vector<uint32_t>(t, t + c.width), expected);
+    }
   }
 }
 
@@ -213,27 +227,29 @@ TEST(BitmapCompose, EveryAlphaOverEveryTargetValueBlendsAsTheRule) {
   tPlatformBitmap target = platform_bitmap_create(px32BGRA, cnSide, cnSide);
   tPlatformBitmap source = platform_bitmap_create(px32BGRA, cnSide, cnSide);
   std::vector<uint32_t> before(size_t(cnSide) * cnSide);
-  for (uint32_t turn = 0; turn < 256; ++turn) {
+  for (uint32_t turn = 0; turn < 512; ++turn) {
+    // Every other turn with SSE2's steps.
+    const auto& [steps, steps_name] = cnStepKinds[turn & 1];
     for (uint32_t y = 0; y < cnSide; ++y) {
       auto* t = reinterpret_cast<uint32_t*>(target->ScanLine(int32_t(y)));
       auto* s = reinterpret_cast<uint32_t*>(source->ScanLine(int32_t(y)));
       for (uint32_t x = 0; x < cnSide; ++x) {
         // The source's channel x under alpha turn + x; the target's channels and alpha y.
-        const uint32_t alpha = (turn + x) & 255, value = (x + y * 7) & 255;
+        const uint32_t alpha = (turn / 2 + x) & 255, value = (x + y * 7) & 255;
         s[x] = alpha << 24 | (value ^ 0xA5u) << 16 | (255 - value) << 8 | x;
         t[x] = (y * 3 & 255) << 24 | (y ^ 0x5Au) << 16 | (255 - y) << 8 | y;
-        if (turn % 5 == 0) t[x] = (t[x] & 0x00FFFFFFu) | ((turn + y) & 255) << 24;
+        if (turn / 2 % 5 == 0) t[x] = (t[x] & 0x00FFFFFFu) | ((turn / 2 + y) & 255) << 24;
         before[size_t(y) * cnSide + x] = t[x];
       }
     }
-    ASSERT_TRUE(bitmap_compose(target.get(), 0, 0, source.get(), 0, 0));
+    ASSERT_TRUE(bitmap_compose(target.get(), 0, 0, source.get(), 0, 0, steps));
     for (uint32_t y = 0; y < cnSide; ++y) {
       const auto* t = reinterpret_cast<const uint32_t*>(target->ScanLine(int32_t(y)));
       const auto* s = reinterpret_cast<const uint32_t*>(source->ScanLine(int32_t(y)));
       for (uint32_t x = 0; x < cnSide; ++x)
         ASSERT_EQ(t[x], compose_rule(before[size_t(y) * cnSide + x], s[x]))
-            << "turn " << turn << ", at " << x << ", " << y << std::hex << ": " << before[size_t(y) * cnSide + x]
-            << " under " << s[x];
+            << steps_name << ", turn " << turn / 2 << ", at " << x << ", " << y << std::hex << ": "
+            << before[size_t(y) * cnSide + x] << " under " << s[x];
     }
   }
 }
