@@ -41,12 +41,42 @@ inline void compose_pixel(uint8_t* t, const uint8_t* s, bool target32) {
   }
 }
 
-// The first (last) byte of a row other than 0, or -1 for a row all 0. Sixty-four bytes a
-// step, then sixteen, the byte found from the step's mask: an overlay layer is 0 almost
-// everywhere, and a text's layer between and beside its lines, so rows are mostly passed
-// over whole.
-int64_t row_first_nonzero(const uint8_t* r, int64_t bytes) {
+#if defined(__x86_64__)
+// How many bytes from the row's start (end) lie in steps of 128 all 0, with AVX2.
+__attribute__((target("avx2"))) int64_t zero_head_avx2(const uint8_t* r, int64_t bytes) {
   int64_t i = 0;
+  for (; i + 128 <= bytes; i += 128) {
+    const __m256i* at = reinterpret_cast<const __m256i*>(r + i);
+    const __m256i any = _mm256_or_si256(_mm256_or_si256(_mm256_loadu_si256(at), _mm256_loadu_si256(at + 1)),
+                                        _mm256_or_si256(_mm256_loadu_si256(at + 2), _mm256_loadu_si256(at + 3)));
+    if (!_mm256_testz_si256(any, any)) break;
+  }
+  return i;
+}
+
+__attribute__((target("avx2"))) int64_t zero_tail_avx2(const uint8_t* r, int64_t bytes) {
+  int64_t i = bytes;
+  for (; i >= 128; i -= 128) {
+    const __m256i* at = reinterpret_cast<const __m256i*>(r + i - 128);
+    const __m256i any = _mm256_or_si256(_mm256_or_si256(_mm256_loadu_si256(at), _mm256_loadu_si256(at + 1)),
+                                        _mm256_or_si256(_mm256_loadu_si256(at + 2), _mm256_loadu_si256(at + 3)));
+    if (!_mm256_testz_si256(any, any)) break;
+  }
+  return bytes - i;
+}
+#endif
+
+// The first (last) byte of a row other than 0, or -1 for a row all 0. Sixty-four bytes a
+// step (128 with AVX2 where the steps may be the widest), then sixteen, the byte found from
+// the step's mask: an overlay layer is 0 almost everywhere, and a text's layer between and
+// beside its lines, so rows are mostly passed over whole.
+int64_t row_first_nonzero(const uint8_t* r, int64_t bytes, eComposeSteps steps = eComposeSteps::widest) {
+  int64_t i = 0;
+#if defined(__x86_64__)
+  if (steps == eComposeSteps::widest && cpu_has_avx2()) i = zero_head_avx2(r, bytes);
+#else
+  (void)steps;
+#endif
 #ifdef __SSE2__
   const __m128i zero = _mm_setzero_si128();
   for (; i + 64 <= bytes; i += 64) {
@@ -68,8 +98,13 @@ int64_t row_first_nonzero(const uint8_t* r, int64_t bytes) {
   return -1;
 }
 
-int64_t row_last_nonzero(const uint8_t* r, int64_t bytes) {
+int64_t row_last_nonzero(const uint8_t* r, int64_t bytes, eComposeSteps steps = eComposeSteps::widest) {
   int64_t i = bytes;
+#if defined(__x86_64__)
+  if (steps == eComposeSteps::widest && cpu_has_avx2()) i -= zero_tail_avx2(r, bytes);
+#else
+  (void)steps;
+#endif
 #ifdef __SSE2__
   const __m128i zero = _mm_setzero_si128();
   for (; i >= 64; i -= 64) {
@@ -158,11 +193,11 @@ __attribute__((target("avx2"))) int64_t compose_blocks_avx2(uint8_t* t, const ui
 // AVX2 where the steps may be the widest. A text's layer is empty between its lines and
 // beside them: the row's ends all zero are passed over by the wider scans first.
 void compose_row32(uint8_t* t, const uint8_t* s, int64_t width, eComposeSteps steps) {
-  const int64_t first = row_first_nonzero(s, width * 4);
+  const int64_t first = row_first_nonzero(s, width * 4, steps);
   if (first < 0) return;
   const int64_t start = first / 4;
   t += start * 4, s += start * 4;
-  width = row_last_nonzero(s, (width - start) * 4) / 4 + 1;
+  width = row_last_nonzero(s, (width - start) * 4, steps) / 4 + 1;
   constexpr int64_t cnBlock = 8;
   int64_t x = 0;
 #if defined(__x86_64__)

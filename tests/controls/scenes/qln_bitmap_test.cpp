@@ -192,6 +192,8 @@ TEST(BitmapCompose, RowsEmptyButForAFewPixelsComposeAsEachPixelAlone) {
       {"at the steps' edges", 150, {{15, 0xFF102030u}, {16, 0x40101010u}, {63, 0x20000000u}, {64, 0x10FF0000u}}},
       {"a glyph's edge", 150, {{40, 0x30202020u}, {41, 0xC0909090u}, {42, 0xFF000000u}, {43, 0x60303030u}}},
       {"far from each other", 150, {{3, 0x80402010u}, {140, 0x80402010u}}},
+      {"first pixel past a step of 128 bytes", 150, {{32, 0x80402010u}}},
+      {"red alone before the row's last step of 128 bytes", 150, {{10, 0x80402010u}, {117, 0x00010000u}}},
       {"black shades without colour over blocks",
        150,
        {{30, 0x80000000u}, {32, 0x01000000u}, {35, 0xFF000000u}, {37, 0x40000000u}, {40, 0xC0000000u}, {45, 0x80000000u}}},
