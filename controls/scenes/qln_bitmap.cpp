@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cstring>
 #include <limits>
 
@@ -40,44 +41,170 @@ inline void compose_pixel(uint8_t* t, const uint8_t* s, bool target32) {
   }
 }
 
-#ifdef __SSE2__
-// compose_pixel's rule for the two pixels of each 128-bit lane in 16-bit lanes as unpacked
-// (alpha each pixel's fourth): t the targets, s the sources. With k = 256 - alpha the one
-// formula also gives the rule's two short cuts: alpha 255 (k = 1) gives the source's
-// channels and alpha 255, a pixel all 0 (k = 256) leaves the target as it was. k times a
-// byte stays below 2^16; the colours' sums above 255 are saturated by the pack.
-__attribute__((target("avx2"))) __m256i compose_unpacked(__m256i t, __m256i s) {
-  const __m256i c255 = _mm256_set1_epi16(255);
-  constexpr int cnAlphaLanes = _MM_SHUFFLE(3, 3, 3, 3);
-  const __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, cnAlphaLanes), cnAlphaLanes);
-  const __m256i k = _mm256_sub_epi16(_mm256_set1_epi16(256), alpha);
-  // Colour: (k t >> 8) + s; alpha: 255 - ((255 - t) k >> 8).
-  const __m256i colour = _mm256_add_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(t, k), 8), s);
-  const __m256i cover = _mm256_sub_epi16(c255, _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(c255, t), k), 8));
-  return _mm256_blend_epi16(colour, cover, 0x88);
+#if defined(__x86_64__)
+// How many bytes from the row's start (end) lie in steps of 128 all 0, with AVX2.
+__attribute__((target("avx2"))) int64_t zero_head_avx2(const uint8_t* r, int64_t bytes) {
+  int64_t i = 0;
+  for (; i + 128 <= bytes; i += 128) {
+    const __m256i* at = reinterpret_cast<const __m256i*>(r + i);
+    const __m256i any = _mm256_or_si256(_mm256_or_si256(_mm256_loadu_si256(at), _mm256_loadu_si256(at + 1)),
+                                        _mm256_or_si256(_mm256_loadu_si256(at + 2), _mm256_loadu_si256(at + 3)));
+    if (!_mm256_testz_si256(any, any)) break;
+  }
+  return i;
 }
 
-// Eight pre-multiplied source pixels over eight 32-bit target pixels, to compose_pixel's bytes.
-__attribute__((target("avx2"))) void compose_eight(uint8_t* t, const uint8_t* s) {
+__attribute__((target("avx2"))) int64_t zero_tail_avx2(const uint8_t* r, int64_t bytes) {
+  int64_t i = bytes;
+  for (; i >= 128; i -= 128) {
+    const __m256i* at = reinterpret_cast<const __m256i*>(r + i - 128);
+    const __m256i any = _mm256_or_si256(_mm256_or_si256(_mm256_loadu_si256(at), _mm256_loadu_si256(at + 1)),
+                                        _mm256_or_si256(_mm256_loadu_si256(at + 2), _mm256_loadu_si256(at + 3)));
+    if (!_mm256_testz_si256(any, any)) break;
+  }
+  return bytes - i;
+}
+#endif
+
+// The first (last) byte of a row other than 0, or -1 for a row all 0. Sixty-four bytes a
+// step (128 with AVX2 where the steps may be the widest), then sixteen, the byte found from
+// the step's mask: an overlay layer is 0 almost everywhere, and a text's layer between and
+// beside its lines, so rows are mostly passed over whole.
+int64_t row_first_nonzero(const uint8_t* r, int64_t bytes, eComposeSteps steps = eComposeSteps::widest) {
+  int64_t i = 0;
+#if defined(__x86_64__)
+  if (steps == eComposeSteps::widest && cpu_has_avx2()) i = zero_head_avx2(r, bytes);
+#else
+  (void)steps;
+#endif
+#ifdef __SSE2__
+  const __m128i zero = _mm_setzero_si128();
+  for (; i + 64 <= bytes; i += 64) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + i + 16));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + i + 32));
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + i + 48));
+    const __m128i any = _mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, zero)) != 0xFFFF) break;
+  }
+  for (; i + 16 <= bytes; i += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + i));
+    const unsigned set = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(a, zero))) ^ 0xFFFFu;
+    if (set) return i + std::countr_zero(set);
+  }
+#endif
+  for (; i < bytes; ++i)
+    if (r[i]) return i;
+  return -1;
+}
+
+int64_t row_last_nonzero(const uint8_t* r, int64_t bytes, eComposeSteps steps = eComposeSteps::widest) {
+  int64_t i = bytes;
+#if defined(__x86_64__)
+  if (steps == eComposeSteps::widest && cpu_has_avx2()) i -= zero_tail_avx2(r, bytes);
+#else
+  (void)steps;
+#endif
+#ifdef __SSE2__
+  const __m128i zero = _mm_setzero_si128();
+  for (; i >= 64; i -= 64) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + i - 64));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + i - 48));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + i - 32));
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + i - 16));
+    const __m128i any = _mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, zero)) != 0xFFFF) break;
+  }
+  for (; i >= 16; i -= 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + i - 16));
+    const unsigned set = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(a, zero))) ^ 0xFFFFu;
+    if (set) return i - 16 + (31 - std::countl_zero(set));
+  }
+#endif
+  for (; i > 0; --i)
+    if (r[i - 1]) return i - 1;
+  return -1;
+}
+
+#ifdef __SSE2__
+// Four pixels of compose_pixel's rule over a 32-bit target at once, in 16-bit lanes. The rule's
+// copy of an opaque pixel and its skip of a zero one are its blend at k = 1 and k = 256, so one
+// blend serves every pixel. k x t is at most 256 x 255 and fits a lane; the pack saturates the
+// sum at 255 as the rule does. The target's alpha goes in as 255 - alpha (a byte's xor with
+// 255), so the same product is what the rule takes from 255, and leaves by the same xor; the
+// source's alpha is not added.
+inline __m128i compose_four(__m128i t, __m128i s) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i alpha = _mm_set1_epi32(int32_t(0xFF000000u));
+  const __m128i s_lo = _mm_unpacklo_epi8(s, zero), s_hi = _mm_unpackhi_epi8(s, zero);
+  // 256 - alpha over each pixel's four lanes.
+  const __m128i k256 = _mm_set1_epi16(256);
+  const __m128i k_lo = _mm_sub_epi16(k256, _mm_shufflehi_epi16(_mm_shufflelo_epi16(s_lo, 0xFF), 0xFF));
+  const __m128i k_hi = _mm_sub_epi16(k256, _mm_shufflehi_epi16(_mm_shufflelo_epi16(s_hi, 0xFF), 0xFF));
+  const __m128i tv = _mm_xor_si128(t, alpha);
+  const __m128i m_lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(tv, zero), k_lo), 8);
+  const __m128i m_hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(tv, zero), k_hi), 8);
+  const __m128i colour = _mm_andnot_si128(alpha, s);
+  const __m128i sum = _mm_packus_epi16(_mm_add_epi16(m_lo, _mm_unpacklo_epi8(colour, zero)),
+                                       _mm_add_epi16(m_hi, _mm_unpackhi_epi8(colour, zero)));
+  return _mm_xor_si128(sum, alpha);
+}
+#endif
+
+#if defined(__x86_64__)
+// compose_four's blend of eight pixels with AVX2 (the unpacks and the pack work within each
+// half alike).
+__attribute__((target("avx2"))) inline __m256i compose_eight(__m256i t, __m256i s) {
   const __m256i zero = _mm256_setzero_si256();
-  const __m256i target = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t));
-  const __m256i source = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
-  const __m256i low = compose_unpacked(_mm256_unpacklo_epi8(target, zero), _mm256_unpacklo_epi8(source, zero));
-  const __m256i high = compose_unpacked(_mm256_unpackhi_epi8(target, zero), _mm256_unpackhi_epi8(source, zero));
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(t), _mm256_packus_epi16(low, high));
+  const __m256i alpha = _mm256_set1_epi32(int32_t(0xFF000000u));
+  const __m256i s_lo = _mm256_unpacklo_epi8(s, zero), s_hi = _mm256_unpackhi_epi8(s, zero);
+  const __m256i k256 = _mm256_set1_epi16(256);
+  const __m256i k_lo = _mm256_sub_epi16(k256, _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s_lo, 0xFF), 0xFF));
+  const __m256i k_hi = _mm256_sub_epi16(k256, _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s_hi, 0xFF), 0xFF));
+  const __m256i tv = _mm256_xor_si256(t, alpha);
+  const __m256i m_lo = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(tv, zero), k_lo), 8);
+  const __m256i m_hi = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(tv, zero), k_hi), 8);
+  const __m256i colour = _mm256_andnot_si256(alpha, s);
+  const __m256i sum = _mm256_packus_epi16(_mm256_add_epi16(m_lo, _mm256_unpacklo_epi8(colour, zero)),
+                                          _mm256_add_epi16(m_hi, _mm256_unpackhi_epi8(colour, zero)));
+  return _mm256_xor_si256(sum, alpha);
+}
+
+// compose_row32's blocks with AVX2, a block in one register; answers how many pixels it
+// composed (a multiple of eight).
+__attribute__((target("avx2"))) int64_t compose_blocks_avx2(uint8_t* t, const uint8_t* s, int64_t width) {
+  const __m256i alpha = _mm256_set1_epi32(int32_t(0xFF000000u));
+  int64_t x = 0;
+  for (; x + 8 <= width; x += 8) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x * 4));
+    if (_mm256_testz_si256(v, v)) continue;
+    __m256i* at = reinterpret_cast<__m256i*>(t + x * 4);
+    // Every alpha byte 255.
+    _mm256_storeu_si256(at, _mm256_testc_si256(v, alpha) ? v : compose_eight(_mm256_loadu_si256(at), v));
+  }
+  return x;
 }
 #endif
 
 // A row of 32-bit pixels over 32-bit pixels. The canvas's layers are mostly opaque (the
 // backdrop, the composition) or empty (the overlay round what it draws): eight pixels at a
 // time, a block all opaque is copied and one all zero left alone, each as compose_pixel would
-// treat it; mixed blocks are composed eight pixels at once with AVX2 (compose_eight).
-void compose_row32(uint8_t* t, const uint8_t* s, int64_t width) {
+// treat it; mixed blocks (a glyph's edges) are blended four pixels a step, or eight with
+// AVX2 where the steps may be the widest. A text's layer is empty between its lines and
+// beside them: the row's ends all zero are passed over by the wider scans first.
+void compose_row32(uint8_t* t, const uint8_t* s, int64_t width, eComposeSteps steps) {
+  const int64_t first = row_first_nonzero(s, width * 4, steps);
+  if (first < 0) return;
+  const int64_t start = first / 4;
+  t += start * 4, s += start * 4;
+  width = row_last_nonzero(s, (width - start) * 4, steps) / 4 + 1;
   constexpr int64_t cnBlock = 8;
-#ifdef __SSE2__
-  const bool avx2 = cpu_has_avx2();
-#endif
   int64_t x = 0;
+#if defined(__x86_64__)
+  if (steps == eComposeSteps::widest && cpu_has_avx2()) x = compose_blocks_avx2(t, s, width);
+#else
+  (void)steps;
+#endif
   for (; x + cnBlock <= width; x += cnBlock) {
     const uint8_t* block = s + x * 4;
 #ifdef __SSE2__
@@ -92,11 +219,9 @@ void compose_row32(uint8_t* t, const uint8_t* s, int64_t width) {
       continue;
     }
     if (empty) continue;
-    // Mixed (a translucent picture, antialiased edges).
-    if (avx2) {
-      compose_eight(t + x * 4, block);
-      continue;
-    }
+    __m128i* at = reinterpret_cast<__m128i*>(t + x * 4);
+    _mm_storeu_si128(at, compose_four(_mm_loadu_si128(at), a));
+    _mm_storeu_si128(at + 1, compose_four(_mm_loadu_si128(at + 1), b));
 #else
     uint32_t all = 0xFFFFFFFFu, any = 0;
     for (int64_t i = 0; i < cnBlock; ++i) {
@@ -110,44 +235,10 @@ void compose_row32(uint8_t* t, const uint8_t* s, int64_t width) {
       continue;
     }
     if (empty) continue;
-#endif
     for (int64_t i = x; i < x + cnBlock; ++i) compose_pixel(t + i * 4, s + i * 4, true);
+#endif
   }
   for (; x < width; ++x) compose_pixel(t + x * 4, s + x * 4, true);
-}
-
-// The first (last) byte of a row other than 0, or -1 for a row all 0. Sixteen bytes a step:
-// an overlay layer is 0 almost everywhere, so rows are mostly passed over whole.
-int64_t row_first_nonzero(const uint8_t* r, int64_t bytes) {
-  int64_t i = 0;
-#ifdef __SSE2__
-  const __m128i zero = _mm_setzero_si128();
-  for (; i + 64 <= bytes; i += 64) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + i));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + i + 16));
-    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + i + 32));
-    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + i + 48));
-    const __m128i any = _mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, zero)) != 0xFFFF) break;
-  }
-#endif
-  for (; i < bytes; ++i)
-    if (r[i]) return i;
-  return -1;
-}
-
-int64_t row_last_nonzero(const uint8_t* r, int64_t bytes) {
-  int64_t i = bytes;
-#ifdef __SSE2__
-  const __m128i zero = _mm_setzero_si128();
-  for (; i >= 16; i -= 16) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + i - 16));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi8(a, zero)) != 0xFFFF) break;
-  }
-#endif
-  for (; i > 0; --i)
-    if (r[i - 1]) return i - 1;
-  return -1;
 }
 
 // ---- system colours ----
@@ -265,12 +356,12 @@ void bitmap_fill(cBitmap* bitmap, uint32_t color) {
 }
 
 bool bitmap_compose(cBitmap* target, int32_t scroll_x, int32_t scroll_y, cBitmap* source, int32_t layer_x,
-                    int32_t layer_y) {
-  return bitmap_compose_in(target, bitmap_box(target), scroll_x, scroll_y, source, layer_x, layer_y);
+                    int32_t layer_y, eComposeSteps steps) {
+  return bitmap_compose_in(target, bitmap_box(target), scroll_x, scroll_y, source, layer_x, layer_y, steps);
 }
 
 bool bitmap_compose_in(cBitmap* target, const rPixelBox& box, int32_t scroll_x, int32_t scroll_y, cBitmap* source,
-                       int32_t layer_x, int32_t layer_y) {
+                       int32_t layer_x, int32_t layer_y, eComposeSteps steps) {
   if (!platform_bitmap_usable(target) || !platform_bitmap_usable(source)) return false;
   // Placement in 64 bits: positions and scroll offsets come from callers unchecked.
   const int64_t left = int64_t(layer_x) - scroll_x;
@@ -295,7 +386,7 @@ bool bitmap_compose_in(cBitmap* target, const rPixelBox& box, int32_t scroll_x, 
       continue;
     }
     if (target32) {
-      compose_row32(t, s, width);
+      compose_row32(t, s, width, steps);
       continue;
     }
     for (int64_t x = 0; x < width; ++x, t += tb, s += 4) compose_pixel(t, s, false);

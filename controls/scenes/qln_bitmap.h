@@ -49,9 +49,12 @@ void bitmap_fill(cBitmap* bitmap, uint32_t color);
 // platform bitmap. A px24BGR source and source pixels of alpha 255 are copied (a px32BGRA
 // target's alpha becomes 255); other px32BGRA pixels are blended as pre-multiplied
 // colour: with k = 256 - alpha, each channel becomes (k x target) shr 8 + source, at most
-// 255, and a 32-bit target's alpha 255 - (((255 - alpha) x k) shr 8).
+// 255, and a 32-bit target's alpha 255 - (((255 - alpha) x k) shr 8). steps: the widest the
+// processor has (AVX2, eight pixels), or SSE2's alone, which tests set to check those where
+// the wider ones run.
+enum class eComposeSteps { widest, sse2 };
 bool bitmap_compose(cBitmap* target, int32_t scroll_x, int32_t scroll_y, cBitmap* source, int32_t layer_x,
-                    int32_t layer_y);
+                    int32_t layer_y, eComposeSteps steps = eComposeSteps::widest);
 
 // A box of pixels: x1, y1 the first inside, x2, y2 the first past it; empty when x1 >= x2 or
 // y1 >= y2.
@@ -69,7 +72,7 @@ rPixelBox bitmap_box(const cBitmap* bitmap);
 
 // bitmap_compose, changing only target pixels inside box.
 bool bitmap_compose_in(cBitmap* target, const rPixelBox& box, int32_t scroll_x, int32_t scroll_y, cBitmap* source,
-                       int32_t layer_x, int32_t layer_y);
+                       int32_t layer_x, int32_t layer_y, eComposeSteps steps = eComposeSteps::widest);
 // The smallest box holding every pixel that has a byte other than 0: what a layer drawn on
 // transparent pixels changes when composed. Empty for a bitmap all 0 or not usable.
 rPixelBox bitmap_drawn_box(const cBitmap* bitmap);

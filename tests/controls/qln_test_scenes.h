@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -159,6 +160,22 @@ inline uint32_t pixel_at(cBitmap* bitmap, int32_t x, int32_t y) {
   const bool wide = bitmap->PixelGeometry()->pixel_format == px32BGRA;
   const uint8_t* p = bitmap->Data() + int64_t(y) * bitmap->Stride() + int64_t(x) * (wide ? 4 : 3);
   return (uint32_t(wide ? p[3] : 255) << 24) | (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0];
+}
+
+// bitmap_compose's rule for one source pixel s over a 32-bit target pixel t (both
+// 0xAARRGGBB), as its header states it, pixel by pixel: what its faster steps are checked
+// against.
+inline uint32_t compose_rule(uint32_t t, uint32_t s) {
+  const uint32_t alpha = s >> 24;
+  if (alpha == 255) return s;
+  if (s == 0) return t;
+  const uint32_t k = 256 - alpha;
+  uint32_t out = 0;
+  for (int c = 0; c < 3; ++c) {
+    const uint32_t tc = (t >> (8 * c)) & 255, sc = (s >> (8 * c)) & 255;
+    out |= std::min<uint32_t>(255, ((k * tc) >> 8) + sc) << (8 * c);
+  }
+  return out | (255 - (((255 - (t >> 24)) * k) >> 8)) << 24;
 }
 
 }  // namespace qln_test

@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -724,3 +725,138 @@ TEST(InfoControl, ATextWithoutLinksShowsWhatItShowedWithTheirEmptyPicture) {
     expect_same("without links again");
   }
 }
+
+// A view's band is cleared only where the drawing before wrote: after any way there, the
+// window shows what a view first drawn at that place shows (links lit and not, a picture
+// beside, a text wider than the window, a resize), byte for byte.
+TEST(InfoControl, AViewShowsAfterEveryMoveWhatItShowsDrawnThereFirst) {
+  struct rCase {
+    const char* name;
+    int32_t width, height;
+    std::string text;
+    bool picture;
+  };
+  const rCase cases[] = {
+      {"links, colour, bold and large lines", 320, 220, long_text(200), false},
+      {"wider than the window", 40, 220, long_text(12), false},
+      {"plain lines beside a picture", 420, 180, lines(300), true},
+  };
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto set = [&](rInfoView& view) {
+      if (!c.picture) return;
+      view.scene.SetContent(c.text, view.control->width() - 50,
+                            zef_test::image_of(300, 240, bmf_24RGB, zef_test::smooth), 10, 120, true, 0xFF808080u);
+      view.control->AddContentLayers();
+      view.Compose();
+    };
+    rInfoView moved(c.width, c.height, c.text);
+    set(moved);
+    const auto expect_as_first = [&](const std::string& where) {
+      SCOPED_TRACE(where);
+      moved.Compose();
+      rInfoView first(moved.control->width(), moved.control->height(), c.text);
+      set(first);
+      first.control->SetScroll(moved.control->GetScrollX(), moved.control->GetScrollY());
+      first.Compose();
+      ASSERT_EQ(first.control->GetScrollY(), moved.control->GetScrollY());
+      EXPECT_TRUE(zef_test::same_pixels(first.control->ComposeBitmap(), moved.control->ComposeBitmap()));
+    };
+    const int keys[] = {Qt::Key_PageDown, Qt::Key_PageDown, Qt::Key_Down, Qt::Key_PageUp, Qt::Key_End, Qt::Key_Home};
+    for (const int key : keys) {
+      key_stroke(moved.control.get(), key);
+      expect_as_first("key " + std::to_string(key) + ", at " + std::to_string(moved.control->GetScrollY()));
+    }
+    QWheelEvent wheel(QPointF(20, 50), moved.control->mapToGlobal(QPointF(20, 50)), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(moved.control.get(), &wheel);
+    expect_as_first("the wheel, at " + std::to_string(moved.control->GetScrollY()));
+    moved.control->SetScroll(moved.control->ContentWidth(), 57);
+    expect_as_first("across");
+    // Scrolled far, then back near the start: nothing of the far view stays.
+    moved.control->SetScroll(0, moved.control->ContentHeight());
+    moved.Compose();
+    moved.control->SetScroll(0, 3);
+    expect_as_first("back from the end");
+    moved.control->resize(c.width + 60, c.height - 30);
+    set(moved);
+    moved.control->SetScroll(0, 90);
+    expect_as_first("resized");
+  }
+}
+
+// The layers the text view composes (its text, its links lit or not) over a backdrop of every
+// alpha, composed as the rule composes each pixel alone, after what moves a view: Page Down
+// and Up, End, Home, the wheel, a hovered link, a resize; texts of other looks (colours, bold,
+// large lines, a picture beside in a frame).
+TEST(InfoControl, ItsLayersComposeAsEachPixelAloneAfterScrolling) {
+  struct rCase {
+    const char* name;
+    std::string text;
+    bool picture;
+  };
+  const rCase cases[] = {
+      {"links, colour, bold and large lines", long_text(200), false},
+      {"plain lines beside a picture", lines(300), true},
+  };
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    rInfoView view(320, 220, c.text);
+    if (c.picture) {
+      view.scene.SetContent(c.text, view.control->width() - 50,
+                            zef_test::image_of(300, 240, bmf_24RGB, zef_test::smooth), 10, 120, true, 0xFF808080u);
+      view.control->AddContentLayers();
+      view.Compose();
+    }
+    const auto expect_rule = [&](const std::string& where) {
+      SCOPED_TRACE(where);
+      view.Compose();
+      int32_t layers = 0;
+      for (TRenderingSceneDirect* scene : {static_cast<TRenderingSceneDirect*>(&view.scene),
+                                            static_cast<TRenderingSceneDirect*>(&view.links)}) {
+        cBitmap* layer = scene->GetBitmap();
+        if (!layer) continue;
+        ++layers;
+        const int32_t w = layer->Width(), h = layer->Height();
+        for (const eComposeSteps steps : {eComposeSteps::widest, eComposeSteps::sse2}) {
+          tPlatformBitmap target = platform_bitmap_create(px32BGRA, w, h);
+          std::vector<uint32_t> expected(size_t(w) * size_t(h));
+          for (int32_t y = 0; y < h; ++y) {
+            auto* t = reinterpret_cast<uint32_t*>(target->ScanLine(y));
+            for (int32_t x = 0; x < w; ++x) {
+              t[x] = uint32_t(x * 7 + y) << 24 | uint32_t(0x405060u + uint32_t(x) * 0x010305u);
+              expected[size_t(y) * size_t(w) + size_t(x)] = compose_rule(t[x], pixel_at(layer, x, y));
+            }
+          }
+          ASSERT_TRUE(bitmap_compose(target.get(), 0, 0, layer, 0, 0, steps));
+          for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x)
+              ASSERT_EQ(pixel_at(target.get(), x, y), expected[size_t(y) * size_t(w) + size_t(x)])
+                  << (steps == eComposeSteps::sse2 ? "SSE2 steps, " : "") << x << ", " << y;
+        }
+      }
+      EXPECT_GE(layers, 1);
+    };
+    expect_rule("at the top");
+    const int keys[] = {Qt::Key_PageDown, Qt::Key_PageDown, Qt::Key_PageUp, Qt::Key_End, Qt::Key_Home};
+    for (const int key : keys) {
+      key_stroke(view.control.get(), key);
+      expect_rule("key " + std::to_string(key) + ", at " + std::to_string(view.control->GetScrollY()));
+    }
+    QWheelEvent wheel(QPointF(50, 50), view.control->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view.control.get(), &wheel);
+    expect_rule("the wheel, at " + std::to_string(view.control->GetScrollY()));
+    QPoint on(-1, -1);
+    for (const rHyperLink* link : view.Links())
+      if (on == QPoint(-1, -1)) on = view.ShownPointOn(link);
+    if (!view.Links().empty()) {
+      ASSERT_NE(on, QPoint(-1, -1)) << "a link shown";
+      view.Send(QEvent::MouseMove, on);
+      expect_rule("a link hovered");
+    }
+    view.control->resize(380, 200);
+    expect_rule("resized");
+  }
+}
+

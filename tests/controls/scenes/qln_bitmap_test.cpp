@@ -9,10 +9,12 @@
 #include <array>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/controls/qln_test_scenes.h"
 
+using qln_test::compose_rule;
 using qln_test::pixel_at;
 
 namespace {
@@ -24,20 +26,9 @@ tPlatformBitmap filled(uint8_t format, int32_t width, int32_t height, uint32_t c
   return bitmap;
 }
 
-// bitmap_compose's rule for one pre-multiplied 32-bit pixel s over a 32-bit pixel t, as
-// framework colours (alpha in the top byte).
-uint32_t compose_rule(uint32_t t, uint32_t s) {
-  const uint32_t alpha = s >> 24;
-  if (alpha == 255) return s;
-  if (s == 0) return t;
-  const uint32_t k = 256 - alpha;
-  uint32_t out = 0;
-  for (int c = 0; c < 3; ++c) {
-    const uint32_t tc = (t >> (8 * c)) & 255, sc = (s >> (8 * c)) & 255;
-    out |= std::min<uint32_t>(255, ((k * tc) >> 8) + sc) << (8 * c);
-  }
-  return out | (255 - (((255 - (t >> 24)) * k) >> 8)) << 24;
-}
+// Both kinds of steps: those that run here (AVX2 where the processor has it) and SSE2's.
+constexpr std::pair<eComposeSteps, const char*> cnStepKinds[] = {{eComposeSteps::widest, "widest steps"},
+                                                                 {eComposeSteps::sse2, "SSE2 steps"}};
 
 }  // namespace
 
@@ -155,26 +146,112 @@ TEST(BitmapCompose, PixelRules) {
 // without alpha), at every width up to a few blocks and every start within one, against the
 // rule pixel by pixel: a block copied or skipped whole must be what the pixels alone give.
 TEST(BitmapCompose, RunsOfOpaqueEmptyAndMixedPixelsComposeAsEachPixelAlone) {
-  const auto rule = compose_rule;
   // The source's pixels by kind: a layer's runs are several blocks long, its edges short.
   const uint32_t kinds[] = {0xFF102030u, 0x00000000u, 0x80402010u, 0x00000001u, 0xFE7F7F7Fu, 0x10FF0000u};
   const int32_t runs[] = {1, 3, 8, 9, 17};
   for (int32_t width = 1; width <= 40; ++width) {
     for (int32_t start = 0; start < 8; ++start) {
-      SCOPED_TRACE("width " + std::to_string(width) + ", start " + std::to_string(start));
-      tPlatformBitmap target = platform_bitmap_create(px32BGRA, start + width, 1);
-      tPlatformBitmap source = platform_bitmap_create(px32BGRA, width, 1);
+      for (const auto& [steps, steps_name] : cnStepKinds) {
+        SCOPED_TRACE("width " + std::to_string(width) + ", start " + std::to_string(start) + ", " + steps_name);
+        tPlatformBitmap target = platform_bitmap_create(px32BGRA, start + width, 1);
+        tPlatformBitmap source = platform_bitmap_create(px32BGRA, width, 1);
+        auto* t = reinterpret_cast<uint32_t*>(target->Data());
+        auto* s = reinterpret_cast<uint32_t*>(source->Data());
+        std::vector<uint32_t> expected(size_t(start + width));
+        for (int32_t x = 0; x < start + width; ++x)
+          expected[size_t(x)] = t[x] = 0x40506070u + uint32_t(x) * 0x01030507u;
+        for (int32_t x = 0, run = 0; x < width; ++run) {
+          const uint32_t kind = kinds[size_t(run + width) % std::size(kinds)];
+          for (int32_t i = 0; i < runs[size_t(run) % std::size(runs)] && x < width; ++i, ++x) s[x] = kind;
+        }
+        for (int32_t x = 0; x < width; ++x)
+          expected[size_t(start + x)] = compose_rule(expected[size_t(start + x)], s[x]);
+        ASSERT_TRUE(bitmap_compose(target.get(), 0, 0, source.get(), start, 0, steps));
+        EXPECT_EQ(std::vector<uint32_t>(t, t + start + width), expected);
+      }
+    }
+  }
+}
+
+// A row's ends all 0 are passed over before the blocks: rows of a text's layer, empty but for
+// a few pixels anywhere (either end, the edges of the scans' steps and of the blocks), with
+// one byte set or a glyph's edge, against the rule pixel by pixel.
+TEST(BitmapCompose, RowsEmptyButForAFewPixelsComposeAsEachPixelAlone) {
+  struct rCase {
+    const char* name;
+    int32_t width;
+    std::vector<std::pair<int32_t, uint32_t>> marks;  // x, the source pixel
+  };
+  const rCase cases[] = {
+      {"all 0", 150, {}},
+      {"first pixel", 150, {{0, 0x80402010u}}},
+      {"last pixel", 150, {{149, 0x80402010u}}},
+      {"alpha alone", 150, {{70, 0x01000000u}}},
+      {"blue alone", 150, {{71, 0x00000001u}}},
+      {"red alone past the last step of sixteen", 150, {{148, 0x00010000u}}},
+      {"at the steps' edges", 150, {{15, 0xFF102030u}, {16, 0x40101010u}, {63, 0x20000000u}, {64, 0x10FF0000u}}},
+      {"a glyph's edge", 150, {{40, 0x30202020u}, {41, 0xC0909090u}, {42, 0xFF000000u}, {43, 0x60303030u}}},
+      {"far from each other", 150, {{3, 0x80402010u}, {140, 0x80402010u}}},
+      {"first pixel past a step of 128 bytes", 150, {{32, 0x80402010u}}},
+      {"red alone before the row's last step of 128 bytes", 150, {{10, 0x80402010u}, {117, 0x00010000u}}},
+      {"black shades without colour over blocks",
+       150,
+       {{30, 0x80000000u}, {32, 0x01000000u}, {35, 0xFF000000u}, {37, 0x40000000u}, {40, 0xC0000000u}, {45, 0x80000000u}}},
+      {"opaque beside empty in a block", 150, {{50, 0xFF102030u}, {51, 0xFF102030u}, {57, 0xFF405060u}}},
+      {"one pixel wide", 1, {{0, 0x80402010u}}},
+      {"one pixel wide, 0", 1, {}},
+      {"shorter than a step", 5, {{4, 0x80402010u}}},
+      {"long", 2000, {{999, 0x80402010u}, {1500, 0xFF405060u}}},
+  };
+  for (const rCase& c : cases) {
+    for (const auto& [steps, steps_name] : cnStepKinds) {
+      SCOPED_TRACE(std::string(c.name) + ", " + steps_name);
+      tPlatformBitmap target = platform_bitmap_create(px32BGRA, c.width, 1);
+      tPlatformBitmap source = platform_bitmap_create(px32BGRA, c.width, 1);
       auto* t = reinterpret_cast<uint32_t*>(target->Data());
       auto* s = reinterpret_cast<uint32_t*>(source->Data());
-      std::vector<uint32_t> expected(size_t(start + width));
-      for (int32_t x = 0; x < start + width; ++x) expected[size_t(x)] = t[x] = 0x40506070u + uint32_t(x) * 0x01030507u;
-      for (int32_t x = 0, run = 0; x < width; ++run) {
-        const uint32_t kind = kinds[size_t(run + width) % std::size(kinds)];
-        for (int32_t i = 0; i < runs[size_t(run) % std::size(runs)] && x < width; ++i, ++x) s[x] = kind;
+      std::vector<uint32_t> expected(size_t(c.width));
+      for (int32_t x = 0; x < c.width; ++x) t[x] = 0x40506070u + uint32_t(x) * 0x01030507u;
+      for (const auto& [x, pixel] : c.marks) s[x] = pixel;
+      for (int32_t x = 0; x < c.width; ++x) expected[size_t(x)] = compose_rule(t[x], s[x]);
+      ASSERT_TRUE(bitmap_compose(target.get(), 0, 0, source.get(), 0, 0, steps));
+      EXPECT_EQ(std::vector<uint32_t>(t, t + c.width), expected);
+    }
+  }
+}
+
+// Mixed blocks are blended several pixels at once: every source alpha with every value of a
+// source channel over every value of a target channel and of the target's alpha, against the
+// rule. Alphas differ within each block, so every pixel goes through the blend, the opaque
+// and empty ones included; channels above their alpha (which saturate) are among them.
+TEST(BitmapCompose, EveryAlphaOverEveryTargetValueBlendsAsTheRule) {
+  constexpr int32_t cnSide = 256;
+  tPlatformBitmap target = platform_bitmap_create(px32BGRA, cnSide, cnSide);
+  tPlatformBitmap source = platform_bitmap_create(px32BGRA, cnSide, cnSide);
+  std::vector<uint32_t> before(size_t(cnSide) * cnSide);
+  for (uint32_t turn = 0; turn < 512; ++turn) {
+    // Every other turn with SSE2's steps.
+    const auto& [steps, steps_name] = cnStepKinds[turn & 1];
+    for (uint32_t y = 0; y < cnSide; ++y) {
+      auto* t = reinterpret_cast<uint32_t*>(target->ScanLine(int32_t(y)));
+      auto* s = reinterpret_cast<uint32_t*>(source->ScanLine(int32_t(y)));
+      for (uint32_t x = 0; x < cnSide; ++x) {
+        // The source's channel x under alpha turn + x; the target's channels and alpha y.
+        const uint32_t alpha = (turn / 2 + x) & 255, value = (x + y * 7) & 255;
+        s[x] = alpha << 24 | (value ^ 0xA5u) << 16 | (255 - value) << 8 | x;
+        t[x] = (y * 3 & 255) << 24 | (y ^ 0x5Au) << 16 | (255 - y) << 8 | y;
+        if (turn / 2 % 5 == 0) t[x] = (t[x] & 0x00FFFFFFu) | ((turn / 2 + y) & 255) << 24;
+        before[size_t(y) * cnSide + x] = t[x];
       }
-      for (int32_t x = 0; x < width; ++x) expected[size_t(start + x)] = rule(expected[size_t(start + x)], s[x]);
-      ASSERT_TRUE(bitmap_compose(target.get(), 0, 0, source.get(), start, 0));
-      EXPECT_EQ(std::vector<uint32_t>(t, t + start + width), expected);
+    }
+    ASSERT_TRUE(bitmap_compose(target.get(), 0, 0, source.get(), 0, 0, steps));
+    for (uint32_t y = 0; y < cnSide; ++y) {
+      const auto* t = reinterpret_cast<const uint32_t*>(target->ScanLine(int32_t(y)));
+      const auto* s = reinterpret_cast<const uint32_t*>(source->ScanLine(int32_t(y)));
+      for (uint32_t x = 0; x < cnSide; ++x)
+        ASSERT_EQ(t[x], compose_rule(before[size_t(y) * cnSide + x], s[x]))
+            << steps_name << ", turn " << turn / 2 << ", at " << x << ", " << y << std::hex << ": "
+            << before[size_t(y) * cnSide + x] << " under " << s[x];
     }
   }
 }
@@ -195,20 +272,22 @@ TEST(BitmapCompose, MixedBlocksComposeEveryAlphaAsEachPixelAlone) {
   // A pixel all 0 and an opaque one every seventh, so that blocks mix them with the rest.
   for (size_t i = 0; i < sources.size(); i += 7) sources[i] = i % 2 ? 0xFF123456u : 0;
   const int32_t width = int32_t(sources.size());
-  for (uint32_t target_pixel : targets) {
-    SCOPED_TRACE(target_pixel);
-    tPlatformBitmap target = filled(px32BGRA, width, 1, 0);
-    tPlatformBitmap source = platform_bitmap_create(px32BGRA, width, 1);
-    auto* t = reinterpret_cast<uint32_t*>(target->Data());
-    std::copy(sources.begin(), sources.end(), reinterpret_cast<uint32_t*>(source->Data()));
-    // The target's pixels vary along the row too, so that each lane meets other values.
-    for (int32_t x = 0; x < width; ++x) t[x] = x % 3 ? target_pixel : target_pixel ^ 0x5A3C1E00u;
-    std::vector<uint32_t> expected(t, t + width);
-    for (int32_t x = 0; x < width; ++x) expected[size_t(x)] = compose_rule(expected[size_t(x)], sources[size_t(x)]);
-    ASSERT_TRUE(bitmap_compose(target.get(), 0, 0, source.get(), 0, 0));
-    for (int32_t x = 0; x < width; ++x)
-      ASSERT_EQ(t[x], expected[size_t(x)]) << "pixel " << x << ", source " << std::hex << sources[size_t(x)];
-  }
+  for (const auto& [steps, steps_name] : cnStepKinds)
+    for (uint32_t target_pixel : targets) {
+      SCOPED_TRACE(testing::Message() << steps_name << ", target " << std::hex << target_pixel);
+      tPlatformBitmap target = filled(px32BGRA, width, 1, 0);
+      tPlatformBitmap source = platform_bitmap_create(px32BGRA, width, 1);
+      auto* t = reinterpret_cast<uint32_t*>(target->Data());
+      std::copy(sources.begin(), sources.end(), reinterpret_cast<uint32_t*>(source->Data()));
+      // The target's pixels vary along the row too, so that each lane meets other values.
+      for (int32_t x = 0; x < width; ++x) t[x] = x % 3 ? target_pixel : target_pixel ^ 0x5A3C1E00u;
+      std::vector<uint32_t> expected(t, t + width);
+      for (int32_t x = 0; x < width; ++x)
+        expected[size_t(x)] = compose_rule(expected[size_t(x)], sources[size_t(x)]);
+      ASSERT_TRUE(bitmap_compose(target.get(), 0, 0, source.get(), 0, 0, steps));
+      for (int32_t x = 0; x < width; ++x)
+        ASSERT_EQ(t[x], expected[size_t(x)]) << "pixel " << x << ", source " << std::hex << sources[size_t(x)];
+    }
 }
 
 TEST(BitmapCompose, PlacementIsCutToBothBitmaps) {
