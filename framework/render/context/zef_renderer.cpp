@@ -236,7 +236,7 @@ void rRendererPipeline::rKeptStrokes::rewind(unsigned path_id) {
   mGiven = nullptr;
   mWalk = eWalk::through;
   if (mOn && ReadInput(path_id)) {
-    mPen = rStrokePen::Of(mStroke, path_id);
+    mPen = rStrokePen::Of(mStroke, path_id).Unscaled();
     for (size_t i = 0; i < mUsed; ++i) {
       const rKept& kept = mKept[i];
       if (kept.hash == mHash && std::memcmp(&kept.pen, &mPen, sizeof mPen) == 0 && same_vertices(kept.input, mInput)) {
