@@ -745,6 +745,7 @@ struct rRendererPipeline {
     struct rKept {
       rStrokePen pen;  // with the input's path id
       uint64_t hash;
+      uint64_t used = 0;  // the walk that last took or made it
       std::vector<rMarkVertex> input, output;
     };
     enum class eWalk { through, given, keeping };
@@ -756,7 +757,8 @@ struct rRendererPipeline {
     tStroke& mStroke;
     tCurves& mCurves;
     rKept mKept[cnKept];
-    size_t mUsed = 0, mNext = 0;
+    size_t mUsed = 0;
+    uint64_t mWalks = 0;
     std::vector<rMarkVertex> mInput, mOutput;
     rStrokePen mPen{};
     uint64_t mHash = 0;
