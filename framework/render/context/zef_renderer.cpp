@@ -208,7 +208,7 @@ void rRendererPipeline::rKeptStrokes::Keep(bool on) {
     kept.input.clear();
     kept.output.clear();
   }
-  mUsed = mNext = 0;
+  mUsed = 0;
   mGiven = nullptr;
   mWalk = eWalk::through;
 }
@@ -236,10 +236,12 @@ void rRendererPipeline::rKeptStrokes::rewind(unsigned path_id) {
   mGiven = nullptr;
   mWalk = eWalk::through;
   if (mOn && ReadInput(path_id)) {
-    mPen = rStrokePen::Of(mStroke, path_id);
+    mPen = rStrokePen::Of(mStroke, path_id).Unscaled();
+    ++mWalks;
     for (size_t i = 0; i < mUsed; ++i) {
-      const rKept& kept = mKept[i];
+      rKept& kept = mKept[i];
       if (kept.hash == mHash && std::memcmp(&kept.pen, &mPen, sizeof mPen) == 0 && same_vertices(kept.input, mInput)) {
+        kept.used = mWalks;
         mGiven = &kept;
         mAt = 0;
         mFed = false;
@@ -283,9 +285,20 @@ void rRendererPipeline::rKeptStrokes::FeedLineEnds(const std::vector<rMarkVertex
 }
 
 void rRendererPipeline::rKeptStrokes::Commit() {
-  rKept& kept = mKept[mNext];
-  mNext = (mNext + 1) % cnKept;
-  mUsed = std::max(mUsed, mNext == 0 ? cnKept : mNext);
+  // The one taken longest ago makes room: a picture's strokes come in the same order every
+  // time, and a ring would drop those that come again for those drawn once (a zoom's
+  // rounded corners) as soon as a picture holds more than cnKept strokes.
+  rKept* slot = &mKept[mUsed];
+  if (mUsed == cnKept) {
+    slot = &mKept[0];
+    for (rKept& kept : mKept) {
+      if (kept.used < slot->used) slot = &kept;
+    }
+  } else {
+    ++mUsed;
+  }
+  rKept& kept = *slot;
+  kept.used = mWalks;
   kept.pen = mPen;
   kept.hash = mHash;
   kept.input.assign(mInput.begin(), mInput.end());

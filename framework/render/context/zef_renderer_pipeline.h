@@ -585,6 +585,16 @@ struct rStrokePen {
             int32_t(stroke.inner_join()),
             path_id};
   }
+  // The pen with its approximation scale made 0 where the stroker does not read it. It reads
+  // it only to flatten arcs (round caps, round joins and inner joins, mitres past their limit
+  // rounded) and to tell a round or bevel join from none where the turn would not show; any
+  // other pen makes the same outline at every scale, so a view zoomed anew finds it.
+  rStrokePen Unscaled() const {
+    rStrokePen pen = *this;
+    const bool mitred = join == agg::miter_join || join == agg::miter_join_revert;
+    if (mitred && cap != agg::round_cap && innerJoin != agg::inner_round) pen.scale = 0;
+    return pen;
+  }
 };
 static_assert(sizeof(rStrokePen) == 5 * sizeof(double) + 4 * sizeof(int32_t), "no padding");
 
@@ -710,13 +720,15 @@ struct rRendererPipeline {
   // the same pen without running the stroker: a canvas strokes its objects' borders anew for
   // every picture, mostly unchanged, and a rounded box's border makes a join at every step
   // of its arcs. An outline is the stroker's for its input vertices and its pen (width, caps,
-  // joins, miter limits, approximation scale, shortening) alone. Input with curves (which the
-  // converter before the stroker flattens), not starting with a move, or long goes to the
-  // stroker always. Inputs are compared by their bits, so only the very same path finds its
-  // outline; a vertex given again is the stroker's to the bit, and where the stroker leaves
-  // the caller's x and y as they were (a close), so does this. The line ends' collector,
-  // which the stroker feeds as it reads its input, is fed the same calls at the same walk's
-  // first vertex: after a whole walk it holds the same either way.
+  // joins, miter limits, shortening, and the approximation scale where the pen reads it:
+  // rStrokePen::Unscaled) alone, so a view zoomed anew finds the outlines of mitred pens with
+  // plain caps. Input with curves (which the converter before the stroker flattens), not
+  // starting with a move, or long goes to the stroker always. Inputs are compared by their
+  // bits, so only the very same path finds its outline; a vertex given again is the
+  // stroker's to the bit, and where the stroker leaves the caller's x and y as they were (a
+  // close), so does this. The line ends' collector, which the stroker feeds as it reads its
+  // input, is fed the same calls at the same walk's first vertex: after a whole walk it
+  // holds the same either way.
   class rKeptStrokes final : public rVertexSource {
   public:
     static constexpr size_t cnKept = 64;  // about the strokes of a composer's picture
@@ -733,6 +745,7 @@ struct rRendererPipeline {
     struct rKept {
       rStrokePen pen;  // with the input's path id
       uint64_t hash;
+      uint64_t used = 0;  // the walk that last took or made it
       std::vector<rMarkVertex> input, output;
     };
     enum class eWalk { through, given, keeping };
@@ -744,7 +757,8 @@ struct rRendererPipeline {
     tStroke& mStroke;
     tCurves& mCurves;
     rKept mKept[cnKept];
-    size_t mUsed = 0, mNext = 0;
+    size_t mUsed = 0;
+    uint64_t mWalks = 0;
     std::vector<rMarkVertex> mInput, mOutput;
     rStrokePen mPen{};
     uint64_t mHash = 0;

@@ -9,12 +9,15 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "framework/raster/zef_bitmaps.h"
 #include "framework/render/context/zef_gradient.h"
 #include "framework/render/context/zef_hittest.h"
 #include "framework/render/context/zef_renderer.h"
+#include "framework/render/context/zef_renderer_pipeline.h"
 #include "framework/render/context/zef_style_snapshots.h"
 #include "framework/render/context/zef_surface.h"
 #include "framework/render/geometry/zef_path.h"
@@ -915,6 +918,72 @@ TEST(RendererShapes, KeptStrokesDrawAsStrokedAgain) {
       draw(off, off_first, off_second, false);
       expect_same_drawing(on, on_second, off, off_second);
       expect_same_hits(on_first, off_first);
+    }
+  }
+}
+
+// A picture drawn again under another scale (a view zoomed anew) strokes the same paths: the
+// outlines of mitred pens with plain or square caps are given again, those of pens that read
+// the scale (round joins and caps, bevels, which tell by it a join from none) are stroked
+// anew. Each pen strokes the same shapes, unfilled, under one world scale, then under the
+// next, each drawing into its own hit test, with kept outlines and with the stroker run for
+// every stroke: surface and masks byte for byte alike. Scales from a hundredth to forty times,
+// fractions, 1 and back; shapes: a zigzag with turns past the mitre limit, a line turned by
+// 30 degrees (a bevel or round join left out at a small scale, made at a large one), a box,
+// a star, and a picture of more strokes than are kept, drawn again in the same order.
+TEST(RendererShapes, KeptStrokesUnderAnotherScaleDrawAsStrokedAgain) {
+  struct rPen {
+    const char* name;
+    int32_t join, cap;
+  };
+  const rPen pens[] = {{"mitre, butt", JOIN_MITER, CAP_BUTT}, {"mitre, square", JOIN_MITER, CAP_SQUARE},
+                       {"round joins", JOIN_ROUND, CAP_BUTT},  {"bevel joins", JOIN_BEVEL, CAP_BUTT},
+                       {"round caps", JOIN_MITER, CAP_ROUND}};
+  const double scales[] = {0.01, 40, 0.37, 1, 6, 1.5, 0.05};
+  const auto shapes = [](cRendererSurface& rs, cHitTest& h) {
+    const double zigzag[] = {10, 70, 40, 20, 44, 75, 80, 30, 112, 75};
+    rs.Polyline(zigzag, 5, &h);
+    // A turn of 30 degrees at the middle, where the scales meet.
+    const double bend[] = {30, 45, 60, 45, 90, 62.32};
+    rs.Polyline(bend, 3, &h);
+    rs.Rectangle(&h, 20.5, 15.25, 60, 50.75);
+    const double star[] = {60, 5, 95, 82, 5, 35, 115, 35, 25, 82};
+    rs.Polygon(star, 5, &h);
+  };
+  const auto many = [](cRendererSurface& rs, cHitTest& h) {
+    for (int i = 0; i < int(2 * rRendererPipeline::rKeptStrokes::cnKept) + 5; ++i) {
+      const double x = 5 + i % 20 * 5.5, y = 5 + i / 20 * 16.25;
+      const double corner[] = {x, y, x + 4, y + 0.5 * (i % 3), x + 1.5, y + 12};
+      rs.Polyline(corner, 3, &h);
+    }
+  };
+  for (const auto& [drawing, draw] : {std::pair{"shapes", +shapes}, std::pair{"many strokes", +many}}) {
+    SCOPED_TRACE(drawing);
+    for (const rPen& pen : pens) {
+      SCOPED_TRACE(pen.name);
+      for (double width : {1.0, 3.0}) {
+        SCOPED_TRACE(width);
+        rCanvas on(120, 90), off(120, 90);
+        for (size_t i = 0; i < std::size(scales); ++i) {
+          SCOPED_TRACE(testing::Message() << "scale " << scales[i] << " after " << (i ? scales[i - 1] : 0.0));
+          cHitTest on_hit, off_hit;
+          for (auto [canvas, hit, keep] : {std::tuple{&on, &on_hit, true}, std::tuple{&off, &off_hit, false}}) {
+            cRendererSurface& rs = canvas->rs;
+            rs.KeepStrokes(keep);
+            rs.Clear(0xFFFFFFFFu);
+            rs.NoFill();
+            // Scaled about the middle of the surface.
+            const double s = scales[i];
+            rs.SetWorldMatrix({s, 0, 0, s, 60 - 60 * s, 45 - 45 * s}, true);
+            rs.StoreLineColor(i % 2 ? cnBlue : cnGreen);
+            rs.SetLineWidth(width);
+            rs.SetLineJoin(pen.join);
+            rs.SetLineCap(pen.cap);
+            draw(rs, *hit);
+          }
+          expect_same_drawing(on, on_hit, off, off_hit);
+        }
+      }
     }
   }
 }
