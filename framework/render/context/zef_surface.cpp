@@ -681,16 +681,24 @@ constexpr rSpreadMasks spread_masks() {
 }
 constexpr rSpreadMasks cnSpread = spread_masks();
 
-// Straight 32-bit blending of a span of colours eight pixels a step, as blend_straight blends
-// one colour (the same formula, so AGG's values): pixel i moves towards colour i, whose bytes
-// go to the pixel's lanes Source[k] as copy_opaque_eights places them, alpha's lane towards
-// 255, by the colour's alpha (times cover i, AGG's multiply, where covers are given). An
-// opaque colour under a full cover then gives the colour and an alpha of 0 leaves the pixel,
-// as AGG's copy and skip do. Stops before eight that are all opaque under full covers, which
-// a copy does quicker; returns how many it blended (a multiple of eight, or all).
-template <int S0, int S1, int S2, int S3>
+// Blending of a span of colours eight pixels a step, with AGG's formulas and so its values;
+// colour i's bytes go to pixel i's lanes Source[k] as copy_opaque_eights places them.
+// Straight (blend_straight's formula for one colour): pixel i moves towards colour i, alpha's
+// lane towards 255, by the colour's alpha (times cover i, AGG's multiply, where covers are
+// given). An opaque colour under a full cover then gives the colour and an alpha of 0 leaves
+// the pixel, as AGG's copy and skip do.
+// Premultiplied (blender_rgba_pre): each of the colour's bytes times cover i, then
+// p + q - p a in each lane, in 8 bits as AGG's bytes wrap; a colour of alpha 0 leaves its
+// pixel, as AGG's skip does, and an opaque one under a full cover gives the colour (p 255 / 255
+// is p), as its copy does. A master alpha reaches a picture's spans as their covers, so a
+// translucent picture is blended here rather than a pixel at a time.
+// Without covers, cover is every pixel's (a solid span's, or the master alpha over a
+// picture's rows). Stops before eight that are all opaque under full covers, which a copy
+// does quicker; returns how many it blended (a multiple of eight, or all).
+template <bool Premultiplied, int S0, int S1, int S2, int S3>
 __attribute__((target("avx2"))) unsigned blend_colors_eights(uint8_t* p, const agg::rgba8* colors,
-                                                             const uint8_t* covers, unsigned len) {
+                                                             const uint8_t* covers, unsigned len,
+                                                             uint8_t cover) {
   constexpr int cnA = S0 == 3 ? 0 : S1 == 3 ? 1 : S2 == 3 ? 2 : 3;  // the pixel's alpha lane
   const __m256i order = _mm256_setr_epi8(S0, S1, S2, S3, 4 + S0, 4 + S1, 4 + S2, 4 + S3, 8 + S0, 8 + S1, 8 + S2,
                                          8 + S3, 12 + S0, 12 + S1, 12 + S2, 12 + S3, S0, S1, S2, S3, 4 + S0, 4 + S1,
@@ -712,6 +720,12 @@ __attribute__((target("avx2"))) unsigned blend_colors_eights(uint8_t* p, const a
   const auto by_cover = [c128](__m256i a, __m256i cover) __attribute__((target("avx2"))) {
     return divide_255(_mm256_add_epi16(_mm256_mullo_epi16(a, cover), c128));
   };
+  // p + q - p a, cut to the low byte as AGG's sum of bytes wraps.
+  const auto prelerp = [c128, c255](__m256i pixels, __m256i q, __m256i a) __attribute__((target("avx2"))) {
+    const __m256i kept = divide_255(_mm256_add_epi16(_mm256_mullo_epi16(pixels, a), c128));
+    return _mm256_and_si256(_mm256_sub_epi16(_mm256_add_epi16(pixels, q), kept), c255);
+  };
+  const bool covered = covers || cover != agg::cover_full;
   unsigned i = 0;
   for (; i < len; i += 8) {
     // The last one to seven: the lanes beyond them load a transparent colour, which leaves
@@ -720,14 +734,12 @@ __attribute__((target("avx2"))) unsigned blend_colors_eights(uint8_t* p, const a
     const __m256i lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32(int32_t(n)), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
     uint8_t* at = p + 4 * size_t(i);
     __m256i c, v;
-    uint64_t eight = ~uint64_t(0);
+    uint64_t eight = uint64_t(cover) * 0x0101010101010101u;
     if (n == 8) {
       c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(colors + i));
       bool opaque = (unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(c, full))) & 0x88888888u) == 0x88888888u;
-      if (covers) {
-        std::memcpy(&eight, covers + i, 8);
-        opaque = opaque && eight == ~uint64_t(0);
-      }
+      if (covers) std::memcpy(&eight, covers + i, 8);
+      opaque = opaque && eight == ~uint64_t(0);
       if (opaque) break;
       v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
     } else {
@@ -739,16 +751,34 @@ __attribute__((target("avx2"))) unsigned blend_colors_eights(uint8_t* p, const a
       v = _mm256_maskload_epi32(reinterpret_cast<const int*>(at), lanes);
     }
     __m256i a_low = _mm256_shuffle_epi8(c, alphas_low), a_high = _mm256_shuffle_epi8(c, alphas_high);
-    if (covers) {
+    __m256i cover_low = c255, cover_high = c255;
+    if (covered) {
       const __m256i cv = _mm256_setr_m128i(_mm_cvtsi32_si128(int32_t(uint32_t(eight))),
                                            _mm_cvtsi32_si128(int32_t(uint32_t(eight >> 32))));
-      a_low = by_cover(a_low, _mm256_shuffle_epi8(cv, covers_low));
-      a_high = by_cover(a_high, _mm256_shuffle_epi8(cv, covers_high));
+      cover_low = _mm256_shuffle_epi8(cv, covers_low);
+      cover_high = _mm256_shuffle_epi8(cv, covers_high);
+      a_low = by_cover(a_low, cover_low);
+      a_high = by_cover(a_high, cover_high);
     }
-    const __m256i q = _mm256_or_si256(_mm256_shuffle_epi8(c, order), alpha_lanes);
-    const __m256i low = blend(_mm256_unpacklo_epi8(v, zero), _mm256_unpacklo_epi8(q, zero), a_low);
-    const __m256i high = blend(_mm256_unpackhi_epi8(v, zero), _mm256_unpackhi_epi8(q, zero), a_high);
-    const __m256i blended = _mm256_packus_epi16(low, high);
+    __m256i blended;
+    if constexpr (Premultiplied) {
+      const __m256i q = _mm256_shuffle_epi8(c, order);
+      __m256i q_low = _mm256_unpacklo_epi8(q, zero), q_high = _mm256_unpackhi_epi8(q, zero);
+      if (covered) {
+        q_low = by_cover(q_low, cover_low);
+        q_high = by_cover(q_high, cover_high);
+      }
+      const __m256i low = prelerp(_mm256_unpacklo_epi8(v, zero), q_low, a_low);
+      const __m256i high = prelerp(_mm256_unpackhi_epi8(v, zero), q_high, a_high);
+      // Colours of alpha 0 leave their pixels.
+      const __m256i skipped = _mm256_cmpeq_epi32(_mm256_and_si256(c, _mm256_set1_epi32(int32_t(0xFF000000u))), zero);
+      blended = _mm256_blendv_epi8(_mm256_packus_epi16(low, high), v, skipped);
+    } else {
+      const __m256i q = _mm256_or_si256(_mm256_shuffle_epi8(c, order), alpha_lanes);
+      const __m256i low = blend(_mm256_unpacklo_epi8(v, zero), _mm256_unpacklo_epi8(q, zero), a_low);
+      const __m256i high = blend(_mm256_unpackhi_epi8(v, zero), _mm256_unpackhi_epi8(q, zero), a_high);
+      blended = _mm256_packus_epi16(low, high);
+    }
     if (n == 8) {
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), blended);
     } else {
@@ -767,14 +797,17 @@ constexpr int cnSource[4] = {Order::R == 0 ? 0 : Order::G == 0 ? 1 : Order::B ==
                              Order::R == 2 ? 0 : Order::G == 2 ? 1 : Order::B == 2 ? 2 : 3,
                              Order::R == 3 ? 0 : Order::G == 3 ? 1 : Order::B == 3 ? 2 : 3};
 
-// Blends colours from the start onto 32-bit straight pixels in Order eight at a time with
-// AVX2 (blend_colors_eights), spans of two or more; returns how many, 0 without AVX2.
-template <class Order>
-unsigned blend_colors_straight(uint8_t* p, const agg::rgba8* colors, const uint8_t* covers, unsigned len) {
+// Blends colours from the start onto 32-bit straight or premultiplied pixels in Order eight
+// at a time with AVX2 (blend_colors_eights), spans of two or more; returns how many, 0
+// without AVX2.
+template <bool Premultiplied, class Order>
+unsigned blend_colors_eights(uint8_t* p, const agg::rgba8* colors, const uint8_t* covers, unsigned len,
+                             uint8_t cover = agg::cover_full) {
 #if defined(__SSE2__)
   constexpr const int* source = cnSource<Order>;
   if (len >= 2 && cpu_has_avx2()) {
-    return blend_colors_eights<source[0], source[1], source[2], source[3]>(p, colors, covers, len);
+    return blend_colors_eights<Premultiplied, source[0], source[1], source[2], source[3]>(p, colors, covers, len,
+                                                                                         cover);
   }
 #endif
   return 0;
@@ -1051,6 +1084,10 @@ private:
   static constexpr bool cBlendsStraight =
       cFillsWords &&
       std::is_same_v<typename PixFmt::blender_type, agg::blender_rgba<agg::rgba8, typename PixFmt::order_type>>;
+  // The premultiplied ones with blender_rgba_pre: their spans of colours likewise.
+  static constexpr bool cBlendsPremultiplied =
+      cFillsWords &&
+      std::is_same_v<typename PixFmt::blender_type, agg::blender_rgba_pre<agg::rgba8, typename PixFmt::order_type>>;
 
   // AGG's blending formats (not the compositing one) copy a pixel whose colour and cover are
   // both full; the spans of an opaque picture are mostly such runs, which are copied several
@@ -1063,7 +1100,13 @@ private:
                    agg::int8u cover) {
     if (len == 0 || (!covers && cover == 0)) return;
     if (!covers && cover != agg::cover_full) {
-      mPixels.blend_color_hspan(x, y, len, colors, nullptr, cover);
+      // One cover below full: nothing is copied, all blended (eight a step where they can).
+      unsigned n = 0;
+      if constexpr (cBlendsStraight || cBlendsPremultiplied) {
+        n = blend_colors_eights<cBlendsPremultiplied, typename PixFmt::order_type>(mPixels.pix_ptr(x, y), colors,
+                                                                                   nullptr, len, cover);
+      }
+      if (n < len) mPixels.blend_color_hspan(x + int(n), y, len - n, colors + n, nullptr, cover);
       return;
     }
     uint8_t* p = mPixels.pix_ptr(x, y);
@@ -1094,9 +1137,9 @@ private:
         if constexpr (Covered) covers += n;
         continue;
       }
-      if constexpr (cBlendsStraight) {
-        const unsigned n =
-            blend_colors_straight<typename PixFmt::order_type>(p, colors, covers, unsigned(end - colors));
+      if constexpr (cBlendsStraight || cBlendsPremultiplied) {
+        const unsigned n = blend_colors_eights<cBlendsPremultiplied, typename PixFmt::order_type>(
+            p, colors, covers, unsigned(end - colors));
         if (n) {
           p += width * size_t(n);
           colors += n;

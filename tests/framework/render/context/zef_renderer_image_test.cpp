@@ -1156,6 +1156,121 @@ TEST(ImageDrawing, PictureRowsBlendAsTheirColours) {
   }
 }
 
+// A picture under a master alpha (the rasteriser's gamma scales every cover, as the
+// renderer's does) is blended by the accessors eight pixels a step, to the bytes AGG's own
+// pixel formats give pixel by pixel with the same colours and covers: alpha 1, 100, 254 and
+// 255; shrunk (the drag overlay's 0.84), halved, at its size on whole pixels (rows moved from
+// the picture, one cover for the span) and enlarged; moved by fractions; pre-multiplied
+// sources with transparent, translucent and opaque pixels; every 32-bit order, pre-multiplied
+// and plain; scan lines with covers per pixel and solid ones; the target's clip box cutting.
+TEST(ImageDrawing, PicturesUnderAMasterAlphaBlendAsAggs) {
+  using tInterpolator = agg::span_interpolator_linear<agg::trans_affine>;
+  constexpr int32_t cnWidth = 64, cnHeight = 40;
+  struct rCase {
+    const char* name;
+    agg::trans_affine inverse;  // device to source
+    double x1, y1, x2, y2;      // the outline's box
+  } cases[] = {
+      {"shrunk", agg::trans_affine(1 / 0.84, 0, 0, 1 / 0.84, -3.3 / 0.84, -2.6 / 0.84), 3.3, 2.6, 53.7, 33.1},
+      {"halved", agg::trans_affine(2, 0, 0, 2, -4, -2), 2, 1, 36, 25.5},
+      {"at its size", agg::trans_affine_translation(-5, -3), 5, 3, 47, 30},
+      {"at its size, cut by the surface", agg::trans_affine_translation(9, 4), -9, -4, 33, 23},
+      {"a fraction across", agg::trans_affine_translation(-5.25, -3.5), 5.25, 3.5, 47.25, 30.5},
+      {"enlarged", agg::trans_affine(1 / 1.5, 0, 0, 1 / 1.5, -1.2, -0.7), 1.8, 1.05, 62.1, 39.2},
+  };
+  const agg::rect_i clips[] = {{0, 0, cnWidth - 1, cnHeight - 1}, {11, 6, 40, 27}};
+  std::mt19937 random(23);
+  // Pre-multiplied: runs of opaque pixels between translucent and transparent ones, every
+  // third row opaque throughout.
+  constexpr int32_t cnSourceW = 42, cnSourceH = 27;
+  std::vector<agg::int8u> pixels(size_t(cnSourceW) * cnSourceH * 4);
+  for (size_t i = 0; i < pixels.size(); i += 4) {
+    const unsigned kind = i / (cnSourceW * 4) % 3 == 0 ? 7 : random() % 8;
+    const agg::int8u a = kind == 0 ? 0 : kind == 1 ? agg::int8u(random() % 255) : 255;
+    for (int c = 0; c < 3; ++c) pixels[i + size_t(c)] = agg::int8u(random() % (unsigned(a) + 1));
+    pixels[i + 3] = a;
+  }
+  agg::rendering_buffer rows(pixels.data(), cnSourceW, cnSourceH, cnSourceW * 4);
+  const int32_t selectors[] = {bmf_32BGRA, bmf_32RGBA, bmf_32ARGB, bmf_32ABGR};
+  for (const unsigned alpha : {1u, 100u, 254u, 255u}) {
+    for (const rCase& c : cases) {
+      for (const int32_t selector : selectors) {
+        for (const bool pre : {true, false}) {
+          for (const agg::rect_i& clip : clips) {
+            for (const bool solid : {false, true}) {
+              SCOPED_TRACE(testing::Message() << "alpha " << alpha << ", " << c.name << " onto " << selector
+                                              << (pre ? " pre" : " plain") << " clip " << clip.x1 << ","
+                                              << clip.y1 << (solid ? ", solid spans" : ""));
+              auto draw = [&](auto&& base, bool from_rows) {
+                base.clip_box(clip.x1, clip.y1, clip.x2, clip.y2);
+                agg::rasterizer_scanline_aa<> rasterizer;
+                rasterizer.gamma(agg::gamma_multiply(alpha / 255.0));
+                rasterizer.move_to_d(c.x1, c.y1);
+                rasterizer.line_to_d(c.x2, c.y1);
+                rasterizer.line_to_d(c.x2, c.y2);
+                rasterizer.line_to_d(c.x1, c.y2);
+                agg::trans_affine inverse = c.inverse;
+                tInterpolator interpolator(inverse);
+                rSpanImageBilinear<tInterpolator> generator(rows, interpolator, false);
+                agg::span_allocator<agg::rgba8> spans;
+                agg::scanline_u8 covered;
+                agg::scanline_p8 packed;
+                if constexpr (std::is_same_v<std::remove_reference_t<decltype(base)>, agg::renderer_base<cPixelAccess>>) {
+                  if (from_rows && solid) {
+                    render_image_spans(rasterizer, packed, base, spans, generator, false);
+                    return;
+                  }
+                  if (from_rows) {
+                    render_image_spans(rasterizer, covered, base, spans, generator, false);
+                    return;
+                  }
+                }
+                if (solid) {
+                  agg::render_scanlines_aa(rasterizer, packed, base, spans, generator);
+                } else {
+                  agg::render_scanlines_aa(rasterizer, covered, base, spans, generator);
+                }
+              };
+              auto start = [](int32_t x, int32_t y) {
+                return color_rgba(uint8_t(7 * x), uint8_t(11 * y), uint8_t(x * y), uint8_t(128 + x + y));
+              };
+              std::vector<uint8_t> ours[2];
+              for (const bool from_rows : {false, true}) {
+                BitmapPtr target = zef_test::bitmap_of(cnWidth, cnHeight, selector, start);
+                cSurfaceBitmap surface;
+                surface.Bind(target.get(), true);
+                draw(agg::renderer_base<cPixelAccess>(*surface.Accessor(pre ? ACCESSOR_PRE : ACCESSOR_PLAIN)),
+                     from_rows);
+                ours[from_rows] = rows_bytes(target, cnWidth, cnHeight, 4);
+              }
+              BitmapPtr reference = zef_test::bitmap_of(cnWidth, cnHeight, selector, start);
+              agg::rendering_buffer target_rows(reference->Data(), cnWidth, cnHeight, int(reference->Stride()));
+              auto agg_draw = [&](auto pixels) { draw(agg::renderer_base<decltype(pixels)>(pixels), false); };
+              switch (selector) {
+                case bmf_32BGRA:
+                  pre ? agg_draw(agg::pixfmt_bgra32_pre(target_rows)) : agg_draw(agg::pixfmt_bgra32(target_rows));
+                  break;
+                case bmf_32RGBA:
+                  pre ? agg_draw(agg::pixfmt_rgba32_pre(target_rows)) : agg_draw(agg::pixfmt_rgba32(target_rows));
+                  break;
+                case bmf_32ARGB:
+                  pre ? agg_draw(agg::pixfmt_argb32_pre(target_rows)) : agg_draw(agg::pixfmt_argb32(target_rows));
+                  break;
+                default:
+                  pre ? agg_draw(agg::pixfmt_abgr32_pre(target_rows)) : agg_draw(agg::pixfmt_abgr32(target_rows));
+                  break;
+              }
+              const std::vector<uint8_t> theirs = rows_bytes(reference, cnWidth, cnHeight, 4);
+              ASSERT_EQ(first_difference(ours[false], theirs), -1) << "span renderer";
+              ASSERT_EQ(first_difference(ours[true], theirs), -1) << "picture rows";
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
 // A rectangle's rows below a row moved whole from its source row are moved together
 // (render_image_spans over rRectangleRows), to the bytes AGG's span renderer gives over the
 // same rows one by one with the generator's colours: mappings whose rows step by one source

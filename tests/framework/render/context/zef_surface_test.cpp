@@ -12,6 +12,7 @@
 #include <new>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "framework/raster/zef_bitmaps.h"
@@ -733,8 +734,10 @@ TEST(Surface, SpansOfOneColourOverCoverPatternsBlendAsAggDoes) {
 }
 
 // Rows of 256 BGRA pixels whose four bytes are their x, 256 of them, twice: ours drawn
-// through the plain accessor, the reference through AGG's own format. Reset gives both their
-// first bytes again; Difference tells where the first byte differs (empty: nowhere).
+// through the plain accessor (or the pre-multiplied one), the reference through AGG's own
+// format (Reference). Reset gives both their first bytes again; Difference tells where the
+// first byte differs (empty: nowhere).
+template <class Reference = agg::pixfmt_bgra32>
 struct rByteRows {
   static constexpr int32_t cnSide = 256;
   static uint32_t start(int32_t x, int32_t) { return uint32_t(x) * 0x01010101u; }
@@ -744,9 +747,11 @@ struct rByteRows {
   cSurfaceBitmap surface;
   bool bound = surface.Bind(ours.get(), true);
   agg::rendering_buffer rows{reference->Data(), cnSide, cnSide, int(reference->Stride())};
-  agg::pixfmt_bgra32 agg_pixels{rows};
+  Reference agg_pixels{rows};
 
-  cPixelAccess& Fast() { return *surface.Accessor(ACCESSOR_PLAIN); }
+  cPixelAccess& Fast() {
+    return *surface.Accessor(std::is_same_v<Reference, agg::pixfmt_bgra32> ? ACCESSOR_PLAIN : ACCESSOR_PRE);
+  }
   void Reset() {
     std::memcpy(ours->Data(), fresh->Data(), size_t(fresh->DataSize()));
     std::memcpy(reference->Data(), fresh->Data(), size_t(fresh->DataSize()));
@@ -770,9 +775,9 @@ struct rByteRows {
 // (the four-, two- and one-pixel steps and the masked tail), a sample of the colours: the
 // division is the same in every step, and AGG's side, unoptimised here, takes seconds for all.
 TEST(Surface, StraightBlendsDivideAsAggForEveryPixelColourAndAlpha) {
-  constexpr int32_t cnSide = rByteRows::cnSide;
+  constexpr int32_t cnSide = rByteRows<>::cnSide;
   enum eKind { ALPHA_RUN, ALPHA_COVERS, ALPHA_COLOURS, COVER_TIMES_ALPHA, COLOURS_BY_COVER, KIND_COUNT };
-  rByteRows r;
+  rByteRows<> r;
   ASSERT_TRUE(r.bound);
   std::vector<uint8_t> ramp(cnSide);
   for (int32_t i = 0; i < cnSide; ++i) ramp[size_t(i)] = uint8_t(i);
@@ -816,6 +821,58 @@ TEST(Surface, StraightBlendsDivideAsAggForEveryPixelColourAndAlpha) {
   }
 }
 
+// The pre-multiplied blend of colour spans (p + q - p a, with colour and alpha times the
+// cover) against AGG's: rows of 256 pixels whose bytes are their x, row y given colours
+// (q, q, q, y), so every pixel byte meets every alpha, and colour bytes above the alpha,
+// whose sums wrap in AGG's bytes; without covers, with covers (x + y) mod 256, and under one
+// cover y for colours of alpha (x + y) mod 256 (a solid span under a master alpha). Whole
+// rows (the eight-pixel steps) for every colour byte without covers, the others for a sample;
+// spans of seven (the masked tail) for a sample.
+TEST(Surface, PremultipliedColourSpansBlendAsAggForEveryPixelAlphaAndCover) {
+  constexpr int32_t cnSide = rByteRows<>::cnSide;
+  enum eKind { COLOURS, COLOURS_BY_COVERS, UNDER_ONE_COVER, KIND_COUNT };
+  rByteRows<agg::pixfmt_bgra32_pre> r;
+  ASSERT_TRUE(r.bound);
+  std::vector<uint8_t> ramp(2 * cnSide);
+  for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = uint8_t(i);
+  std::vector<agg::rgba8> colours(cnSide);
+  for (unsigned q = 0; q < 256; ++q) {
+    const bool sampled = q % 17 == 0;
+    for (int kind = COLOURS; kind < KIND_COUNT; ++kind) {
+      for (const unsigned step : {unsigned(cnSide), 7u}) {
+        if ((kind != COLOURS || step != unsigned(cnSide)) && !sampled) continue;
+        r.Reset();
+        auto draw = [&](auto& pixels) {
+          for (int32_t y = 0; y < cnSide; ++y) {
+            for (int32_t x = 0; x < cnSide; ++x) {
+              const uint8_t alpha = kind == UNDER_ONE_COVER ? uint8_t(x + y) : uint8_t(y);
+              colours[size_t(x)] = agg::rgba8(uint8_t(q), uint8_t(q), uint8_t(q), alpha);
+            }
+            for (unsigned x = 0; x < unsigned(cnSide); x += step) {
+              const unsigned len = std::min(step, unsigned(cnSide) - x);
+              switch (kind) {
+                case COLOURS: pixels.blend_color_hspan(int(x), y, len, colours.data() + x, nullptr, 255); break;
+                case COLOURS_BY_COVERS:
+                  pixels.blend_color_hspan(int(x), y, len, colours.data() + x, ramp.data() + x + unsigned(y), 255);
+                  break;
+                case UNDER_ONE_COVER:
+                  pixels.blend_color_hspan(int(x), y, len, colours.data() + x, nullptr, uint8_t(y));
+                  break;
+              }
+            }
+          }
+        };
+        draw(r.Fast());
+        draw(r.agg_pixels);
+        if (const std::string difference = r.Difference(); !difference.empty()) {
+          ADD_FAILURE() << "colour " << q << ", kind " << kind << ", steps of " << step << ": " << difference;
+          return;
+        }
+      }
+    }
+  }
+}
+
 // A colour of alpha 1 (the invisible ink of hit areas) blends by compares and adds, against
 // AGG's blend for every pixel byte, cover and colour byte: row y's pixels have the bytes of
 // their x and take covers (x + y) mod 256, so each pixel byte meets each cover, and a step's
@@ -825,9 +882,9 @@ TEST(Surface, StraightBlendsDivideAsAggForEveryPixelColourAndAlpha) {
 // colour; spans in steps of 7 (the four- and one-pixel ones) and runs under cover y for
 // every third.
 TEST(Surface, FaintColoursBlendAsAggForEveryPixelCoverAndColourByte) {
-  constexpr int32_t cnSide = rByteRows::cnSide;
+  constexpr int32_t cnSide = rByteRows<>::cnSide;
   enum eKind { SPAN, SPAN_IN_SEVENS, RUN, KIND_COUNT };
-  rByteRows r;
+  rByteRows<> r;
   ASSERT_TRUE(r.bound);
   std::vector<uint8_t> ramp(2 * cnSide);
   for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = uint8_t(i);
