@@ -356,6 +356,18 @@ bool sides_upright(const agg::path_storage& path, unsigned max, bool one_outline
   return true;
 }
 
+// Whether every vertex of the path lies on one upright or level line.
+bool on_one_line(const agg::path_storage& path) {
+  double x0 = 0, y0 = 0;
+  path.vertex(0, &x0, &y0);
+  bool same_x = true, same_y = true;
+  for (unsigned i = 1; i < path.total_vertices(); ++i) {
+    double x = 0, y = 0;
+    if (agg::is_vertex(path.vertex(i, &x, &y))) same_x = same_x && x == x0, same_y = same_y && y == y0;
+  }
+  return same_x || same_y;
+}
+
 // The key of a solid border's outlines: the stroker's input path (moves and lines only, read
 // straight from the path), its pen, and the shape's and world's matrices after it. False
 // where more than these make the outline: a dash, pixel snapping, the transformation list's
@@ -881,7 +893,11 @@ bool cRendererSurface::UprightBoxes(bool is_fill) const {
   // they may be boxes at all, since reading runs the stroker a second time where they are not.
   if (!mPixelBoxes || is_fill || mEffectBitmap || !mCurrentPath) return false;
   const agg::path_storage& path = *mCurrentPath;
-  return path.total_vertices() >= 2 && sides_upright(path, 6, true);
+  if (path.total_vertices() < 2 || !sides_upright(path, 6, true)) return false;
+  // Dashes along a box's sides turn from one axis to the other, or bend round a corner:
+  // Read takes them only where at most two dashes, or one side's, are all of it, so a dashed
+  // path is read only along one line.
+  return mState.lineStyle != LINE_DASHED || on_one_line(path);
 }
 
 bool cRendererSurface::FindPixelBoxes(rVertexSource& source, bool is_fill, bool recording, rPixelBoxes& boxes) {

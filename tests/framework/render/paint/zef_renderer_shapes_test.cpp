@@ -1561,6 +1561,32 @@ TEST(RendererShapes, UprightStrokesPaintAsTheRasteriser) {
       {"borders drawn backwards", 0.8392, 6, 0, 0, {},
        [](cRendererSurface& rs) { rs.Rectangle(nullptr, 377, 237, 3, 3); }},
       {"a dashed border", 0.8392, 2, 7, 7, {}, [](cRendererSurface& rs) { rs.Rectangle(nullptr, 3, 3, 377, 237); }},
+      // Dashed boxes: their dashes turn at the corners, one bends round a corner where the
+      // pattern does not fit a side.
+      {"dashed borders of every width and pattern", 1, 1, 0, 0, {}, [](cRendererSurface& rs) {
+         const double dashes[][2] = {{5, 5}, {7.3, 2.2}, {0.6, 1.9}, {40, 3}};
+         double y = 4.3;
+         for (double pen : {1.0, 1.5, 2.5})
+           for (const auto& d : dashes) {
+             rs.SetLineWidth(pen);
+             rs.AddDash(d[0], d[1]);
+             rs.Rectangle(nullptr, 6.4 + pen, y, 300.7 + pen, y + 9.55);
+             rs.ClearDashes(true);
+             y += 18.1;
+           }
+       }},
+      {"a dashed border's dashes on one side alone", 1, 1.5, 300, 5000, {},
+       [](cRendererSurface& rs) { rs.Rectangle(nullptr, 10.5, 12.25, 380.5, 200.75); }},
+      {"a dashed border drawn backwards, recorded", 1, 1.5, 5, 5, {}, [](cRendererSurface& rs) {
+         cHitTest hit;
+         rs.Rectangle(&hit, 377.3, 237.6, 3.2, 3.7);
+       }},
+      {"a dashed border clipped", 1, 2.5, 5, 5, {}, [](cRendererSurface& rs) {
+         rs.ClipToRect(25, 15, 295, 245);
+         rs.Rectangle(nullptr, 3.2, 3.7, 377.3, 237.6);
+       }},
+      {"a dashed border zoomed in", 4.37, 1.5, 5, 5, {},
+       [](cRendererSurface& rs) { rs.Rectangle(nullptr, -3.2, 1.7, 70.3, 50.6); }},
   };
   for (const rCase& c : cases) {
     // Each line recorded into a hit test of its own, the paint's sweep shared with it and not.
