@@ -70,7 +70,8 @@ TEST(PaintShadow, DropNorthEast) {
 // A shadow's blurred mask is kept and drawn again while nothing it follows from changed. One
 // context draws a sequence of changed shadows (its kept masks warm); each picture must be the
 // one a fresh context draws: a kept mask used where the shape moved by a fraction, grew,
-// was zoomed, or its shadow changed would show.
+// was zoomed, or its shadow changed would show, and so would a work mask drawn into without
+// being cleared after a kept one was found (an outline's shadow is not kept).
 TEST(PaintShadow, KeptMasksFollowEveryChange) {
   struct rScene {
     const char* name;
@@ -79,6 +80,7 @@ TEST(PaintShadow, KeptMasksFollowEveryChange) {
     uint8_t direction = SHADOW_SE;
     uint32_t shadow = 0;  // 0: the default colour
     bool ellipse = false;
+    uint8_t paint = PAINT_NORMAL;
   };
   const rScene scenes[] = {
       {.name = "first"},
@@ -94,6 +96,9 @@ TEST(PaintShadow, KeptMasksFollowEveryChange) {
       {.name = "pen widened", .distance = 5, .line = 7, .direction = SHADOW_NW},
       {.name = "another shape", .distance = 5, .line = 7, .direction = SHADOW_NW, .ellipse = true},
       {.name = "back to the first"},
+      {.name = "the first's outline", .paint = PAINT_OUTLINE},
+      {.name = "the first again"},
+      {.name = "the first's centre line", .paint = PAINT_CENTERLINE},
   };
   auto draw = [](cRendererSurface& rs, const rScene& k) {
     rs.Clear(0xFFFFFFFFu);
@@ -110,6 +115,7 @@ TEST(PaintShadow, KeptMasksFollowEveryChange) {
       rs.ResetShadowColor();
     }
     rs.SetDropShadow(k.distance);
+    rs.State().shadowPaintMode = k.paint;
     if (k.ellipse) {
       rs.Ellipse(nullptr, k.x + k.w / 2, k.y + k.h / 2, k.w / 2, k.h / 2);
     } else {
