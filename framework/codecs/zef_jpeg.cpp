@@ -61,25 +61,10 @@ tJPEGView jpeg_memory_view(const void* data, int64_t size) {
 
 tJPEGView jpeg_flow_view(cFlow* flow) {
   auto* memory = dynamic_cast<cMemoryFlow*>(flow);
-  const cMemoryFlowChunk* chunks = memory ? memory->Chunks() : nullptr;
-  if (!chunks) return nullptr;
-  const int64_t position = memory->Curr();
-  int64_t start = 0;
-  const rMemoryChunk* chunk = chunks->FirstChunk();
-  while (chunk && position >= start + chunk->used) {
-    start += chunk->used;
-    chunk = cMemoryFlowChunk::NextChunk(chunk);
-  }
-  const uint8_t* run = chunk ? chunk->data + (position - start) : nullptr;
-  int64_t size = chunk ? chunk->used - (position - start) : 0;
-  // Chunks cut in turn from one block lie end to end and count as one run.
-  for (; chunk; chunk = cMemoryFlowChunk::NextChunk(chunk)) {
-    const rMemoryChunk* next = cMemoryFlowChunk::NextChunk(chunk);
-    if (!next) break;
-    if (next->data != run + size) return nullptr;
-    size += next->used;
-  }
-  return [memory, view = jpeg_memory_view(run, size), end = position + size](const uint8_t*& data) mutable {
+  const unsigned char* run = nullptr;
+  int64_t size = 0;
+  if (!memory || !memory->BytesInPlace(run, size)) return nullptr;
+  return [memory, view = jpeg_memory_view(run, size), end = memory->Curr() + size](const uint8_t*& data) mutable {
     const int64_t count = view(data);
     // The flow stands after what was handed over, as after a read of it.
     if (count > 0) memory->Seek(end);

@@ -257,6 +257,22 @@ rMemoryChunk* cMemoryFlow::ChunkAt(int64_t offset, int64_t& start) const {
   return chunk;
 }
 
+bool cMemoryFlow::BytesInPlace(const unsigned char*& run, int64_t& size) const {
+  run = nullptr;
+  size = 0;
+  if (!mChunks) return false;
+  int64_t start = 0;
+  const rMemoryChunk* chunk = ChunkAt(mPosition, start);
+  if (!chunk) return true;
+  run = chunk->data + (mPosition - start);
+  size = chunk->used - (mPosition - start);
+  for (const rMemoryChunk* next = mChunks->NextChunk(chunk); next; next = mChunks->NextChunk(next)) {
+    if (next->data != run + size) return false;
+    size += next->used;
+  }
+  return true;
+}
+
 int64_t cMemoryFlow::UsedBytes() const {
   rChunkMark at = mTail.chunk ? mTail : rChunkMark{mChunks->FirstChunk(), 0};
   if (!at.chunk) return 0;

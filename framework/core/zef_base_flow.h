@@ -175,6 +175,11 @@ public:
 
   // The chunks while the stream is open, else null.
   cMemoryFlowChunk* Chunks() const { return mChunks.get(); }
+  // The bytes from the position to the end in place, when they lie in one run of memory
+  // (chunks cut in turn from one block lie end to end): their first in run, their count in
+  // size (null and 0 at the end). False, for a reader to copy them out, when they are split
+  // over separate blocks or the stream is not open.
+  bool BytesInPlace(const unsigned char*& run, int64_t& size) const;
   int64_t Granularity() const { return mGranularity; }
   int64_t Maximum() const { return mMaximum; }
   int64_t InitialSize() const { return mInitialSize; }
