@@ -3,6 +3,7 @@
 #pragma once
 
 struct rCpuFeatures {
+  bool ssse3 = false;
   bool sse41 = false;
   bool avx2 = false;
   bool fma = false;
@@ -15,6 +16,7 @@ inline const rCpuFeatures& cpu_features() {
     rCpuFeatures f;
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_cpu_init();
+    f.ssse3 = __builtin_cpu_supports("ssse3");
     f.sse41 = __builtin_cpu_supports("sse4.1");
     f.avx2 = __builtin_cpu_supports("avx2");
     f.fma = __builtin_cpu_supports("fma");
@@ -25,6 +27,9 @@ inline const rCpuFeatures& cpu_features() {
   }();
   return features;
 }
+
+// Whether SSSE3 instructions (byte shuffles) may run.
+inline bool cpu_has_ssse3() { return cpu_features().ssse3; }
 
 // Whether SSE4.1 instructions may run.
 inline bool cpu_has_sse41() { return cpu_features().sse41; }
