@@ -129,20 +129,21 @@ bool teml_bitmap_decode(const rTemlBitmapBlock& block, const void* text, cBitmap
   if (!text || !bitmap) return false;
   if (crc32_update(0xFFFFFFFFu, text, block.blsz) != block.crc) return false;
   rBuffer decoded;
-  if (!mem_alloc(decoded.data, block.blsz)) return false;
+  if (!mem_alloc(decoded.data, block.bfsz)) return false;
+  // A text of more bytes than bfsz is refused for the room, one of fewer by its count.
   int64_t decoded_size = 0;
-  if (!base64_decode(std::string_view(static_cast<const char*>(text), size_t(block.blsz)), decoded.data, block.blsz,
+  if (!base64_decode(std::string_view(static_cast<const char*>(text), size_t(block.blsz)), decoded.data, block.bfsz,
                      decoded_size) ||
       decoded_size != block.bfsz)
     return false;
   if (bitmap->IsOpened() && !bitmap->Close()) return false;
-  if (!bitmap->SetFormat(block.geo) || !bitmap->Allocate(int32_t(block.dx), int32_t(block.dy)) ||
-      bitmap->DataSize() != block.dtsz)
-    return false;
+  // The pixels are not cleared: inflating writes every byte of them, or they are closed.
+  if (!bitmap->SetFormat(block.geo) || !bitmap->AllocateUnfilled(int32_t(block.dx), int32_t(block.dy))) return false;
   // Straight into the pixels: inflating stops at the size the block claims, and a stream
   // that would grow beyond it, or end short of it, fails.
   int64_t inflated = 0;
-  if (zlib_decompress_into(decoded.data, block.bfsz, bitmap->Data(), block.dtsz, inflated) && inflated == block.dtsz)
+  if (bitmap->DataSize() == block.dtsz &&
+      zlib_decompress_into(decoded.data, block.bfsz, bitmap->Data(), block.dtsz, inflated) && inflated == block.dtsz)
     return true;
   bitmap->Close();
   return false;

@@ -70,6 +70,7 @@ TEST(ThumbHeader, FaultsGiveNoBitmap) {
       {"short base64 block", with([](auto& c) { c.cut = 4, c.tail = ""; })},
       {"block claims more than the file", with([](auto& c) { c.blsz_delta = 1000, c.tail = ""; })},
       {"decoded length differs", with([](auto& c) { c.bfsz_delta = -1; })},
+      {"decoded length one short of bfsz", with([](auto& c) { c.bfsz_delta = 1; })},
       {"inflated length differs", with([](auto& c) { c.pixels_delta = -4; })},
       {"inflates beyond dtsz", with([](auto& c) { c.pixels_delta = 4; })},
       {"dtsz not the bitmap's", with([](auto& c) { c.pixels_delta = 4, c.dtsz_delta = 4; })},
