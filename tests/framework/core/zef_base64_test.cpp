@@ -237,10 +237,11 @@ TEST(Base64Paths, DecodeAsPlainAtEveryLengthAndCapacity) {
 }
 
 TEST(Base64Paths, EveryByteAtEveryPlaceAnswersAsPlain) {
-  // Four lanes' worth of text and a padded last group: each byte value at each place, so
-  // every character of the alphabet and every character outside it (line breaks, blanks,
-  // "=", bytes above 127) passes through every place of a lane and of the last group.
-  for (const size_t size : {size_t(100), size_t(98), size_t(97)}) {
+  // 33 groups (wide lanes, a narrow one, plain groups) ending in no, one and two pads: each
+  // byte value at each place, so every character of the alphabet and every character outside
+  // it (line breaks, blanks, "=", bytes above 127) passes through every place of each lane
+  // and of the last group.
+  for (const size_t size : {size_t(99), size_t(98), size_t(97)}) {
     const std::string bytes = noise_bytes(size, 38);
     const std::string text = base64_encode(bytes.data(), int64_t(size));
     cGuardedBytes in(text.size()), out(size);
