@@ -27,6 +27,14 @@ void cRegionMeasure::Restart() {
 
 void cRegionMeasure::Crossings(double yc) {
   const size_t before = mCrossings.size();
+  // Upright crossings where none ends and none starts above yc: each lies where it lay (its
+  // place is its x0 at any height), in the same order, and winds as it did. The sub-rows of a
+  // box's border, of a dashed frame's rows, take this line; the work is counted as placing them.
+  if (quickProbes && !mSlanted && mEnds > yc && (mNext == edges.size() || edges[mNext].y0 > yc)) {
+    mSwapped = false;
+    mWork += double(before);
+    return;
+  }
   double ends = std::numeric_limits<double>::infinity();
   bool slanted = false;
   auto place = [&](rCrossing& c) {

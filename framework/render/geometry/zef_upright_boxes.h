@@ -80,6 +80,9 @@ class cUprightBoxes {
     }
     if (corners > 0 && !Close(corners)) return false;
     if (mWay == 2 || mWay == 4) std::reverse(mBoxes.begin(), mBoxes.end());
+    // One box (a solid line) is swept as boxes along y are: a row it crosses whole after
+    // another keeps the spans of the row before, down an upright line's length.
+    if (mBoxes.size() == 1) mAlongX = false;
     return !mBoxes.empty() && rasterizer.clip_holds(x1, y1, x2, y2);
   }
 

@@ -639,6 +639,9 @@ TEST(RegionRasterizer, QuickProbesFindAndMeasureAsFullProbes) {
   cases.push_back({"dashed frame at fractions", dashed({4.3, 5.6, 59.7, 5.6, 59.7, 58.45, 4.3, 58.45}, 1.3, 3, 2)});
   cases.push_back({"dashed frame on whole rows", dashed({4, 5, 60, 5, 60, 59, 4, 59}, 2, 4, 4)});
   cases.push_back({"dashed frame, dashes overlapping", dashed({4.5, 5.5, 59.5, 5.5, 59.5, 58.5, 4.5, 58.5}, 1.7, 1.25, 0.5)});
+  // The overlay's frame: the last dash ends on the first one's start, over it at the corner,
+  // and the rows along the top and bottom cross every dash there.
+  cases.push_back({"dashed frame, the last dash over the first", dashed({4.3, 5.6, 94.0, 5.6, 94.0, 87.1, 4.3, 87.1}, 1.5, 5, 5)});
   cases.push_back({"dashed frame, slanted", dashed({32.2, 2.6, 61.4, 31.7, 32.2, 61.1, 2.9, 31.7}, 1.6, 3.5, 2.25)});
   cases.push_back({"dashed frame over a box", [&] {
                      agg::path_storage path = dashed({6.25, 6.5, 57.75, 6.5, 57.75, 57.25, 6.25, 57.25}, 2.5, 2.5, 1.5);
