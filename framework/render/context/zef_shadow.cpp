@@ -514,3 +514,54 @@ void cShadowMaskCache::Clear() {
   mKept->order.clear();
   mBytes = 0;
 }
+
+// ---- the chain reads ----
+
+namespace {
+
+struct rWholeKeyHash {
+  size_t operator()(const std::vector<double>& key) const { return size_t(key_hash(key)); }
+};
+// Bit for bit: 0 and -0 differ, and a value that is not a number equals its own bits.
+struct rWholeKeyEqual {
+  bool operator()(const std::vector<double>& a, const std::vector<double>& b) const {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), key_bytes(a)) == 0;
+  }
+};
+
+}  // namespace
+
+struct cShadowChainReads::rKept {
+  std::unordered_map<std::vector<double>, std::vector<double>, rWholeKeyHash, rWholeKeyEqual> reads;
+};
+
+cShadowChainReads::cShadowChainReads() : mKept(std::make_unique<rKept>()) {}
+cShadowChainReads::~cShadowChainReads() = default;
+
+size_t cShadowChainReads::Count() const { return mKept->reads.size(); }
+
+const std::vector<double>* cShadowChainReads::Find(const std::vector<double>& key) const {
+  const auto found = mKept->reads.find(key);
+  return found == mKept->reads.end() ? nullptr : &found->second;
+}
+
+void cShadowChainReads::Store(const std::vector<double>& key, const double* values, size_t count) {
+  const size_t bytes = key_bytes(key) + count * sizeof(double);
+  if (bytes > cnMaxBytes) return;
+  auto& reads = mKept->reads;
+  auto found = reads.find(key);
+  if (found != reads.end()) {
+    mBytes -= key_bytes(found->first) + key_bytes(found->second);
+    found->second.assign(values, values + count);
+    mBytes += bytes;
+    return;
+  }
+  if (reads.size() >= cnMaxEntries || mBytes + bytes > cnMaxBytes) Clear();
+  reads.emplace(key, std::vector<double>(values, values + count));
+  mBytes += bytes;
+}
+
+void cShadowChainReads::Clear() {
+  mKept->reads.clear();
+  mBytes = 0;
+}

@@ -149,3 +149,35 @@ private:
   std::unique_ptr<rKept> mKept;
   size_t mBytes = 0;
 };
+
+// The vertices a shape's path gives through a shadow's chain (held before the shift onto the
+// mask), kept by a key of every value they follow from: the path's own vertices and the
+// settings and transforms of the chain, compared bit for bit. A glyph drawn again at the
+// same place finds them instead of being flattened and transformed anew; its shadow's key
+// is then made from them as from a fresh read. All are dropped once more than cnMaxEntries,
+// or more than cnMaxBytes of keys and vertices, would be kept (text drawn anew is read
+// again within one drawing).
+class cShadowChainReads {
+public:
+  static constexpr size_t cnMaxEntries = 4096;
+  static constexpr size_t cnMaxBytes = size_t(8) << 20;
+
+  cShadowChainReads();
+  ~cShadowChainReads();
+  cShadowChainReads(const cShadowChainReads&) = delete;
+  cShadowChainReads& operator=(const cShadowChainReads&) = delete;
+
+  // The values kept under the key; null when none are. They stay valid until the next
+  // Store or Clear.
+  const std::vector<double>* Find(const std::vector<double>& key) const;
+  // Keeps a copy of count values under the key (replacing what was kept under it).
+  void Store(const std::vector<double>& key, const double* values, size_t count);
+  void Clear();
+  size_t Count() const;
+  size_t Bytes() const { return mBytes; }
+
+private:
+  struct rKept;
+  std::unique_ptr<rKept> mKept;
+  size_t mBytes = 0;
+};

@@ -167,6 +167,68 @@ void shift_vertices(const double* triples, size_t count, const rShadowChain& cha
   }
 }
 
+// The values of the entry's transformer, after its kind.
+void append_entry(const rTransformEntry& entry, std::vector<double>& key) {
+  key.push_back(double(entry.kind));
+  switch (entry.kind) {
+    case TRANSFORM_AFFINE: {
+      const rAffineMatrix& m = entry.affine;
+      key.insert(key.end(), {m.sx, m.shy, m.shx, m.sy, m.tx, m.ty});
+      break;
+    }
+    case TRANSFORM_PERSPECTIVE: {
+      const rPerspectiveMatrix& m = entry.perspective;
+      key.insert(key.end(), {m.sx, m.shy, m.w0, m.shx, m.sy, m.w1, m.tx, m.ty, m.w2});
+      break;
+    }
+    case TRANSFORM_BILINEAR: {
+      const rBilinearMapping& b = entry.bilinear;
+      key.push_back(double(b.valid));
+      for (const auto& row : b.m) key.insert(key.end(), {row[0], row[1]});
+      break;
+    }
+    case TRANSFORM_WARP_MAGNIFIER: {
+      const rWarpMagnifier& w = entry.warp;
+      key.insert(key.end(), {w.cx, w.cy, w.magnification, w.radius});
+      break;
+    }
+    default: break;  // applied by no chain
+  }
+}
+
+// The key of what the fill's vertices read through the unshifted chain follow from: the
+// curves' scale, every transform of the chain, and the vertices of the path the curves
+// read. False when the curves read through something else (a pixel snap).
+bool chain_read_key(const rRendererPipeline& p, const rShadowChain& chain, std::vector<double>& key) {
+  if (&p.curves.source() != &p.input) return false;
+  key.clear();
+  key.push_back(p.curves.approximation_scale());
+  key.push_back(double(chain.moved));
+  if (chain.moved) append_entry(*chain.move, key);
+  key.push_back(double(chain.pen));
+  if (chain.pen) {
+    const rAffineMatrix& m = *chain.shape;
+    key.insert(key.end(), {m.sx, m.shy, m.shx, m.sy, m.tx, m.ty});
+    key.push_back(double(chain.list->Count()));
+    for (int32_t i = 1; i <= chain.list->Count(); ++i) append_entry(*chain.list->Entry(i), key);
+  }
+  key.push_back(double(chain.world != nullptr));
+  if (chain.world) {
+    const rAffineMatrix& m = *chain.world;
+    key.insert(key.end(), {m.sx, m.shy, m.shx, m.sy, m.tx, m.ty});
+  }
+  const agg::path_storage& path = p.input.source();
+  const unsigned count = path.total_vertices();
+  if (key.size() + 3 * size_t(count) >= cnShadowKeyMax) return false;
+  key.push_back(double(count));
+  // Written in place: the key's buffer is kept, and a glyph has tens of vertices.
+  const size_t at = key.size();
+  key.resize(at + 3 * size_t(count));
+  double* v = key.data() + at;
+  for (unsigned i = 0; i < count; ++i, v += 3) v[0] = double(path.vertex(i, &v[1], &v[2]));
+  return true;
+}
+
 }  // namespace
 
 void cRendererSurface::PaintShadow(bool stroke, bool fill, bool markers) { ShadowPass(stroke, fill, markers, nullptr); }
@@ -264,9 +326,22 @@ void cRendererSurface::ShadowPass(bool stroke, bool fill, bool markers, cPathGro
     // for the key.
     read.assign(cnShadowKeyHead, 0);
     chain.unshifted = true;
-    all_read = (!stroke || record_vertices(stroke_link, read, read_parts[0])) &&
-               (!fill || record_vertices(fill_link, read, read_parts[1])) &&
-               (!markers || record_vertices(marker_link, read, read_parts[2]));
+    // A fill alone (a glyph's) is found by what its vertices follow from, when read before.
+    std::vector<double>& from = objects.chainKey;
+    const bool keyed = fill && !stroke && !markers && chain_read_key(p, chain, from);
+    const std::vector<double>* kept_read = keyed ? objects.chainReads.Find(from) : nullptr;
+    if (kept_read) {
+      read.push_back(double(kept_read->size() / 3));
+      read_parts[1][0] = read.size();
+      read_parts[1][1] = kept_read->size() / 3;
+      read.insert(read.end(), kept_read->begin(), kept_read->end());
+      all_read = true;
+    } else {
+      all_read = (!stroke || record_vertices(stroke_link, read, read_parts[0])) &&
+                 (!fill || record_vertices(fill_link, read, read_parts[1])) &&
+                 (!markers || record_vertices(marker_link, read, read_parts[2]));
+      if (keyed && all_read) objects.chainReads.Store(from, read.data() + read_parts[1][0], 3 * read_parts[1][1]);
+    }
     chain.unshifted = false;
   }
   if (all_read) {
