@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "framework/raster/zef_bitmaps.h"
@@ -321,6 +322,7 @@ void cRendererSurface::ShadowPass(bool stroke, bool fill, bool markers, cPathGro
   std::vector<double>& read = objects.shadowRead;
   size_t read_parts[3][2] = {};
   bool all_read = false;
+  cShadowChainReads::rRead* chain_read = nullptr;
   if (!group) {
     // As long as the key's values before the parts, so that the bound falls where it falls
     // for the key.
@@ -329,18 +331,21 @@ void cRendererSurface::ShadowPass(bool stroke, bool fill, bool markers, cPathGro
     // A fill alone (a glyph's) is found by what its vertices follow from, when read before.
     std::vector<double>& from = objects.chainKey;
     const bool keyed = fill && !stroke && !markers && chain_read_key(p, chain, from);
-    const std::vector<double>* kept_read = keyed ? objects.chainReads.Find(from) : nullptr;
-    if (kept_read) {
-      read.push_back(double(kept_read->size() / 3));
+    chain_read = keyed ? objects.chainReads.Find(from) : nullptr;
+    if (chain_read) {
+      const std::vector<double>& kept_read = chain_read->vertices;
+      read.push_back(double(kept_read.size() / 3));
       read_parts[1][0] = read.size();
-      read_parts[1][1] = kept_read->size() / 3;
-      read.insert(read.end(), kept_read->begin(), kept_read->end());
+      read_parts[1][1] = kept_read.size() / 3;
+      read.insert(read.end(), kept_read.begin(), kept_read.end());
       all_read = true;
     } else {
       all_read = (!stroke || record_vertices(stroke_link, read, read_parts[0])) &&
                  (!fill || record_vertices(fill_link, read, read_parts[1])) &&
                  (!markers || record_vertices(marker_link, read, read_parts[2]));
-      if (keyed && all_read) objects.chainReads.Store(from, read.data() + read_parts[1][0], 3 * read_parts[1][1]);
+      if (keyed && all_read) {
+        chain_read = objects.chainReads.Store(from, read.data() + read_parts[1][0], 3 * read_parts[1][1]);
+      }
     }
     chain.unshifted = false;
   }
@@ -454,6 +459,8 @@ void cRendererSurface::ShadowPass(bool stroke, bool fill, bool markers, cPathGro
   const bool keep = !group && !outlines && !pattern_line && !(stroke && s.Hairline() && s.lineStyle != LINE_PATTERN);
   const cShadowMask* kept = nullptr;
   bool recorded = false;
+  std::array<double, cnShadowKeyHead + 2> mask_from{};
+  uint64_t stamp = 0;  // of the mask found or kept under the whole key
   if (keep) {
     std::vector<double>& key = objects.shadowKey;
     const rRendererPipeline::rGammaKey& gamma = p.gammaKeys[1];
@@ -461,9 +468,20 @@ void cRendererSurface::ShadowPass(bool stroke, bool fill, bool markers, cPathGro
                           double(s.fillRule), double(s.PenFillRule()), double(gamma.valid), double(gamma.antiAlias),
                           gamma.gamma, double(gamma.alpha), double(stroke), double(fill), double(markers)};
     static_assert(head.size() == cnShadowKeyHead);
-    key.assign(head.begin(), head.end());
+    // The mask these vertices were drawn into last, when its key's values before them and
+    // the shift onto it are these: its key is the one made below.
+    std::copy(head.begin(), head.end(), mask_from.begin());
+    mask_from[cnShadowKeyHead] = chain.shiftX;
+    mask_from[cnShadowKeyHead + 1] = chain.shiftY;
+    const bool linked = chain_read && chain_read->maskStamp != 0 &&
+                        chain_read->maskFrom.size() == mask_from.size() &&
+                        std::memcmp(chain_read->maskFrom.data(), mask_from.data(), sizeof mask_from) == 0;
+    if (linked) kept = objects.shadows.FindStamped(chain_read->maskStamp);
     size_t parts[3][2] = {};
-    if (all_read) {
+    if (kept) {
+      recorded = true;
+    } else if (all_read) {
+      key.assign(head.begin(), head.end());
       // The parts read for the box, shifted as the chain shifts them now: every part that
       // is left was read whole, and holds no more values than were read.
       const bool left[3] = {stroke, fill, markers};
@@ -475,12 +493,13 @@ void cRendererSurface::ShadowPass(bool stroke, bool fill, bool markers, cPathGro
       }
       recorded = true;
     } else {
+      key.assign(head.begin(), head.end());
       recorded = (!stroke || record_vertices(stroke_link, key, parts[0])) &&
                  (!fill || record_vertices(fill_link, key, parts[1])) &&
                  (!markers || record_vertices(marker_link, key, parts[2]));
     }
-    if (recorded) {
-      kept = objects.shadows.Find(key);
+    if (recorded && !kept) {
+      kept = objects.shadows.Find(key, &stamp);
       if (!kept) {
         const bool pen_rules[3] = {true, false, true};
         for (int part = 0; part < 3; ++part) {
@@ -526,7 +545,11 @@ void cRendererSurface::ShadowPass(bool stroke, bool fill, bool markers, cPathGro
   }
 
   if (blur > 0 && !kept) mask.Blur(blur);
-  if (recorded && !kept) objects.shadows.Store(objects.shadowKey, mask);
+  if (recorded && !kept) objects.shadows.Store(objects.shadowKey, mask, &stamp);
+  if (chain_read && stamp != 0) {
+    chain_read->maskFrom.assign(mask_from.begin(), mask_from.end());
+    chain_read->maskStamp = stamp;
+  }
 
   // One paint mode decides the colour: the pen's when the stroke casts, else the fill's,
   // else the shadow's own; a wire frame takes the tint colour when it has one.
