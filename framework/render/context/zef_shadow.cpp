@@ -581,6 +581,7 @@ cShadowChainReads::rRead* cShadowChainReads::Store(const std::vector<double>& ke
     mBytes -= key_bytes(found->second.vertices);
     mBytes += count * sizeof(double);
     found->second.vertices.assign(values, values + count);
+    found->second.boxKnown = false;
     found->second.maskFrom.clear();
     found->second.maskStamp = 0;
     return &found->second;

@@ -170,6 +170,9 @@ public:
 
   struct rRead {
     std::vector<double> vertices;  // (command, x, y) triples
+    rRectD box{};                  // their box once known, when they have one
+    bool boxKnown = false;
+    bool hasBox = false;
     std::vector<double> maskFrom;  // the mask key's values before the vertices, the shift
     uint64_t maskStamp = 0;        // 0: none
   };

@@ -333,11 +333,7 @@ void cRendererSurface::ShadowPass(bool stroke, bool fill, bool markers, cPathGro
     const bool keyed = fill && !stroke && !markers && chain_read_key(p, chain, from);
     chain_read = keyed ? objects.chainReads.Find(from) : nullptr;
     if (chain_read) {
-      const std::vector<double>& kept_read = chain_read->vertices;
-      read.push_back(double(kept_read.size() / 3));
-      read_parts[1][0] = read.size();
-      read_parts[1][1] = kept_read.size() / 3;
-      read.insert(read.end(), kept_read.begin(), kept_read.end());
+      read_parts[1][1] = chain_read->vertices.size() / 3;
       all_read = true;
     } else {
       all_read = (!stroke || record_vertices(stroke_link, read, read_parts[0])) &&
@@ -349,16 +345,32 @@ void cRendererSurface::ShadowPass(bool stroke, bool fill, bool markers, cPathGro
     }
     chain.unshifted = false;
   }
+  // Where each part's triples lie: in the read, or kept with the fill's chain read.
+  const double* read_at[3] = {};
+  for (int part = 0; part < 3; ++part) read_at[part] = read.data() + read_parts[part][0];
+  if (chain_read) read_at[1] = chain_read->vertices.data();
   if (all_read) {
-    auto unite_read = [&](const size_t part[2], bool& found) {
+    auto unite_read = [&](int part, bool& found) {
       rRectD part_box{};
-      if (!recorded_box(read.data() + part[0], part[1], chain, part_box)) return;
+      if (!recorded_box(read_at[part], read_parts[part][1], chain, part_box)) return;
       box_unite(box, has_box, part_box);
       found = true;
     };
-    if (stroke) unite_read(read_parts[0], stroke_box);
-    if (fill) unite_read(read_parts[1], fill_box);
-    if (markers) unite_read(read_parts[2], marker_box);
+    if (stroke) unite_read(0, stroke_box);
+    if (fill && chain_read) {
+      // The box follows from the vertices alone (nothing is shifted yet).
+      if (!chain_read->boxKnown) {
+        chain_read->hasBox = recorded_box(read_at[1], read_parts[1][1], chain, chain_read->box);
+        chain_read->boxKnown = true;
+      }
+      if (chain_read->hasBox) {
+        box_unite(box, has_box, chain_read->box);
+        fill_box = true;
+      }
+    } else if (fill) {
+      unite_read(1, fill_box);
+    }
+    if (markers) unite_read(2, marker_box);
   } else if (!group) {
     if (stroke) unite(stroke_link, stroke_box);
     if (fill) unite(fill_link, fill_box);
@@ -489,7 +501,7 @@ void cRendererSurface::ShadowPass(bool stroke, bool fill, bool markers, cPathGro
         if (!left[part]) continue;
         parts[part][0] = key.size() + 1;
         parts[part][1] = read_parts[part][1];
-        shift_vertices(read.data() + read_parts[part][0], read_parts[part][1], chain, key);
+        shift_vertices(read_at[part], read_parts[part][1], chain, key);
       }
       recorded = true;
     } else {
