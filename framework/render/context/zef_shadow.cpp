@@ -576,18 +576,17 @@ cShadowChainReads::rRead* cShadowChainReads::Store(const std::vector<double>& ke
   const size_t bytes = key_bytes(key) + count * sizeof(double) + cnMaskFromBytes;
   if (bytes > cnMaxBytes) return nullptr;
   auto& reads = mKept->reads;
-  auto found = reads.find(key);
-  if (found != reads.end()) {
-    mBytes -= key_bytes(found->second.vertices);
-    mBytes += count * sizeof(double);
-    found->second.vertices.assign(values, values + count);
-    found->second.boxKnown = false;
-    found->second.maskFrom.clear();
-    found->second.maskStamp = 0;
-    return &found->second;
+  if (reads.size() >= cnMaxEntries || mBytes + bytes > cnMaxBytes) {
+    // Unless the key is kept already, in which case it only replaces its values.
+    if (reads.find(key) == reads.end()) Clear();
   }
-  if (reads.size() >= cnMaxEntries || mBytes + bytes > cnMaxBytes) Clear();
-  rRead& read = reads[key];
+  // One look-up finds the key or makes its entry.
+  const auto [at, made] = reads.try_emplace(key);
+  rRead& read = at->second;
+  if (!made) {
+    mBytes -= key_bytes(key) + key_bytes(read.vertices) + cnMaskFromBytes;
+    read = rRead{};
+  }
   read.vertices.assign(values, values + count);
   mBytes += bytes;
   return &read;
