@@ -568,7 +568,9 @@ size_t cShadowChainReads::Count() const { return mKept->reads.size(); }
 
 cShadowChainReads::rRead* cShadowChainReads::Find(const std::vector<double>& key) {
   const auto found = mKept->reads.find(key);
-  return found == mKept->reads.end() ? nullptr : &found->second;
+  if (found == mKept->reads.end()) return nullptr;
+  ++mFound;
+  return &found->second;
 }
 
 cShadowChainReads::rRead* cShadowChainReads::Store(const std::vector<double>& key, const double* values,
@@ -578,7 +580,15 @@ cShadowChainReads::rRead* cShadowChainReads::Store(const std::vector<double>& ke
   auto& reads = mKept->reads;
   if (reads.size() >= cnMaxEntries || mBytes + bytes > cnMaxBytes) {
     // Unless the key is kept already, in which case it only replaces its values.
-    if (reads.find(key) == reads.end()) Clear();
+    if (reads.find(key) == reads.end()) {
+      if (mFound == 0) {
+        mRest = mNextRest;
+        mNextRest = std::min(2 * mNextRest, cnMaxRest);
+      } else {
+        mNextRest = cnMaxEntries;
+      }
+      Clear();
+    }
   }
   // One look-up finds the key or makes its entry.
   const auto [at, made] = reads.try_emplace(key);
@@ -595,4 +605,5 @@ cShadowChainReads::rRead* cShadowChainReads::Store(const std::vector<double>& ke
 void cShadowChainReads::Clear() {
   mKept->reads.clear();
   mBytes = 0;
+  mFound = 0;
 }

@@ -162,11 +162,15 @@ private:
 // into: the key's values before the vertices and the shift onto the mask, which with the
 // vertices make the whole key, and the mask's stamp in the mask cache. All are dropped once
 // more than cnMaxEntries, or more than cnMaxBytes of keys and values, would be kept (text
-// drawn anew is read again within one drawing).
+// drawn anew is read again within one drawing). Reads dropped without one found (a drawing
+// of more shapes than are kept, each read once) make the next stretch of shapes go without
+// (Awake answers false), a stretch twice as long each time this comes again.
 class cShadowChainReads {
 public:
   static constexpr size_t cnMaxEntries = 4096;
   static constexpr size_t cnMaxBytes = size_t(8) << 20;
+  // The longest stretch of shapes that go without.
+  static constexpr size_t cnMaxRest = cnMaxEntries << 6;
 
   struct rRead {
     std::vector<double> vertices;  // (command, x, y) triples
@@ -182,6 +186,12 @@ public:
   cShadowChainReads(const cShadowChainReads&) = delete;
   cShadowChainReads& operator=(const cShadowChainReads&) = delete;
 
+  // Whether the next shape's read is to be looked up and kept; each call counts a shape.
+  bool Awake() {
+    if (mRest == 0) return true;
+    --mRest;
+    return false;
+  }
   // What is kept under the key; null when nothing is. It stays valid until the next Store
   // or Clear.
   rRead* Find(const std::vector<double>& key);
@@ -196,4 +206,7 @@ private:
   struct rKept;
   std::unique_ptr<rKept> mKept;
   size_t mBytes = 0;
+  size_t mFound = 0;  // reads found since the last drop
+  size_t mRest = 0;   // shapes still to go without
+  size_t mNextRest = cnMaxEntries;
 };

@@ -330,7 +330,7 @@ void cRendererSurface::ShadowPass(bool stroke, bool fill, bool markers, cPathGro
     chain.unshifted = true;
     // A fill alone (a glyph's) is found by what its vertices follow from, when read before.
     std::vector<double>& from = objects.chainKey;
-    const bool keyed = fill && !stroke && !markers && chain_read_key(p, chain, from);
+    const bool keyed = fill && !stroke && !markers && objects.chainReads.Awake() && chain_read_key(p, chain, from);
     chain_read = keyed ? objects.chainReads.Find(from) : nullptr;
     if (chain_read) {
       read_parts[1][1] = chain_read->vertices.size() / 3;
