@@ -165,6 +165,9 @@ private:
 // drawn anew is read again within one drawing). Reads dropped without one found (a drawing
 // of more shapes than are kept, each read once) make the next stretch of shapes go without
 // (Awake answers false), a stretch twice as long each time this comes again.
+//
+//   cShadowChainReads::rRead* read = reads.Awake() ? reads.Find(key) : nullptr;
+//   if (!read) { ... read the path through the chain ...; read = reads.Store(key, values, count); }
 class cShadowChainReads {
 public:
   static constexpr size_t cnMaxEntries = 4096;
