@@ -345,14 +345,15 @@ void cRendererSurface::ShadowPass(bool stroke, bool fill, bool markers, cPathGro
     }
     chain.unshifted = false;
   }
-  // Where each part's triples lie: in the read, or kept with the fill's chain read.
+  // Where the triples of the stroke, the fill and the line ends lie: in the read, or the
+  // fill's kept with its chain read.
   const double* read_at[3] = {};
-  for (int part = 0; part < 3; ++part) read_at[part] = read.data() + read_parts[part][0];
+  for (int i = 0; i < 3; ++i) read_at[i] = read.data() + read_parts[i][0];
   if (chain_read) read_at[1] = chain_read->vertices.data();
   if (all_read) {
-    auto unite_read = [&](int part, bool& found) {
+    auto unite_read = [&](int which, bool& found) {
       rRectD part_box{};
-      if (!recorded_box(read_at[part], read_parts[part][1], chain, part_box)) return;
+      if (!recorded_box(read_at[which], read_parts[which][1], chain, part_box)) return;
       box_unite(box, has_box, part_box);
       found = true;
     };
