@@ -431,12 +431,15 @@ size_t key_bytes(const std::vector<double>& key) { return key.size() * sizeof(do
 struct cShadowMaskCache::rKept {
   struct rEntry {
     uint64_t hash = 0;
+    uint64_t stamp = 0;
     std::vector<double> key;
     cShadowMask mask;
   };
   using tOrder = std::list<rEntry>;
   tOrder order;
   std::unordered_multimap<uint64_t, tOrder::iterator> index;
+  std::unordered_map<uint64_t, tOrder::iterator> stamped;
+  uint64_t lastStamp = 0;
 
   tOrder::iterator Find(uint64_t hash, const std::vector<double>& key) {
     const auto [first, last] = index.equal_range(hash);
@@ -447,6 +450,7 @@ struct cShadowMaskCache::rKept {
     return order.end();
   }
   void Unindex(tOrder::iterator entry) {
+    stamped.erase(entry->stamp);
     const auto [first, last] = index.equal_range(entry->hash);
     for (auto at = first; at != last; ++at) {
       if (at->second == entry) {
@@ -470,15 +474,26 @@ cShadowMaskCache::~cShadowMaskCache() = default;
 
 size_t cShadowMaskCache::Count() const { return mKept->order.size(); }
 
-const cShadowMask* cShadowMaskCache::Find(const std::vector<double>& key) {
+const cShadowMask* cShadowMaskCache::Find(const std::vector<double>& key, uint64_t* stamp) {
   rKept& kept = *mKept;
   const auto entry = kept.Find(key_hash(key), key);
   if (entry == kept.order.end()) return nullptr;
   kept.order.splice(kept.order.begin(), kept.order, entry);
+  if (stamp) *stamp = entry->stamp;
   return &entry->mask;
 }
 
-void cShadowMaskCache::Store(const std::vector<double>& key, const cShadowMask& mask) {
+const cShadowMask* cShadowMaskCache::FindStamped(uint64_t stamp) {
+  rKept& kept = *mKept;
+  const auto found = kept.stamped.find(stamp);
+  if (found == kept.stamped.end()) return nullptr;
+  const auto entry = found->second;
+  kept.order.splice(kept.order.begin(), kept.order, entry);
+  return &entry->mask;
+}
+
+void cShadowMaskCache::Store(const std::vector<double>& key, const cShadowMask& mask, uint64_t* stamp) {
+  if (stamp) *stamp = 0;
   const size_t pixels = size_t(mask.Width()) * size_t(mask.Height());
   if (pixels == 0 || pixels > cnMaxEntryBytes || key_bytes(key) > cnMaxEntryBytes) return;
   rKept& kept = *mKept;
@@ -495,8 +510,10 @@ void cShadowMaskCache::Store(const std::vector<double>& key, const cShadowMask& 
     kept.order.emplace_front();
     entry = kept.order.begin();
     entry->hash = hash;
+    entry->stamp = ++kept.lastStamp;
     entry->key = key;
     kept.index.emplace(hash, entry);
+    kept.stamped.emplace(entry->stamp, entry);
   } else {
     mBytes -= entry_bytes(entry->mask, entry->key);
     kept.order.splice(kept.order.begin(), kept.order, entry);
@@ -507,10 +524,86 @@ void cShadowMaskCache::Store(const std::vector<double>& key, const cShadowMask& 
     return;
   }
   mBytes += entry_bytes(entry->mask, entry->key);
+  if (stamp) *stamp = entry->stamp;
 }
 
 void cShadowMaskCache::Clear() {
+  mKept->stamped.clear();
   mKept->index.clear();
   mKept->order.clear();
   mBytes = 0;
+}
+
+// ---- the chain reads ----
+
+namespace {
+
+struct rWholeKeyHash {
+  size_t operator()(const std::vector<double>& key) const { return size_t(key_hash(key)); }
+};
+// Bit for bit: 0 and -0 differ, and a value that is not a number equals its own bits.
+struct rWholeKeyEqual {
+  bool operator()(const std::vector<double>& a, const std::vector<double>& b) const {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), key_bytes(a)) == 0;
+  }
+};
+
+}  // namespace
+
+struct cShadowChainReads::rKept {
+  std::unordered_map<std::vector<double>, rRead, rWholeKeyHash, rWholeKeyEqual> reads;
+};
+
+namespace {
+
+// A mask's values before its vertices, and the shift: counted at their most.
+constexpr size_t cnMaskFromBytes = 16 * sizeof(double);
+
+}  // namespace
+
+cShadowChainReads::cShadowChainReads() : mKept(std::make_unique<rKept>()) {}
+cShadowChainReads::~cShadowChainReads() = default;
+
+size_t cShadowChainReads::Count() const { return mKept->reads.size(); }
+
+cShadowChainReads::rRead* cShadowChainReads::Find(const std::vector<double>& key) {
+  const auto found = mKept->reads.find(key);
+  if (found == mKept->reads.end()) return nullptr;
+  ++mFound;
+  return &found->second;
+}
+
+cShadowChainReads::rRead* cShadowChainReads::Store(const std::vector<double>& key, const double* values,
+                                                   size_t count) {
+  const size_t bytes = key_bytes(key) + count * sizeof(double) + cnMaskFromBytes;
+  if (bytes > cnMaxBytes) return nullptr;
+  auto& reads = mKept->reads;
+  if (reads.size() >= cnMaxEntries || mBytes + bytes > cnMaxBytes) {
+    // Unless the key is kept already, in which case it only replaces its values.
+    if (reads.find(key) == reads.end()) {
+      if (mFound == 0) {
+        mRest = mNextRest;
+        mNextRest = std::min(2 * mNextRest, cnMaxRest);
+      } else {
+        mNextRest = cnMaxEntries;
+      }
+      Clear();
+    }
+  }
+  // One look-up finds the key or makes its entry.
+  const auto [at, made] = reads.try_emplace(key);
+  rRead& read = at->second;
+  if (!made) {
+    mBytes -= key_bytes(key) + key_bytes(read.vertices) + cnMaskFromBytes;
+    read = rRead{};
+  }
+  read.vertices.assign(values, values + count);
+  mBytes += bytes;
+  return &read;
+}
+
+void cShadowChainReads::Clear() {
+  mKept->reads.clear();
+  mBytes = 0;
+  mFound = 0;
 }

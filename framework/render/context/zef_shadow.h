@@ -135,10 +135,14 @@ public:
   cShadowMaskCache& operator=(const cShadowMaskCache&) = delete;
 
   // The mask kept under the key, now the most recently used; null when none is. It stays
-  // valid until the next Store or Clear.
-  const cShadowMask* Find(const std::vector<double>& key);
-  // Keeps a copy of the mask under the key (replacing one kept under it).
-  void Store(const std::vector<double>& key, const cShadowMask& mask);
+  // valid until the next Store or Clear. stamp, when given, receives the entry's stamp.
+  const cShadowMask* Find(const std::vector<double>& key, uint64_t* stamp = nullptr);
+  // Keeps a copy of the mask under the key (replacing one kept under it); stamp, when
+  // given, receives the entry's stamp (0 when the mask is not kept).
+  void Store(const std::vector<double>& key, const cShadowMask& mask, uint64_t* stamp = nullptr);
+  // The mask of the entry with the stamp, as Find answers it for the entry's key; null once
+  // that entry is gone. A stamp names one entry for as long as it is kept, never another.
+  const cShadowMask* FindStamped(uint64_t stamp);
   void Clear();
   size_t Count() const;
   // The bytes of the kept masks and their keys.
@@ -148,4 +152,64 @@ private:
   struct rKept;
   std::unique_ptr<rKept> mKept;
   size_t mBytes = 0;
+};
+
+// The vertices a shape's path gives through a shadow's chain (held before the shift onto the
+// mask), kept by a key of every value they follow from: the path's own vertices and the
+// settings and transforms of the chain, compared bit for bit. A glyph drawn again at the
+// same place finds them instead of being flattened and transformed anew; its shadow's key
+// is then made from them as from a fresh read. With them goes the mask they were last drawn
+// into: the key's values before the vertices and the shift onto the mask, which with the
+// vertices make the whole key, and the mask's stamp in the mask cache. All are dropped once
+// more than cnMaxEntries, or more than cnMaxBytes of keys and values, would be kept (text
+// drawn anew is read again within one drawing). Reads dropped without one found (a drawing
+// of more shapes than are kept, each read once) make the next stretch of shapes go without
+// (Awake answers false), a stretch twice as long each time this comes again.
+//
+//   cShadowChainReads::rRead* read = reads.Awake() ? reads.Find(key) : nullptr;
+//   if (!read) { ... read the path through the chain ...; read = reads.Store(key, values, count); }
+class cShadowChainReads {
+public:
+  static constexpr size_t cnMaxEntries = 4096;
+  static constexpr size_t cnMaxBytes = size_t(8) << 20;
+  // The longest stretch of shapes that go without.
+  static constexpr size_t cnMaxRest = cnMaxEntries << 6;
+
+  struct rRead {
+    std::vector<double> vertices;  // (command, x, y) triples
+    rRectD box{};                  // their box once known, when they have one
+    bool boxKnown = false;
+    bool hasBox = false;
+    std::vector<double> maskFrom;  // the mask key's values before the vertices, the shift
+    uint64_t maskStamp = 0;        // 0: none
+  };
+
+  cShadowChainReads();
+  ~cShadowChainReads();
+  cShadowChainReads(const cShadowChainReads&) = delete;
+  cShadowChainReads& operator=(const cShadowChainReads&) = delete;
+
+  // Whether the next shape's read is to be looked up and kept; each call counts a shape.
+  bool Awake() {
+    if (mRest == 0) return true;
+    --mRest;
+    return false;
+  }
+  // What is kept under the key; null when nothing is. It stays valid until the next Store
+  // or Clear.
+  rRead* Find(const std::vector<double>& key);
+  // Keeps a copy of count values under the key (replacing what was kept under it, its mask
+  // forgotten) and answers the entry, valid as Find's; null when it is too large to keep.
+  rRead* Store(const std::vector<double>& key, const double* values, size_t count);
+  void Clear();
+  size_t Count() const;
+  size_t Bytes() const { return mBytes; }
+
+private:
+  struct rKept;
+  std::unique_ptr<rKept> mKept;
+  size_t mBytes = 0;
+  size_t mFound = 0;  // reads found since the last drop
+  size_t mRest = 0;   // shapes still to go without
+  size_t mNextRest = cnMaxEntries;
 };

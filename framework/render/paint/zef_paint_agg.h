@@ -63,6 +63,8 @@ struct rPainterObjects {
   cShadowMaskCache shadows;
   std::vector<double> shadowKey;   // the key of the shadow being drawn, its buffer kept
   std::vector<double> shadowRead;  // the parts' vertices read once for the box and the key
+  cShadowChainReads chainReads;
+  std::vector<double> chainKey;  // what a single fill's read follows from, its buffer kept
 };
 
 // AGG's one-pixel renderers multiply coordinate differences in ints of 1/16 pixel: safe for

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "framework/raster/zef_bitmaps.h"
@@ -167,6 +168,68 @@ void shift_vertices(const double* triples, size_t count, const rShadowChain& cha
   }
 }
 
+// The values of the entry's transformer, after its kind.
+void append_entry(const rTransformEntry& entry, std::vector<double>& key) {
+  key.push_back(double(entry.kind));
+  switch (entry.kind) {
+    case TRANSFORM_AFFINE: {
+      const rAffineMatrix& m = entry.affine;
+      key.insert(key.end(), {m.sx, m.shy, m.shx, m.sy, m.tx, m.ty});
+      break;
+    }
+    case TRANSFORM_PERSPECTIVE: {
+      const rPerspectiveMatrix& m = entry.perspective;
+      key.insert(key.end(), {m.sx, m.shy, m.w0, m.shx, m.sy, m.w1, m.tx, m.ty, m.w2});
+      break;
+    }
+    case TRANSFORM_BILINEAR: {
+      const rBilinearMapping& b = entry.bilinear;
+      key.push_back(double(b.valid));
+      for (const auto& row : b.m) key.insert(key.end(), {row[0], row[1]});
+      break;
+    }
+    case TRANSFORM_WARP_MAGNIFIER: {
+      const rWarpMagnifier& w = entry.warp;
+      key.insert(key.end(), {w.cx, w.cy, w.magnification, w.radius});
+      break;
+    }
+    default: break;  // applied by no chain
+  }
+}
+
+// The key of what the fill's vertices read through the unshifted chain follow from: the
+// curves' scale, every transform of the chain, and the vertices of the path the curves
+// read. False when the curves read through something else (a pixel snap).
+bool chain_read_key(const rRendererPipeline& p, const rShadowChain& chain, std::vector<double>& key) {
+  if (&p.curves.source() != &p.input) return false;
+  key.clear();
+  key.push_back(p.curves.approximation_scale());
+  key.push_back(double(chain.moved));
+  if (chain.moved) append_entry(*chain.move, key);
+  key.push_back(double(chain.pen));
+  if (chain.pen) {
+    const rAffineMatrix& m = *chain.shape;
+    key.insert(key.end(), {m.sx, m.shy, m.shx, m.sy, m.tx, m.ty});
+    key.push_back(double(chain.list->Count()));
+    for (int32_t i = 1; i <= chain.list->Count(); ++i) append_entry(*chain.list->Entry(i), key);
+  }
+  key.push_back(double(chain.world != nullptr));
+  if (chain.world) {
+    const rAffineMatrix& m = *chain.world;
+    key.insert(key.end(), {m.sx, m.shy, m.shx, m.sy, m.tx, m.ty});
+  }
+  const agg::path_storage& path = p.input.source();
+  const unsigned count = path.total_vertices();
+  if (key.size() + 3 * size_t(count) >= cnShadowKeyMax) return false;
+  key.push_back(double(count));
+  // Written in place: the key's buffer is kept, and a glyph has tens of vertices.
+  const size_t at = key.size();
+  key.resize(at + 3 * size_t(count));
+  double* v = key.data() + at;
+  for (unsigned i = 0; i < count; ++i, v += 3) v[0] = double(path.vertex(i, &v[1], &v[2]));
+  return true;
+}
+
 }  // namespace
 
 void cRendererSurface::PaintShadow(bool stroke, bool fill, bool markers) { ShadowPass(stroke, fill, markers, nullptr); }
@@ -259,26 +322,56 @@ void cRendererSurface::ShadowPass(bool stroke, bool fill, bool markers, cPathGro
   std::vector<double>& read = objects.shadowRead;
   size_t read_parts[3][2] = {};
   bool all_read = false;
+  cShadowChainReads::rRead* chain_read = nullptr;
   if (!group) {
     // As long as the key's values before the parts, so that the bound falls where it falls
     // for the key.
     read.assign(cnShadowKeyHead, 0);
     chain.unshifted = true;
-    all_read = (!stroke || record_vertices(stroke_link, read, read_parts[0])) &&
-               (!fill || record_vertices(fill_link, read, read_parts[1])) &&
-               (!markers || record_vertices(marker_link, read, read_parts[2]));
+    // A fill alone (a glyph's) is found by what its vertices follow from, when read before.
+    std::vector<double>& from = objects.chainKey;
+    const bool keyed = fill && !stroke && !markers && objects.chainReads.Awake() && chain_read_key(p, chain, from);
+    chain_read = keyed ? objects.chainReads.Find(from) : nullptr;
+    if (chain_read) {
+      read_parts[1][1] = chain_read->vertices.size() / 3;
+      all_read = true;
+    } else {
+      all_read = (!stroke || record_vertices(stroke_link, read, read_parts[0])) &&
+                 (!fill || record_vertices(fill_link, read, read_parts[1])) &&
+                 (!markers || record_vertices(marker_link, read, read_parts[2]));
+      if (keyed && all_read) {
+        chain_read = objects.chainReads.Store(from, read.data() + read_parts[1][0], 3 * read_parts[1][1]);
+      }
+    }
     chain.unshifted = false;
   }
+  // Where the triples of the stroke, the fill and the line ends lie: in the read, or the
+  // fill's kept with its chain read.
+  const double* read_at[3] = {};
+  for (int i = 0; i < 3; ++i) read_at[i] = read.data() + read_parts[i][0];
+  if (chain_read) read_at[1] = chain_read->vertices.data();
   if (all_read) {
-    auto unite_read = [&](const size_t part[2], bool& found) {
+    auto unite_read = [&](int which, bool& found) {
       rRectD part_box{};
-      if (!recorded_box(read.data() + part[0], part[1], chain, part_box)) return;
+      if (!recorded_box(read_at[which], read_parts[which][1], chain, part_box)) return;
       box_unite(box, has_box, part_box);
       found = true;
     };
-    if (stroke) unite_read(read_parts[0], stroke_box);
-    if (fill) unite_read(read_parts[1], fill_box);
-    if (markers) unite_read(read_parts[2], marker_box);
+    if (stroke) unite_read(0, stroke_box);
+    if (fill && chain_read) {
+      // The box follows from the vertices alone (nothing is shifted yet).
+      if (!chain_read->boxKnown) {
+        chain_read->hasBox = recorded_box(read_at[1], read_parts[1][1], chain, chain_read->box);
+        chain_read->boxKnown = true;
+      }
+      if (chain_read->hasBox) {
+        box_unite(box, has_box, chain_read->box);
+        fill_box = true;
+      }
+    } else if (fill) {
+      unite_read(1, fill_box);
+    }
+    if (markers) unite_read(2, marker_box);
   } else if (!group) {
     if (stroke) unite(stroke_link, stroke_box);
     if (fill) unite(fill_link, fill_box);
@@ -379,6 +472,8 @@ void cRendererSurface::ShadowPass(bool stroke, bool fill, bool markers, cPathGro
   const bool keep = !group && !outlines && !pattern_line && !(stroke && s.Hairline() && s.lineStyle != LINE_PATTERN);
   const cShadowMask* kept = nullptr;
   bool recorded = false;
+  std::array<double, cnShadowKeyHead + 2> mask_from{};
+  uint64_t stamp = 0;  // of the mask found or kept under the whole key
   if (keep) {
     std::vector<double>& key = objects.shadowKey;
     const rRendererPipeline::rGammaKey& gamma = p.gammaKeys[1];
@@ -386,9 +481,20 @@ void cRendererSurface::ShadowPass(bool stroke, bool fill, bool markers, cPathGro
                           double(s.fillRule), double(s.PenFillRule()), double(gamma.valid), double(gamma.antiAlias),
                           gamma.gamma, double(gamma.alpha), double(stroke), double(fill), double(markers)};
     static_assert(head.size() == cnShadowKeyHead);
-    key.assign(head.begin(), head.end());
+    // The mask these vertices were drawn into last, when its key's values before them and
+    // the shift onto it are these: its key is the one made below.
+    std::copy(head.begin(), head.end(), mask_from.begin());
+    mask_from[cnShadowKeyHead] = chain.shiftX;
+    mask_from[cnShadowKeyHead + 1] = chain.shiftY;
+    const bool linked = chain_read && chain_read->maskStamp != 0 &&
+                        chain_read->maskFrom.size() == mask_from.size() &&
+                        std::memcmp(chain_read->maskFrom.data(), mask_from.data(), sizeof mask_from) == 0;
+    if (linked) kept = objects.shadows.FindStamped(chain_read->maskStamp);
     size_t parts[3][2] = {};
-    if (all_read) {
+    if (kept) {
+      recorded = true;
+    } else if (all_read) {
+      key.assign(head.begin(), head.end());
       // The parts read for the box, shifted as the chain shifts them now: every part that
       // is left was read whole, and holds no more values than were read.
       const bool left[3] = {stroke, fill, markers};
@@ -396,16 +502,17 @@ void cRendererSurface::ShadowPass(bool stroke, bool fill, bool markers, cPathGro
         if (!left[part]) continue;
         parts[part][0] = key.size() + 1;
         parts[part][1] = read_parts[part][1];
-        shift_vertices(read.data() + read_parts[part][0], read_parts[part][1], chain, key);
+        shift_vertices(read_at[part], read_parts[part][1], chain, key);
       }
       recorded = true;
     } else {
+      key.assign(head.begin(), head.end());
       recorded = (!stroke || record_vertices(stroke_link, key, parts[0])) &&
                  (!fill || record_vertices(fill_link, key, parts[1])) &&
                  (!markers || record_vertices(marker_link, key, parts[2]));
     }
-    if (recorded) {
-      kept = objects.shadows.Find(key);
+    if (recorded && !kept) {
+      kept = objects.shadows.Find(key, &stamp);
       if (!kept) {
         const bool pen_rules[3] = {true, false, true};
         for (int part = 0; part < 3; ++part) {
@@ -451,7 +558,11 @@ void cRendererSurface::ShadowPass(bool stroke, bool fill, bool markers, cPathGro
   }
 
   if (blur > 0 && !kept) mask.Blur(blur);
-  if (recorded && !kept) objects.shadows.Store(objects.shadowKey, mask);
+  if (recorded && !kept) objects.shadows.Store(objects.shadowKey, mask, &stamp);
+  if (chain_read && stamp != 0) {
+    chain_read->maskFrom.assign(mask_from.begin(), mask_from.end());
+    chain_read->maskStamp = stamp;
+  }
 
   // One paint mode decides the colour: the pen's when the stroke casts, else the fill's,
   // else the shadow's own; a wire frame takes the tint colour when it has one.

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -427,17 +428,54 @@ TEST(Shadow, KeptMasksByWholeKey) {
   EXPECT_EQ(cache.Find(key), nullptr);
 }
 
+// Chain reads are found by their whole key, bit for bit (0 and -0 differ; a value that is not
+// a number finds itself), and all are dropped at the count bound rather than one pushed out.
+TEST(Shadow, ChainReadsByWholeKeyBitForBit) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const std::vector<double> keys[] = {{2.0, 0.0}, {2.0, -0.0}, {2.0, nan}, {2.0, 0.0, 0.0}, {2.0}};
+  cShadowChainReads reads;
+  for (size_t i = 0; i < std::size(keys); ++i) {
+    const double values[3] = {double(i), 1, 2};
+    cShadowChainReads::rRead* read = reads.Store(keys[i], values, 3);
+    ASSERT_NE(read, nullptr) << i;
+    read->maskStamp = 10 + i;
+  }
+  EXPECT_EQ(reads.Count(), std::size(keys));
+  for (size_t i = 0; i < std::size(keys); ++i) {
+    const cShadowChainReads::rRead* read = reads.Find(keys[i]);
+    ASSERT_NE(read, nullptr) << i;
+    EXPECT_EQ(read->vertices, (std::vector<double>{double(i), 1, 2})) << i;
+    EXPECT_EQ(read->maskStamp, 10 + i) << i;
+  }
+  EXPECT_EQ(reads.Find({3.0, 0.0}), nullptr);
+  // Stored again: the new values, the mask forgotten.
+  const double again[3] = {9, 9, 9};
+  EXPECT_EQ(reads.Store(keys[0], again, 3)->maskStamp, 0u);
+  EXPECT_EQ(reads.Find(keys[0])->vertices, (std::vector<double>{9, 9, 9}));
+
+  // The count bound: the first read past it finds the others gone.
+  reads.Clear();
+  for (size_t i = 0; i < cShadowChainReads::cnMaxEntries; ++i) reads.Store({double(i)}, again, 3);
+  EXPECT_EQ(reads.Count(), cShadowChainReads::cnMaxEntries);
+  reads.Store({-1.0}, again, 3);
+  EXPECT_EQ(reads.Count(), 1u);
+  EXPECT_EQ(reads.Find({0.0}), nullptr);
+  EXPECT_NE(reads.Find({-1.0}), nullptr);
+}
+
 // The cache against a plain model of its rule (a list searched from end to end, the least
 // recently used found by its clock): a long run of stores and look-ups over keys that share
 // their starts and lengths, masks from one pixel to past the byte bound, both bounds passed
-// again and again. Each look-up must find what the model finds, byte for byte, and the count
-// and bytes must be the model's after every step.
+// again and again. Each look-up, by key or by the stamp the entry was given, must find what
+// the model finds, byte for byte, and the count and bytes must be the model's after every
+// step.
 TEST(Shadow, KeptMasksAsAPlainListKeepsThem) {
   struct rModelEntry {
     std::vector<double> key;
     std::vector<uint8_t> pixels;
     int32_t width = 0, height = 0;
     uint64_t used = 0;
+    uint64_t stamp = 0;  // the cache's, given when the entry was made
   };
   struct rModel {
     std::vector<rModelEntry> entries;
@@ -451,6 +489,12 @@ TEST(Shadow, KeptMasksAsAPlainListKeepsThem) {
     rModelEntry* Find(const std::vector<double>& key) {
       for (rModelEntry& e : entries) {
         if (e.key == key) return &e;
+      }
+      return nullptr;
+    }
+    rModelEntry* Stamped(uint64_t stamp) {
+      for (rModelEntry& e : entries) {
+        if (e.stamp == stamp) return &e;
       }
       return nullptr;
     }
@@ -493,6 +537,9 @@ TEST(Shadow, KeptMasksAsAPlainListKeepsThem) {
   cShadowMaskCache cache;
   rModel model;
   cShadowMask mask;
+  // The last stamp given for each key, also once its entry is pushed out: a look-up by
+  // stamp answers that entry while the list keeps it, and nothing after.
+  std::map<std::vector<double>, uint64_t> stamps;
   const uint64_t keys = cShadowMaskCache::cnMaxEntries + cShadowMaskCache::cnMaxEntries / 2;
   for (int32_t step = 0; step < 30000; ++step) {
     const std::vector<double> key = key_of(next(keys));
@@ -504,12 +551,26 @@ TEST(Shadow, KeptMasksAsAPlainListKeepsThem) {
       ASSERT_TRUE(mask.Resize(side[0], side[1]));
       mask.Pixels()[0] = uint8_t(step);
       mask.Pixels()[size_t(side[0]) * size_t(side[1]) - 1] = uint8_t(step >> 8);
-      cache.Store(key, mask);
+      uint64_t stamp = 1;
+      cache.Store(key, mask, &stamp);
       model.Store(key, mask);
+      if (size_t(side[0]) * size_t(side[1]) > cShadowMaskCache::cnMaxEntryBytes) {
+        ASSERT_EQ(stamp, 0u) << "step " << step;
+      } else {
+        rModelEntry* e = model.Find(key);
+        if (e->stamp == 0) e->stamp = stamp;
+        ASSERT_NE(stamp, 0u) << "step " << step;
+        ASSERT_EQ(stamp, e->stamp) << "step " << step;
+        stamps[key] = stamp;
+      }
     } else {
-      const cShadowMask* found = cache.Find(key);
-      rModelEntry* expected = model.Find(key);
+      const auto stamped = stamps.find(key);
+      const bool by_stamp = stamped != stamps.end() && next(2) == 0;
+      uint64_t stamp = 0;
+      const cShadowMask* found = by_stamp ? cache.FindStamped(stamped->second) : cache.Find(key, &stamp);
+      rModelEntry* expected = by_stamp ? model.Stamped(stamped->second) : model.Find(key);
       ASSERT_EQ(found != nullptr, expected != nullptr) << "step " << step;
+      if (expected && !by_stamp) ASSERT_EQ(stamp, expected->stamp) << "step " << step;
       if (expected) {
         expected->used = ++model.clock;
         ASSERT_EQ(found->Width(), expected->width) << "step " << step;

@@ -5,6 +5,7 @@
 #include <agg_rasterizer_scanline_aa.h>
 #include <agg_scanline_u.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -999,6 +1000,99 @@ TEST(RendererTextDrawing, NoShadowCoversANeighbouringGlyph) {
     }
   }
   EXPECT_GT(glyph_pixels, 100);
+}
+
+// Glyph shadows drawn one after another on one context (the glyphs' reads through the
+// shadow's chain and their masks kept) against a fresh context, byte for byte. What a read
+// follows from changes from one scene to the next: the place by whole pixels and by
+// fractions, the font's face and size, the text's turn, the view's scale and turn through
+// the list and through the world matrix, the shadow's move, kind and blur, pixel snapping;
+// glyphs that share an outline stand side by side, and script text draws by glyph index.
+TEST(RendererTextDrawing, GlyphShadowsDrawnWarmAsDrawnFresh) {
+  enum eMove { DROP, CAST, ZOOM };
+  struct rScene {
+    const char* name;
+    double x = 10.25, y = 30.5;
+    const char* face = "DejaVu Sans";
+    double size = 16;
+    double textTurn = 0;
+    double listScale = 1, listTurn = 0;
+    double worldScale = 1, worldX = 0;
+    eMove move = DROP;
+    double distance = 4, blur = 3;
+    uint8_t direction = SHADOW_SE;
+    uint8_t effect = SHADOW_BLUR;
+    bool snap = false;
+  };
+  const rScene scenes[] = {
+      {.name = "first"},
+      {.name = "the same again"},
+      {.name = "moved by whole pixels", .x = 12.25, .y = 31.5},
+      {.name = "moved by a fraction", .x = 12.5, .y = 31.75},
+      {.name = "moved by the least fraction", .x = 12.5000000001, .y = 31.75},
+      {.name = "a size up", .size = 17},
+      {.name = "another face", .face = "DejaVu Serif"},
+      {.name = "turned text", .textTurn = 20},
+      {.name = "scaled by the list", .listScale = 1.5},
+      {.name = "turned by the list", .listTurn = 30},
+      {.name = "turned by the list a degree more", .listTurn = 31},
+      {.name = "scaled by the world", .worldScale = 0.67, .worldX = 3.3},
+      {.name = "moved by the world", .worldX = 0.5},
+      {.name = "moved by the world by another fraction", .worldX = 0.75},
+      {.name = "farther", .distance = 6},
+      {.name = "another direction", .direction = SHADOW_NW},
+      {.name = "solid", .effect = SHADOW_SOLID},
+      {.name = "less blurred", .blur = 1},
+      {.name = "cast", .move = CAST},
+      {.name = "zoomed", .move = ZOOM},
+      {.name = "snapped", .snap = true},
+      {.name = "back to the first"},
+  };
+  auto draw = [](rTextCanvas& c, const rScene& k) {
+    c.rs.Clear(0xFFFFFFFFu);
+    c.rs.SetWorldMatrix(affine_identity(), false);
+    c.rs.ResetTransformations(false);
+    if (k.worldScale != 1 || k.worldX != 0) {
+      rAffineMatrix m = affine_identity();
+      matrix_translate(m, k.worldX, 0);
+      m.sx = m.sy = k.worldScale;
+      c.rs.SetWorldMatrix(m, false);
+    }
+    c.rs.Scale(k.listScale, k.listScale);
+    if (k.listTurn != 0) c.rs.Rotate(k.listTurn);
+    if (k.snap) {
+      c.rs.SetPixelSnap(0.5, 0.5);
+    } else {
+      c.rs.PixelSnapOff();
+    }
+    c.font.Select(k.face, 0, k.size);
+    c.rs.SetFont(&c.font);
+    c.rs.SetTextAngle(k.textTurn);
+    c.rs.StoreTextColor(0xFF0000FFu);
+    c.rs.SetShadowBlur(k.blur);
+    c.rs.SetShadowEffect(k.effect);
+    c.rs.SetShadowDirection(k.direction);
+    switch (k.move) {
+      case DROP: c.rs.SetDropShadow(k.distance); break;
+      case CAST: c.rs.SetCastShadow(0, 0, 0, 0, k.distance); break;
+      case ZOOM: c.rs.SetZoomShadow(k.distance); break;
+    }
+    c.rs.SetTextAlign(ALIGN_LEFT, ALIGN_TOP);
+    c.rs.DrawText("Shadows: aaaa gggg 0110 ll", nullptr, k.x, k.y);
+    cScriptParagraph p;
+    ASSERT_TRUE(set_points(p, U"Kept reads \u0633\u0644\u0627\u0645 \u4e2d\u6587 aa"));
+    ASSERT_TRUE(p.Layout(&c.font, 180));
+    c.rs.DrawParagraph(&p, 0, nullptr, 0, false, ALIGN_LEFT, 0, k.x, k.y + 40);
+  };
+  rTextCanvas warm(16, 220, 120);
+  for (const rScene& k : scenes) {
+    draw(warm, k);
+    rTextCanvas fresh(16, 220, 120);
+    draw(fresh, k);
+    const std::vector<uint8_t> drawn = pixels_of(*warm.bitmap);
+    EXPECT_TRUE(drawn == pixels_of(*fresh.bitmap)) << k.name;
+    EXPECT_GT(std::count_if(drawn.begin(), drawn.end(), [](uint8_t v) { return v < 128; }), 200) << k.name;
+  }
 }
 
 // Text that reaches beyond the surface (a page or a scrolled text drawn whole): what lies on
