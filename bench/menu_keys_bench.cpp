@@ -77,15 +77,17 @@ void open_each_time(benchmark::State& state, QMenu* menu) {
 void BM_file_first_ours(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
-    zef_bench::cComposeWindowBench bench;
-    TFormCompose& window = bench.Open();
-    QMenu* menu = file_menu(window);
+    // Made and gone untimed: its end removes the temporary user folder, which took longer
+    // than the menu itself.
+    auto bench = std::make_unique<zef_bench::cComposeWindowBench>();
+    QMenu* menu = file_menu(bench->Open());
     settle();
     state.ResumeTiming();
     open_and_draw(menu);
     state.PauseTiming();
     close_menu(menu);
-    bench.Close();
+    bench->Close();
+    bench.reset();
     state.ResumeTiming();
   }
 }

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QShortcut>
@@ -16,11 +17,14 @@
 #include <QVariant>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 
 #include "controls/scenes/qln_bitmap.h"
 #include "controls/scenes/qln_commons_ui.h"
 #include "controls/scenes/qln_shell.h"
 #include "controls/scenes/qln_scene.h"
+#include "framework/core/zef_base_lists.h"
 #include "framework/raster/zef_colors.h"
 #include "framework/render/context/zef_composition.h"
 #include "framework/render/context/zef_gradient.h"
@@ -44,19 +48,16 @@ rMenuImage* cMenuImages::Add(int32_t id, const std::string& file_name, uint8_t v
   return mItems.back().get();
 }
 
-rMenuImage* cMenuImages::Get(int32_t id, uint8_t variant) {
-  rMenuImage* found = nullptr;
+rMenuImage* cMenuImages::Find(int32_t id, uint8_t variant) const {
   for (const auto& item : mItems)
-    if (item->id == id && item->variant == variant) {
-      found = item.get();
-      break;
-    }
-  if (found == nullptr)
-    for (const auto& item : mItems)
-      if (item->id == id) {
-        found = item.get();
-        break;
-      }
+    if (item->id == id && item->variant == variant) return item.get();
+  for (const auto& item : mItems)
+    if (item->id == id) return item.get();
+  return nullptr;
+}
+
+rMenuImage* cMenuImages::Get(int32_t id, uint8_t variant) {
+  rMenuImage* found = Find(id, variant);
   if (found == nullptr) return nullptr;
   if (!found->image) found->image = image_load_file(found->file_name);
   return found->image ? found : nullptr;
@@ -256,6 +257,16 @@ cBitmap* cCustomDraw::DrawImage(int32_t image_index, bool disabled, int32_t widt
   return buffer;
 }
 
+const rMenuImage* cCustomDraw::ImageItem(int32_t image_index) {
+  rMenuImage* item = mImages != nullptr ? mImages->Find(image_number(image_index), 0) : nullptr;
+  if (item != nullptr && !item->embedded_asked) {
+    if (const rResource* file = resource_find(item->file_name))
+      item->embedded = {static_cast<const std::byte*>(file->data), size_t(file->size)};
+    item->embedded_asked = true;
+  }
+  return item;
+}
+
 // ---- Qt menus and icons ----
 
 namespace {
@@ -338,13 +349,57 @@ private:
   cCustomDraw* mPainter;
 };
 
+// The key of a picture of an embedded file in the application's pixmap cache: its bytes,
+// size and greying are all the picture depends on. The record's raw 16-bit units make the
+// key: formatting its numbers cost more than the blit of the kept picture.
+QString picture_key(std::span<const std::byte> file, bool disabled, const QSize& size) {
+  struct rKey {
+    char16_t tag[4];
+    const void* data;
+    int64_t bytes;
+    int32_t width, height, disabled, unused;
+  };
+  static_assert(sizeof(rKey) == 40, "no padding: every unit of the key is set");
+  const rKey key{
+      {u'z', u'e', u'f', u'M'}, file.data(), int64_t(file.size()), size.width(), size.height(), disabled ? 1 : 0, 0};
+  char16_t units[sizeof(rKey) / sizeof(char16_t)];
+  std::memcpy(units, &key, sizeof(key));
+  return QStringView(units, qsizetype(std::size(units))).toString();
+}
+
 // Pictures of menu items, tool buttons and panes. A checkable menu item keeps its picture, so
 // that the platform's style only frames it while checked: with marks on, a checked one
 // shows the platform's check mark over the picture's lower right.
+//
+// A picture of an embedded file is kept once drawn, for every painter: a window's menus, its
+// later openings and the next window's blit it instead of loading and rendering the image.
 class cMenuIconEngine : public QIconEngine {
 public:
   cMenuIconEngine(cCustomDraw* painter, int32_t index, bool marks) : mPainter(painter), mIndex(index), mMarks(marks) {}
   void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+    Paint(painter, rect, mode, state);
+  }
+  QIconEngine* clone() const override { return new cMenuIconEngine(mPainter, mIndex, mMarks); }
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    const rMenuImage* item = mMarks && state == QIcon::On ? nullptr : mPainter->ImageItem(mIndex);
+    const bool embedded = item != nullptr && !item->embedded.empty();
+    const QString key = embedded ? picture_key(item->embedded, mode == QIcon::Disabled, size) : QString();
+    QPixmap picture;
+    if (embedded && QPixmapCache::find(key, &picture)) return picture;
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    const bool drawn = Paint(&painter, QRect(QPoint(0, 0), size), mode, state);
+    painter.end();
+    picture = QPixmap::fromImage(image);
+    // One left blank (its image not loaded now) is drawn again next time, as before.
+    if (drawn && embedded && item->image) QPixmapCache::insert(key, picture);
+    return picture;
+  }
+
+private:
+  // Whether the painter drew the picture (else the rectangle shows what was there).
+  bool Paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) {
     cBitmap* b = mPainter->DrawImage(mIndex, mode == QIcon::Disabled, rect.width(), rect.height());
     if (b != nullptr) {
       const QImage image(b->Data(), b->Width(), b->Height(), qsizetype(b->Stride()),
@@ -352,18 +407,9 @@ public:
       painter->drawImage(rect.topLeft(), image);
     }
     if (mMarks && state == QIcon::On) PaintCheck(painter, rect, mode);
-  }
-  QIconEngine* clone() const override { return new cMenuIconEngine(mPainter, mIndex, mMarks); }
-  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    paint(&painter, QRect(QPoint(0, 0), size), mode, state);
-    painter.end();
-    return QPixmap::fromImage(image);
+    return b != nullptr;
   }
 
-private:
   static void PaintCheck(QPainter* painter, const QRect& rect, QIcon::Mode mode) {
     const int side = std::max(7, rect.width() * 2 / 3);
     QStyleOptionButton box;

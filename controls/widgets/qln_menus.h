@@ -5,11 +5,14 @@
 // tool buttons with the framework renderer (the platform draws the rest of a menu), and can
 // measure and draw whole pop-up menu items, into one buffer bitmap per item size that it
 // keeps, with gradients made once and images loaded once. An image that is missing or
-// broken leaves the item without a picture.
+// broken leaves the item without a picture. The icons keep what they draw of an embedded
+// file for the whole program (menu_icon).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -37,6 +40,10 @@ struct rMenuImage {
   std::string file_name;
   uint8_t variant = 0;
   std::unique_ptr<cImage> image;  // loaded on first use
+  // The bytes of the embedded file of that name, empty for a file outside them; looked up
+  // when first asked (cCustomDraw::ImageItem). A registered name never gets other bytes.
+  std::span<const std::byte> embedded;
+  bool embedded_asked = false;
 };
 
 class cMenuImages {
@@ -45,9 +52,11 @@ public:
   ~cMenuImages();
   // Appends an item; the image is not loaded yet.
   rMenuImage* Add(int32_t id, const std::string& file_name, uint8_t variant);
-  // The first item of that id and variant, else of that id and any variant, with its image
-  // loaded now; null when there is none or its image cannot be loaded (tried again on the
-  // next call).
+  // The first item of that id and variant, else of that id and any variant, as it is (its
+  // image loaded or not); null when there is none.
+  rMenuImage* Find(int32_t id, uint8_t variant) const;
+  // That item with its image loaded now; null when there is none or its image cannot be
+  // loaded (tried again on the next call).
   rMenuImage* Get(int32_t id, uint8_t variant);
   int32_t Count() const { return int32_t(mItems.size()); }
 
@@ -117,6 +126,9 @@ public:
   // buffer or null.
   cBitmap* DrawImage(int32_t image_index, bool disabled, int32_t width, int32_t height,
                      const cBitmap* background = nullptr);
+  // The list's item DrawImage takes the picture of image_index from, with its embedded file
+  // looked up and its image not loaded by asking; null without a list or such an item.
+  const rMenuImage* ImageItem(int32_t image_index);
 
   // The last item image DrawMenuItem or DrawImage asked for (id, variant), for tests and
   // diagnostics; -1 before any.
@@ -165,7 +177,10 @@ int32_t menu_action_image(const QAction* action);
 // the style, and the style owns base.
 QStyle* menu_style_create(cCustomDraw* painter, QStyle* base = nullptr);
 // An icon that the painter draws from image index (greyed when disabled), for tool buttons and
-// panes; the painter must outlive the icon.
+// panes; the painter must outlive the icon. The pictures of menu_icon and menu_action_picture
+// whose image is an embedded file are kept once drawn, in the application's pixmap cache,
+// for every painter and window: they depend only on the file's bytes, which never change,
+// the size and whether greyed. The check mark over a checked one is drawn each time.
 QIcon menu_icon(cCustomDraw* painter, int32_t image_index);
 
 // The selection of a menu over its ground: the skin's menu highlight moved, hue kept, until

@@ -1,23 +1,28 @@
 // The composer from the keyboard. Its menus as the platform draws them: every menu of the
 // bar opens with Alt and its letter or with F10, Alt alone then Down opens "File", Right
 // moves on and Escape closes; the open menus show their short-cut keys in the key column,
-// the "&" of the help item, and a check column that tells checked from unchecked items.
+// the "&" of the help item, and a check column that tells checked from unchecked items; the
+// File menu shows the same pixels with its pictures kept as with each drawn anew.
 // Its Tab order: from the canvas round again over the controls that can act.
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPixmapCache>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "composer/canvas/com_canvas_modes.h"
 #include "composer/canvas/com_capture_control.h"
 #include "composer/window/form_compose.h"
 #include "controls/dialogs/qln_dialog_keys.h"
+#include "controls/scenes/qln_commons_ui.h"
+#include "controls/scenes/qln_skin.h"
 #include "controls/widgets/qln_toolbar_control.h"
 #include "tests/composer/window/com_compose_window_fixture.h"
 #include "tests/controls/qln_test_dialogs.h"
@@ -61,6 +66,40 @@ QMenu* popped(TFormCompose& window, const char* name) {
   menu->popup(window.mapToGlobal(QPoint(60, 60)));
   pump_until([menu] { return menu->isVisible(); }, 1000);
   return menu;
+}
+
+// Whether a menu's frames show its pictures as it keeps them, or each drawn anew, as every
+// paint drew them before they were kept.
+enum class eMenuPictures { KEPT, DRAWN };
+
+// The File menu's frames: opened with Alt+F, walked with Down once round, then with each item
+// under the pointer in turn (the disabled ones among them); closed again.
+std::vector<QImage> file_menu_frames(TFormCompose& w, eMenuPictures pictures) {
+  std::vector<QImage> frames;
+  activate(w);
+  key_stroke(focus_of(w), Qt::Key_F, Qt::AltModifier);
+  EXPECT_EQ(opened(), "File");
+  QMenu* menu = open_menu();
+  if (menu == nullptr) return frames;
+  const auto shot = [&] {
+    QApplication::processEvents();
+    if (pictures == eMenuPictures::DRAWN) QPixmapCache::clear();
+    frames.push_back(menu->grab().toImage());
+  };
+  shot();
+  std::vector<QAction*> items;
+  for (QAction* action : menu->actions())
+    if (!action->isSeparator() && action->isVisible()) items.push_back(action);
+  for (size_t i = 0; i <= items.size(); ++i) {
+    key_stroke(menu, Qt::Key_Down);
+    shot();
+  }
+  for (QAction* action : items) {
+    menu->setActiveAction(action);
+    shot();
+  }
+  close_menus(w);
+  return frames;
 }
 
 }  // namespace
@@ -182,6 +221,43 @@ TEST_F(ComposeWindow, TheCheckColumnTellsCheckedFromUnchecked) {
     menu->close();
     pump(10);
   }
+}
+
+// The File menu's pictures are kept once drawn, for every window. Its pixels at a window's
+// first opening, at a later one and at the next window's first are those of the menu with
+// every picture drawn anew, frame by frame, under the Default skin, a light and a dark one.
+TEST_F(ComposeWindow, TheFileMenuShowsTheSamePixelsWithItsPicturesKept) {
+  rSkin light("Light Test"), dark("Dark Test");
+  light.Set(SKIN_MENU_BAR_ITEM, SKIN_PUSHED, 1, 0x00F0D8B0u);
+  light.Set(SKIN_MENU_BAR_ITEM, SKIN_PUSHED, 2, 0x00E0B070u);
+  dark.Set(SKIN_MENU_BAR_ITEM, SKIN_PUSHED, 1, 0x00603828u);
+  dark.Set(SKIN_MENU_BAR_ITEM, SKIN_PUSHED, 2, 0x00402018u);
+  dark.Set(SKIN_BUTTON, SKIN_NORMAL, 1, 0x00383030u);
+  dark.Set(SKIN_BUTTON, SKIN_NORMAL, 2, 0x00201818u);
+  const auto skinned = [](TFormCompose& w) -> TFormCompose& {
+    w.ApplySkinColors(false);
+    return w;
+  };
+  for (const rSkin& skin : {rSkin(), light, dark}) {
+    SCOPED_TRACE(skin.name);
+    skin_set_current(skin);
+    QPixmapCache::clear();
+    const std::vector<QImage> first = file_menu_frames(skinned(Open()), eMenuPictures::KEPT);
+    const std::vector<QImage> later = file_menu_frames(*window, eMenuPictures::KEPT);
+    const std::vector<QImage> drawn = file_menu_frames(*window, eMenuPictures::DRAWN);
+    const std::vector<QImage> next = file_menu_frames(skinned(Open()), eMenuPictures::KEPT);
+    ASSERT_GT(drawn.size(), 20u);
+    const std::pair<const char*, const std::vector<QImage>*> passes[] = {
+        {"first", &first}, {"later", &later}, {"next window's first", &next}};
+    for (const auto& [name, frames] : passes) {
+      ASSERT_EQ(frames->size(), drawn.size()) << name;
+      size_t same = 0;
+      while (same < drawn.size() && (*frames)[same] == drawn[same]) ++same;
+      EXPECT_EQ(same, drawn.size()) << name << ": the frame that differs";
+    }
+  }
+  skin_set_current(rSkin());
+  ui_colors_set_defaults();
 }
 
 // From the canvas round again: the output panel at the right, the status bar, then (from the

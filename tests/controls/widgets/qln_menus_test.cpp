@@ -9,11 +9,13 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QPixmapCache>
 #include <QStyle>
 #include <QStyleOptionMenuItem>
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,7 @@
 #include "controls/scenes/qln_shell.h"
 #include "controls/widgets/qln_menus.h"
 #include "framework/codecs/zef_png.h"
+#include "framework/core/zef_base_lists.h"
 #include "framework/raster/zef_colors.h"
 #include "tests/controls/qln_test_dialogs.h"
 #include "tests/controls/qln_test_scenes.h"
@@ -453,6 +456,101 @@ TEST(MenuPictures, APictureIsTheIconAndTheCheckMarkThePlatformsCheck) {
   EXPECT_EQ(on.pixel(2, 2), off.pixel(2, 2)) << "the mark covers the lower right only";
   menu_action_picture(open, &painter, -1);
   EXPECT_TRUE(open->icon().isNull());
+}
+
+namespace {
+
+// A picture registered as an embedded file once for the program, as the program's own are: a
+// soft one with alpha (its greying, scaling and blend onto the icon's ground all show) or a
+// coarse one to scale down.
+void embed_picture(const std::string& name, int32_t side, uint32_t (*pixel)(int32_t, int32_t)) {
+  static std::map<std::string, std::vector<uint8_t>> files;  // the registry keeps their address
+  std::vector<uint8_t>& bytes = files[name];
+  if (bytes.empty()) {
+    cImagePNG png;
+    bytes = zef_test::saved_bytes(png, *zef_test::image_of(side, side, bmf_32BGRA, pixel));
+  }
+  ASSERT_NE(resource_add(name, bytes.data(), int64_t(bytes.size())), nullptr) << name;
+}
+
+// The bytes of a picture as the renderer's buffers hold them (premultiplied BGRA), row after
+// row.
+std::vector<uint8_t> picture_bytes(const QImage& picture) {
+  const QImage image = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  std::vector<uint8_t> bytes;
+  for (int32_t y = 0; y < image.height(); ++y)
+    bytes.insert(bytes.end(), image.constScanLine(y), image.constScanLine(y) + int64_t(image.width()) * 4);
+  return bytes;
+}
+
+}  // namespace
+
+// Pictures of embedded files are kept once drawn, for every painter. Asked in turn, as one
+// window's menus and then another's ask them, each is the renderer's picture of its own image
+// byte for byte, whether drawn then or kept: the same number in two lists may name two files,
+// one file may have two numbers, and greying and size make other pictures.
+TEST(MenuPictures, KeptPicturesAreTheRenderersOwnByteForByte) {
+  embed_picture("..\\test_menu_soft.png", 23, zef_test::smooth);
+  embed_picture("..\\test_menu_coarse.png", 32, zef_test::noisy);
+  rImagesFixture f;
+  cMenuImages first_list, second_list;
+  first_list.Add(5, "..\\test_menu_soft.png", 0);
+  first_list.Add(6, "..\\test_menu_coarse.png", 0);
+  first_list.Add(7, f.dir / "blue.png", 0);
+  second_list.Add(5, "..\\test_menu_coarse.png", 0);
+  second_list.Add(9, "..\\test_menu_soft.png", 0);
+  cCustomDraw first(&first_list), second(&second_list);
+  QPixmapCache::clear();
+  struct rCase {
+    const char* name;
+    cCustomDraw* painter;
+    int32_t index;
+    QIcon::Mode mode;
+    int32_t side;
+  } cases[] = {
+      {"drawn", &first, 5, QIcon::Normal, 16},
+      {"kept", &first, 5, QIcon::Normal, 16},
+      {"another file under the same number", &second, 5, QIcon::Normal, 16},
+      {"the same file under another number", &second, 9, QIcon::Normal, 16},
+      {"greyed", &second, 9, QIcon::Disabled, 16},
+      {"greyed, kept", &first, 5, QIcon::Disabled, 16},
+      {"under the pointer", &first, 5, QIcon::Active, 16},
+      {"selected", &second, 9, QIcon::Selected, 16},
+      {"another size", &first, 5, QIcon::Normal, 24},
+      {"scaled down, kept from the other list", &first, 6, QIcon::Normal, 16},
+      {"one pixel", &first, 6, QIcon::Normal, 1},
+      {"larger than the file, greyed", &second, 5, QIcon::Disabled, 48},
+      {"a file outside the embedded ones", &first, 7, QIcon::Normal, 16},
+      {"the number in the low 16 bits", &first, 0x10005, QIcon::Normal, 16},
+  };
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QImage shown = menu_icon(c.painter, c.index).pixmap(QSize(c.side, c.side), c.mode).toImage();
+    cBitmap* drawn = c.painter->DrawImage(c.index, c.mode == QIcon::Disabled, c.side, c.side);
+    ASSERT_NE(drawn, nullptr);
+    ASSERT_EQ(shown.size(), QSize(c.side, c.side));
+    EXPECT_EQ(picture_bytes(shown), zef_test::pixel_bytes(*drawn));
+  }
+}
+
+// A checked item's mark is drawn over its picture each time: the picture is kept without it.
+TEST(MenuPictures, TheCheckMarkGoesOverAKeptPicture) {
+  embed_picture("..\\test_menu_soft.png", 23, zef_test::smooth);
+  cMenuImages list;
+  list.Add(5, "..\\test_menu_soft.png", 0);
+  cCustomDraw painter(&list);
+  QAction lock(QStringLiteral("Lock"));
+  lock.setCheckable(true);
+  menu_action_picture(&lock, &painter, 5);
+  const auto shown = [&lock](QIcon::State state) {
+    return lock.icon().pixmap(QSize(16, 16), QIcon::Normal, state).toImage();
+  };
+  QPixmapCache::clear();
+  const QImage on_drawn = shown(QIcon::On);
+  const QImage off = shown(QIcon::Off);
+  EXPECT_NE(on_drawn, off);
+  EXPECT_EQ(shown(QIcon::On), on_drawn) << "the mark over the kept picture";
+  EXPECT_EQ(shown(QIcon::Off), off) << "kept without the mark";
 }
 
 TEST(MenuBarKeys, AltAloneHighlightsTheBarAndF10OpensItsFirstMenu) {
