@@ -25,6 +25,7 @@
 #include "controls/widgets/qln_heading.h"
 #include "framework/raster/zef_bitmaps.h"
 #include "framework/raster/zef_colors.h"
+#include "framework/render/context/zef_pixel_access.h"
 #include "framework/render/context/zef_renderer.h"
 #include "framework/render/text/zef_font.h"
 #include "framework/richtext/zef_complex_text.h"
@@ -70,8 +71,11 @@ class cInfoViewBand {
 public:
   static constexpr int32_t cnBand = 64;
 
-  // Calls draw with the context to draw the scene's picture with: for a view, one on a
-  // picture wider by the band on each side, whose middle is then copied in.
+  // Calls draw with the context to draw the scene's picture with, cleared: for a view, one
+  // on a picture wider by the band on each side, whose middle is then copied in. Only that
+  // middle is cleared: every drawing of the scenes changes a pixel by its own value alone,
+  // so what the band's edges held before changes nothing that is copied (and clearing them
+  // was some 40 % more bytes than the middle, a memory pass of a Page Down frame).
   void Render(TRenderingScene& scene, int32_t width, int32_t height,
               const std::function<void(cRendererSurface&)>& draw) {
     cRendererSurface& rs = *scene.Renderer();
@@ -80,11 +84,13 @@ public:
     rs.GetOrigin(dx, dy);
     const rCompositeLayer* layer = scene.Layer();
     if (!layer || !layer->view_mode || !Prepare(target, dx, dy)) {
+      rs.Clear(0);
       draw(rs);
     } else {
+      const int32_t w = target->Width(), h = target->Height();
+      mSurface.Accessor(ACCESSOR_PLAIN)->copy_hline_rows(cnBand, cnBand, unsigned(w), unsigned(h), agg::rgba8(0, 0, 0, 0));
       draw(mRenderer);
       mRenderer.Detach();
-      const int32_t w = target->Width(), h = target->Height();
       for (int32_t y = 0; y < h; ++y)
         std::memcpy(target->Data() + int64_t(y) * target->Stride(),
                     mBitmap->Data() + int64_t(y + cnBand) * mBitmap->Stride() + int64_t(cnBand) * 4, size_t(w) * 4);
@@ -99,7 +105,8 @@ private:
     if (!mBitmap || !platform_bitmap_set_size(mBitmap.get(), w, h)) mBitmap = platform_bitmap_create(px32BGRA, w, h);
     if (!mBitmap) return false;
     mRenderer.SetOrigin(dx + cnBand, dy + cnBand);
-    if (!mSurface.Bind(mBitmap.get(), true) || !mRenderer.Attach(&mSurface)) return false;
+    if (!mSurface.Bind(mBitmap.get(), true) || !mSurface.Accessor(ACCESSOR_PLAIN) || !mRenderer.Attach(&mSurface))
+      return false;
     // As the scene's own context renders a view.
     mRenderer.SetSkipInvisible(true);
     return true;
@@ -233,7 +240,6 @@ void TInfoScene::Render(int32_t width, int32_t height) {
 void TInfoScene::Draw(cRendererSurface& rs) {
   rs.ResetStyles();
   rs.ResetTransformations(true);
-  rs.Clear(0);
   rs.SetFont(mFont.get());
   const double indent = mControl ? mControl->Indent() : 0;
   cBitmap* bitmap = mImage ? mImage->Bitmap(0) : nullptr;
@@ -289,7 +295,6 @@ void TInfoSceneHRefs::Render(int32_t width, int32_t height) {
 void TInfoSceneHRefs::Draw(cRendererSurface& rs) {
   rs.ResetStyles();
   rs.ResetTransformations(true);
-  rs.Clear(0);
   if (!mScene) return;
   std::lock_guard hold(mScene->InfoLock());
   rs.SetFont(&mScene->Font());

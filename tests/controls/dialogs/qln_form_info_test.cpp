@@ -752,13 +752,18 @@ TEST(InfoControl, AViewShowsAfterEveryMoveWhatItShowsDrawnThereFirst) {
     };
     rInfoView moved(c.width, c.height, c.text);
     set(moved);
-    const auto expect_as_first = [&](const std::string& where) {
+    // hovered: where the mouse stands on both, or (-1, -1).
+    const auto expect_as_first = [&](const std::string& where, QPoint hovered = QPoint(-1, -1)) {
       SCOPED_TRACE(where);
       moved.Compose();
       rInfoView first(moved.control->width(), moved.control->height(), c.text);
       set(first);
       first.control->SetScroll(moved.control->GetScrollX(), moved.control->GetScrollY());
       first.Compose();
+      if (hovered != QPoint(-1, -1)) {
+        first.Send(QEvent::MouseMove, hovered);
+        first.Compose();
+      }
       ASSERT_EQ(first.control->GetScrollY(), moved.control->GetScrollY());
       EXPECT_TRUE(zef_test::same_pixels(first.control->ComposeBitmap(), moved.control->ComposeBitmap()));
     };
@@ -771,6 +776,16 @@ TEST(InfoControl, AViewShowsAfterEveryMoveWhatItShowsDrawnThereFirst) {
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(moved.control.get(), &wheel);
     expect_as_first("the wheel, at " + std::to_string(moved.control->GetScrollY()));
+    QPoint on(-1, -1);
+    for (const rHyperLink* link : moved.Links())
+      if (on == QPoint(-1, -1)) on = moved.ShownPointOn(link);
+    if (on != QPoint(-1, -1)) {
+      moved.Send(QEvent::MouseMove, on);
+      expect_as_first("a link hovered", on);
+      moved.Send(QEvent::MouseMove, QPoint(1, 1));
+      key_stroke(moved.control.get(), Qt::Key_PageDown);
+      expect_as_first("a page below the lit link, at " + std::to_string(moved.control->GetScrollY()), QPoint(1, 1));
+    }
     moved.control->SetScroll(moved.control->ContentWidth(), 57);
     expect_as_first("across");
     // Scrolled far, then back near the start: nothing of the far view stays.
