@@ -74,8 +74,8 @@ public:
   // Calls draw with the context to draw the scene's picture with, cleared: for a view, one
   // on a picture wider by the band on each side, whose middle is then copied in. Only that
   // middle is cleared: every drawing of the scenes changes a pixel by its own value alone,
-  // so what the band's edges held before changes nothing that is copied (and clearing them
-  // was some 40 % more bytes than the middle, a memory pass of a Page Down frame).
+  // so what the band's edges held before changes nothing that is copied (and the edges are
+  // some 40 % of the band's bytes, cleared in every Page Down frame).
   void Render(TRenderingScene& scene, int32_t width, int32_t height,
               const std::function<void(cRendererSurface&)>& draw) {
     cRendererSurface& rs = *scene.Renderer();
@@ -88,7 +88,8 @@ public:
       draw(rs);
     } else {
       const int32_t w = target->Width(), h = target->Height();
-      mSurface.Accessor(ACCESSOR_PLAIN)->copy_hline_rows(cnBand, cnBand, unsigned(w), unsigned(h), agg::rgba8(0, 0, 0, 0));
+      mSurface.Accessor(ACCESSOR_PLAIN)
+          ->copy_hline_rows(cnBand, cnBand, unsigned(w), unsigned(h), agg::rgba8(0, 0, 0, 0));
       draw(mRenderer);
       mRenderer.Detach();
       for (int32_t y = 0; y < h; ++y)
@@ -463,11 +464,13 @@ void TInfoControl::DrawOverlay(int32_t width, int32_t height) {
   cBitmap* picture = ComposeBitmap();
   if (width >= 3 && height >= 3 && picture && picture->Width() == width && picture->Height() == height &&
       picture->PixelGeometry()->pixel_format == px32BGRA) {
-    const auto pixel = [picture](int32_t x, int32_t y) { return picture->Data() + y * picture->Stride() + int64_t(x) * 4; };
     const uint8_t bytes[4] = {uint8_t(cnFrameColor), uint8_t(cnFrameColor >> 8), uint8_t(cnFrameColor >> 16),
                               uint8_t(cnFrameColor >> 24)};
-    for (int32_t x = 0; x < width; ++x) std::memcpy(pixel(x, 0), bytes, 4), std::memcpy(pixel(x, height - 1), bytes, 4);
-    for (int32_t y = 1; y < height - 1; ++y) std::memcpy(pixel(0, y), bytes, 4), std::memcpy(pixel(width - 1, y), bytes, 4);
+    const auto set = [picture, &bytes](int32_t x, int32_t y) {
+      std::memcpy(picture->Data() + y * picture->Stride() + int64_t(x) * 4, bytes, 4);
+    };
+    for (int32_t x = 0; x < width; ++x) set(x, 0), set(x, height - 1);
+    for (int32_t y = 1; y < height - 1; ++y) set(0, y), set(width - 1, y);
     return;
   }
   cRendererSurface& rs = *Renderer();

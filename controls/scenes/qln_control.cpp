@@ -29,7 +29,8 @@ void paint_focus_frame(QPainter& painter, const QWidget* widget, const QRect& re
   // took some 6 % of the info control's Page Down frame). Scaled, shifted by a part of a
   // pixel, or where the edges meet inside, the pen is stroked.
   const QTransform to_device = painter.deviceTransform();
-  const bool whole_pixels = to_device.type() <= QTransform::TxTranslate && to_device.dx() == std::trunc(to_device.dx()) &&
+  const bool whole_pixels = to_device.type() <= QTransform::TxTranslate &&
+                            to_device.dx() == std::trunc(to_device.dx()) &&
                             to_device.dy() == std::trunc(to_device.dy());
   const int32_t w = rect.width(), h = rect.height();
   if (whole_pixels && w >= 4 && h >= 4) {
