@@ -25,6 +25,7 @@
 #include "controls/widgets/qln_heading.h"
 #include "framework/raster/zef_bitmaps.h"
 #include "framework/raster/zef_colors.h"
+#include "framework/render/context/zef_pixel_access.h"
 #include "framework/render/context/zef_renderer.h"
 #include "framework/render/text/zef_font.h"
 #include "framework/richtext/zef_complex_text.h"
@@ -70,8 +71,11 @@ class cInfoViewBand {
 public:
   static constexpr int32_t cnBand = 64;
 
-  // Calls draw with the context to draw the scene's picture with: for a view, one on a
-  // picture wider by the band on each side, whose middle is then copied in.
+  // Calls draw with the context to draw the scene's picture with, cleared: for a view, one
+  // on a picture wider by the band on each side, whose middle is then copied in. Only that
+  // middle is cleared: every drawing of the scenes changes a pixel by its own value alone,
+  // so what the band's edges held before changes nothing that is copied (and the edges are
+  // some 40 % of the band's bytes, cleared in every Page Down frame).
   void Render(TRenderingScene& scene, int32_t width, int32_t height,
               const std::function<void(cRendererSurface&)>& draw) {
     cRendererSurface& rs = *scene.Renderer();
@@ -80,11 +84,14 @@ public:
     rs.GetOrigin(dx, dy);
     const rCompositeLayer* layer = scene.Layer();
     if (!layer || !layer->view_mode || !Prepare(target, dx, dy)) {
+      rs.Clear(0);
       draw(rs);
     } else {
+      const int32_t w = target->Width(), h = target->Height();
+      mSurface.Accessor(ACCESSOR_PLAIN)
+          ->copy_hline_rows(cnBand, cnBand, unsigned(w), unsigned(h), agg::rgba8(0, 0, 0, 0));
       draw(mRenderer);
       mRenderer.Detach();
-      const int32_t w = target->Width(), h = target->Height();
       for (int32_t y = 0; y < h; ++y)
         std::memcpy(target->Data() + int64_t(y) * target->Stride(),
                     mBitmap->Data() + int64_t(y + cnBand) * mBitmap->Stride() + int64_t(cnBand) * 4, size_t(w) * 4);
@@ -99,7 +106,8 @@ private:
     if (!mBitmap || !platform_bitmap_set_size(mBitmap.get(), w, h)) mBitmap = platform_bitmap_create(px32BGRA, w, h);
     if (!mBitmap) return false;
     mRenderer.SetOrigin(dx + cnBand, dy + cnBand);
-    if (!mSurface.Bind(mBitmap.get(), true) || !mRenderer.Attach(&mSurface)) return false;
+    if (!mSurface.Bind(mBitmap.get(), true) || !mSurface.Accessor(ACCESSOR_PLAIN) || !mRenderer.Attach(&mSurface))
+      return false;
     // As the scene's own context renders a view.
     mRenderer.SetSkipInvisible(true);
     return true;
@@ -233,7 +241,6 @@ void TInfoScene::Render(int32_t width, int32_t height) {
 void TInfoScene::Draw(cRendererSurface& rs) {
   rs.ResetStyles();
   rs.ResetTransformations(true);
-  rs.Clear(0);
   rs.SetFont(mFont.get());
   const double indent = mControl ? mControl->Indent() : 0;
   cBitmap* bitmap = mImage ? mImage->Bitmap(0) : nullptr;
@@ -289,7 +296,6 @@ void TInfoSceneHRefs::Render(int32_t width, int32_t height) {
 void TInfoSceneHRefs::Draw(cRendererSurface& rs) {
   rs.ResetStyles();
   rs.ResetTransformations(true);
-  rs.Clear(0);
   if (!mScene) return;
   std::lock_guard hold(mScene->InfoLock());
   rs.SetFont(&mScene->Font());
@@ -452,12 +458,27 @@ void TInfoControl::HoverTick(int32_t x, int32_t y, bool& handled) {
 void TInfoControl::DrawOverlay(int32_t width, int32_t height) {
   TQLNCompositeCustomControl::DrawOverlay(width, height);
   if (!mFrame) return;
+  // An opaque one-pixel pen on whole pixels sets the window's outer rows and columns to its
+  // colour: they are set so, without the renderer's stroke (0.03 M instructions of a frame).
+  constexpr uint32_t cnFrameColor = 0xFF808080u;
+  cBitmap* picture = ComposeBitmap();
+  if (width >= 3 && height >= 3 && picture && picture->Width() == width && picture->Height() == height &&
+      picture->PixelGeometry()->pixel_format == px32BGRA) {
+    const uint8_t bytes[4] = {uint8_t(cnFrameColor), uint8_t(cnFrameColor >> 8), uint8_t(cnFrameColor >> 16),
+                              uint8_t(cnFrameColor >> 24)};
+    const auto set = [picture, &bytes](int32_t x, int32_t y) {
+      std::memcpy(picture->Data() + y * picture->Stride() + int64_t(x) * 4, bytes, 4);
+    };
+    for (int32_t x = 0; x < width; ++x) set(x, 0), set(x, height - 1);
+    for (int32_t y = 1; y < height - 1; ++y) set(0, y), set(width - 1, y);
+    return;
+  }
   cRendererSurface& rs = *Renderer();
   rs.ResetStyles();
   rs.SetPixelSnap(0.5, 0.5);
   rs.SetLineWidth(1);
   rs.NoFill();
-  rs.SetLineColor(0xFF808080u);
+  rs.SetLineColor(cnFrameColor);
   rs.Rectangle(nullptr, 0, 0, width - 1, height - 1);
 }
 

@@ -6,7 +6,10 @@
 #include <QPainter>
 #include <QPen>
 #include <QResizeEvent>
+#include <QTransform>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 #include "framework/core/zef_base_error.h"
 #include "framework/zef_base_startup.h"
@@ -20,7 +23,24 @@ void paint_focus_frame(QPainter& painter, const QWidget* widget, const QRect& re
   // rectangle; the picture itself stays as it is (a tinted fill would veil a text view). It is
   // the platform's own colour, not the window's: a window may turn its highlight into a pale
   // selection colour that no longer stands out as a mark.
-  QPen pen(QApplication::palette(widget).color(QPalette::Active, QPalette::Highlight), 2);
+  const QColor color = QApplication::palette(widget).color(QPalette::Active, QPalette::Highlight);
+  // On whole device pixels the two-pixel pen covers exactly the rectangle's two outer rows
+  // and columns, each pixel once: four fills give those pixels without stroking a path (which
+  // took some 6 % of the info control's Page Down frame). Scaled, shifted by a part of a
+  // pixel, or where the edges meet inside, the pen is stroked.
+  const QTransform to_device = painter.deviceTransform();
+  const bool whole_pixels = to_device.type() <= QTransform::TxTranslate &&
+                            to_device.dx() == std::trunc(to_device.dx()) &&
+                            to_device.dy() == std::trunc(to_device.dy());
+  const int32_t w = rect.width(), h = rect.height();
+  if (whole_pixels && w >= 4 && h >= 4) {
+    const int32_t x = rect.x(), y = rect.y();
+    const QRect edges[] = {{x, y, w, 2}, {x, y + h - 2, w, 2}, {x, y + 2, 2, h - 4}, {x + w - 2, y + 2, 2, h - 4}};
+    for (const QRect& edge : edges)
+      if (!edge.isEmpty()) painter.fillRect(edge, color);
+    return;
+  }
+  QPen pen(color, 2);
   pen.setJoinStyle(Qt::MiterJoin);
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, false);

@@ -16,6 +16,7 @@
 #include "controls/dialogs/qln_message_box.h"
 #include "controls/widgets/qln_heading.h"
 #include "framework/raster/zef_bitmaps.h"
+#include "framework/render/context/zef_renderer.h"
 #include "framework/render/text/zef_font.h"
 #include "framework/richtext/zef_complex_text.h"
 #include "tests/controls/qln_test_dialogs.h"
@@ -752,13 +753,18 @@ TEST(InfoControl, AViewShowsAfterEveryMoveWhatItShowsDrawnThereFirst) {
     };
     rInfoView moved(c.width, c.height, c.text);
     set(moved);
-    const auto expect_as_first = [&](const std::string& where) {
+    // hovered: where the mouse stands on both, or (-1, -1).
+    const auto expect_as_first = [&](const std::string& where, QPoint hovered = QPoint(-1, -1)) {
       SCOPED_TRACE(where);
       moved.Compose();
       rInfoView first(moved.control->width(), moved.control->height(), c.text);
       set(first);
       first.control->SetScroll(moved.control->GetScrollX(), moved.control->GetScrollY());
       first.Compose();
+      if (hovered != QPoint(-1, -1)) {
+        first.Send(QEvent::MouseMove, hovered);
+        first.Compose();
+      }
       ASSERT_EQ(first.control->GetScrollY(), moved.control->GetScrollY());
       EXPECT_TRUE(zef_test::same_pixels(first.control->ComposeBitmap(), moved.control->ComposeBitmap()));
     };
@@ -771,6 +777,16 @@ TEST(InfoControl, AViewShowsAfterEveryMoveWhatItShowsDrawnThereFirst) {
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(moved.control.get(), &wheel);
     expect_as_first("the wheel, at " + std::to_string(moved.control->GetScrollY()));
+    QPoint on(-1, -1);
+    for (const rHyperLink* link : moved.Links())
+      if (on == QPoint(-1, -1)) on = moved.ShownPointOn(link);
+    if (on != QPoint(-1, -1)) {
+      moved.Send(QEvent::MouseMove, on);
+      expect_as_first("a link hovered", on);
+      moved.Send(QEvent::MouseMove, QPoint(1, 1));
+      key_stroke(moved.control.get(), Qt::Key_PageDown);
+      expect_as_first("a page below the lit link, at " + std::to_string(moved.control->GetScrollY()), QPoint(1, 1));
+    }
     moved.control->SetScroll(moved.control->ContentWidth(), 57);
     expect_as_first("across");
     // Scrolled far, then back near the start: nothing of the far view stays.
@@ -782,6 +798,54 @@ TEST(InfoControl, AViewShowsAfterEveryMoveWhatItShowsDrawnThereFirst) {
     set(moved);
     moved.control->SetScroll(0, 90);
     expect_as_first("resized");
+  }
+}
+
+// The frame round the view is the one-pixel rectangle the renderer strokes, byte for byte,
+// over the text, the scroll bars and a lit link, at the top and paged down, for windows of a
+// text view's size, of a few pixels, and too thin to hold a rectangle.
+TEST(InfoControl, TheFrameIsTheRectangleTheRendererStrokes) {
+  struct rCase {
+    const char* name;
+    int32_t width, height;
+    int32_t pages;
+  };
+  const rCase cases[] = {
+      {"a text view", 320, 220, 0}, {"paged down", 320, 220, 2}, {"three pixels", 3, 3, 0},
+      {"four by five", 4, 5, 0},    {"two high", 120, 2, 0},      {"one pixel", 1, 1, 0},
+  };
+  const std::string text = long_text(60);
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    rInfoView framed(c.width, c.height, text), bare(c.width, c.height, text);
+    bare.control->SetLayout(false, bare.control->Indent());
+    for (rInfoView* view : {&framed, &bare}) {
+      for (int32_t page = 0; page < c.pages; ++page) key_stroke(view->control.get(), Qt::Key_PageDown);
+      view->Compose();
+      for (const rHyperLink* link : view->Links()) {
+        const QPoint on = view->ShownPointOn(link);
+        if (on == QPoint(-1, -1)) continue;
+        view->Send(QEvent::MouseMove, on);
+        break;
+      }
+      view->Compose();
+    }
+    cBitmap* expected = bare.control->ComposeBitmap();
+    ASSERT_NE(expected, nullptr);
+    {
+      cSurfaceTBitmap surface;
+      cRendererSurface rs;
+      ASSERT_TRUE(surface.Bind(expected, true));
+      ASSERT_TRUE(rs.Attach(&surface));
+      rs.ResetStyles();
+      rs.SetPixelSnap(0.5, 0.5);
+      rs.SetLineWidth(1);
+      rs.NoFill();
+      rs.SetLineColor(0xFF808080u);
+      rs.Rectangle(nullptr, 0, 0, expected->Width() - 1, expected->Height() - 1);
+      rs.Detach();
+    }
+    EXPECT_TRUE(zef_test::same_pixels(framed.control->ComposeBitmap(), expected));
   }
 }
 

@@ -236,6 +236,90 @@ TEST(FocusMarks, TheFocusFrameEdgesTheControl) {
     EXPECT_EQ(image.pixel(at), QColor(Qt::white).rgb()) << at.x() << "," << at.y();
 }
 
+// The frame's fills stand for the two-pixel pen stroked round the rectangle: every pixel as
+// the stroke leaves it, over pictures with and without alpha, a highlight with alpha, other
+// composition modes, a clip, a painter moved by whole and by half pixels, scaled, and
+// rectangles from a pixel to a window, as the control's picture or a style's part of it.
+TEST(FocusMarks, TheFocusFrameIsThePenStrokedRoundTheRectangle) {
+  struct rCase {
+    const char* name;
+    QRect rect;
+    QImage::Format format = QImage::Format_ARGB32_Premultiplied;
+    QColor highlight = QColor(0x30, 0x8C, 0xC6);  // the platform's blue
+    QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver;
+    QTransform transform;
+    QRect clip;
+    double pixel_ratio = 1;
+  };
+  const std::vector<rCase> cases = {
+      {.name = "a control", .rect = {0, 0, 40, 30}},
+      {.name = "a window's text view", .rect = {0, 0, 550, 326}, .format = QImage::Format_RGB32},
+      {.name = "inside the picture", .rect = {5, 7, 23, 11}},
+      {.name = "reaching past the picture", .rect = {-3, 50, 70, 40}},
+      {.name = "four pixels", .rect = {2, 2, 4, 4}},
+      {.name = "five pixels", .rect = {2, 2, 5, 5}},
+      {.name = "thin", .rect = {3, 3, 4, 40}},
+      {.name = "three wide", .rect = {3, 3, 3, 40}},
+      {.name = "one pixel", .rect = {10, 10, 1, 1}},
+      {.name = "empty", .rect = {10, 10, 0, 12}},
+      {.name = "highlight with alpha", .rect = {1, 1, 30, 20}, .highlight = QColor(200, 40, 90, 128)},
+      {.name = "straight alpha", .rect = {1, 1, 30, 20}, .format = QImage::Format_ARGB32,
+       .highlight = QColor(200, 40, 90, 77)},
+      {.name = "source", .rect = {1, 1, 30, 20}, .highlight = QColor(10, 200, 90, 100),
+       .mode = QPainter::CompositionMode_Source},
+      {.name = "xor", .rect = {1, 1, 30, 20}, .highlight = QColor(10, 200, 90, 180),
+       .mode = QPainter::CompositionMode_Xor},
+      {.name = "clipped", .rect = {0, 0, 40, 30}, .clip = {1, 5, 17, 40}},
+      {.name = "moved", .rect = {0, 0, 40, 30}, .transform = QTransform::fromTranslate(7, -2)},
+      {.name = "moved by half a pixel", .rect = {0, 0, 40, 30}, .transform = QTransform::fromTranslate(2.5, 3)},
+      {.name = "scaled", .rect = {0, 0, 40, 30}, .transform = QTransform::fromScale(1.5, 1.25)},
+      {.name = "twice the pixels", .rect = {1, 2, 30, 21}, .pixel_ratio = 2},
+  };
+  QWidget widget;
+  // The application's palette given back also when an assertion leaves the test early.
+  struct rPaletteBack {
+    QPalette palette = QApplication::palette();
+    ~rPaletteBack() { QApplication::setPalette(palette); }
+  } back;
+  const QPalette& before = back.palette;
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    QPalette palette = before;
+    palette.setColor(QPalette::Active, QPalette::Highlight, c.highlight);
+    QApplication::setPalette(palette);
+    // A backdrop of every alpha and colour, so that a pixel blended twice or not at all shows.
+    QImage backdrop(96 * int32_t(c.pixel_ratio), 96 * int32_t(c.pixel_ratio), c.format);
+    backdrop.setDevicePixelRatio(c.pixel_ratio);
+    for (int32_t y = 0; y < backdrop.height(); ++y)
+      for (int32_t x = 0; x < backdrop.width(); ++x)
+        backdrop.setPixelColor(x, y, QColor((x * 7) & 255, (y * 5) & 255, (x + y) & 255, (x * 3 + y * 11) & 255));
+    auto painted = [&](const std::function<void(QPainter&)>& draw) {
+      QImage image = backdrop.copy();
+      QPainter painter(&image);
+      painter.setCompositionMode(c.mode);
+      painter.setTransform(c.transform);
+      if (!c.clip.isNull()) painter.setClipRect(c.clip);
+      draw(painter);
+      return image;
+    };
+    const QImage ours = painted([&](QPainter& painter) { paint_focus_frame(painter, &widget, c.rect); });
+    const QImage stroked = painted([&](QPainter& painter) {
+      QPen pen(c.highlight, 2);
+      pen.setJoinStyle(Qt::MiterJoin);
+      painter.setRenderHint(QPainter::Antialiasing, false);
+      painter.setPen(pen);
+      painter.setBrush(Qt::NoBrush);
+      painter.drawRect(QRectF(c.rect).adjusted(1, 1, -1, -1));
+    });
+    for (int32_t y = 0; y < ours.height(); ++y) {
+      const auto* a = reinterpret_cast<const QRgb*>(ours.constScanLine(y));
+      const auto* b = reinterpret_cast<const QRgb*>(stroked.constScanLine(y));
+      for (int32_t x = 0; x < ours.width(); ++x)
+        ASSERT_EQ(a[x], b[x]) << "at " << x << "," << y;
+    }
+  }
+}
+
 // A control that stops being able to act gives the focus it holds to the next stop of its
 // window and is passed over by Tab; once it can act again it is a stop again. A click on it
 // meanwhile leaves the focus where it is.
