@@ -475,7 +475,7 @@ void embed_picture(const std::string& name, int32_t side, uint32_t (*pixel)(int3
 
 // The bytes of a picture as the renderer's buffers hold them (premultiplied BGRA), row after
 // row.
-std::vector<uint8_t> picture_bytes(const QImage& picture) {
+std::vector<uint8_t> shown_bytes(const QImage& picture) {
   const QImage image = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   std::vector<uint8_t> bytes;
   for (int32_t y = 0; y < image.height(); ++y)
@@ -529,7 +529,7 @@ TEST(MenuPictures, KeptPicturesAreTheRenderersOwnByteForByte) {
     cBitmap* drawn = c.painter->DrawImage(c.index, c.mode == QIcon::Disabled, c.side, c.side);
     ASSERT_NE(drawn, nullptr);
     ASSERT_EQ(shown.size(), QSize(c.side, c.side));
-    EXPECT_EQ(picture_bytes(shown), zef_test::pixel_bytes(*drawn));
+    EXPECT_EQ(shown_bytes(shown), zef_test::pixel_bytes(*drawn));
   }
 }
 
