@@ -22,6 +22,13 @@ constexpr int64_t cnPooledBlock = cMemoryFlowChunk::cnPooledBlock;
 constexpr int64_t cnFirstPiece = int64_t(16) << 10;
 constexpr int64_t cnLastPiece = int64_t(2) << 20;
 constexpr int64_t cnBlockAlign = 16;
+// The first block cut from each of the pool's allocations begins half way into a span of 256
+// bytes, and a write flow's blocks of whole KiB keep that place after it. Readers copy a flow
+// out in blocks of whole KiB from its start, and on the processors we measure on, the C
+// library's copy of 4 KiB ran at 55-60 % of its speed from a source in the first half of such
+// a span against most destinations, and at full speed from half way in against all of them.
+constexpr int64_t cnRunSpan = 256;
+constexpr int64_t cnRunStart = 128;
 
 // The transfer buffer of a copy, released on every path.
 class CopyBuffer {
@@ -48,8 +55,10 @@ cMemoryFlowChunk::~cMemoryFlowChunk() {
 }
 
 void cMemoryFlowChunk::AddPiece(int64_t least) {
-  const int64_t last = mPool.empty() ? 0 : mem_large_size(mPool.back());
-  const int64_t size = std::max(std::clamp(2 * last, cnFirstPiece, cnLastPiece), least);
+  // Each allocation takes the bytes passed over to its first block's place on top, so a small
+  // stream still fits the pool's first allocation whole.
+  const int64_t last = mPool.empty() ? 0 : mem_large_size(mPool.back()) - cnRunSpan;
+  const int64_t size = std::max(std::clamp(2 * last, cnFirstPiece, cnLastPiece), least) + cnRunSpan;
   void* piece = nullptr;
   if (!mem_alloc_large(piece, size)) return;
   try {
@@ -58,8 +67,10 @@ void cMemoryFlowChunk::AddPiece(int64_t least) {
     mem_free_large(piece);
     return;
   }
-  mPoolFree = static_cast<unsigned char*>(piece);
-  mPoolLeft = mem_large_size(piece) / cnBlockAlign * cnBlockAlign;
+  const auto at = static_cast<int64_t>(reinterpret_cast<uintptr_t>(piece) % cnRunSpan);
+  const int64_t skip = (cnRunStart - at + cnRunSpan) % cnRunSpan;
+  mPoolFree = static_cast<unsigned char*>(piece) + skip;
+  mPoolLeft = (mem_large_size(piece) - skip) / cnBlockAlign * cnBlockAlign;
 }
 
 bool cMemoryFlowChunk::NewBlock(rMemoryChunk& chunk, int64_t size, int64_t filled) {

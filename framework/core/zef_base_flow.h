@@ -77,6 +77,8 @@ struct rMemoryChunk {
 // A stream that grows by many small chunks (a write flow starts with 1 KiB) would spend most
 // of its time in the allocator, more the larger it grew: small blocks are cut from large
 // pieces of the list's own pool instead, which the list releases as a whole.
+// The first block of each of the pool's allocations begins half way into a span of 256 bytes,
+// where copies of whole KiB out of it run at full speed (the .cpp says why).
 class cMemoryFlowChunk : public cArray {
 public:
   // The largest block cut from the pool; larger ones are taken on their own.

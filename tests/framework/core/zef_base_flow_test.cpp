@@ -510,6 +510,66 @@ TEST(MemoryFlow, ReadsAcrossChunkBordersAgreeWithAMirror) {
   }
 }
 
+// Each of a list's pool allocations places its first block half way into a span of 256 bytes,
+// and a write flow's blocks of whole KiB keep that place: reads in KiB blocks from the start then
+// copy at full speed. In every layout below, each run of pooled blocks begins there (every
+// block of a write flow does), no two blocks share a byte, and the stream holds what was
+// written.
+TEST(MemoryFlowChunk, PooledRunsBeginHalfWayIntoA256ByteSpan) {
+  static const std::string initial(40000, 'i');
+  struct Row {
+    const char* name;
+    std::function<rLaidOut()> lay_out;
+    bool whole_kib;    // every block a whole number of KiB
+    size_t runs;       // at least this many runs
+    int64_t first_run; // the bytes of the first run, when known
+  } rows[] = {
+      // Chunks of 1, 1, 2, 4 and 8 KiB fill the pool's first allocation of 16 KiB.
+      {"lines over the pool's large allocations", [] { return composed_lines(size_t(5) << 20); }, true, 4, 16 << 10},
+      {"lines over its small allocations", [] { return composed_lines(size_t(40) << 10); }, true, 3, 16 << 10},
+      {"a first block larger than the pool's first allocation, then steps of 6,552",
+       [] {
+         auto flow = std::unique_ptr<cMemoryFlow>(
+             new cMemoryFlow(cMemoryFlow::CreateBounded(initial.data(), int64_t(initial.size()), 0, 0)));
+         EXPECT_TRUE(flow->Open());
+         EXPECT_TRUE(flow->Seek(flow->Size()));
+         std::string mirror = initial;
+         for (int i = 0; i < 60; ++i) {
+           const std::string bytes(size_t(4999 + i), char('a' + i % 26));
+           write(*flow, bytes);
+           mirror += bytes;
+         }
+         return rLaidOut{std::move(flow), std::move(mirror)};
+       },
+       false, 2, 0},
+      {"stored chunks with room, empty ones and one without a block", stored_chunks, false, 1, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    rLaidOut laid = row.lay_out();
+    const cMemoryFlowChunk& chunks = *laid.flow->Chunks();
+    std::vector<std::pair<uintptr_t, uintptr_t>> blocks;
+    size_t runs = 0;
+    uintptr_t run_end = 0;
+    int64_t first_run = 0;
+    for (const rMemoryChunk* c = chunks.FirstChunk(); c; c = chunks.NextChunk(c)) {
+      if (!c->data) continue;
+      const auto at = reinterpret_cast<uintptr_t>(c->data);
+      blocks.emplace_back(at, at + uintptr_t(c->allocated));
+      if (!c->pooled) continue;
+      if (at != run_end || row.whole_kib) EXPECT_EQ(at % 256, 128u) << "block " << blocks.size();
+      runs += at != run_end;
+      if (runs == 1) first_run += c->allocated;
+      run_end = at + (uintptr_t(c->allocated) + 15) / 16 * 16;
+    }
+    EXPECT_GE(runs, row.runs);
+    if (row.first_run > 0) EXPECT_EQ(first_run, row.first_run);
+    std::sort(blocks.begin(), blocks.end());
+    for (size_t i = 1; i < blocks.size(); ++i) EXPECT_LE(blocks[i - 1].second, blocks[i].first) << "block " << i;
+    EXPECT_EQ(flow_content(*laid.flow), laid.mirror);
+  }
+}
+
 // ---- edits ----
 
 TEST(MemoryFlow, InsertInTheLastChunkOrIntoOneNewChunk) {
