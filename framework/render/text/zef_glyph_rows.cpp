@@ -2,6 +2,34 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+
+void cGlyphRowsArena::Reset() {
+  mChunk = 0;
+  mAt = 0;
+  mUsed = 0;
+}
+
+void* cGlyphRowsArena::do_allocate(size_t bytes, size_t alignment) {
+  for (;;) {
+    if (mChunk < mChunks.size()) {
+      rChunk& chunk = mChunks[mChunk];
+      const uintptr_t base = reinterpret_cast<uintptr_t>(chunk.bytes.get());
+      const size_t at = size_t(((base + mAt + alignment - 1) & ~uintptr_t(alignment - 1)) - base);
+      if (at <= chunk.size && bytes <= chunk.size - at) {
+        mUsed += at + bytes - mAt;
+        mAt = at + bytes;
+        return chunk.bytes.get() + at;
+      }
+      // The next chunk kept, when it has room; else one made for it in its place.
+      ++mChunk;
+      mAt = 0;
+      if (mChunk < mChunks.size() && mChunks[mChunk].size >= bytes + alignment) continue;
+    }
+    const size_t size = std::max(cnChunkBytes, bytes + alignment);
+    mChunks.insert(mChunks.begin() + std::ptrdiff_t(mChunk), rChunk{std::make_unique_for_overwrite<std::byte[]>(size), size});
+  }
+}
 
 void cGlyphRows::AddSpan(int32_t x, int32_t y, int32_t length, const uint8_t* covers) {
   if (length <= 0) return;

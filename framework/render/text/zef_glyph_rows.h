@@ -21,13 +21,64 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory_resource>
 #include <vector>
 
 #include "framework/core/zef_base_text.h"
 #include "framework/render/context/zef_pixel_access.h"
 
+// Room for a cache of many small blocks that are dropped all at once: blocks are cut in
+// order from chunks of 256 KB (a larger block gets a chunk of its size), none is freed
+// alone, and Reset makes all the chunks' room free again, keeping the chunks. A cache of
+// glyph masks dropped and filled again thus asks malloc for nothing: a mask's rows, covers
+// and map node were three small allocations each, which freeing any large block (a
+// picture's resampling room) left to come from glibc's consolidated, scattered chunks.
+class cGlyphRowsArena : public std::pmr::memory_resource {
+public:
+  cGlyphRowsArena() = default;
+  cGlyphRowsArena(const cGlyphRowsArena&) = delete;
+  cGlyphRowsArena& operator=(const cGlyphRowsArena&) = delete;
+
+  // The bytes handed out since the last Reset (alignment included).
+  size_t Used() const { return mUsed; }
+  // Every block handed out is free again; the chunks stay for the blocks after.
+  void Reset();
+
+private:
+  void* do_allocate(size_t bytes, size_t alignment) override;
+  void do_deallocate(void*, size_t, size_t) override {}
+  bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
+
+  static constexpr size_t cnChunkBytes = 256u << 10;
+  struct rChunk {
+    std::unique_ptr<std::byte[]> bytes;
+    size_t size;
+  };
+  std::vector<rChunk> mChunks;
+  size_t mChunk = 0;  // the chunk blocks are cut from (none: past the last)
+  size_t mAt = 0;     // and the first free byte in it
+  size_t mUsed = 0;
+};
+
 class cGlyphRows {
 public:
+  // Rows are made in a memory resource of their owner (a container of them gives its own,
+  // cGlyphRowsArena's); without one in the heap.
+  using allocator_type = std::pmr::polymorphic_allocator<std::byte>;
+  cGlyphRows() = default;
+  explicit cGlyphRows(const allocator_type& room) : mRows(room), mCovers(room) {}
+  cGlyphRows(const cGlyphRows& other, const allocator_type& room)
+      : mRows(other.mRows, room), mCovers(other.mCovers, room), mLeft(other.mLeft), mRight(other.mRight) {}
+  cGlyphRows(cGlyphRows&& other, const allocator_type& room)
+      : mRows(std::move(other.mRows), room),
+        mCovers(std::move(other.mCovers), room),
+        mLeft(other.mLeft),
+        mRight(other.mRight) {}
+  cGlyphRows(const cGlyphRows&) = default;
+  cGlyphRows(cGlyphRows&&) = default;
+  cGlyphRows& operator=(const cGlyphRows&) = default;
+  cGlyphRows& operator=(cGlyphRows&&) = default;
+
   // A span of the glyph's sweep: length covers above 0 from (x, y), relative to the glyph's
   // origin. Spans come as a rasteriser's sweep gives them: row by row from the top, left to
   // right within a row, apart from each other.
@@ -51,8 +102,8 @@ private:
     int32_t x, y, length;
     uint32_t cover;  // offset of the row's first cover in mCovers
   };
-  std::vector<rRow> mRows;
-  std::vector<uint8_t> mCovers;
+  std::pmr::vector<rRow> mRows;
+  std::pmr::vector<uint8_t> mCovers;
   int32_t mLeft = 0, mRight = 0;  // the columns the rows span, mRight outside them
 };
 

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstring>
 #include <list>
+#include <memory_resource>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -216,7 +217,7 @@ public:
     if (!mMapped || mMappedFace != &face || !(mMapped->mapping == mapping)) {
       auto same = std::find_if(face.mapped.begin(), face.mapped.end(),
                                [&](const rMapped& m) { return m.mapping == mapping; });
-      if (same == face.mapped.end()) same = face.mapped.insert(face.mapped.end(), rMapped{mapping, {}});
+      if (same == face.mapped.end()) same = face.mapped.emplace(face.mapped.end(), mapping, &mArena);
       mMapped = &*same;
       mMappedFace = &face;
     }
@@ -258,8 +259,11 @@ public:
     Clear();
     mPlain = on;
   }
+  // The most room the masks take before all are dropped (0: cnMaxBytes).
+  void SetRoom(size_t bytes) { mMaxBytes = bytes ? bytes : cnMaxBytes; }
 
 private:
+  // The most room the masks take (their arena's bytes) before all are dropped.
   static constexpr size_t cnMaxBytes = 16u << 20;
   // A glyph and its phase across (code << 8 | phase), and the bits of its fraction down.
   struct rMaskKey {
@@ -271,27 +275,30 @@ private:
     size_t operator()(const rMaskKey& k) const { return size_t(k.glyph * 0x9E3779B97F4A7C15u ^ k.fractionY); }
   };
   struct rMapped {
+    rMapped(const rGlyphMapping& m, std::pmr::memory_resource* room) : mapping(m), masks(room) {}
     rGlyphMapping mapping;
-    std::unordered_map<rMaskKey, cGlyphRows, rMaskHash> masks;
+    std::pmr::unordered_map<rMaskKey, cGlyphRows, rMaskHash> masks;
   };
   // The outlines flattened under one text matrix, by glyph.
   struct rFlattened {
     double text[4];
     std::unordered_map<uint32_t, cFlattenedOutline> outlines;
   };
+  // The masks, their rows and their map nodes lie in the arena.
   struct rFace {
-    std::unordered_map<uint64_t, cGlyphRows> moved;
+    explicit rFace(std::pmr::memory_resource* room) : moved(room) {}
+    std::pmr::unordered_map<uint64_t, cGlyphRows> moved;
     std::list<rMapped> mapped;  // few: a view's zoom and the text's turns
     std::list<rFlattened> flattened;  // as few: the text's turns
   };
 
   // The face's masks, all of them dropped first when they have grown past the cap.
   rFace& Face(const std::string& signature) {
-    if (mBytes > cnMaxBytes) Clear();
+    if (mArena.Used() > mMaxBytes) Clear();
     // Consecutive glyphs are mostly of one face.
     if (!mFace || mSignature != signature) {
       mSignature = signature;
-      mFace = &mFaces[mSignature];
+      mFace = &mFaces.try_emplace(mSignature, &mArena).first->second;
     }
     return *mFace;
   }
@@ -337,7 +344,6 @@ private:
       }
       mRowSweep.Into(mask);
     }
-    mBytes += mask.Bytes() + 64;
   }
   template <class tSource>
   void SweepPlainly(tSource& outline, cGlyphRows& mask) {
@@ -357,20 +363,22 @@ private:
 
   void Clear() {
     mFaces.clear();
+    mArena.Reset();
     mFace = nullptr;
     mMapped = nullptr;
     mMappedFace = nullptr;
     mFlat = nullptr;
     mFlatFace = nullptr;
-    mBytes = 0;
     mFlatBytes = 0;
   }
+  // Declared before the masks that lie in it.
+  cGlyphRowsArena mArena;
+  size_t mMaxBytes = cnMaxBytes;
   std::unordered_map<std::string, rFace> mFaces;
   std::string mSignature;
   rFace* mFace = nullptr;
   rMapped* mMapped = nullptr;  // the mapping of the last mapped mask, within mMappedFace
   rFace* mMappedFace = nullptr;
-  size_t mBytes = 0;
   // The flattened outlines are bounded apart from the masks (which they leave as many as
   // before): a few hundred bytes a glyph.
   static constexpr size_t cnMaxFlatBytes = 4u << 20;
@@ -804,6 +812,7 @@ void text_placer_emplace(std::optional<cTextPlacer>& placer, const rGraphicsStat
 
 void text_keep_glyph_masks(bool on) { gKeepGlyphMasks = on; }
 void text_make_glyph_masks_plainly(bool on) { glyph_masks().SetPlain(on); }
+void text_glyph_masks_room(size_t bytes) { glyph_masks().SetRoom(bytes); }
 bool text_glyph_masks_kept() { return gKeepGlyphMasks; }
 
 // ---- 8-bit text ----

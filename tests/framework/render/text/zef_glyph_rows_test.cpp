@@ -284,4 +284,61 @@ TEST(GlyphRows, AnEmptyGlyphKeepsAndBlendsNothing) {
   EXPECT_TRUE(zef_test::same_pixels(bitmaps[0].get(), bitmaps[1].get()));
 }
 
+// The arena the glyph mask cache keeps its masks in: blocks of every size and alignment,
+// small ones, one past a chunk and ones that fill a chunk's end, never overlap and keep
+// what was written into them until Reset; after it the same chunks serve blocks in another
+// order (a large block where a small chunk was kept). A mask's rows made in it blend as
+// rows made in the heap.
+TEST(GlyphRows, ArenaBlocksNeverOverlapAndAreReusedAfterReset) {
+  struct rBlock {
+    size_t size, alignment;
+  };
+  std::vector<rBlock> first, second;
+  for (size_t i = 0; i < 3000; ++i) first.push_back({1 + (i * 37) % 700, size_t(1) << (i % 7)});
+  first.push_back({300u << 10, 16});
+  first.push_back({3, 1});
+  for (size_t i = 0; i < 40; ++i) first.push_back({(250u << 10) + i, 8});
+  second = first;
+  std::reverse(second.begin(), second.end());
+  second.insert(second.begin() + 5, rBlock{700u << 10, 64});
+  cGlyphRowsArena arena;
+  std::vector<std::byte*> chunksSeen;
+  for (const std::vector<rBlock>* blocks : {&first, &second, &first}) {
+    arena.Reset();
+    EXPECT_EQ(arena.Used(), 0u);
+    std::vector<std::pair<std::byte*, size_t>> given;
+    size_t total = 0;
+    for (size_t i = 0; i < blocks->size(); ++i) {
+      const rBlock& b = (*blocks)[i];
+      auto* at = static_cast<std::byte*>(arena.allocate(b.size, b.alignment));
+      ASSERT_EQ(reinterpret_cast<uintptr_t>(at) % b.alignment, 0u) << i;
+      std::memset(at, int(i & 0xFF), b.size);
+      given.emplace_back(at, b.size);
+      total += b.size;
+    }
+    EXPECT_GE(arena.Used(), total);
+    for (size_t i = 0; i < given.size(); ++i) {
+      const auto [at, size] = given[i];
+      ASSERT_TRUE(std::all_of(at, at + size, [&](std::byte v) { return v == std::byte(i & 0xFF); })) << i;
+    }
+  }
+  const std::vector<rSweptSpan> spans = swept_glyph(24, 1, 3);
+  const cGlyphRows heap = rows_of(spans);
+  arena.Reset();
+  cGlyphRows kept{cGlyphRows::allocator_type(&arena)};
+  for (const rSweptSpan& span : spans)
+    kept.AddSpan(span.x, span.y, int32_t(span.covers.size()), span.covers.data());
+  EXPECT_GT(arena.Used(), heap.Bytes());
+  zef_test::BitmapPtr bitmaps[2] = {zef_test::bitmap_of(40, 40, bmf_32BGRA, busy_pixel),
+                                    zef_test::bitmap_of(40, 40, bmf_32BGRA, busy_pixel)};
+  for (int32_t i = 0; i < 2; ++i) {
+    cSurfaceBitmap surface;
+    ASSERT_TRUE(surface.Bind(bitmaps[i].get(), true));
+    tTarget target(*surface.Accessor(ACCESSOR_PLAIN));
+    cGlyphRowBlender blender;
+    blender.Blend(i == 0 ? heap : kept, target, {0, 0, 40, 40}, 5, 30, agg::rgba8(20, 40, 200, 255));
+  }
+  EXPECT_TRUE(zef_test::same_pixels(bitmaps[0].get(), bitmaps[1].get()));
+}
+
 }  // namespace
