@@ -5,30 +5,38 @@
 #include <memory>
 
 void cGlyphRowsArena::Reset() {
-  mChunk = 0;
+  for (rChunk& chunk : mChunks) {
+    mPool.mLent -= chunk.size;
+    if (chunk.size == cnChunkBytes) mPool.mFree.push_back(std::move(chunk.bytes));
+  }
+  mChunks.clear();
   mAt = 0;
   mUsed = 0;
 }
 
 void* cGlyphRowsArena::do_allocate(size_t bytes, size_t alignment) {
-  for (;;) {
-    if (mChunk < mChunks.size()) {
-      rChunk& chunk = mChunks[mChunk];
-      const uintptr_t base = reinterpret_cast<uintptr_t>(chunk.bytes.get());
-      const size_t at = size_t(((base + mAt + alignment - 1) & ~uintptr_t(alignment - 1)) - base);
-      if (at <= chunk.size && bytes <= chunk.size - at) {
-        mUsed += at + bytes - mAt;
-        mAt = at + bytes;
-        return chunk.bytes.get() + at;
-      }
-      // The next chunk kept, when it has room; else one made for it in its place.
-      ++mChunk;
-      mAt = 0;
-      if (mChunk < mChunks.size() && mChunks[mChunk].size >= bytes + alignment) continue;
-    }
-    const size_t size = std::max(cnChunkBytes, bytes + alignment);
-    mChunks.insert(mChunks.begin() + std::ptrdiff_t(mChunk), rChunk{std::make_unique_for_overwrite<std::byte[]>(size), size});
+  const auto cut = [&](rChunk& chunk) -> void* {
+    const uintptr_t base = reinterpret_cast<uintptr_t>(chunk.bytes.get());
+    const size_t at = size_t(((base + mAt + alignment - 1) & ~uintptr_t(alignment - 1)) - base);
+    if (at > chunk.size || bytes > chunk.size - at) return nullptr;
+    mUsed += at + bytes - mAt;
+    mAt = at + bytes;
+    return chunk.bytes.get() + at;
+  };
+  if (!mChunks.empty()) {
+    if (void* block = cut(mChunks.back())) return block;
   }
+  rChunk chunk{nullptr, std::max(cnChunkBytes, bytes + alignment)};
+  if (chunk.size == cnChunkBytes && !mPool.mFree.empty()) {
+    chunk.bytes = std::move(mPool.mFree.back());
+    mPool.mFree.pop_back();
+  } else {
+    chunk.bytes = std::make_unique_for_overwrite<std::byte[]>(chunk.size);
+  }
+  mPool.mLent += chunk.size;
+  mChunks.push_back(std::move(chunk));
+  mAt = 0;
+  return cut(mChunks.back());
 }
 
 void cGlyphRows::AddSpan(int32_t x, int32_t y, int32_t length, const uint8_t* covers) {

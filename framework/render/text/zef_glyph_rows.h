@@ -27,36 +27,55 @@
 #include "framework/core/zef_base_text.h"
 #include "framework/render/context/zef_pixel_access.h"
 
-// Room for a cache of many small blocks that are dropped all at once: blocks are cut in
-// order from chunks of 256 KB (a larger block gets a chunk of its size), none is freed
-// alone, and Reset makes all the chunks' room free again, keeping the chunks. A cache of
-// glyph masks dropped and filled again thus asks malloc for nothing: a mask's rows, covers
-// and map node were three small allocations each, which freeing any large block (a
-// picture's resampling room) left to come from glibc's consolidated, scattered chunks.
+// Room for a cache of many small blocks that are dropped together: blocks are cut in order
+// from chunks of 16 KB (a larger block gets a chunk of its own size), none is freed alone,
+// and Reset (or the arena's end) gives its chunks back to a pool that the cache's arenas
+// share, which hands the one given back last out first. A mask's rows, covers and map node
+// were three small allocations each; and the masks of a view's zoom that changes every
+// frame took fresh memory every frame (16 MB of it before the cache was dropped), whose
+// lines were each missed in the cache at their first write. Masks of a dropped zoom now
+// leave their chunks to the next one's while they are still in the cache.
 class cGlyphRowsArena : public std::pmr::memory_resource {
 public:
-  cGlyphRowsArena() = default;
+  // The chunks of the arenas that share it, and the free ones, kept for them.
+  class cPool {
+  public:
+    cPool() = default;
+    cPool(const cPool&) = delete;
+    cPool& operator=(const cPool&) = delete;
+    // The bytes of the chunks the arenas hold.
+    size_t Bytes() const { return mLent; }
+
+  private:
+    friend class cGlyphRowsArena;
+    std::vector<std::unique_ptr<std::byte[]>> mFree;
+    size_t mLent = 0;
+  };
+
+  explicit cGlyphRowsArena(cPool& pool) : mPool(pool) {}
+  ~cGlyphRowsArena() override { Reset(); }
   cGlyphRowsArena(const cGlyphRowsArena&) = delete;
   cGlyphRowsArena& operator=(const cGlyphRowsArena&) = delete;
 
   // The bytes handed out since the last Reset (alignment included).
   size_t Used() const { return mUsed; }
-  // Every block handed out is free again; the chunks stay for the blocks after.
+  // Every block handed out is free again, the chunks back in the pool.
   void Reset();
+
+  static constexpr size_t cnChunkBytes = 16u << 10;
 
 private:
   void* do_allocate(size_t bytes, size_t alignment) override;
   void do_deallocate(void*, size_t, size_t) override {}
   bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
 
-  static constexpr size_t cnChunkBytes = 256u << 10;
   struct rChunk {
     std::unique_ptr<std::byte[]> bytes;
     size_t size;
   };
-  std::vector<rChunk> mChunks;
-  size_t mChunk = 0;  // the chunk blocks are cut from (none: past the last)
-  size_t mAt = 0;     // and the first free byte in it
+  cPool& mPool;
+  std::vector<rChunk> mChunks;  // blocks are cut from the last
+  size_t mAt = 0;               // its first free byte
   size_t mUsed = 0;
 };
 

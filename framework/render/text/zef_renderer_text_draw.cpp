@@ -215,10 +215,17 @@ public:
                               int32_t phase_x, double fraction_y, const agg::glyph_cache& glyph, cGlyphCache& cache) {
     rFace& face = Face(signature);
     if (!mMapped || mMappedFace != &face || !(mMapped->mapping == mapping)) {
+      // The face's mappings from the one used last; one not used for longest gives its room
+      // to a new one past cnMappingsKept.
       auto same = std::find_if(face.mapped.begin(), face.mapped.end(),
                                [&](const rMapped& m) { return m.mapping == mapping; });
-      if (same == face.mapped.end()) same = face.mapped.emplace(face.mapped.end(), mapping, &mArena);
-      mMapped = &*same;
+      if (same != face.mapped.end()) {
+        face.mapped.splice(face.mapped.begin(), face.mapped, same);
+      } else {
+        if (face.mapped.size() >= cnMappingsKept) face.mapped.pop_back();
+        face.mapped.emplace_front(mapping, mPool);
+      }
+      mMapped = &face.mapped.front();
       mMappedFace = &face;
     }
     auto& masks = mMapped->masks;
@@ -263,7 +270,7 @@ public:
   void SetRoom(size_t bytes) { mMaxBytes = bytes ? bytes : cnMaxBytes; }
 
 private:
-  // The most room the masks take (their arena's bytes) before all are dropped.
+  // The most room the masks take (their arenas' chunks) before all are dropped.
   static constexpr size_t cnMaxBytes = 16u << 20;
   // A glyph and its phase across (code << 8 | phase), and the bits of its fraction down.
   struct rMaskKey {
@@ -274,31 +281,39 @@ private:
   struct rMaskHash {
     size_t operator()(const rMaskKey& k) const { return size_t(k.glyph * 0x9E3779B97F4A7C15u ^ k.fractionY); }
   };
+  // A mapping's masks, their rows and their map nodes lie in its own arena.
   struct rMapped {
-    rMapped(const rGlyphMapping& m, std::pmr::memory_resource* room) : mapping(m), masks(room) {}
+    rMapped(const rGlyphMapping& m, cGlyphRowsArena::cPool& pool) : mapping(m), room(pool), masks(&room) {}
     rGlyphMapping mapping;
+    cGlyphRowsArena room;
     std::pmr::unordered_map<rMaskKey, cGlyphRows, rMaskHash> masks;
   };
+  // A view's zoom that changes every frame makes a mapping a frame, whose masks are not
+  // drawn again: the masks of so many mappings of a face are kept, the one used longest
+  // ago dropped for a new one (a face's text turned to as many angles in a zoom is still
+  // kept whole). Kept until the cap, the masks of a drag's frames took 16 MB of fresh
+  // memory, each page faulted in and each line missed at its first write.
+  static constexpr size_t cnMappingsKept = 16;
   // The outlines flattened under one text matrix, by glyph.
   struct rFlattened {
     double text[4];
     std::unordered_map<uint32_t, cFlattenedOutline> outlines;
   };
-  // The masks, their rows and their map nodes lie in the arena.
   struct rFace {
-    explicit rFace(std::pmr::memory_resource* room) : moved(room) {}
+    explicit rFace(cGlyphRowsArena::cPool& pool) : room(pool), moved(&room) {}
+    cGlyphRowsArena room;  // the moved masks'
     std::pmr::unordered_map<uint64_t, cGlyphRows> moved;
-    std::list<rMapped> mapped;  // few: a view's zoom and the text's turns
+    std::list<rMapped> mapped;  // few, the one used last first: a view's zoom and the text's turns
     std::list<rFlattened> flattened;  // as few: the text's turns
   };
 
   // The face's masks, all of them dropped first when they have grown past the cap.
   rFace& Face(const std::string& signature) {
-    if (mArena.Used() > mMaxBytes) Clear();
+    if (mPool.Bytes() > mMaxBytes) Clear();
     // Consecutive glyphs are mostly of one face.
     if (!mFace || mSignature != signature) {
       mSignature = signature;
-      mFace = &mFaces.try_emplace(mSignature, &mArena).first->second;
+      mFace = &mFaces.try_emplace(mSignature, mPool).first->second;
     }
     return *mFace;
   }
@@ -363,7 +378,6 @@ private:
 
   void Clear() {
     mFaces.clear();
-    mArena.Reset();
     mFace = nullptr;
     mMapped = nullptr;
     mMappedFace = nullptr;
@@ -371,8 +385,8 @@ private:
     mFlatFace = nullptr;
     mFlatBytes = 0;
   }
-  // Declared before the masks that lie in it.
-  cGlyphRowsArena mArena;
+  // Declared before the masks' arenas that take their chunks from it.
+  cGlyphRowsArena::cPool mPool;
   size_t mMaxBytes = cnMaxBytes;
   std::unordered_map<std::string, rFace> mFaces;
   std::string mSignature;

@@ -1407,14 +1407,15 @@ struct rGlyphMasksRoom {
 };
 
 TEST(RendererTextDrawing, GlyphMasksDroppedAndMadeAgainInTheirRoomAsPlainly) {
-  // The masks, their rows and their map nodes lie in an arena that the cache reuses once it
-  // has dropped them all. Each run draws its frames (each scale twice: the second drawing
-  // blends the masks kept from the first) plainly, then the quick way with the default
-  // room, with a room that drops the masks every few glyphs (the arena reused while a
-  // drawing goes on, kept masks read after later ones were cut from it) and with none
-  // (dropped before every glyph), pixel for pixel: moved text (masks by quarter phase)
-  // and zoomed text from a tenth to three and a half times, fonts with and without CJK
-  // glyphs, turned text and a clip.
+  // The masks, their rows and their map nodes lie in arenas (one a mapping) whose chunks go
+  // back to the cache's pool when a mapping is dropped for a new one or all masks are
+  // dropped. Each run draws its frames (each scale twice: the second drawing blends the
+  // masks kept from the first) plainly, then the quick way with the default room, with a
+  // room that drops the masks every few glyphs (chunks lent again while a drawing goes on,
+  // kept masks read after later ones were cut) and with none (dropped before every glyph),
+  // pixel for pixel: moved text (masks by quarter phase) and zoomed text from a tenth to
+  // three and a half times, fonts with and without CJK glyphs, turned text, a clip, and more
+  // zooms than a face keeps the masks of, then zooms dropped and one kept drawn again.
   struct rRun {
     const char* name;
     std::vector<double> scales;
@@ -1430,6 +1431,12 @@ TEST(RendererTextDrawing, GlyphMasksDroppedAndMadeAgainInTheirRoomAsPlainly) {
       {"large", {3.5, 2.25}, 0, "Liberation Serif", 13, false},
       {"CJK, turned", {0.83, 1, 1.3}, 20, "Droid Sans Fallback", 18, false},
       {"clipped", {0.67, 1}, 0, "DejaVu Sans", 16, true},
+      {"more zooms than are kept, and back",
+       {0.5, 0.52, 0.54, 0.56, 0.58, 0.6, 0.62, 0.64, 0.66, 0.68, 0.5, 0.66, 0.52},
+       0,
+       "DejaVu Sans",
+       16,
+       false},
   };
   const size_t rooms[] = {0, 6000, 1};
   for (const rRun& run : runs) {
