@@ -1934,7 +1934,8 @@ TEST(ImageDrawing, ResampleTwoPassesKeepTheirBytes) {
 // every path, over pictures that follow one another with another kernel under the same
 // mapping (the exact path's slots keyed alike, their weights not), another scale, a turned
 // mapping after upright ones (two passes, then slots), wider than the straight path,
-// smaller than the kernel and a picture of one pixel; whole spans and spans in parts.
+// smaller than the kernel and a picture of one pixel; whole spans and spans cut in two, each
+// begun within the whole.
 TEST(ImageDrawing, ResampleGeneratorsTakingTurnsInOneRoomAsInTheirOwn) {
   struct rPicture {
     uint8_t filter;
