@@ -207,10 +207,9 @@ public:
     float inverse_total = 0;
   };
 
-  // The two passes' tables and sums and the exact path's weight slots. A picture's
-  // generator that allocated its own (some 70 KB, the slots first touched in prepare)
-  // freed a block large enough for glibc to consolidate its small free chunks, from which
-  // the next small allocations (glyph masks) then came scattered.
+  // The two passes' tables and sums and the exact path's weight slots, kept by the painter
+  // from picture to picture: a generator that allocated its own took some 70 KB for every
+  // picture, the slots' keys cleared in prepare though the two passes never read them.
   class cRoom {
     friend class rSpanImageResample;
     struct rWeightSlot;

@@ -21,6 +21,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <memory_resource>
 #include <vector>
 
@@ -86,17 +87,6 @@ public:
   using allocator_type = std::pmr::polymorphic_allocator<std::byte>;
   cGlyphRows() = default;
   explicit cGlyphRows(const allocator_type& room) : mRows(room), mCovers(room) {}
-  cGlyphRows(const cGlyphRows& other, const allocator_type& room)
-      : mRows(other.mRows, room), mCovers(other.mCovers, room), mLeft(other.mLeft), mRight(other.mRight) {}
-  cGlyphRows(cGlyphRows&& other, const allocator_type& room)
-      : mRows(std::move(other.mRows), room),
-        mCovers(std::move(other.mCovers), room),
-        mLeft(other.mLeft),
-        mRight(other.mRight) {}
-  cGlyphRows(const cGlyphRows&) = default;
-  cGlyphRows(cGlyphRows&&) = default;
-  cGlyphRows& operator=(const cGlyphRows&) = default;
-  cGlyphRows& operator=(cGlyphRows&&) = default;
 
   // A span of the glyph's sweep: length covers above 0 from (x, y), relative to the glyph's
   // origin. Spans come as a rasteriser's sweep gives them: row by row from the top, left to
