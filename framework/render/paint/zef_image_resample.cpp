@@ -298,14 +298,33 @@ __attribute__((target("avx2,fma"))) void column_pixels(agg::rgba8* out, const in
 
 }  // namespace
 
+struct rSpanImageResample::cRoom::rWeightSlot {
+  int32_t x_hr = -1, y_hr = -1;
+  rDivider divider;
+  alignas(16) int16_t weights[cnSlotWeights];
+};
+
+rSpanImageResample::cRoom::cRoom() = default;
+rSpanImageResample::cRoom::~cRoom() = default;
+
 rSpanImageResample::rSpanImageResample(const agg::rendering_buffer& rows, tInterpolator& interpolator,
-                                       const agg::image_filter_lut& filter, eResamplePath path)
+                                       const agg::image_filter_lut& filter, eResamplePath path, cRoom* room)
     : mRows(rows),
       mInterpolator(interpolator),
       mFilter(filter),
       mWidth(int(rows.width())),
       mHeight(int(rows.height())),
-      mPath(path) {}
+      mPath(path),
+      mRoom(room ? *room : mOwnRoom) {}
+
+rSpanImageResample::cRoom::rWeightSlot* rSpanImageResample::Slots() {
+  if (!mSlotsCleared) {
+    if (!mRoom.slots) mRoom.slots.reset(new cRoom::rWeightSlot[cnScale]);
+    for (int h = 0; h < cnScale; ++h) mRoom.slots[h].x_hr = -1;
+    mSlotsCleared = true;
+  }
+  return mRoom.slots.get();
+}
 
 void rSpanImageResample::prepare() {
   // As AGG's span_image_resample_affine::prepare with its default limit and no blur.
@@ -326,10 +345,7 @@ void rSpanImageResample::prepare() {
   const int count = int(mFilter.diameter()) << cnShift;
   mNarrowWeights = true;
   for (int i = 0; i < count && mNarrowWeights; ++i) mNarrowWeights = std::abs(int(weights[i])) <= cnNarrowWeight;
-  if (mNarrowWeights && !mSlots) mSlots.reset(new rWeightSlot[cnScale]);
-  if (mSlots) {
-    for (int h = 0; h < cnScale; ++h) mSlots[h].x_hr = -1;
-  }
+  mSlotsCleared = false;
   // Beyond cnMaxTaps the count is not needed: such kernels go tap by tap.
   int most_x = 0, most_y = 0;
   for (int h = 0; h < cnScale; ++h) {
@@ -355,9 +371,9 @@ bool rSpanImageResample::MakeColumns() {
   const unsigned whole = mInterpolator.Key().len;
   const int radius_x = (int(mFilter.diameter()) * mRx) >> 1;
   const agg::int16* weights = mFilter.weight_array();
-  mColumns.resize(whole);
-  mColumnWeights.assign(size_t(whole) * size_t(4 * mStride), 0.0f);
-  mInverseTotals.resize(4 * size_t(whole));
+  mRoom.columns.resize(whole);
+  mRoom.columnWeights.assign(size_t(whole) * size_t(4 * mStride), 0.0f);
+  mRoom.inverseTotals.resize(4 * size_t(whole));
   mWholeFirst = mWidth, mWholeEnd = 0;
   for (unsigned k = 0; k < whole; ++k, ++mInterpolator) {
     int sx = 0, sy = 0;
@@ -367,7 +383,7 @@ bool rSpanImageResample::MakeColumns() {
     const int x_hr = ((cnMask - (sx & cnMask)) * mRxInv) >> cnShift;
     const int nx = mTapsX[x_hr];
     const int first = std::clamp(x_lr, 0, mWidth), end = std::clamp(x_lr + nx, 0, mWidth);
-    float* w = mColumnWeights.data() + size_t(k) * size_t(4 * mStride);
+    float* w = mRoom.columnWeights.data() + size_t(k) * size_t(4 * mStride);
     int64_t total = 0;
     for (int i = 0; i < nx; ++i) {
       const int weight = weights[x_hr + i * mRxInv];
@@ -376,14 +392,14 @@ bool rSpanImageResample::MakeColumns() {
       if (x_lr + i >= first && x_lr + i < end) std::fill_n(w + 4 * (x_lr + i - first), 4, float(weight));
     }
     if (total <= 0) return false;
-    mColumns[k] = {first, std::max(end - first, 0), float(1.0 / double(total))};
-    std::fill_n(mInverseTotals.data() + 4 * size_t(k), 4, mColumns[k].inverse_total);
+    mRoom.columns[k] = {first, std::max(end - first, 0), float(1.0 / double(total))};
+    std::fill_n(mRoom.inverseTotals.data() + 4 * size_t(k), 4, mRoom.columns[k].inverse_total);
     if (end > first) {
       mWholeFirst = std::min(mWholeFirst, first);
       mWholeEnd = std::max(mWholeEnd, end);
     }
   }
-  ColumnsAt(mColumns.data(), whole, mWholeFirst, mWholeEnd, mWholeAt);
+  ColumnsAt(mRoom.columns.data(), whole, mWholeFirst, mWholeEnd, mRoom.wholeAt);
   return true;
 }
 
@@ -434,18 +450,18 @@ bool rSpanImageResample::Separable(agg::rgba8* span, unsigned skip, unsigned len
   // The source columns the part reads.
   // The source columns the part reads, and where each of its pixels' columns begin: kept
   // for the whole span.
-  const rColumn* columns = mColumns.data() + skip;
+  const rColumn* columns = mRoom.columns.data() + skip;
   int c0 = mWholeFirst, c1 = mWholeEnd;
-  const int32_t* at = mWholeAt.data();
-  if (skip != 0 || len != mColumns.size()) {
+  const int32_t* at = mRoom.wholeAt.data();
+  if (skip != 0 || len != mRoom.columns.size()) {
     c0 = mWidth, c1 = 0;
     for (unsigned k = 0; k < len; ++k) {
       if (columns[k].count == 0) continue;
       c0 = std::min(c0, int(columns[k].first));
       c1 = std::max(c1, int(columns[k].first + columns[k].count));
     }
-    ColumnsAt(columns, len, c0, c1, mPartAt);
-    at = mPartAt.data();
+    ColumnsAt(columns, len, c0, c1, mRoom.partAt);
+    at = mRoom.partAt.data();
   }
   if (c0 >= c1 || inside == 0) {
     // Every tap outside the picture: AGG's sums are 0.
@@ -453,8 +469,8 @@ bool rSpanImageResample::Separable(agg::rgba8* span, unsigned skip, unsigned len
     return true;
   }
   const size_t n = size_t(c1 - c0);
-  mSums.resize(4 * (n + size_t(mStride)));
-  std::fill(mSums.begin() + ptrdiff_t(4 * n), mSums.end(), 0.0f);
+  mRoom.sums.resize(4 * (n + size_t(mStride)));
+  std::fill(mRoom.sums.begin() + ptrdiff_t(4 * n), mRoom.sums.end(), 0.0f);
   // The next device row reads the source rows past these (spans come row after row): asked
   // of the memory now, so that they are in the cache by then. Narrow strips of pictures
   // stacked on a canvas otherwise wait for every line of every new row.
@@ -466,14 +482,14 @@ bool rSpanImageResample::Separable(agg::rgba8* span, unsigned skip, unsigned len
     for (size_t at = 4 * size_t(c0); at < 4 * size_t(c1); at += 64) __builtin_prefetch(row + at);
     __builtin_prefetch(row + 4 * size_t(c1) - 1);
   }
-  (cpu_has_avx512bw_vl() ? row_sums_wide : row_sums)(rows, wy, (inside + 1) / 2, c0, c1, mSums.data());
+  (cpu_has_avx512bw_vl() ? row_sums_wide : row_sums)(rows, wy, (inside + 1) / 2, c0, c1, mRoom.sums.data());
   static constexpr decltype(&column_pixels<0>) cnColumnPixels[] = {column_pixels<0>, column_pixels<1>,
                                                                     column_pixels<2>, column_pixels<3>,
                                                                     column_pixels<4>};
   const int steps = mStride / 2;
   cnColumnPixels[steps < int(std::size(cnColumnPixels)) ? steps : 0](
-      span, at, mInverseTotals.data() + 4 * size_t(skip), mColumnWeights.data() + size_t(skip) * size_t(4 * mStride),
-      mStride, len, mSums.data(), float(1.0 / double(total_y)));
+      span, at, mRoom.inverseTotals.data() + 4 * size_t(skip), mRoom.columnWeights.data() + size_t(skip) * size_t(4 * mStride),
+      mStride, len, mRoom.sums.data(), float(1.0 / double(total_y)));
   return true;
 #else
   (void)span, (void)skip, (void)len;
@@ -515,6 +531,7 @@ void rSpanImageResample::generate(agg::rgba8* span, int x, int y, unsigned len) 
 #if defined(__SSE2__)
   const bool fast = mNarrowWeights && cpu_has_sse41();
   const bool wide = fast && mPath != eResamplePath::sse41 && cpu_has_avx2();
+  cRoom::rWeightSlot* const slots = fast ? Slots() : nullptr;
 #endif
   for (; len; --len, ++span, ++mInterpolator) {
     int sx = 0, sy = 0;
@@ -533,8 +550,8 @@ void rSpanImageResample::generate(agg::rgba8* span, int x, int y, unsigned len) 
         const rTaps taps{x_lr, y_lr, x_hr, y_hr, nx, ny, mRxInv, mRyInv};
         // Four taps a step where the row has room for the read past nx and it saves a step.
         const auto sum = wide && nx > 2 && x_lr <= mWidth - ((nx + 3) & ~3) ? straight_wide : straight;
-        if (((nx + 3) & ~3) * ny <= cnSlotWeights && mSlots) {
-          rWeightSlot& slot = mSlots[size_t(x_hr)];
+        if (((nx + 3) & ~3) * ny <= cnSlotWeights) {
+          cRoom::rWeightSlot& slot = slots[size_t(x_hr)];
           if (slot.x_hr != x_hr || slot.y_hr != y_hr) {
             int32_t total = 0;
             tap_weights(weights, taps, slot.weights, total);

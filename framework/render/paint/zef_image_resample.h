@@ -176,9 +176,13 @@ class rSpanImageResample {
 public:
   using color_type = agg::rgba8;
   using tInterpolator = rSpanInterpolatorLinear;
+  class cRoom;
 
+  // room: working memory kept from picture to picture (one generator at a time uses it);
+  // null: the generator's own.
   rSpanImageResample(const agg::rendering_buffer& rows, tInterpolator& interpolator,
-                     const agg::image_filter_lut& filter, eResamplePath path = eResamplePath::best);
+                     const agg::image_filter_lut& filter, eResamplePath path = eResamplePath::best,
+                     cRoom* room = nullptr);
   void prepare();
   void generate(agg::rgba8* span, int x, int y, unsigned len);
   // Whether prepare chose the two passes.
@@ -203,6 +207,24 @@ public:
     float inverse_total = 0;
   };
 
+  // The two passes' tables and sums and the exact path's weight slots, kept by the painter
+  // from picture to picture: a generator that allocated its own took some 70 KB for every
+  // picture, the slots' keys cleared in prepare though the two passes never read them.
+  class cRoom {
+    friend class rSpanImageResample;
+    struct rWeightSlot;
+    // One slot per column fraction, made at the first pixel of the exact path that needs them.
+    std::unique_ptr<rWeightSlot[]> slots;
+    std::vector<rColumn> columns;
+    std::vector<int32_t> wholeAt, partAt;
+    std::vector<float> columnWeights, inverseTotals;
+    std::vector<float> sums;
+
+  public:
+    cRoom();
+    ~cRoom();
+  };
+
 private:
   void Checked(agg::rgba8* out, int x_lr, int y_lr, int x_hr, int y_hr) const;
   bool Separable(agg::rgba8* span, unsigned skip, unsigned len);
@@ -220,16 +242,15 @@ private:
   bool mNarrowWeights = false;
   // A pixel's tap weights follow from where its kernel starts within a source pixel (the
   // column and row fractions, x_hr < 256): pixels that share them share the weights, kept
-  // here per column fraction with the row fraction they were made for.
+  // in the room's slots per column fraction with the row fraction they were made for.
   static constexpr int cnSlotWeights = 128;
-  struct rWeightSlot {
-    int32_t x_hr = -1, y_hr = -1;
-    rDivider divider;
-    alignas(16) int16_t weights[cnSlotWeights];
-  };
-  // Made in prepare, one slot per column fraction; only the keys are set, so that a small
-  // picture does not pay for clearing every slot's weights.
-  std::unique_ptr<rWeightSlot[]> mSlots;
+  // The slots with no weights kept from another picture: only the keys are cleared, at the
+  // first pixel of the exact path, so that a picture that does not take it (or a small
+  // one) does not pay for clearing every slot's weights.
+  cRoom::rWeightSlot* Slots();
+  cRoom mOwnRoom;
+  cRoom& mRoom;
+  bool mSlotsCleared = false;
   // The taps a side for each fraction.
   uint8_t mTapsX[256] = {}, mTapsY[256] = {};
 
@@ -245,8 +266,4 @@ private:
   rSpanInterpolatorLinear::rKey mColumnsKey;
   int mStride = 0;
   int mWholeFirst = 0, mWholeEnd = 0;
-  std::vector<rColumn> mColumns;
-  std::vector<int32_t> mWholeAt, mPartAt;
-  std::vector<float> mColumnWeights, mInverseTotals;
-  std::vector<float> mSums;
 };

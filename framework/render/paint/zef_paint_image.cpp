@@ -242,6 +242,14 @@ bool straight_opaque(rImageResources& image, const cBitmap* bitmap) {
   return image.opaque;
 }
 
+// The resampling filter's working memory, kept for the thread's later pictures (a
+// generator is made for every picture; it draws nothing else while it lives, so one
+// room serves them all).
+rSpanImageResample::cRoom& resample_room() {
+  thread_local rSpanImageResample::cRoom room;
+  return room;
+}
+
 }  // namespace
 
 void cRendererSurface::NoteOpaqueBitmap(const cBitmap* bitmap) {
@@ -459,7 +467,7 @@ void cRendererSurface::PaintImage(cBitmap* bitmap, int32_t sx1, int32_t sy1, int
       }
       case IMAGE_SAMPLER_RESAMPLE: {
         rSpanImageResample::tInterpolator step(inverse);
-        rSpanImageResample generator(rows, step, image.lut);
+        rSpanImageResample generator(rows, step, image.lut, eResamplePath::best, &resample_room());
         // Only on the surface itself, where the covered boxes lie.
         std::vector<rRectI> covered;
         if (!effect && !clipping)

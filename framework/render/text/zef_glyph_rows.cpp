@@ -2,6 +2,42 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+
+void cGlyphRowsArena::Reset() {
+  for (rChunk& chunk : mChunks) {
+    mPool.mLent -= chunk.size;
+    if (chunk.size == cnChunkBytes) mPool.mFree.push_back(std::move(chunk.bytes));
+  }
+  mChunks.clear();
+  mAt = 0;
+  mUsed = 0;
+}
+
+void* cGlyphRowsArena::do_allocate(size_t bytes, size_t alignment) {
+  const auto cut = [&](rChunk& chunk) -> void* {
+    const uintptr_t base = reinterpret_cast<uintptr_t>(chunk.bytes.get());
+    const size_t at = size_t(((base + mAt + alignment - 1) & ~uintptr_t(alignment - 1)) - base);
+    if (at > chunk.size || bytes > chunk.size - at) return nullptr;
+    mUsed += at + bytes - mAt;
+    mAt = at + bytes;
+    return chunk.bytes.get() + at;
+  };
+  if (!mChunks.empty()) {
+    if (void* block = cut(mChunks.back())) return block;
+  }
+  rChunk chunk{nullptr, std::max(cnChunkBytes, bytes + alignment)};
+  if (chunk.size == cnChunkBytes && !mPool.mFree.empty()) {
+    chunk.bytes = std::move(mPool.mFree.back());
+    mPool.mFree.pop_back();
+  } else {
+    chunk.bytes = std::make_unique_for_overwrite<std::byte[]>(chunk.size);
+  }
+  mPool.mLent += chunk.size;
+  mChunks.push_back(std::move(chunk));
+  mAt = 0;
+  return cut(mChunks.back());
+}
 
 void cGlyphRows::AddSpan(int32_t x, int32_t y, int32_t length, const uint8_t* covers) {
   if (length <= 0) return;

@@ -21,13 +21,73 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <memory_resource>
 #include <vector>
 
 #include "framework/core/zef_base_text.h"
 #include "framework/render/context/zef_pixel_access.h"
 
+// Room for a cache of many small blocks that are dropped together: blocks are cut in order
+// from chunks of 16 KB (a larger block gets a chunk of its own size), none is freed alone,
+// and Reset (or the arena's end) gives its chunks back to a pool that the cache's arenas
+// share, which hands the one given back last out first. A mask's rows, covers and map node
+// were three small allocations each; and the masks of a view's zoom that changes every
+// frame took fresh memory every frame (16 MB of it before the cache was dropped), whose
+// lines were each missed in the cache at their first write. Masks of a dropped zoom now
+// leave their chunks to the next one's while they are still in the cache.
+class cGlyphRowsArena : public std::pmr::memory_resource {
+public:
+  // The chunks of the arenas that share it, and the free ones, kept for them.
+  class cPool {
+  public:
+    cPool() = default;
+    cPool(const cPool&) = delete;
+    cPool& operator=(const cPool&) = delete;
+    // The bytes of the chunks the arenas hold.
+    size_t Bytes() const { return mLent; }
+
+  private:
+    friend class cGlyphRowsArena;
+    std::vector<std::unique_ptr<std::byte[]>> mFree;
+    size_t mLent = 0;
+  };
+
+  explicit cGlyphRowsArena(cPool& pool) : mPool(pool) {}
+  ~cGlyphRowsArena() override { Reset(); }
+  cGlyphRowsArena(const cGlyphRowsArena&) = delete;
+  cGlyphRowsArena& operator=(const cGlyphRowsArena&) = delete;
+
+  // The bytes handed out since the last Reset (alignment included).
+  size_t Used() const { return mUsed; }
+  // Every block handed out is free again, the chunks back in the pool.
+  void Reset();
+
+  static constexpr size_t cnChunkBytes = 16u << 10;
+
+private:
+  void* do_allocate(size_t bytes, size_t alignment) override;
+  void do_deallocate(void*, size_t, size_t) override {}
+  bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
+
+  struct rChunk {
+    std::unique_ptr<std::byte[]> bytes;
+    size_t size;
+  };
+  cPool& mPool;
+  std::vector<rChunk> mChunks;  // blocks are cut from the last
+  size_t mAt = 0;               // its first free byte
+  size_t mUsed = 0;
+};
+
 class cGlyphRows {
 public:
+  // Rows are made in a memory resource of their owner (a container of them gives its own,
+  // cGlyphRowsArena's); without one in the heap.
+  using allocator_type = std::pmr::polymorphic_allocator<std::byte>;
+  cGlyphRows() = default;
+  explicit cGlyphRows(const allocator_type& room) : mRows(room), mCovers(room) {}
+
   // A span of the glyph's sweep: length covers above 0 from (x, y), relative to the glyph's
   // origin. Spans come as a rasteriser's sweep gives them: row by row from the top, left to
   // right within a row, apart from each other.
@@ -51,8 +111,8 @@ private:
     int32_t x, y, length;
     uint32_t cover;  // offset of the row's first cover in mCovers
   };
-  std::vector<rRow> mRows;
-  std::vector<uint8_t> mCovers;
+  std::pmr::vector<rRow> mRows;
+  std::pmr::vector<uint8_t> mCovers;
   int32_t mLeft = 0, mRight = 0;  // the columns the rows span, mRight outside them
 };
 

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstring>
 #include <list>
+#include <memory_resource>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -214,10 +215,17 @@ public:
                               int32_t phase_x, double fraction_y, const agg::glyph_cache& glyph, cGlyphCache& cache) {
     rFace& face = Face(signature);
     if (!mMapped || mMappedFace != &face || !(mMapped->mapping == mapping)) {
+      // The face's mappings from the one used last; one not used for longest gives its room
+      // to a new one past cnMappingsKept.
       auto same = std::find_if(face.mapped.begin(), face.mapped.end(),
                                [&](const rMapped& m) { return m.mapping == mapping; });
-      if (same == face.mapped.end()) same = face.mapped.insert(face.mapped.end(), rMapped{mapping, {}});
-      mMapped = &*same;
+      if (same != face.mapped.end()) {
+        face.mapped.splice(face.mapped.begin(), face.mapped, same);
+      } else {
+        if (face.mapped.size() >= cnMappingsKept) face.mapped.pop_back();
+        face.mapped.emplace_front(mapping, mPool);
+      }
+      mMapped = &face.mapped.front();
       mMappedFace = &face;
     }
     auto& masks = mMapped->masks;
@@ -258,8 +266,11 @@ public:
     Clear();
     mPlain = on;
   }
+  // The most room the masks take before all are dropped (0: cnMaxBytes).
+  void SetRoom(size_t bytes) { mMaxBytes = bytes ? bytes : cnMaxBytes; }
 
 private:
+  // The most room the masks take (their arenas' chunks) before all are dropped.
   static constexpr size_t cnMaxBytes = 16u << 20;
   // A glyph and its phase across (code << 8 | phase), and the bits of its fraction down.
   struct rMaskKey {
@@ -270,28 +281,39 @@ private:
   struct rMaskHash {
     size_t operator()(const rMaskKey& k) const { return size_t(k.glyph * 0x9E3779B97F4A7C15u ^ k.fractionY); }
   };
+  // A mapping's masks, their rows and their map nodes lie in its own arena.
   struct rMapped {
+    rMapped(const rGlyphMapping& m, cGlyphRowsArena::cPool& pool) : mapping(m), room(pool), masks(&room) {}
     rGlyphMapping mapping;
-    std::unordered_map<rMaskKey, cGlyphRows, rMaskHash> masks;
+    cGlyphRowsArena room;
+    std::pmr::unordered_map<rMaskKey, cGlyphRows, rMaskHash> masks;
   };
+  // A view's zoom that changes every frame makes a mapping a frame, whose masks are not
+  // drawn again: the masks of so many mappings of a face are kept, the one used longest
+  // ago dropped for a new one (a face's text turned to as many angles in a zoom is still
+  // kept whole). Kept until the cap, the masks of a drag's frames took 16 MB of fresh
+  // memory, each page faulted in and each line missed at its first write.
+  static constexpr size_t cnMappingsKept = 16;
   // The outlines flattened under one text matrix, by glyph.
   struct rFlattened {
     double text[4];
     std::unordered_map<uint32_t, cFlattenedOutline> outlines;
   };
   struct rFace {
-    std::unordered_map<uint64_t, cGlyphRows> moved;
-    std::list<rMapped> mapped;  // few: a view's zoom and the text's turns
+    explicit rFace(cGlyphRowsArena::cPool& pool) : room(pool), moved(&room) {}
+    cGlyphRowsArena room;  // the moved masks'
+    std::pmr::unordered_map<uint64_t, cGlyphRows> moved;
+    std::list<rMapped> mapped;  // few, the one used last first: a view's zoom and the text's turns
     std::list<rFlattened> flattened;  // as few: the text's turns
   };
 
   // The face's masks, all of them dropped first when they have grown past the cap.
   rFace& Face(const std::string& signature) {
-    if (mBytes > cnMaxBytes) Clear();
+    if (mPool.Bytes() > mMaxBytes) Clear();
     // Consecutive glyphs are mostly of one face.
     if (!mFace || mSignature != signature) {
       mSignature = signature;
-      mFace = &mFaces[mSignature];
+      mFace = &mFaces.try_emplace(mSignature, mPool).first->second;
     }
     return *mFace;
   }
@@ -337,7 +359,6 @@ private:
       }
       mRowSweep.Into(mask);
     }
-    mBytes += mask.Bytes() + 64;
   }
   template <class tSource>
   void SweepPlainly(tSource& outline, cGlyphRows& mask) {
@@ -362,15 +383,16 @@ private:
     mMappedFace = nullptr;
     mFlat = nullptr;
     mFlatFace = nullptr;
-    mBytes = 0;
     mFlatBytes = 0;
   }
+  // Declared before the masks' arenas that take their chunks from it.
+  cGlyphRowsArena::cPool mPool;
+  size_t mMaxBytes = cnMaxBytes;
   std::unordered_map<std::string, rFace> mFaces;
   std::string mSignature;
   rFace* mFace = nullptr;
   rMapped* mMapped = nullptr;  // the mapping of the last mapped mask, within mMappedFace
   rFace* mMappedFace = nullptr;
-  size_t mBytes = 0;
   // The flattened outlines are bounded apart from the masks (which they leave as many as
   // before): a few hundred bytes a glyph.
   static constexpr size_t cnMaxFlatBytes = 4u << 20;
@@ -804,6 +826,7 @@ void text_placer_emplace(std::optional<cTextPlacer>& placer, const rGraphicsStat
 
 void text_keep_glyph_masks(bool on) { gKeepGlyphMasks = on; }
 void text_make_glyph_masks_plainly(bool on) { glyph_masks().SetPlain(on); }
+void text_glyph_masks_room(size_t bytes) { glyph_masks().SetRoom(bytes); }
 bool text_glyph_masks_kept() { return gKeepGlyphMasks; }
 
 // ---- 8-bit text ----

@@ -8,6 +8,7 @@
 // given for the downward axis and negated for the upward one.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -40,6 +41,10 @@ bool text_glyph_masks_kept();
 // flattened anew and swept by AGG's own rasteriser and scan line (off by default; tests
 // compare the two). Drops the masks kept.
 void text_make_glyph_masks_plainly(bool on);
+// The most bytes the glyph masks of this thread take before all of them are dropped and
+// made again as they are drawn (0: the default, 16 MB). Tests make it small, so that the
+// masks' room is reused many times in a drawing.
+void text_glyph_masks_room(size_t bytes);
 
 // Whether the font's glyph outlines have y growing upwards.
 bool glyphs_y_up(cFont& font);

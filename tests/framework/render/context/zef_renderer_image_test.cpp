@@ -1929,4 +1929,62 @@ TEST(ImageDrawing, ResampleTwoPassesKeepTheirBytes) {
   }
 }
 
+// The painter keeps the resampling filter's working memory from picture to picture:
+// generators that take turns in one room make the bytes of generators with their own, on
+// every path, over pictures that follow one another with another kernel under the same
+// mapping (the exact path's slots keyed alike, their weights not), another scale, a turned
+// mapping after upright ones (two passes, then slots), wider than the straight path,
+// smaller than the kernel and a picture of one pixel; whole spans and spans cut in two, each
+// begun within the whole.
+TEST(ImageDrawing, ResampleGeneratorsTakingTurnsInOneRoomAsInTheirOwn) {
+  struct rPicture {
+    uint8_t filter;
+    int width, height;
+    agg::trans_affine inverse;  // device to source
+  };
+  const rPicture pictures[] = {
+      {1, 64, 48, agg::trans_affine(2, 0, 0, 2, 0.3, 0.1)},
+      {5, 64, 48, agg::trans_affine(2, 0, 0, 2, 0.3, 0.1)},
+      {5, 64, 48, agg::trans_affine(1 / 0.57, 0, 0, 1 / 0.8, -3.3, 1.7)},
+      {2, 64, 48, agg::trans_affine_rotation(0.4) * agg::trans_affine_scaling(2.3) * agg::trans_affine_translation(9, -4)},
+      {1, 64, 48, agg::trans_affine(1 / 0.3, 0, 0, 1 / 0.35, 0.6, 0.1)},
+      {5, 300, 40, agg::trans_affine(40, 0, 0, 1.5, 0, 0)},
+      {16, 64, 48, agg::trans_affine(-2.5, 0, 0, 1.5, 63.5, 0.3)},
+      {1, 3, 2, agg::trans_affine(4, 0, 0, 4, -1, -1)},
+      {1, 1, 1, agg::trans_affine(2, 0, 0, 2, -0.4, -0.4)},
+      {1, 64, 48, agg::trans_affine(2, 0, 0, 2, 0.3, 0.1)},
+  };
+  const std::pair<int, unsigned> spans[] = {{-6, 60}, {0, 1}, {3, 7}, {-2, 12}};
+  for (const eResamplePath path : {eResamplePath::best, eResamplePath::exact, eResamplePath::sse41}) {
+    rSpanImageResample::cRoom room;
+    std::mt19937 random(5);
+    for (const rPicture& c : pictures) {
+      SCOPED_TRACE("path " + std::to_string(int(path)) + " filter " + std::to_string(c.filter) + " " +
+                   std::to_string(c.width) + "x" + std::to_string(c.height));
+      std::vector<agg::int8u> pixels(size_t(c.width) * c.height * 4);
+      for (size_t i = 0; i < pixels.size(); i += 4) random_premultiplied(&pixels[i], random);
+      agg::rendering_buffer rows(pixels.data(), unsigned(c.width), unsigned(c.height), c.width * 4);
+      agg::image_filter_lut lut;
+      image_filter_lut_compute(lut, c.filter);
+      rSpanImageResample::tInterpolator kept_step(c.inverse), own_step(c.inverse);
+      rSpanImageResample kept(rows, kept_step, lut, path, &room), own(rows, own_step, lut, path);
+      kept.prepare();
+      own.prepare();
+      for (int y = -3; y < int(c.height / std::fabs(c.inverse.sy)) + 3; y += 2) {
+        for (const auto& [x, len] : spans) {
+          std::vector<agg::rgba8> made(len, agg::rgba8(1, 2, 3, 4)), theirs(len);
+          kept.generate(made.data(), x, y, len);
+          own.generate(theirs.data(), x, y, len);
+          ASSERT_EQ(first_difference(made, theirs), -1) << "span " << x << "+" << len << " y " << y;
+          const unsigned cut = len / 3 + 1;
+          if (cut < len) {
+            ASSERT_EQ(first_difference(span_in_parts(kept, kept_step, x, y, len, cut), theirs), -1)
+                << "span " << x << "+" << len << " cut at " << cut << " y " << y;
+          }
+        }
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -284,4 +284,73 @@ TEST(GlyphRows, AnEmptyGlyphKeepsAndBlendsNothing) {
   EXPECT_TRUE(zef_test::same_pixels(bitmaps[0].get(), bitmaps[1].get()));
 }
 
+// The arenas the glyph mask cache keeps its masks in, two sharing a pool: blocks of every
+// size and alignment, small ones, ones past a chunk and ones that fill a chunk's end, never
+// overlap and keep what was written into them while another arena of the pool is reset and
+// cut again, in another order, from the chunks given back. A mask's rows made in an arena
+// blend as rows made in the heap.
+TEST(GlyphRows, ArenaBlocksNeverOverlapAndTheirChunksAreLentAgain) {
+  struct rBlock {
+    size_t size, alignment;
+  };
+  std::vector<rBlock> first;
+  for (size_t i = 0; i < 3000; ++i) first.push_back({1 + (i * 37) % 700, size_t(1) << (i % 7)});
+  first.push_back({cGlyphRowsArena::cnChunkBytes - 64, 64});
+  first.push_back({cGlyphRowsArena::cnChunkBytes * 3 + 5, 16});
+  for (size_t i = 0; i < 40; ++i) first.push_back({cGlyphRowsArena::cnChunkBytes - 70 + i, 8});
+  std::vector<rBlock> second(first.rbegin(), first.rend());
+  second.insert(second.begin() + 5, rBlock{cGlyphRowsArena::cnChunkBytes * 5, 64});
+  using tGiven = std::vector<std::pair<std::byte*, size_t>>;
+  const auto cut = [](cGlyphRowsArena& arena, const std::vector<rBlock>& blocks, uint8_t mark) {
+    tGiven given;
+    for (const rBlock& b : blocks) {
+      auto* at = static_cast<std::byte*>(arena.allocate(b.size, b.alignment));
+      EXPECT_EQ(reinterpret_cast<uintptr_t>(at) % b.alignment, 0u);
+      std::memset(at, mark + int(given.size() & 0x3F), b.size);
+      given.emplace_back(at, b.size);
+    }
+    return given;
+  };
+  const auto intact = [](const tGiven& given, uint8_t mark) {
+    for (size_t i = 0; i < given.size(); ++i) {
+      const auto [at, size] = given[i];
+      const std::byte v{uint8_t(mark + (i & 0x3F))};
+      if (!std::all_of(at, at + size, [&](std::byte b) { return b == v; })) return false;
+    }
+    return true;
+  };
+  cGlyphRowsArena::cPool pool;
+  cGlyphRowsArena kept(pool), turns(pool);
+  const tGiven held = cut(kept, first, 0);
+  const size_t lent_kept = pool.Bytes();
+  EXPECT_GE(kept.Used(), 3000u * 300);
+  EXPECT_GE(lent_kept, kept.Used());
+  for (const std::vector<rBlock>* blocks : {&second, &first, &second}) {
+    turns.Reset();
+    const tGiven given = cut(turns, *blocks, 128);
+    EXPECT_TRUE(intact(given, 128));
+    EXPECT_TRUE(intact(held, 0));
+  }
+  // The turns' chunks are all back in the pool.
+  turns.Reset();
+  EXPECT_EQ(pool.Bytes(), lent_kept);
+  const std::vector<rSweptSpan> spans = swept_glyph(24, 1, 3);
+  const cGlyphRows heap = rows_of(spans);
+  cGlyphRows in_arena{cGlyphRows::allocator_type(&turns)};
+  for (const rSweptSpan& span : spans)
+    in_arena.AddSpan(span.x, span.y, int32_t(span.covers.size()), span.covers.data());
+  EXPECT_GT(turns.Used(), heap.Bytes());
+  zef_test::BitmapPtr bitmaps[2] = {zef_test::bitmap_of(40, 40, bmf_32BGRA, busy_pixel),
+                                    zef_test::bitmap_of(40, 40, bmf_32BGRA, busy_pixel)};
+  for (int32_t i = 0; i < 2; ++i) {
+    cSurfaceBitmap surface;
+    ASSERT_TRUE(surface.Bind(bitmaps[i].get(), true));
+    tTarget target(*surface.Accessor(ACCESSOR_PLAIN));
+    cGlyphRowBlender blender;
+    blender.Blend(i == 0 ? heap : in_arena, target, {0, 0, 40, 40}, 5, 30, agg::rgba8(20, 40, 200, 255));
+  }
+  EXPECT_TRUE(zef_test::same_pixels(bitmaps[0].get(), bitmaps[1].get()));
+  EXPECT_TRUE(intact(held, 0));
+}
+
 }  // namespace

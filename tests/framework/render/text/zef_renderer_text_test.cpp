@@ -1494,4 +1494,83 @@ TEST(RendererTextDrawing, GlyphMasksMadeFromKeptFlatteningsAsPlainly) {
   }
 }
 
+// Gives the thread's glyph masks the room while in scope, and the default after it.
+struct rGlyphMasksRoom {
+  explicit rGlyphMasksRoom(size_t bytes) { text_glyph_masks_room(bytes); }
+  ~rGlyphMasksRoom() { text_glyph_masks_room(0); }
+};
+
+TEST(RendererTextDrawing, GlyphMasksDroppedAndMadeAgainInTheirRoomAsPlainly) {
+  // The masks, their rows and their map nodes lie in arenas (one a mapping) whose chunks go
+  // back to the cache's pool when a mapping is dropped for a new one or all masks are
+  // dropped. Each run draws its frames (each scale twice: the second drawing blends the
+  // masks kept from the first) plainly, then the quick way with the default room, with a
+  // room that drops the masks every few glyphs (chunks lent again while a drawing goes on,
+  // kept masks read after later ones were cut) and with none (dropped before every glyph),
+  // pixel for pixel: moved text (masks by quarter phase) and zoomed text from a tenth to
+  // three and a half times, fonts with and without CJK glyphs, turned text, a clip, and more
+  // zooms than a face keeps the masks of, then zooms dropped and one kept drawn again.
+  struct rRun {
+    const char* name;
+    std::vector<double> scales;
+    double textTurn;  // degrees
+    const char* face;
+    double size;
+    bool clip;
+  };
+  const rRun runs[] = {
+      {"moved", {1, 1}, 0, "DejaVu Sans", 16, false},
+      {"tiny", {0.1, 0.07}, 0, "DejaVu Sans", 16, false},
+      {"fractional", {0.7311, 0.7295, 0.5}, 0, "DejaVu Serif", 21, false},
+      {"large", {3.5, 2.25}, 0, "Liberation Serif", 13, false},
+      {"CJK, turned", {0.83, 1, 1.3}, 20, "Droid Sans Fallback", 18, false},
+      {"clipped", {0.67, 1}, 0, "DejaVu Sans", 16, true},
+      {"more zooms than are kept, and back",
+       {0.5, 0.52, 0.54, 0.56, 0.58, 0.6, 0.62, 0.64, 0.66, 0.68, 0.5, 0.66, 0.52},
+       0,
+       "DejaVu Sans",
+       16,
+       false},
+  };
+  const size_t rooms[] = {0, 6000, 1};
+  for (const rRun& run : runs) {
+    std::vector<std::vector<uint8_t>> frames[1 + std::size(rooms)];
+    for (size_t way = 0; way < std::size(frames); ++way) {
+      std::optional<rGlyphMasksPlain> plain;
+      if (way == 0) plain.emplace();
+      rGlyphMasksRoom room(way == 0 ? 0 : rooms[way - 1]);
+      rTextCanvas c(run.size, 260, 160);
+      c.font.Select(run.face, 0, run.size);
+      c.rs.SetFont(&c.font);
+      for (const double scale : run.scales) {
+        for (int32_t again = 0; again < 2; ++again) {
+          c.rs.FillSurface(0xFFFFFFFFu);
+          c.rs.ResetTransformations(true);
+          c.rs.Translate(3.37, 5.81);
+          c.rs.Scale(scale, scale);
+          if (run.clip) c.rs.ClipToRect(30, 25, 110, 60);
+          c.rs.SetTextAngle(run.textTurn);
+          c.rs.StoreTextColor(0xFF000000u);
+          c.rs.SetTextAlign(ALIGN_LEFT, ALIGN_TOP);
+          cScriptParagraph p;
+          ASSERT_TRUE(set_points(p, U"Masks made again \u0633\u0644\u0627\u0645 \u4e2d\u6587\u5b57 wavy, @&%$ 0123"));
+          ASSERT_TRUE(p.Layout(&c.font, 240));
+          c.rs.DrawParagraph(&p, 0, nullptr, 0, false, ALIGN_LEFT, 0, 10.4, 10.7);
+          c.rs.DrawText("Eight-bit text: aaaa gggg QQ", nullptr, 5.21, 80.77);
+          if (run.clip) c.rs.ResetClip(true);
+          frames[way].push_back(pixels_of(*c.bitmap));
+        }
+      }
+      c.rs.Detach();
+    }
+    for (size_t frame = 0; frame < frames[0].size(); ++frame) {
+      const std::vector<uint8_t>& drawn = frames[0][frame];
+      EXPECT_GT(drawn.size() - size_t(std::count(drawn.begin(), drawn.end(), uint8_t(255))), 20u)
+          << run.name << " frame " << frame;
+      for (size_t way = 1; way < std::size(frames); ++way)
+        EXPECT_TRUE(frames[way][frame] == drawn) << run.name << " frame " << frame << " room " << rooms[way - 1];
+    }
+  }
+}
+
 }  // namespace
