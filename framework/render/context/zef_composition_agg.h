@@ -90,11 +90,29 @@ struct color_burn : agg::blender_base<color_type, Order> {
   }
 };
 
+// A channel's value as a fraction, v / 255 as AGG's blender_base::get works it out, and its
+// reciprocal 1 / (v / 255), looked up instead of divided: the same doubles, without the
+// divisions that bound the operations below (inverse[0] is infinite and never read).
+struct rUnitTables {
+  double unit[256];
+  double inverse[256];
+};
+inline constexpr rUnitTables cnUnits = [] {
+  rUnitTables t{};
+  for (int v = 0; v < 256; ++v) {
+    t.unit[v] = double(v) / int(color_type::base_mask);
+    t.inverse[v] = v ? 1 / t.unit[v] : 0;
+  }
+  return t;
+}();
+
 // The soft-light blend B of the straight colours, m = Dca / Da and c = Sca / Sa:
 //   2c <= 1:           B = m - (1 - 2c).m.(1 - m)
 //   2c > 1, 4m <= 1:   B = m + (2c - 1).(((16m - 12).m + 4).m - m)
 //   otherwise:         B = m + (2c - 1).(sqrt(m) - m)
 // Dca' = Sa.Da.B + Sca.(1 - Da) + Dca.(1 - Sa); Da' = Sa + Da - Sa.Da
+// The pixel's values and reciprocals come from cnUnits, as do the source's at full coverage;
+// below it the source is scaled as blender_base::get scales it, and 1 / Sa is divided.
 template <class Order>
 struct soft_light : agg::blender_base<color_type, Order> {
   using base = agg::blender_base<color_type, Order>;
@@ -116,14 +134,27 @@ struct soft_light : agg::blender_base<color_type, Order> {
   }
   static AGG_INLINE void blend_pix(value_type* p, value_type r, value_type g, value_type b, value_type a,
                                    agg::cover_type cover) {
-    const agg::rgba s = base::get(r, g, b, a, cover);
-    if (s.a <= 0) return;
-    agg::rgba d = base::get(p);
-    if (d.a <= 0) {
+    if (a == 0 || cover == agg::cover_none) return;
+    const double* unit = cnUnits.unit;
+    agg::rgba s(unit[r], unit[g], unit[b], unit[a]);
+    double inv_sa;
+    if (cover < agg::cover_full) {
+      const double x = unit[cover];
+      s.r *= x;
+      s.g *= x;
+      s.b *= x;
+      s.a *= x;
+      inv_sa = 1 / s.a;
+    } else {
+      inv_sa = cnUnits.inverse[a];
+    }
+    const value_type pa = p[Order::A];
+    if (pa == 0) {
       base::set(p, s);
       return;
     }
-    const double sada = s.a * d.a, s1a = 1 - s.a, d1a = 1 - d.a, inv_da = 1 / d.a, inv_sa = 1 / s.a;
+    agg::rgba d(unit[p[Order::R]], unit[p[Order::G]], unit[p[Order::B]], unit[pa]);
+    const double sada = s.a * d.a, s1a = 1 - s.a, d1a = 1 - d.a, inv_da = cnUnits.inverse[pa];
     d.r = calc(d.r, s.r, inv_da, inv_sa, sada, d1a, s1a);
     d.g = calc(d.g, s.g, inv_da, inv_sa, sada, d1a, s1a);
     d.b = calc(d.b, s.b, inv_da, inv_sa, sada, d1a, s1a);

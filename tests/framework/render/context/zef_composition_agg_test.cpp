@@ -4,7 +4,9 @@
 
 #include <agg_renderer_base.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -118,6 +120,98 @@ TEST(Composition, OperationsMendedOverAgg) {
     const Pixel got = compose(c.mode, c.in);
     EXPECT_TRUE(near_pixel(got, c.want)) << c.name << ": got " << pixel_text(got) << ", want " << pixel_text(c.want);
   }
+}
+
+// SOFT_LIGHT as it was first written, with AGG's divisions (blender_base::get) and the two
+// reciprocals divided a pixel: the operation must keep giving its bytes.
+struct rSoftLightDivided : agg::blender_base<agg::rgba8, agg::order_rgba> {
+  using base = agg::blender_base<agg::rgba8, agg::order_rgba>;
+  static double calc(double dca, double sca, double inv_da, double inv_sa, double sada, double d1a, double s1a) {
+    const double m = dca * inv_da;
+    const double c = sca * inv_sa;
+    double blend;
+    if (2 * c <= 1) {
+      blend = m - (1 - 2 * c) * m * (1 - m);
+    } else if (4 * m <= 1) {
+      blend = m + (2 * c - 1) * (((16 * m - 12) * m + 4) * m - m);
+    } else {
+      blend = m + (2 * c - 1) * (std::sqrt(m) - m);
+    }
+    return sada * blend + sca * d1a + dca * s1a;
+  }
+  static void blend_pix(uint8_t* p, uint8_t r, uint8_t g, uint8_t b, uint8_t a, agg::cover_type cover) {
+    const agg::rgba s = base::get(r, g, b, a, cover);
+    if (s.a <= 0) return;
+    agg::rgba d = base::get(p);
+    if (d.a <= 0) {
+      base::set(p, s);
+      return;
+    }
+    const double sada = s.a * d.a, s1a = 1 - s.a, d1a = 1 - d.a, inv_da = 1 / d.a, inv_sa = 1 / s.a;
+    d.r = calc(d.r, s.r, inv_da, inv_sa, sada, d1a, s1a);
+    d.g = calc(d.g, s.g, inv_da, inv_sa, sada, d1a, s1a);
+    d.b = calc(d.b, s.b, inv_da, inv_sa, sada, d1a, s1a);
+    d.a += s.a - sada;
+    base::set(p, agg::clip(d));
+  }
+};
+
+// Colours of a channel under alpha a where the blend changes its branch or its bounds: 0,
+// a quarter and half of a (4m <= 1, 2c <= 1), a itself, and above a, as a pre-multiplied
+// pixel may hold them and the operations' table takes them.
+std::array<uint8_t, 10> channel_spread(int a) {
+  const auto at = [](int v) { return uint8_t(std::clamp(v, 0, 255)); };
+  return {at(0), at(1), at(a / 4), at(a / 4 + 1), at(a / 2), at(a / 2 + 1), at(a - 1), at(a), at(a + 1), at(255)};
+}
+
+TEST(Composition, SoftLightGivesTheBytesOfItsDividingFormula) {
+  const zef_compose::tOperation soft_light =
+      zef_compose::operations<agg::order_rgba>::of(composition_operation(COMPOSITION_SOFT_LIGHT));
+  long compared = 0, differing = 0;
+  std::string first;
+  const auto check = [&](const Pixel& source, uint8_t cover, const Pixel& pixel) {
+    Pixel got = pixel, want = pixel;
+    soft_light(got.data(), source[0], source[1], source[2], source[3], cover);
+    rSoftLightDivided::blend_pix(want.data(), source[0], source[1], source[2], source[3], cover);
+    ++compared;
+    if (got != want && differing++ == 0) {
+      first = "source " + pixel_text(source) + " cover " + std::to_string(cover) + " over " + pixel_text(pixel) +
+              ": got " + pixel_text(got) + ", want " + pixel_text(want);
+    }
+  };
+  // Every pair of a source value and a pixel value of the spreads, three pairs a pixel.
+  const auto spreads = [&](int sa, int da, uint8_t cover) {
+    const auto sv = channel_spread(sa), dv = channel_spread(da);
+    const auto pair = [&](int k) { return std::pair{sv[size_t(k) % 100 / 10], dv[size_t(k) % 10]}; };
+    for (int k = 0; k < 100; k += 3) {
+      const auto [sr, dr] = pair(k);
+      const auto [sg, dg] = pair(k + 1);
+      const auto [sb, db] = pair(k + 2);
+      check({sr, sg, sb, uint8_t(sa)}, cover, {dr, dg, db, uint8_t(da)});
+    }
+  };
+  // Every source alpha over every pixel alpha, at full and partial coverage.
+  for (int sa = 0; sa < 256; ++sa) {
+    for (int da = 0; da < 256; ++da) {
+      for (const uint8_t cover : {uint8_t(255), uint8_t(128)}) spreads(sa, da, cover);
+    }
+  }
+  // Every coverage, over alphas at the ends and between.
+  for (int cover = 0; cover < 256; ++cover) {
+    for (const int sa : {1, 2, 64, 128, 180, 254, 255}) {
+      for (const int da : {1, 2, 63, 128, 230, 254, 255}) spreads(sa, da, uint8_t(cover));
+    }
+  }
+  // Every source value over every pixel value, in the red channel, for a few alphas.
+  for (const auto& [sa, da, cover] : {std::array{255, 255, 255}, std::array{180, 230, 255}, std::array{1, 255, 255},
+                                      std::array{255, 1, 255}, std::array{128, 128, 77}}) {
+    for (int sc = 0; sc < 256; ++sc) {
+      for (int dc = 0; dc < 256; ++dc) {
+        check({uint8_t(sc), 40, 200, uint8_t(sa)}, uint8_t(cover), {uint8_t(dc), 30, 220, uint8_t(da)});
+      }
+    }
+  }
+  EXPECT_EQ(differing, 0) << "of " << compared << "; the first: " << first;
 }
 
 TEST(Composition, UnknownModesFormatsAndZeroCoverageChangeNothing) {
