@@ -112,29 +112,18 @@ inline constexpr rUnitTables cnUnits = [] {
 //   otherwise:         B = m + (2c - 1).(sqrt(m) - m)
 // Dca' = Sa.Da.B + Sca.(1 - Da) + Dca.(1 - Sa); Da' = Sa + Da - Sa.Da
 // The pixel's values and reciprocals come from cnUnits, as do the source's at full coverage;
-// below it the source is scaled as blender_base::get scales it, and 1 / Sa is divided.
+// below it the source is scaled as blender_base::get scales it, and 1 / Sa is divided. A
+// run (blend_span) works out the source at full coverage once.
 template <class Order>
 struct soft_light : agg::blender_base<color_type, Order> {
   using base = agg::blender_base<color_type, Order>;
-  // m = Dca / Da and c = Sca / Sa come as products with the reciprocals, worked out once a
-  // pixel.
-  static AGG_INLINE double calc(double dca, double sca, double inv_da, double inv_sa, double sada, double d1a,
-                                double s1a) {
-    const double m = dca * inv_da;
-    const double c = sca * inv_sa;
-    double blend;
-    if (2 * c <= 1) {
-      blend = m - (1 - 2 * c) * m * (1 - m);
-    } else if (4 * m <= 1) {
-      blend = m + (2 * c - 1) * (((16 * m - 12) * m + 4) * m - m);
-    } else {
-      blend = m + (2 * c - 1) * (std::sqrt(m) - m);
-    }
-    return sada * blend + sca * d1a + dca * s1a;
-  }
-  static AGG_INLINE void blend_pix(value_type* p, value_type r, value_type g, value_type b, value_type a,
-                                   agg::cover_type cover) {
-    if (a == 0 || cover == agg::cover_none) return;
+  // The source as blender_base::get gives it, with c = Sca / Sa of each channel (the product
+  // with 1 / Sa) and 1 - Sa; Sa > 0.
+  struct rSource {
+    agg::rgba s;
+    double cr, cg, cb, s1a;
+  };
+  static AGG_INLINE rSource source(value_type r, value_type g, value_type b, value_type a, agg::cover_type cover) {
     const double* unit = cnUnits.unit;
     agg::rgba s(unit[r], unit[g], unit[b], unit[a]);
     double inv_sa;
@@ -148,18 +137,56 @@ struct soft_light : agg::blender_base<color_type, Order> {
     } else {
       inv_sa = cnUnits.inverse[a];
     }
+    return {s, s.r * inv_sa, s.g * inv_sa, s.b * inv_sa, 1 - s.a};
+  }
+  // m = Dca / Da comes as the product with the reciprocal, worked out once a pixel.
+  static AGG_INLINE double calc(double dca, double sca, double c, double inv_da, double sada, double d1a,
+                                double s1a) {
+    const double m = dca * inv_da;
+    double blend;
+    if (2 * c <= 1) {
+      blend = m - (1 - 2 * c) * m * (1 - m);
+    } else if (4 * m <= 1) {
+      blend = m + (2 * c - 1) * (((16 * m - 12) * m + 4) * m - m);
+    } else {
+      blend = m + (2 * c - 1) * (std::sqrt(m) - m);
+    }
+    return sada * blend + sca * d1a + dca * s1a;
+  }
+  [[gnu::always_inline]] static inline void compose(value_type* p, const rSource& source) {
+    const agg::rgba& s = source.s;
     const value_type pa = p[Order::A];
     if (pa == 0) {
       base::set(p, s);
       return;
     }
+    const double* unit = cnUnits.unit;
     agg::rgba d(unit[p[Order::R]], unit[p[Order::G]], unit[p[Order::B]], unit[pa]);
-    const double sada = s.a * d.a, s1a = 1 - s.a, d1a = 1 - d.a, inv_da = cnUnits.inverse[pa];
-    d.r = calc(d.r, s.r, inv_da, inv_sa, sada, d1a, s1a);
-    d.g = calc(d.g, s.g, inv_da, inv_sa, sada, d1a, s1a);
-    d.b = calc(d.b, s.b, inv_da, inv_sa, sada, d1a, s1a);
+    const double sada = s.a * d.a, d1a = 1 - d.a, inv_da = cnUnits.inverse[pa];
+    d.r = calc(d.r, s.r, source.cr, inv_da, sada, d1a, source.s1a);
+    d.g = calc(d.g, s.g, source.cg, inv_da, sada, d1a, source.s1a);
+    d.b = calc(d.b, s.b, source.cb, inv_da, sada, d1a, source.s1a);
     d.a += s.a - sada;
     base::set(p, agg::clip(d));
+  }
+  static AGG_INLINE void blend_pix(value_type* p, value_type r, value_type g, value_type b, value_type a,
+                                   agg::cover_type cover) {
+    if (a == 0 || cover == agg::cover_none) return;
+    compose(p, source(r, g, b, a, cover));
+  }
+  // len pixels from p on, each under its own cover (covers) or all under one.
+  static void blend_span(value_type* p, unsigned len, value_type r, value_type g, value_type b, value_type a,
+                         const agg::int8u* covers, agg::cover_type cover) {
+    if (a == 0) return;
+    const rSource full = source(r, g, b, a, agg::cover_full);
+    for (unsigned i = 0; i < len; ++i, p += 4) {
+      const agg::cover_type k = covers ? covers[i] : cover;
+      if (k == agg::cover_full) {
+        compose(p, full);
+      } else {
+        blend_pix(p, r, g, b, a, k);
+      }
+    }
   }
 };
 
@@ -307,11 +334,47 @@ struct rCompositionBlenderClipToDst {
   }
 };
 
+// AGG's compositing pixel format over rCompositionBlender. Runs and spans of one colour under
+// SOFT_LIGHT are composed in one call, the source worked out once for them (the same bytes
+// as a call a pixel); every other operation and call is AGG's, a call a pixel.
+template <class Order>
+class tPixfmtCompose : public agg::pixfmt_custom_blend_rgba<rCompositionBlender<Order>, agg::rendering_buffer> {
+  using tBase = agg::pixfmt_custom_blend_rgba<rCompositionBlender<Order>, agg::rendering_buffer>;
+
+public:
+  using typename tBase::color_type;
+  using tBase::tBase;
+
+  void blend_hline(int x, int y, unsigned len, const color_type& c, agg::int8u cover) {
+    if (SoftLight()) {
+      SoftLightSpan(x, y, len, c, nullptr, cover);
+    } else {
+      tBase::blend_hline(x, y, len, c, cover);
+    }
+  }
+  void blend_solid_hspan(int x, int y, unsigned len, const color_type& c, const agg::int8u* covers) {
+    if (SoftLight()) {
+      SoftLightSpan(x, y, len, c, covers, agg::cover_full);
+    } else {
+      tBase::blend_solid_hspan(x, y, len, c, covers);
+    }
+  }
+
+private:
+  bool SoftLight() const { return this->comp_op() == composition_operation(COMPOSITION_SOFT_LIGHT); }
+  // The colour pre-multiplied as rCompositionBlender does it.
+  void SoftLightSpan(int x, int y, unsigned len, const color_type& c, const agg::int8u* covers, agg::int8u cover) {
+    zef_compose::soft_light<Order>::blend_span(this->pix_ptr(x, y), len, color_type::multiply(c.r, c.a),
+                                               color_type::multiply(c.g, c.a), color_type::multiply(c.b, c.a), c.a,
+                                               covers, cover);
+  }
+};
+
 // The compositing pixel formats of the four 32-bit layouts.
-using pixfmt_compose_rgba32 = agg::pixfmt_custom_blend_rgba<rCompositionBlender<agg::order_rgba>, agg::rendering_buffer>;
-using pixfmt_compose_bgra32 = agg::pixfmt_custom_blend_rgba<rCompositionBlender<agg::order_bgra>, agg::rendering_buffer>;
-using pixfmt_compose_argb32 = agg::pixfmt_custom_blend_rgba<rCompositionBlender<agg::order_argb>, agg::rendering_buffer>;
-using pixfmt_compose_abgr32 = agg::pixfmt_custom_blend_rgba<rCompositionBlender<agg::order_abgr>, agg::rendering_buffer>;
+using pixfmt_compose_rgba32 = tPixfmtCompose<agg::order_rgba>;
+using pixfmt_compose_bgra32 = tPixfmtCompose<agg::order_bgra>;
+using pixfmt_compose_argb32 = tPixfmtCompose<agg::order_argb>;
+using pixfmt_compose_abgr32 = tPixfmtCompose<agg::order_abgr>;
 
 // Composes the straight colour r, g, b, a with the coverage into one pre-multiplied pixel
 // of a 32-bit format (px32RGBA, px32BGRA, px32ARGB or px32ABGR, which place the channels).

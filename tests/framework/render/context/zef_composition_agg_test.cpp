@@ -214,6 +214,44 @@ TEST(Composition, SoftLightGivesTheBytesOfItsDividingFormula) {
   EXPECT_EQ(differing, 0) << "of " << compared << "; the first: " << first;
 }
 
+// The compositing pixel format composes SOFT_LIGHT's runs and spans in one call: a row of
+// every pixel alpha, under covers that vary (0, partial, full) and under one cover, against
+// the dividing formula a pixel at a time.
+TEST(Composition, SoftLightSpansGiveTheBytesOfItsDividingFormula) {
+  constexpr int cnWidth = 256;
+  std::array<uint8_t, 4 * cnWidth> start{};  // px32RGBA
+  std::array<uint8_t, cnWidth> covers{};
+  for (int x = 0; x < cnWidth; ++x) {
+    const auto spread = channel_spread(x);
+    start[4 * x + 0] = spread[size_t(x) % 10];
+    start[4 * x + 1] = spread[size_t(x + 3) % 10];
+    start[4 * x + 2] = spread[size_t(x + 7) % 10];
+    start[4 * x + 3] = uint8_t(x);
+    covers[size_t(x)] = x % 4 ? uint8_t(255) : uint8_t(x * 37);
+  }
+  const agg::rgba8 colours[] = {{200, 120, 40, 180}, {255, 255, 255, 255}, {0, 0, 0, 255}, {30, 220, 90, 1},
+                                {10, 20, 30, 0}};
+  for (const agg::rgba8& c : colours) {
+    // A cover of 256 stands for the span's own covers.
+    for (const int cover : {256, 255, 128, 1, 0}) {
+      auto row = start, want = start;
+      agg::rendering_buffer rows(row.data(), cnWidth, 1, 4 * cnWidth);
+      pixfmt_compose_rgba32 pixels(rows);
+      pixels.comp_op(composition_operation(COMPOSITION_SOFT_LIGHT));
+      if (cover == 256) {
+        pixels.blend_solid_hspan(0, 0, cnWidth, c, covers.data());
+      } else {
+        pixels.blend_hline(0, 0, cnWidth, c, uint8_t(cover));
+      }
+      for (int x = 0; x < cnWidth; ++x) {
+        rSoftLightDivided::blend_pix(&want[4 * x], agg::rgba8::multiply(c.r, c.a), agg::rgba8::multiply(c.g, c.a),
+                                     agg::rgba8::multiply(c.b, c.a), c.a, cover == 256 ? covers[size_t(x)] : cover);
+      }
+      EXPECT_EQ(row, want) << "colour " << pixel_text({c.r, c.g, c.b, c.a}) << " cover " << cover;
+    }
+  }
+}
+
 TEST(Composition, UnknownModesFormatsAndZeroCoverageChangeNothing) {
   const rInput& in = cnInputs[1];
   for (const uint8_t mode : {uint8_t(COMPOSITION_ALPHA), uint8_t(29), uint8_t(200), uint8_t(255)}) {
