@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "framework/core/zef_base_cpu.h"
 #include "framework/render/context/zef_composition.h"
 
 namespace zef_compose {
@@ -114,16 +115,28 @@ inline constexpr rUnitTables cnUnits = [] {
 // The pixel's values and reciprocals come from cnUnits, as do the source's at full coverage;
 // below it the source is scaled as blender_base::get scales it, and 1 / Sa is divided. A
 // run (blend_span) works out the source at full coverage once.
+// A source of SOFT_LIGHT as blender_base::get gives it, with c = Sca / Sa of each channel (the
+// product with 1 / Sa) and 1 - Sa; Sa > 0.
+struct rSoftLightSource {
+  agg::rgba s;
+  double cr, cg, cb, s1a;
+};
+
+// SOFT_LIGHT over len pixels from p on with the three channels in the lanes of one AVX2
+// vector: every branch worked out and each lane's taken, with calc's operations in calc's
+// order and no fused multiply-add, so the same doubles. Defined where the processor has AVX2
+// (cpu_has_avx2); a pixel under a partial cover takes the per-pixel path.
+#if defined(__x86_64__)
+template <class Order>
+void soft_light_span_wide(value_type* p, unsigned len, value_type r, value_type g, value_type b, value_type a,
+                          const agg::int8u* covers, agg::cover_type cover);
+#endif
+
 template <class Order>
 struct soft_light : agg::blender_base<color_type, Order> {
   using base = agg::blender_base<color_type, Order>;
-  // The source as blender_base::get gives it, with c = Sca / Sa of each channel (the product
-  // with 1 / Sa) and 1 - Sa; Sa > 0.
-  struct rSource {
-    agg::rgba s;
-    double cr, cg, cb, s1a;
-  };
-  static AGG_INLINE rSource source(value_type r, value_type g, value_type b, value_type a, agg::cover_type cover) {
+  static AGG_INLINE rSoftLightSource source(value_type r, value_type g, value_type b, value_type a,
+                                            agg::cover_type cover) {
     const double* unit = cnUnits.unit;
     agg::rgba s(unit[r], unit[g], unit[b], unit[a]);
     double inv_sa;
@@ -153,7 +166,7 @@ struct soft_light : agg::blender_base<color_type, Order> {
     }
     return sada * blend + sca * d1a + dca * s1a;
   }
-  [[gnu::always_inline]] static inline void compose(value_type* p, const rSource& source) {
+  [[gnu::always_inline]] static inline void compose(value_type* p, const rSoftLightSource& source) {
     const agg::rgba& s = source.s;
     const value_type pa = p[Order::A];
     if (pa == 0) {
@@ -174,11 +187,18 @@ struct soft_light : agg::blender_base<color_type, Order> {
     if (a == 0 || cover == agg::cover_none) return;
     compose(p, source(r, g, b, a, cover));
   }
-  // len pixels from p on, each under its own cover (covers) or all under one.
+  // len pixels from p on, each under its own cover (covers) or all under one; wide takes the
+  // lanes of soft_light_span_wide.
   static void blend_span(value_type* p, unsigned len, value_type r, value_type g, value_type b, value_type a,
-                         const agg::int8u* covers, agg::cover_type cover) {
+                         const agg::int8u* covers, agg::cover_type cover, [[maybe_unused]] bool wide = cpu_has_avx2()) {
     if (a == 0) return;
-    const rSource full = source(r, g, b, a, agg::cover_full);
+#if defined(__x86_64__)
+    if (wide) {
+      soft_light_span_wide<Order>(p, len, r, g, b, a, covers, cover);
+      return;
+    }
+#endif
+    const rSoftLightSource full = source(r, g, b, a, agg::cover_full);
     for (unsigned i = 0; i < len; ++i, p += 4) {
       const agg::cover_type k = covers ? covers[i] : cover;
       if (k == agg::cover_full) {

@@ -9,7 +9,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "framework/core/zef_base_cpu.h"
 #include "framework/raster/zef_bitmaps.h"
 
 namespace {
@@ -164,51 +166,86 @@ std::array<uint8_t, 10> channel_spread(int a) {
   return {at(0), at(1), at(a / 4), at(a / 4 + 1), at(a / 2), at(a / 2 + 1), at(a - 1), at(a), at(a + 1), at(255)};
 }
 
+// Each pixel of a row composed alone through the operations' table, and the row as one run
+// (without the lanes of the wide path and, where the processor has them, with them), against
+// the dividing formula.
 TEST(Composition, SoftLightGivesTheBytesOfItsDividingFormula) {
   const zef_compose::tOperation soft_light =
       zef_compose::operations<agg::order_rgba>::of(composition_operation(COMPOSITION_SOFT_LIGHT));
   long compared = 0, differing = 0;
   std::string first;
-  const auto check = [&](const Pixel& source, uint8_t cover, const Pixel& pixel) {
-    Pixel got = pixel, want = pixel;
-    soft_light(got.data(), source[0], source[1], source[2], source[3], cover);
-    rSoftLightDivided::blend_pix(want.data(), source[0], source[1], source[2], source[3], cover);
-    ++compared;
-    if (got != want && differing++ == 0) {
-      first = "source " + pixel_text(source) + " cover " + std::to_string(cover) + " over " + pixel_text(pixel) +
-              ": got " + pixel_text(got) + ", want " + pixel_text(want);
+  std::vector<uint8_t> row, got, want;  // px32RGBA
+  const auto pixel_at = [](const std::vector<uint8_t>& pixels, size_t i) {
+    return Pixel{pixels[4 * i], pixels[4 * i + 1], pixels[4 * i + 2], pixels[4 * i + 3]};
+  };
+  const auto check = [&](const Pixel& source, uint8_t cover) {
+    const auto [r, g, b, a] = source;
+    const size_t count = row.size() / 4;
+    want = row;
+    for (size_t i = 0; i < count; ++i) rSoftLightDivided::blend_pix(&want[4 * i], r, g, b, a, cover);
+    const auto compare = [&](const char* path) {
+      for (size_t i = 0; i < count; ++i) {
+        ++compared;
+        if (pixel_at(got, i) != pixel_at(want, i) && differing++ == 0) {
+          first = std::string(path) + ": source " + pixel_text(source) + " cover " + std::to_string(cover) + " over " +
+                  pixel_text(pixel_at(row, i)) + ": got " + pixel_text(pixel_at(got, i)) + ", want " +
+                  pixel_text(pixel_at(want, i));
+        }
+      }
+    };
+    got = row;
+    for (size_t i = 0; i < count; ++i) soft_light(&got[4 * i], r, g, b, a, cover);
+    compare("a pixel a call");
+    for (const bool wide : {false, true}) {
+      if (wide && !cpu_has_avx2()) continue;
+      got = row;
+      zef_compose::soft_light<agg::order_rgba>::blend_span(got.data(), unsigned(count), r, g, b, a, nullptr, cover,
+                                                           wide);
+      compare(wide ? "a run in lanes" : "a run");
     }
   };
-  // Every pair of a source value and a pixel value of the spreads, three pairs a pixel.
-  const auto spreads = [&](int sa, int da, uint8_t cover) {
-    const auto sv = channel_spread(sa), dv = channel_spread(da);
-    const auto pair = [&](int k) { return std::pair{sv[size_t(k) % 100 / 10], dv[size_t(k) % 10]}; };
+  // Every pair of a source value and a pixel value of the spreads, three pairs a pixel (k
+  // from 0 to 99 step 3), over rows of the pixel alphas das.
+  const auto spreads = [&](int sa, std::initializer_list<int> das, uint8_t cover) {
+    const auto sv = channel_spread(sa);
     for (int k = 0; k < 100; k += 3) {
-      const auto [sr, dr] = pair(k);
-      const auto [sg, dg] = pair(k + 1);
-      const auto [sb, db] = pair(k + 2);
-      check({sr, sg, sb, uint8_t(sa)}, cover, {dr, dg, db, uint8_t(da)});
+      const auto channel = [&](int j) { return sv[size_t(k + j) % 100 / 10]; };
+      row.clear();
+      for (const int da : das) {
+        const auto dv = channel_spread(da);
+        row.insert(row.end(), {dv[size_t(k) % 10], dv[size_t(k + 1) % 10], dv[size_t(k + 2) % 10], uint8_t(da)});
+      }
+      check({channel(0), channel(1), channel(2), uint8_t(sa)}, cover);
     }
   };
+  std::vector<int> every_alpha(256);
+  for (int i = 0; i < 256; ++i) every_alpha[size_t(i)] = i;
   // Every source alpha over every pixel alpha, at full and partial coverage.
   for (int sa = 0; sa < 256; ++sa) {
-    for (int da = 0; da < 256; ++da) {
-      for (const uint8_t cover : {uint8_t(255), uint8_t(128)}) spreads(sa, da, cover);
+    for (const uint8_t cover : {uint8_t(255), uint8_t(128)}) {
+      const auto sv = channel_spread(sa);
+      for (int k = 0; k < 100; k += 3) {
+        row.clear();
+        for (const int da : every_alpha) {
+          const auto dv = channel_spread(da);
+          row.insert(row.end(), {dv[size_t(k) % 10], dv[size_t(k + 1) % 10], dv[size_t(k + 2) % 10], uint8_t(da)});
+        }
+        check({sv[size_t(k) % 100 / 10], sv[size_t(k + 1) % 100 / 10], sv[size_t(k + 2) % 100 / 10], uint8_t(sa)},
+              cover);
+      }
     }
   }
   // Every coverage, over alphas at the ends and between.
   for (int cover = 0; cover < 256; ++cover) {
-    for (const int sa : {1, 2, 64, 128, 180, 254, 255}) {
-      for (const int da : {1, 2, 63, 128, 230, 254, 255}) spreads(sa, da, uint8_t(cover));
-    }
+    for (const int sa : {1, 2, 64, 128, 180, 254, 255}) spreads(sa, {1, 2, 63, 128, 230, 254, 255}, uint8_t(cover));
   }
   // Every source value over every pixel value, in the red channel, for a few alphas.
   for (const auto& [sa, da, cover] : {std::array{255, 255, 255}, std::array{180, 230, 255}, std::array{1, 255, 255},
                                       std::array{255, 1, 255}, std::array{128, 128, 77}}) {
     for (int sc = 0; sc < 256; ++sc) {
-      for (int dc = 0; dc < 256; ++dc) {
-        check({uint8_t(sc), 40, 200, uint8_t(sa)}, uint8_t(cover), {uint8_t(dc), 30, 220, uint8_t(da)});
-      }
+      row.clear();
+      for (int dc = 0; dc < 256; ++dc) row.insert(row.end(), {uint8_t(dc), 30, 220, uint8_t(da)});
+      check({uint8_t(sc), 40, 200, uint8_t(sa)}, uint8_t(cover));
     }
   }
   EXPECT_EQ(differing, 0) << "of " << compared << "; the first: " << first;
