@@ -21,13 +21,15 @@ void composition_blend_pixel(uint8_t mode, uint8_t format, uint8_t* pixel, uint8
 
 #if defined(__x86_64__)
 namespace zef_compose {
+namespace {
 
 // The lanes hold R, G and B; the fourth is 0 and unused. Built for AVX2 without FMA, so no
-// product and sum can be fused into one rounding.
+// product and sum can be fused into one rounding. (GCC takes a target only on a function's
+// first declaration: hence this one behind the header's.)
 template <class Order>
-__attribute__((target("avx2"))) void soft_light_span_wide(value_type* p, unsigned len, value_type r, value_type g,
-                                                          value_type b, value_type a, const agg::int8u* covers,
-                                                          agg::cover_type cover) {
+__attribute__((target("avx2"))) void soft_light_lanes(value_type* p, unsigned len, value_type r, value_type g,
+                                                      value_type b, value_type a, const agg::int8u* covers,
+                                                      agg::cover_type cover) {
   using tSoftLight = soft_light<Order>;
   const rSoftLightSource full = tSoftLight::source(r, g, b, a, agg::cover_full);
   const double* unit = cnUnits.unit;
@@ -78,6 +80,14 @@ __attribute__((target("avx2"))) void soft_light_span_wide(value_type* p, unsigne
     p[Order::B] = value_type(_mm_extract_epi32(bytes, 2));
     p[Order::A] = color_type::from_double(alpha);
   }
+}
+
+}  // namespace
+
+template <class Order>
+void soft_light_span_wide(value_type* p, unsigned len, value_type r, value_type g, value_type b, value_type a,
+                          const agg::int8u* covers, agg::cover_type cover) {
+  soft_light_lanes<Order>(p, len, r, g, b, a, covers, cover);
 }
 
 template void soft_light_span_wide<agg::order_rgba>(value_type*, unsigned, value_type, value_type, value_type,
