@@ -367,14 +367,14 @@ public:
 
   void blend_hline(int x, int y, unsigned len, const color_type& c, agg::int8u cover) {
     if (SoftLight()) {
-      SoftLightSpan(x, y, len, c, nullptr, cover);
+      SoftLightSpan(this->pix_ptr(x, y), len, c, nullptr, cover);
     } else {
       tBase::blend_hline(x, y, len, c, cover);
     }
   }
   void blend_solid_hspan(int x, int y, unsigned len, const color_type& c, const agg::int8u* covers) {
     if (SoftLight()) {
-      SoftLightSpan(x, y, len, c, covers, agg::cover_full);
+      SoftLightSpan(this->pix_ptr(x, y), len, c, covers, agg::cover_full);
     } else {
       tBase::blend_solid_hspan(x, y, len, c, covers);
     }
@@ -382,11 +382,12 @@ public:
 
 private:
   bool SoftLight() const { return this->comp_op() == composition_operation(COMPOSITION_SOFT_LIGHT); }
-  // The colour pre-multiplied as rCompositionBlender does it.
-  void SoftLightSpan(int x, int y, unsigned len, const color_type& c, const agg::int8u* covers, agg::int8u cover) {
-    zef_compose::soft_light<Order>::blend_span(this->pix_ptr(x, y), len, color_type::multiply(c.r, c.a),
-                                               color_type::multiply(c.g, c.a), color_type::multiply(c.b, c.a), c.a,
-                                               covers, cover);
+  // The colour pre-multiplied as rCompositionBlender does it. Static, with the colour by
+  // value: neither the format nor the caller's colour escapes to it, so the other
+  // operations' loops keep both in registers across their calls a pixel.
+  static void SoftLightSpan(agg::int8u* p, unsigned len, color_type c, const agg::int8u* covers, agg::int8u cover) {
+    zef_compose::soft_light<Order>::blend_span(p, len, color_type::multiply(c.r, c.a), color_type::multiply(c.g, c.a),
+                                               color_type::multiply(c.b, c.a), c.a, covers, cover);
   }
 };
 
