@@ -1,6 +1,7 @@
 // The composition operations of zef_composition.h: the table of the 28 operations in the
 // renderer's numbering, one pixel at a time, and the blenders that AGG's
-// pixfmt_custom_blend_rgba calls per pixel with the operation number (mode - 1).
+// pixfmt_custom_blend_rgba calls per pixel with the operation number (mode - 1); the
+// compositing pixel formats (tPixfmtCompose) hand SOFT_LIGHT whole runs instead.
 //
 //   uint8_t* pixel = row + 4 * x;  // px32BGRA, pre-multiplied
 //   composition_blend_pixel(COMPOSITION_MULTIPLY, px32BGRA, pixel, 255, 128, 0, 255, 255);
@@ -93,7 +94,7 @@ struct color_burn : agg::blender_base<color_type, Order> {
 
 // A channel's value as a fraction, v / 255 as AGG's blender_base::get works it out, and its
 // reciprocal 1 / (v / 255), looked up instead of divided: the same doubles, without the
-// divisions that bound the operations below (inverse[0] is infinite and never read).
+// divisions that bound the operations below (inverse[0] is never read).
 struct rUnitTables {
   double unit[256];
   double inverse[256];
@@ -107,14 +108,6 @@ inline constexpr rUnitTables cnUnits = [] {
   return t;
 }();
 
-// The soft-light blend B of the straight colours, m = Dca / Da and c = Sca / Sa:
-//   2c <= 1:           B = m - (1 - 2c).m.(1 - m)
-//   2c > 1, 4m <= 1:   B = m + (2c - 1).(((16m - 12).m + 4).m - m)
-//   otherwise:         B = m + (2c - 1).(sqrt(m) - m)
-// Dca' = Sa.Da.B + Sca.(1 - Da) + Dca.(1 - Sa); Da' = Sa + Da - Sa.Da
-// The pixel's values and reciprocals come from cnUnits, as do the source's at full coverage;
-// below it the source is scaled as blender_base::get scales it, and 1 / Sa is divided. A
-// run (blend_span) works out the source at full coverage once.
 // A source of SOFT_LIGHT as blender_base::get gives it, with c = Sca / Sa of each channel (the
 // product with 1 / Sa) and 1 - Sa; Sa > 0.
 struct rSoftLightSource {
@@ -124,14 +117,23 @@ struct rSoftLightSource {
 
 // SOFT_LIGHT over len pixels from p on with the three channels in the lanes of one AVX2
 // vector: every branch worked out and each lane's taken, with calc's operations in calc's
-// order and no fused multiply-add, so the same doubles. Defined where the processor has AVX2
-// (cpu_has_avx2); a pixel under a partial cover takes the per-pixel path.
+// order and no fused multiply-add, so the same doubles. Built on x86-64; call it only where
+// the processor has AVX2 (cpu_has_avx2). A pixel under a partial cover takes the per-pixel
+// path.
 #if defined(__x86_64__)
 template <class Order>
 void soft_light_span_wide(value_type* p, unsigned len, value_type r, value_type g, value_type b, value_type a,
                           const agg::int8u* covers, agg::cover_type cover);
 #endif
 
+// The soft-light blend B of the straight colours, m = Dca / Da and c = Sca / Sa:
+//   2c <= 1:           B = m - (1 - 2c).m.(1 - m)
+//   2c > 1, 4m <= 1:   B = m + (2c - 1).(((16m - 12).m + 4).m - m)
+//   otherwise:         B = m + (2c - 1).(sqrt(m) - m)
+// Dca' = Sa.Da.B + Sca.(1 - Da) + Dca.(1 - Sa); Da' = Sa + Da - Sa.Da
+// The pixel's values and reciprocals come from cnUnits, as do the source's at full coverage;
+// below it the source is scaled as blender_base::get scales it, and 1 / Sa is divided. A
+// run (blend_span) works out the source at full coverage once.
 template <class Order>
 struct soft_light : agg::blender_base<color_type, Order> {
   using base = agg::blender_base<color_type, Order>;
