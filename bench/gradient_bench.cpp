@@ -13,7 +13,8 @@
 //   comp_op_adaptor_rgba;
 // - the framework's own operations (MINUS, CONTRAST, INVERT, INVERT_RGB, and the mended
 //   SRC_ATOP, COLOR_BURN and SOFT_LIGHT) on the same work, with AGG's versions of the
-//   mended ones beside them.
+//   mended ones beside them; SOFT_LIGHT also over pixels of varied colours and alphas, where
+//   the branch a channel takes follows the pixel.
 // The peer is AGG 2.6 (libagg-dev, its templates as shipped). Before timing, each pair's
 // pixels are compared: SCREEN, MULTIPLY and SRC_OVER must give equal bytes, or the program
 // fails; the mended operations differ from AGG's by design, so their largest difference is
@@ -216,8 +217,26 @@ void compose(unsigned op) {
   for (int y = 0; y < cnHeight; ++y) format.blend_solid_hspan(0, y, cnWidth, color, covers().data());
 }
 
-void reset_pixels() {
+// The pixels composed onto: a pattern that changes slowly along the rows, or (varied) each
+// pixel its own alpha with channels under it, from a fixed seed, as a photograph's pixels
+// change: an operation whose branches follow the pixel cannot foresee them.
+void reset_pixels(bool varied = false) {
   auto& p = pixels();
+  if (varied) {
+    static const std::vector<uint8_t> pattern = [] {
+      std::vector<uint8_t> out(pixels().size());
+      uint32_t seed = 11;
+      const auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+      for (size_t i = 0; i < out.size(); i += 4) {
+        const uint32_t a = 1 + next() % 255;
+        for (size_t c = 0; c < 3; ++c) out[i + c] = uint8_t(next() % (a + 1));
+        out[i + 3] = uint8_t(a);
+      }
+      return out;
+    }();
+    p = pattern;
+    return;
+  }
   for (size_t i = 0; i < p.size(); i += 4) {
     p[i] = uint8_t(i >> 4);
     p[i + 1] = uint8_t(i >> 7);
@@ -229,10 +248,10 @@ void reset_pixels() {
 using tAggCompose = agg::pixfmt_custom_blend_rgba<agg::comp_op_adaptor_rgba<agg::rgba8, agg::order_bgra>,
                                                   agg::rendering_buffer>;
 
-void BM_framework_compose(benchmark::State& state, uint8_t mode) {
+void BM_framework_compose(benchmark::State& state, uint8_t mode, bool varied) {
   for (auto _ : state) {
     state.PauseTiming();
-    reset_pixels();
+    reset_pixels(varied);
     state.ResumeTiming();
     compose<pixfmt_compose_bgra32>(composition_operation(mode));
     benchmark::DoNotOptimize(pixels().data());
@@ -241,10 +260,10 @@ void BM_framework_compose(benchmark::State& state, uint8_t mode) {
 }
 
 // op is AGG's own operation number, which differs from ours from MINUS on.
-void BM_agg_compose(benchmark::State& state, unsigned op) {
+void BM_agg_compose(benchmark::State& state, unsigned op, bool varied) {
   for (auto _ : state) {
     state.PauseTiming();
-    reset_pixels();
+    reset_pixels(varied);
     state.ResumeTiming();
     compose<tAggCompose>(op);
     benchmark::DoNotOptimize(pixels().data());
@@ -266,11 +285,12 @@ void print_time(const zef_bench::MeanReporter& reporter, const char* what, const
 }
 
 // The operations measured, by name, with our mode and AGG's operation number (none for
-// those AGG's table lacks).
+// those AGG's table lacks), over the pattern or over varied pixels (reset_pixels).
 struct rOperation {
   const char* name;
   uint8_t mode;
   int agg_op;
+  bool varied = false;
 };
 constexpr rOperation cnOperations[] = {
     {"SCREEN", COMPOSITION_SCREEN, agg::comp_op_screen},
@@ -279,6 +299,7 @@ constexpr rOperation cnOperations[] = {
     {"SRC_ATOP (mended)", COMPOSITION_SRC_ATOP, agg::comp_op_src_atop},
     {"COLOR_BURN (mended)", COMPOSITION_COLOR_BURN, agg::comp_op_color_burn},
     {"SOFT_LIGHT (mended)", COMPOSITION_SOFT_LIGHT, agg::comp_op_soft_light},
+    {"SOFT_LIGHT over varied pixels (mended)", COMPOSITION_SOFT_LIGHT, agg::comp_op_soft_light, true},
     {"MINUS", COMPOSITION_MINUS, -1},
     {"CONTRAST", COMPOSITION_CONTRAST, -1},
     {"INVERT", COMPOSITION_INVERT, -1},
@@ -338,10 +359,10 @@ bool check_outputs() {
   }
   for (const rOperation& o : cnOperations) {
     if (o.agg_op < 0) continue;
-    reset_pixels();
+    reset_pixels(o.varied);
     compose<pixfmt_compose_bgra32>(composition_operation(o.mode));
     const std::vector<uint8_t> ours = pixels();
-    reset_pixels();
+    reset_pixels(o.varied);
     compose<tAggCompose>(unsigned(o.agg_op));
     const int difference = largest_difference(ours);
     const bool mended = std::strstr(o.name, "mended") != nullptr;
@@ -362,11 +383,12 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(("BM_agg_ramp_" + suffix).c_str(), BM_agg_ramp, n)->Unit(benchmark::kMillisecond);
   }
   for (const rOperation& o : cnOperations) {
-    benchmark::RegisterBenchmark((std::string("BM_framework_compose_") + o.name).c_str(), BM_framework_compose, o.mode)
+    benchmark::RegisterBenchmark((std::string("BM_framework_compose_") + o.name).c_str(), BM_framework_compose, o.mode,
+                                 o.varied)
         ->Unit(benchmark::kMillisecond);
     if (o.agg_op >= 0) {
       benchmark::RegisterBenchmark((std::string("BM_agg_compose_") + o.name).c_str(), BM_agg_compose,
-                                   unsigned(o.agg_op))
+                                   unsigned(o.agg_op), o.varied)
           ->Unit(benchmark::kMillisecond);
     }
   }

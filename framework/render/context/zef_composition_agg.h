@@ -1,6 +1,7 @@
 // The composition operations of zef_composition.h: the table of the 28 operations in the
 // renderer's numbering, one pixel at a time, and the blenders that AGG's
-// pixfmt_custom_blend_rgba calls per pixel with the operation number (mode - 1).
+// pixfmt_custom_blend_rgba calls per pixel with the operation number (mode - 1); the
+// compositing pixel formats (tPixfmtCompose) hand SOFT_LIGHT whole runs instead.
 //
 //   uint8_t* pixel = row + 4 * x;  // px32BGRA, pre-multiplied
 //   composition_blend_pixel(COMPOSITION_MULTIPLY, px32BGRA, pixel, 255, 128, 0, 255, 255);
@@ -31,6 +32,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "framework/core/zef_base_cpu.h"
 #include "framework/render/context/zef_composition.h"
 
 namespace zef_compose {
@@ -90,20 +92,72 @@ struct color_burn : agg::blender_base<color_type, Order> {
   }
 };
 
+// A channel's value as a fraction, v / 255 as AGG's blender_base::get works it out, and its
+// reciprocal 1 / (v / 255), looked up instead of divided: the same doubles, without the
+// divisions that bound the operations below (inverse[0] is never read).
+struct rUnitTables {
+  double unit[256];
+  double inverse[256];
+};
+inline constexpr rUnitTables cnUnits = [] {
+  rUnitTables t{};
+  for (int v = 0; v < 256; ++v) {
+    t.unit[v] = double(v) / int(color_type::base_mask);
+    t.inverse[v] = v ? 1 / t.unit[v] : 0;
+  }
+  return t;
+}();
+
+// A source of SOFT_LIGHT as blender_base::get gives it, with c = Sca / Sa of each channel (the
+// product with 1 / Sa) and 1 - Sa; Sa > 0.
+struct rSoftLightSource {
+  agg::rgba s;
+  double cr, cg, cb, s1a;
+};
+
+// SOFT_LIGHT over len pixels from p on with the three channels in the lanes of one AVX2
+// vector: every branch worked out and each lane's taken, with calc's operations in calc's
+// order and no fused multiply-add, so the same doubles. Built on x86-64; call it only where
+// the processor has AVX2 (cpu_has_avx2). A pixel under a partial cover takes the per-pixel
+// path.
+#if defined(__x86_64__)
+template <class Order>
+void soft_light_span_wide(value_type* p, unsigned len, value_type r, value_type g, value_type b, value_type a,
+                          const agg::int8u* covers, agg::cover_type cover);
+#endif
+
 // The soft-light blend B of the straight colours, m = Dca / Da and c = Sca / Sa:
 //   2c <= 1:           B = m - (1 - 2c).m.(1 - m)
 //   2c > 1, 4m <= 1:   B = m + (2c - 1).(((16m - 12).m + 4).m - m)
 //   otherwise:         B = m + (2c - 1).(sqrt(m) - m)
 // Dca' = Sa.Da.B + Sca.(1 - Da) + Dca.(1 - Sa); Da' = Sa + Da - Sa.Da
+// The pixel's values and reciprocals come from cnUnits, as do the source's at full coverage;
+// below it the source is scaled as blender_base::get scales it, and 1 / Sa is divided. A
+// run (blend_span) works out the source at full coverage once.
 template <class Order>
 struct soft_light : agg::blender_base<color_type, Order> {
   using base = agg::blender_base<color_type, Order>;
-  // m = Dca / Da and c = Sca / Sa come as products with the reciprocals, worked out once a
-  // pixel.
-  static AGG_INLINE double calc(double dca, double sca, double inv_da, double inv_sa, double sada, double d1a,
+  static AGG_INLINE rSoftLightSource source(value_type r, value_type g, value_type b, value_type a,
+                                            agg::cover_type cover) {
+    const double* unit = cnUnits.unit;
+    agg::rgba s(unit[r], unit[g], unit[b], unit[a]);
+    double inv_sa;
+    if (cover < agg::cover_full) {
+      const double x = unit[cover];
+      s.r *= x;
+      s.g *= x;
+      s.b *= x;
+      s.a *= x;
+      inv_sa = 1 / s.a;
+    } else {
+      inv_sa = cnUnits.inverse[a];
+    }
+    return {s, s.r * inv_sa, s.g * inv_sa, s.b * inv_sa, 1 - s.a};
+  }
+  // m = Dca / Da comes as the product with the reciprocal, worked out once a pixel.
+  static AGG_INLINE double calc(double dca, double sca, double c, double inv_da, double sada, double d1a,
                                 double s1a) {
     const double m = dca * inv_da;
-    const double c = sca * inv_sa;
     double blend;
     if (2 * c <= 1) {
       blend = m - (1 - 2 * c) * m * (1 - m);
@@ -114,21 +168,47 @@ struct soft_light : agg::blender_base<color_type, Order> {
     }
     return sada * blend + sca * d1a + dca * s1a;
   }
-  static AGG_INLINE void blend_pix(value_type* p, value_type r, value_type g, value_type b, value_type a,
-                                   agg::cover_type cover) {
-    const agg::rgba s = base::get(r, g, b, a, cover);
-    if (s.a <= 0) return;
-    agg::rgba d = base::get(p);
-    if (d.a <= 0) {
+  [[gnu::always_inline]] static inline void compose(value_type* p, const rSoftLightSource& source) {
+    const agg::rgba& s = source.s;
+    const value_type pa = p[Order::A];
+    if (pa == 0) {
       base::set(p, s);
       return;
     }
-    const double sada = s.a * d.a, s1a = 1 - s.a, d1a = 1 - d.a, inv_da = 1 / d.a, inv_sa = 1 / s.a;
-    d.r = calc(d.r, s.r, inv_da, inv_sa, sada, d1a, s1a);
-    d.g = calc(d.g, s.g, inv_da, inv_sa, sada, d1a, s1a);
-    d.b = calc(d.b, s.b, inv_da, inv_sa, sada, d1a, s1a);
+    const double* unit = cnUnits.unit;
+    agg::rgba d(unit[p[Order::R]], unit[p[Order::G]], unit[p[Order::B]], unit[pa]);
+    const double sada = s.a * d.a, d1a = 1 - d.a, inv_da = cnUnits.inverse[pa];
+    d.r = calc(d.r, s.r, source.cr, inv_da, sada, d1a, source.s1a);
+    d.g = calc(d.g, s.g, source.cg, inv_da, sada, d1a, source.s1a);
+    d.b = calc(d.b, s.b, source.cb, inv_da, sada, d1a, source.s1a);
     d.a += s.a - sada;
     base::set(p, agg::clip(d));
+  }
+  static AGG_INLINE void blend_pix(value_type* p, value_type r, value_type g, value_type b, value_type a,
+                                   agg::cover_type cover) {
+    if (a == 0 || cover == agg::cover_none) return;
+    compose(p, source(r, g, b, a, cover));
+  }
+  // len pixels from p on, each under its own cover (covers) or all under one; wide takes the
+  // lanes of soft_light_span_wide.
+  static void blend_span(value_type* p, unsigned len, value_type r, value_type g, value_type b, value_type a,
+                         const agg::int8u* covers, agg::cover_type cover, [[maybe_unused]] bool wide = cpu_has_avx2()) {
+    if (a == 0) return;
+#if defined(__x86_64__)
+    if (wide) {
+      soft_light_span_wide<Order>(p, len, r, g, b, a, covers, cover);
+      return;
+    }
+#endif
+    const rSoftLightSource full = source(r, g, b, a, agg::cover_full);
+    for (unsigned i = 0; i < len; ++i, p += 4) {
+      const agg::cover_type k = covers ? covers[i] : cover;
+      if (k == agg::cover_full) {
+        compose(p, full);
+      } else {
+        blend_pix(p, r, g, b, a, k);
+      }
+    }
   }
 };
 
@@ -276,11 +356,48 @@ struct rCompositionBlenderClipToDst {
   }
 };
 
+// AGG's compositing pixel format over rCompositionBlender. Runs and spans of one colour under
+// SOFT_LIGHT are composed in one call, the source worked out once for them (the same bytes
+// as a call a pixel); every other operation and call is AGG's, a call a pixel.
+template <class Order>
+class tPixfmtCompose : public agg::pixfmt_custom_blend_rgba<rCompositionBlender<Order>, agg::rendering_buffer> {
+  using tBase = agg::pixfmt_custom_blend_rgba<rCompositionBlender<Order>, agg::rendering_buffer>;
+
+public:
+  using typename tBase::color_type;
+  using tBase::tBase;
+
+  void blend_hline(int x, int y, unsigned len, const color_type& c, agg::int8u cover) {
+    if (SoftLight()) {
+      SoftLightSpan(this->pix_ptr(x, y), len, c, nullptr, cover);
+    } else {
+      tBase::blend_hline(x, y, len, c, cover);
+    }
+  }
+  void blend_solid_hspan(int x, int y, unsigned len, const color_type& c, const agg::int8u* covers) {
+    if (SoftLight()) {
+      SoftLightSpan(this->pix_ptr(x, y), len, c, covers, agg::cover_full);
+    } else {
+      tBase::blend_solid_hspan(x, y, len, c, covers);
+    }
+  }
+
+private:
+  bool SoftLight() const { return this->comp_op() == composition_operation(COMPOSITION_SOFT_LIGHT); }
+  // The colour pre-multiplied as rCompositionBlender does it. Static, with the colour by
+  // value: neither the format nor the caller's colour escapes to it, so the other
+  // operations' loops keep both in registers across their calls a pixel.
+  static void SoftLightSpan(agg::int8u* p, unsigned len, color_type c, const agg::int8u* covers, agg::int8u cover) {
+    zef_compose::soft_light<Order>::blend_span(p, len, color_type::multiply(c.r, c.a), color_type::multiply(c.g, c.a),
+                                               color_type::multiply(c.b, c.a), c.a, covers, cover);
+  }
+};
+
 // The compositing pixel formats of the four 32-bit layouts.
-using pixfmt_compose_rgba32 = agg::pixfmt_custom_blend_rgba<rCompositionBlender<agg::order_rgba>, agg::rendering_buffer>;
-using pixfmt_compose_bgra32 = agg::pixfmt_custom_blend_rgba<rCompositionBlender<agg::order_bgra>, agg::rendering_buffer>;
-using pixfmt_compose_argb32 = agg::pixfmt_custom_blend_rgba<rCompositionBlender<agg::order_argb>, agg::rendering_buffer>;
-using pixfmt_compose_abgr32 = agg::pixfmt_custom_blend_rgba<rCompositionBlender<agg::order_abgr>, agg::rendering_buffer>;
+using pixfmt_compose_rgba32 = tPixfmtCompose<agg::order_rgba>;
+using pixfmt_compose_bgra32 = tPixfmtCompose<agg::order_bgra>;
+using pixfmt_compose_argb32 = tPixfmtCompose<agg::order_argb>;
+using pixfmt_compose_abgr32 = tPixfmtCompose<agg::order_abgr>;
 
 // Composes the straight colour r, g, b, a with the coverage into one pre-multiplied pixel
 // of a 32-bit format (px32RGBA, px32BGRA, px32ARGB or px32ABGR, which place the channels).

@@ -4,10 +4,14 @@
 
 #include <agg_renderer_base.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "framework/core/zef_base_cpu.h"
 #include "framework/raster/zef_bitmaps.h"
 
 namespace {
@@ -117,6 +121,171 @@ TEST(Composition, OperationsMendedOverAgg) {
   for (const Case& c : cases) {
     const Pixel got = compose(c.mode, c.in);
     EXPECT_TRUE(near_pixel(got, c.want)) << c.name << ": got " << pixel_text(got) << ", want " << pixel_text(c.want);
+  }
+}
+
+// SOFT_LIGHT as it was first written, with AGG's divisions (blender_base::get) and the two
+// reciprocals divided a pixel: the operation must keep giving its bytes.
+struct rSoftLightDivided : agg::blender_base<agg::rgba8, agg::order_rgba> {
+  using base = agg::blender_base<agg::rgba8, agg::order_rgba>;
+  static double calc(double dca, double sca, double inv_da, double inv_sa, double sada, double d1a, double s1a) {
+    const double m = dca * inv_da;
+    const double c = sca * inv_sa;
+    double blend;
+    if (2 * c <= 1) {
+      blend = m - (1 - 2 * c) * m * (1 - m);
+    } else if (4 * m <= 1) {
+      blend = m + (2 * c - 1) * (((16 * m - 12) * m + 4) * m - m);
+    } else {
+      blend = m + (2 * c - 1) * (std::sqrt(m) - m);
+    }
+    return sada * blend + sca * d1a + dca * s1a;
+  }
+  static void blend_pix(uint8_t* p, uint8_t r, uint8_t g, uint8_t b, uint8_t a, agg::cover_type cover) {
+    const agg::rgba s = base::get(r, g, b, a, cover);
+    if (s.a <= 0) return;
+    agg::rgba d = base::get(p);
+    if (d.a <= 0) {
+      base::set(p, s);
+      return;
+    }
+    const double sada = s.a * d.a, s1a = 1 - s.a, d1a = 1 - d.a, inv_da = 1 / d.a, inv_sa = 1 / s.a;
+    d.r = calc(d.r, s.r, inv_da, inv_sa, sada, d1a, s1a);
+    d.g = calc(d.g, s.g, inv_da, inv_sa, sada, d1a, s1a);
+    d.b = calc(d.b, s.b, inv_da, inv_sa, sada, d1a, s1a);
+    d.a += s.a - sada;
+    base::set(p, agg::clip(d));
+  }
+};
+
+// Colours of a channel under alpha a where the blend changes its branch or its bounds: 0,
+// a quarter and half of a (4m <= 1, 2c <= 1), a itself, and above a, as a pre-multiplied
+// pixel may hold them and the operations' table takes them.
+std::array<uint8_t, 10> channel_spread(int a) {
+  const auto at = [](int v) { return uint8_t(std::clamp(v, 0, 255)); };
+  return {at(0), at(1), at(a / 4), at(a / 4 + 1), at(a / 2), at(a / 2 + 1), at(a - 1), at(a), at(a + 1), at(255)};
+}
+
+// Each pixel of a row composed alone through the operations' table, and the row as one run
+// (without the lanes of the wide path and, where the processor has them, with them), against
+// the dividing formula.
+TEST(Composition, SoftLightGivesTheBytesOfItsDividingFormula) {
+  const zef_compose::tOperation soft_light =
+      zef_compose::operations<agg::order_rgba>::of(composition_operation(COMPOSITION_SOFT_LIGHT));
+  long compared = 0, differing = 0;
+  std::string first;
+  std::vector<uint8_t> row, got, want;  // px32RGBA
+  const auto pixel_at = [](const std::vector<uint8_t>& pixels, size_t i) {
+    return Pixel{pixels[4 * i], pixels[4 * i + 1], pixels[4 * i + 2], pixels[4 * i + 3]};
+  };
+  const auto check = [&](const Pixel& source, uint8_t cover) {
+    const auto [r, g, b, a] = source;
+    const size_t count = row.size() / 4;
+    want = row;
+    for (size_t i = 0; i < count; ++i) rSoftLightDivided::blend_pix(&want[4 * i], r, g, b, a, cover);
+    const auto compare = [&](const char* path) {
+      for (size_t i = 0; i < count; ++i) {
+        ++compared;
+        if (pixel_at(got, i) != pixel_at(want, i) && differing++ == 0) {
+          first = std::string(path) + ": source " + pixel_text(source) + " cover " + std::to_string(cover) + " over " +
+                  pixel_text(pixel_at(row, i)) + ": got " + pixel_text(pixel_at(got, i)) + ", want " +
+                  pixel_text(pixel_at(want, i));
+        }
+      }
+    };
+    got = row;
+    for (size_t i = 0; i < count; ++i) soft_light(&got[4 * i], r, g, b, a, cover);
+    compare("a pixel a call");
+    for (const bool wide : {false, true}) {
+      if (wide && !cpu_has_avx2()) continue;
+      got = row;
+      zef_compose::soft_light<agg::order_rgba>::blend_span(got.data(), unsigned(count), r, g, b, a, nullptr, cover,
+                                                           wide);
+      compare(wide ? "a run in lanes" : "a run");
+    }
+  };
+  // Every pair of a source value and a pixel value of the spreads, three pairs a pixel (k
+  // from 0 to 99 step 3), over rows of the pixel alphas das.
+  const auto spreads = [&](int sa, std::initializer_list<int> das, uint8_t cover) {
+    const auto sv = channel_spread(sa);
+    for (int k = 0; k < 100; k += 3) {
+      const auto channel = [&](int j) { return sv[size_t(k + j) % 100 / 10]; };
+      row.clear();
+      for (const int da : das) {
+        const auto dv = channel_spread(da);
+        row.insert(row.end(), {dv[size_t(k) % 10], dv[size_t(k + 1) % 10], dv[size_t(k + 2) % 10], uint8_t(da)});
+      }
+      check({channel(0), channel(1), channel(2), uint8_t(sa)}, cover);
+    }
+  };
+  std::vector<int> every_alpha(256);
+  for (int i = 0; i < 256; ++i) every_alpha[size_t(i)] = i;
+  // Every source alpha over every pixel alpha, at full and partial coverage.
+  for (int sa = 0; sa < 256; ++sa) {
+    for (const uint8_t cover : {uint8_t(255), uint8_t(128)}) {
+      const auto sv = channel_spread(sa);
+      for (int k = 0; k < 100; k += 3) {
+        row.clear();
+        for (const int da : every_alpha) {
+          const auto dv = channel_spread(da);
+          row.insert(row.end(), {dv[size_t(k) % 10], dv[size_t(k + 1) % 10], dv[size_t(k + 2) % 10], uint8_t(da)});
+        }
+        check({sv[size_t(k) % 100 / 10], sv[size_t(k + 1) % 100 / 10], sv[size_t(k + 2) % 100 / 10], uint8_t(sa)},
+              cover);
+      }
+    }
+  }
+  // Every coverage, over alphas at the ends and between.
+  for (int cover = 0; cover < 256; ++cover) {
+    for (const int sa : {1, 2, 64, 128, 180, 254, 255}) spreads(sa, {1, 2, 63, 128, 230, 254, 255}, uint8_t(cover));
+  }
+  // Every source value over every pixel value, in the red channel, for a few alphas.
+  for (const auto& [sa, da, cover] : {std::array{255, 255, 255}, std::array{180, 230, 255}, std::array{1, 255, 255},
+                                      std::array{255, 1, 255}, std::array{128, 128, 77}}) {
+    for (int sc = 0; sc < 256; ++sc) {
+      row.clear();
+      for (int dc = 0; dc < 256; ++dc) row.insert(row.end(), {uint8_t(dc), 30, 220, uint8_t(da)});
+      check({uint8_t(sc), 40, 200, uint8_t(sa)}, uint8_t(cover));
+    }
+  }
+  EXPECT_EQ(differing, 0) << "of " << compared << "; the first: " << first;
+}
+
+// The compositing pixel format composes SOFT_LIGHT's runs and spans in one call: a row of
+// every pixel alpha, under covers that vary (0, partial, full) and under one cover, against
+// the dividing formula a pixel at a time.
+TEST(Composition, SoftLightSpansGiveTheBytesOfItsDividingFormula) {
+  constexpr int cnWidth = 256;
+  std::array<uint8_t, 4 * cnWidth> start{};  // px32RGBA
+  std::array<uint8_t, cnWidth> covers{};
+  for (int x = 0; x < cnWidth; ++x) {
+    const auto spread = channel_spread(x);
+    start[4 * x + 0] = spread[size_t(x) % 10];
+    start[4 * x + 1] = spread[size_t(x + 3) % 10];
+    start[4 * x + 2] = spread[size_t(x + 7) % 10];
+    start[4 * x + 3] = uint8_t(x);
+    covers[size_t(x)] = x % 4 ? uint8_t(255) : uint8_t(x * 37);
+  }
+  const agg::rgba8 colours[] = {{200, 120, 40, 180}, {255, 255, 255, 255}, {0, 0, 0, 255}, {30, 220, 90, 1},
+                                {10, 20, 30, 0}};
+  for (const agg::rgba8& c : colours) {
+    // A cover of 256 stands for the span's own covers.
+    for (const int cover : {256, 255, 128, 1, 0}) {
+      auto row = start, want = start;
+      agg::rendering_buffer rows(row.data(), cnWidth, 1, 4 * cnWidth);
+      pixfmt_compose_rgba32 pixels(rows);
+      pixels.comp_op(composition_operation(COMPOSITION_SOFT_LIGHT));
+      if (cover == 256) {
+        pixels.blend_solid_hspan(0, 0, cnWidth, c, covers.data());
+      } else {
+        pixels.blend_hline(0, 0, cnWidth, c, uint8_t(cover));
+      }
+      for (int x = 0; x < cnWidth; ++x) {
+        rSoftLightDivided::blend_pix(&want[4 * x], agg::rgba8::multiply(c.r, c.a), agg::rgba8::multiply(c.g, c.a),
+                                     agg::rgba8::multiply(c.b, c.a), c.a, cover == 256 ? covers[size_t(x)] : cover);
+      }
+      EXPECT_EQ(row, want) << "colour " << pixel_text({c.r, c.g, c.b, c.a}) << " cover " << cover;
+    }
   }
 }
 
