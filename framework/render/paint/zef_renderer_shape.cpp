@@ -331,6 +331,11 @@ struct rMaskRows final : cRegionRasterizer::cMovedRows {
     }
   }
   void Spans(int y, int dx, const agg::scanline_p8::span* spans, unsigned count) override { Row(y, dx, spans, count); }
+  // The same row's spans on rows y to y + rows - 1.
+  void Band(int y, unsigned rows, int dx, const agg::scanline_p8::span* spans, unsigned count) {
+    if (mask.ren().blend_solid_rows(y, rows, dx, spans, count, grey)) return;
+    for (unsigned k = 0; k < rows; ++k) Row(y + int(k), dx, spans, count);
+  }
   void Spans(int y, int dx, const agg::scanline_u8::span* spans, unsigned count) override { Row(y, dx, spans, count); }
   // Inlined into both Spans, as blend_solid_row is into it: GCC kept it a call of its own a row.
   template <class RowSpan>
@@ -541,9 +546,7 @@ void cRendererSurface::PaintSolid(rVertexSource& source, bool is_fill, unsigned 
       into_mask([&](rMaskRows& mask) {
         sweep_upright_bands(p.uprightBoxes, p.scanlinePacked, [&](const cPackedScanline& row, unsigned rows) {
           paint(row, rows);
-          for (unsigned k = 0; k < rows; ++k) {
-            mask.Spans(row.y() + int(k) - share->maskY, share->maskX, row.begin(), row.num_spans());
-          }
+          mask.Band(row.y() - share->maskY, rows, share->maskX, row.begin(), row.num_spans());
         });
         return true;
       });
