@@ -136,6 +136,30 @@ public:
     return true;
   }
 
+  // blend_solid_row on rows y to y + rows - 1, the same spans on each (an upright box's whole
+  // rows): a row whose columns are fresh, after a first row that was, takes that row's bytes,
+  // which are the spans' alone. False, touching nothing, where blend_solid_row would be.
+  template <class Span>
+  bool blend_solid_rows(int y, unsigned rows, int dx, const Span* spans, unsigned count, const color_type& c) {
+    if (rows == 0) return true;
+    if (count == 0 || y < 0 || int64_t(y) + rows > int64_t(height())) return false;
+    const auto length = [](const Span& s) { return s.len < 0 ? -int(s.len) : int(s.len); };
+    const int x1 = spans[0].x - dx, x2 = spans[count - 1].x - dx + length(spans[count - 1]);
+    if (x1 < 0 || x2 > int(width()) || x2 <= x1) return false;
+    const unsigned len = unsigned(x2 - x1);
+    const bool first_fresh = Fresh(x1, y, len);
+    if (!blend_solid_row(y, dx, spans, count, c)) return false;
+    for (unsigned k = 1; k < rows; ++k) {
+      const int row = y + int(k);
+      if (first_fresh && Place(x1, row, len) == ePlace::fresh) {
+        std::memcpy(At(x1, row), At(x1, y), len);
+      } else {
+        blend_solid_row(row, dx, spans, count, c);
+      }
+    }
+    return true;
+  }
+
   // Rows y1 to y2 - 1 of columns x1 to x2 - 1 (within the mask, x1 < x2) at one cover, each
   // row as blend_hline takes it, without a call and a clip per row.
   void blend_box(int x1, int y1, int x2, int y2, const color_type& c, agg::int8u cover) {
@@ -247,6 +271,12 @@ private:
   // spans from left to right, so a row's spans after its first are fresh too.
   // renderer_base clips every span to the mask, so the written columns stay within it.
   // Inlined where it is asked, once a row or span: GCC called it out of line.
+  // Whether Place would find columns x to x + len of row y fresh, asking only.
+  bool Fresh(int x, int y, unsigned len) const {
+    const rCoverageMask::rWritten& w = mWriter.written[y];
+    const int32_t a = x + mWriter.column, b = a + int32_t(len);
+    return !(w.x1 <= a && b <= w.x2) && (w.x1 >= w.x2 || a >= w.x2 || b <= w.x1);
+  }
   [[gnu::always_inline]] ePlace Place(int x, int y, unsigned len) {
     rCoverageMask::rWritten& w = mWriter.written[y];
     const int32_t a = x + mWriter.column, b = a + int32_t(len);

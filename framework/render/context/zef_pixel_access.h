@@ -168,6 +168,12 @@ public:
       }
     });
   }
+  // blend_solid_scanline for rows y to y + rows - 1, the same spans on each (the rows an
+  // upright box crosses whole): one call for them.
+  virtual void blend_solid_scanline_rows(int y, unsigned rows, const tSolidSpan* spans, unsigned count,
+                                         const color_type& c, int xmin, int xmax) {
+    for (unsigned k = 0; k < rows; ++k) blend_solid_scanline(y + int(k), spans, count, c, xmin, xmax);
+  }
 
   // Blends each row as blend_solid_hspan would, in order, and answers true; so a row may
   // hold several spans with covers of 0 between them, which leave their pixels as they

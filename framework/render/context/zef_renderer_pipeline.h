@@ -194,6 +194,13 @@ public:
     if (y < mBase->ymin() || y > mBase->ymax()) return;
     mBase->ren().blend_solid_scanline(y, spans, count, mColor, mBase->xmin(), mBase->xmax());
   }
+  // The same row's spans on rows y to y + rows - 1, in one call.
+  void render_rows(int y, unsigned rows, const agg::scanline_p8::span* spans, unsigned count) {
+    const int y1 = std::max(y, mBase->ymin()), y2 = std::min(y + int(rows) - 1, mBase->ymax());
+    if (y1 > y2) return;
+    mBase->ren().blend_solid_scanline_rows(y1, unsigned(y2 - y1 + 1), spans, count, mColor, mBase->xmin(),
+                                           mBase->xmax());
+  }
   template <class Scanline>
   void render(const Scanline& scanline) {
     agg::render_scanline_aa_solid(scanline, *mBase, mColor);

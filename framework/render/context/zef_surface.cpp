@@ -871,12 +871,12 @@ struct rWriteBox {
     y2 = std::max(y2, int32_t(y + int(height)));
   }
   // A scan line's spans: from its first to its last, cut to the columns xmin to xmax.
-  void JoinSpans(int y, const tSolidSpan* spans, unsigned count, int xmin, int xmax) {
+  void JoinSpans(int y, const tSolidSpan* spans, unsigned count, int xmin, int xmax, unsigned rows = 1) {
     if (!known || count == 0) return;
     const tSolidSpan& last = spans[count - 1];
     const int x = std::max(int(spans[0].x), xmin);
     const int end = std::min(int(last.x) + std::abs(int(last.len)), xmax + 1);
-    if (x < end) Join(x, y, unsigned(end - x), 1);
+    if (x < end) Join(x, y, unsigned(end - x), rows);
   }
   // Nothing written yet on a surface of that size, and where is known.
   void Start(int32_t width, int32_t height) {
@@ -999,6 +999,23 @@ public:
         BlendHline(row, x, y, unsigned(-len), colour, *covers);
       }
     });
+  }
+  void blend_solid_scanline_rows(int y, unsigned rows, const tSolidSpan* spans, unsigned count, const color_type& c,
+                                 int xmin, int xmax) override {
+    if (cBlendsStraight && c.a == 0) return;
+    mWrites.JoinSpans(y, spans, count, xmin, xmax, rows);
+    const color_type colour = c;
+    for (unsigned k = 0; k < rows; ++k) {
+      const int row_y = y + int(k);
+      const rRowAt row = RowAt(row_y);
+      for_clipped_spans(spans, count, xmin, xmax, [&](int x, int len, const agg::int8u* covers) {
+        if (len > 0) {
+          BlendSolidHspan(row, x, row_y, unsigned(len), colour, covers);
+        } else {
+          BlendHline(row, x, row_y, unsigned(-len), colour, *covers);
+        }
+      });
+    }
   }
   void blend_solid_vspan(int x, int y, unsigned len, const color_type& c, const agg::int8u* covers) override {
     mWrites.Join(x, y, 1, len);

@@ -154,6 +154,19 @@ class cUprightBoxes {
     }
     return false;
   }
+  // After a row of the sweep: how many rows after it the sweep would give as that row, one
+  // box crossing each whole as it crossed this one; SkipAlike(n) passes over n of them,
+  // the scan line left as it is. A caller may so write such a band of rows at once.
+  int RowsAlike() const {
+    if (mRing || mAlongX || mWholeRow != mRow - 1) return 0;
+    const int last = std::min((mBoxes[mWholeBox].y2 >> agg::poly_subpixel_shift) - 1, mLastRow);
+    return std::max(0, last - mWholeRow);
+  }
+  void SkipAlike(int rows) {
+    if (rows <= 0) return;
+    mRow += rows;
+    mWholeRow = mRow - 1;
+  }
 
  private:
   // Far within the rasteriser's subpixel integers and its overlap measure's bounds.

@@ -331,6 +331,11 @@ struct rMaskRows final : cRegionRasterizer::cMovedRows {
     }
   }
   void Spans(int y, int dx, const agg::scanline_p8::span* spans, unsigned count) override { Row(y, dx, spans, count); }
+  // The same row's spans on rows y to y + rows - 1.
+  void Band(int y, unsigned rows, int dx, const agg::scanline_p8::span* spans, unsigned count) {
+    if (mask.ren().blend_solid_rows(y, rows, dx, spans, count, grey)) return;
+    for (unsigned k = 0; k < rows; ++k) Row(y + int(k), dx, spans, count);
+  }
   void Spans(int y, int dx, const agg::scanline_u8::span* spans, unsigned count) override { Row(y, dx, spans, count); }
   // Inlined into both Spans, as blend_solid_row is into it: GCC kept it a call of its own a row.
   template <class RowSpan>
@@ -397,18 +402,18 @@ bool border_key(const rRendererPipeline& p, const rGraphicsState& state, const r
   return true;
 }
 
-// Renders a sweep's rows and hands them, moved by whole pixels, to a hit mask's rows: what
-// the rasteriser's share_moved gives where no overlap is measured.
-struct rSharingRenderer {
-  tSolidRowRenderer<rRendererPipeline::tBase>& solid;
-  rMaskRows& rows;
-  int moveX, moveY;
-  void prepare() {}
-  void render(const cPackedScanline& scanline) {
-    solid.render(scanline);
-    rows.Spans(scanline.y() - moveY, moveX, scanline.begin(), scanline.num_spans());
+// Sweeps upright boxes, a row that the rows after it repeat (a box crossed whole, down an
+// upright line) handed with their count, to(scanline, rows), for a write of them at once.
+template <class To>
+void sweep_upright_bands(cUprightBoxes& boxes, cPackedScanline& scanline, To&& to) {
+  if (!boxes.rewind_scanlines()) return;
+  scanline.reset(boxes.min_x(), boxes.max_x());
+  while (boxes.sweep_scanline(scanline)) {
+    const int alike = boxes.RowsAlike();
+    to(scanline, unsigned(1 + alike));
+    boxes.SkipAlike(alike);
   }
-};
+}
 
 // Whether the rasteriser's clip box and the hit mask's place cut the source's box alike on
 // every side (each leaves it whole there, or both cut it at one line).
@@ -533,14 +538,20 @@ void cRendererSurface::PaintSolid(rVertexSource& source, bool is_fill, unsigned 
                           own_rule ? mState.PenFillRule() == FILL_EVENODD : p.rasterizer.even_odd())) {
     p.solid.attach(*p.target);
     p.solid.color(c);
+    const auto paint = [&](const cPackedScanline& row, unsigned rows) {
+      p.solid.render_rows(row.y(), rows, row.begin(), row.num_spans());
+    };
     if (exact) {  // UprightBoxes leaves out an effect layer's paint
-      into_mask([&](rMaskRows& rows) {
-        rSharingRenderer both{p.solid, rows, share->maskX, share->maskY};
-        agg::render_scanlines(p.uprightBoxes, p.scanlinePacked, both);
+      // The rows, moved by whole pixels, are the mask's too (as the rasteriser's share_moved).
+      into_mask([&](rMaskRows& mask) {
+        sweep_upright_bands(p.uprightBoxes, p.scanlinePacked, [&](const cPackedScanline& row, unsigned rows) {
+          paint(row, rows);
+          mask.Band(row.y() - share->maskY, rows, share->maskX, row.begin(), row.num_spans());
+        });
         return true;
       });
     } else {
-      agg::render_scanlines(p.uprightBoxes, p.scanlinePacked, p.solid);
+      sweep_upright_bands(p.uprightBoxes, p.scanlinePacked, paint);
     }
     EndPaint();
     return;

@@ -144,6 +144,58 @@ TEST(SolidRows, BlendAsTheSolidRendererSpanBySpanInEveryTarget) {
   }
 }
 
+// A row's spans written on a band of rows in one call blend what the row written on each of
+// them gives, in every target: covers and runs, cut at the clip's columns, rows past its top
+// and bottom, one row, no alpha and the invisible ink.
+TEST(SolidRows, ABandOfRowsBlendsAsEachRow) {
+  static const agg::int8u covers[8] = {37, 255, 128, 1, 200, 255, 90, 255};
+  const tSolidSpan row[] = {{-3, 2, covers}, {4, -9, covers + 1}, {13, 3, covers + 2}, {20, 1, covers + 6},
+                            {21, -40, covers + 7}};
+  struct rCase {
+    const char* name;
+    int y, rows;
+    rRectI clip;  // the renderer base's box, x2 and y2 included
+    uint32_t colour;
+  };
+  const rCase cases[] = {
+      {"within", 10, 30, {0, 0, 99, 79}, 0xFF2040C0u},
+      {"translucent, cut at both sides", 3, 40, {5, 0, 30, 79}, 0x80C04010u},
+      {"past the clip's top and bottom", 2, 70, {0, 20, 99, 50}, 0xC0204080u},
+      {"one row", 44, 1, {0, 0, 99, 79}, 0xFFFFFFFFu},
+      {"wholly below the clip", 60, 5, {0, 0, 99, 50}, 0xFF000000u},
+      {"no alpha", 10, 9, {0, 0, 99, 79}, 0x00FF00FFu},
+      {"the invisible ink", 0, 80, {0, 0, 99, 79}, 0x01FFFFFFu},
+  };
+  for (const zef_test::rAccessorKind& kind : cnAccessorKinds) {
+    for (const rCase& k : cases) {
+      SCOPED_TRACE(std::string(k.name) + ", format " + std::to_string(kind.selector) + ", accessor " +
+                   std::to_string(kind.accessor) + ", mode " + std::to_string(kind.mode));
+      agg::rgba8 colour;
+      color_split_rgba(k.colour, colour.r, colour.g, colour.b, colour.a);
+      zef_test::BitmapPtr bitmaps[2] = {zef_test::bitmap_of(100, 80, kind.selector, busy_pixel),
+                                        zef_test::bitmap_of(100, 80, kind.selector, busy_pixel)};
+      for (int32_t way = 0; way < 2; ++way) {
+        cSurfaceBitmap surface;
+        ASSERT_TRUE(surface.Bind(bitmaps[way].get(), true));
+        cPixelAccess* pixels = surface.Accessor(kind.accessor);
+        ASSERT_NE(pixels, nullptr);
+        if (kind.accessor == ACCESSOR_COMPOSE) pixels->SetCompositionMode(kind.mode);
+        tBase base(*pixels);
+        base.clip_box(k.clip.x1, k.clip.y1, k.clip.x2, k.clip.y2);
+        tSolidRowRenderer<tBase> rows;
+        rows.attach(base);
+        rows.color(colour);
+        if (way == 0) {
+          for (int i = 0; i < k.rows; ++i) rows.render_row(k.y + i, row, 5);
+        } else {
+          rows.render_rows(k.y, unsigned(k.rows), row, 5);
+        }
+      }
+      EXPECT_TRUE(zef_test::same_pixels(bitmaps[0].get(), bitmaps[1].get()));
+    }
+  }
+}
+
 // The cuts of a row's spans to the clip's columns, against the renderer base's own cuts of
 // each span: spans wholly left, right, across and within, runs and covers.
 TEST(SolidRows, CutSpansAsTheRendererBase) {

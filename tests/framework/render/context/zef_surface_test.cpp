@@ -1072,6 +1072,12 @@ TEST(Surface, WritesAreNotedAsTheBoxesTheyTouch) {
          a.blend_solid_scanline(3, spans, 2, red, 0, 6);
        },
        "known, 0 3 7 4"},
+      {"a scan line on rows, cut to its columns", bmf_32BGRA,
+       [&](cSurfaceBitmap&, cPixelAccess& a) {
+         const tSolidSpan spans[2] = {{-2, 4, covers}, {5, -4, covers}};
+         a.blend_solid_scanline_rows(2, 3, spans, 2, red, 0, 6);
+       },
+       "known, 0 2 7 5"},
       {"rows of covers", bmf_32RGBA,
        [&](cSurfaceBitmap&, cPixelAccess& a) {
          const rCoverRow rows[2] = {{2, 1, 3, covers}, {5, 4, 2, covers}};

@@ -674,6 +674,17 @@ TEST(CellStore, UprightBoxesApartSweepAsAggsRasteriser) {
     rHeldRows packed;
     agg::render_scanlines(boxes, packedLine, packed);
     EXPECT_EQ(packed.rows, expected);
+    // And as bands: a row handed once with the count of the rows after it that repeat it.
+    rHeldRows banded;
+    ASSERT_TRUE(boxes.rewind_scanlines());
+    packedLine.reset(boxes.min_x(), boxes.max_x());
+    while (boxes.sweep_scanline(packedLine)) {
+      const int alike = boxes.RowsAlike();
+      std::vector<int> row = held(packedLine);
+      for (int k = 0; k <= alike; ++k, ++row[0]) banded.rows.insert(banded.rows.end(), row.begin(), row.end());
+      boxes.SkipAlike(alike);
+    }
+    EXPECT_EQ(banded.rows, expected);
   }
 }
 

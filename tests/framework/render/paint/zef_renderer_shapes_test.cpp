@@ -1621,6 +1621,42 @@ TEST(RendererShapes, UprightStrokesPaintAsTheRasteriser) {
   }
 }
 
+// A solid upright line recorded into a hit test that already holds a shape: the rows it
+// crosses whole are written to the mask as a band, and where the band's first row blends
+// over the shape's bytes, the rows after it are not that row's copy. Against the rasteriser.
+TEST(RendererShapes, UprightLinesRecordedOverAShapeAsTheRasteriser) {
+  struct rCase {
+    const char* name;
+    double dotX, dotY;  // a dot of radius 4 recorded first
+    double x, y1, y2;   // then the line, 2.5 wide
+  };
+  const rCase cases[] = {
+      {"the line starting inside the dot", 40.4, 20.3, 40.45, 19.6, 90.3},
+      {"the dot halfway down the line", 40.4, 50.7, 40.45, 10.5, 90.3},
+      {"the dot beside the line's top", 44.1, 12.2, 40.45, 10.5, 60.8},
+      {"the dot under the line", 40.4, 95.5, 40.45, 10.5, 90.3},
+      {"a line of one row", 40.4, 20.3, 40.45, 20.1, 20.9},
+  };
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    rCanvas boxes(120, 110), rasterised(120, 110);
+    cHitTest boxes_hit, rasterised_hit;
+    for (rCanvas* canvas : {&boxes, &rasterised}) {
+      cRendererSurface& rs = canvas->rs;
+      rs.PaintPixelBoxes(canvas == &boxes);
+      cHitTest& hit = canvas == &boxes ? boxes_hit : rasterised_hit;
+      rs.NoPen();
+      rs.Circle(&hit, c.dotX, c.dotY, 4);
+      rs.RestorePen();
+      rs.StoreLineColor(0x01FFFFFFu);
+      rs.SetLineWidth(2.5);
+      rs.Line(&hit, c.x, c.y1, c.x, c.y2);
+    }
+    EXPECT_EQ(boxes.Pixels(), rasterised.Pixels());
+    expect_same_hits(boxes_hit, rasterised_hit);
+  }
+}
+
 // A mask holds bytes only where drawing wrote them; the rest of its storage is what former
 // recordings left. Recorded over storage full of another value, every recording of
 // hit_cases, and mixes of a shape with a hairline, a picture or the areas of a hairline in
