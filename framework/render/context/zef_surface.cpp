@@ -984,38 +984,14 @@ public:
     }
   }
   // The row's spans with the same blends as the calls above, without a call for each and
-  // with the row's place and the colour worked out once.
+  // with the row's place and the colour worked out once (on rows rows from y, for _rows).
   void blend_solid_scanline(int y, const tSolidSpan* spans, unsigned count, const color_type& c, int xmin,
                             int xmax) override {
-    // Neither blend changes a pixel under a colour of alpha 0 in these formats.
-    if (cBlendsStraight && c.a == 0) return;
-    mWrites.JoinSpans(y, spans, count, xmin, xmax);
-    const rRowAt row = RowAt(y);
-    const color_type colour = c;  // a copy the blends' stores cannot reach
-    for_clipped_spans(spans, count, xmin, xmax, [&](int x, int len, const agg::int8u* covers) {
-      if (len > 0) {
-        BlendSolidHspan(row, x, y, unsigned(len), colour, covers);
-      } else {
-        BlendHline(row, x, y, unsigned(-len), colour, *covers);
-      }
-    });
+    BlendScanlineRows(y, 1, spans, count, c, xmin, xmax);
   }
   void blend_solid_scanline_rows(int y, unsigned rows, const tSolidSpan* spans, unsigned count, const color_type& c,
                                  int xmin, int xmax) override {
-    if (cBlendsStraight && c.a == 0) return;
-    mWrites.JoinSpans(y, spans, count, xmin, xmax, rows);
-    const color_type colour = c;
-    for (unsigned k = 0; k < rows; ++k) {
-      const int row_y = y + int(k);
-      const rRowAt row = RowAt(row_y);
-      for_clipped_spans(spans, count, xmin, xmax, [&](int x, int len, const agg::int8u* covers) {
-        if (len > 0) {
-          BlendSolidHspan(row, x, row_y, unsigned(len), colour, covers);
-        } else {
-          BlendHline(row, x, row_y, unsigned(-len), colour, *covers);
-        }
-      });
-    }
+    BlendScanlineRows(y, rows, spans, count, c, xmin, xmax);
   }
   void blend_solid_vspan(int x, int y, unsigned len, const color_type& c, const agg::int8u* covers) override {
     mWrites.Join(x, y, 1, len);
@@ -1091,6 +1067,27 @@ public:
   }
 
 private:
+  // The same spans on rows y to y + rows - 1: one place for a scan line's blends and for a
+  // band of alike rows (inlined, so a single row keeps no loop).
+  [[gnu::always_inline]] inline void BlendScanlineRows(int y, unsigned rows, const tSolidSpan* spans, unsigned count,
+                                                       const color_type& c, int xmin, int xmax) {
+    // Neither blend changes a pixel under a colour of alpha 0 in these formats.
+    if (cBlendsStraight && c.a == 0) return;
+    mWrites.JoinSpans(y, spans, count, xmin, xmax, rows);
+    const color_type colour = c;  // a copy the blends' stores cannot reach
+    for (unsigned k = 0; k < rows; ++k) {
+      const int row_y = y + int(k);
+      const rRowAt row = RowAt(row_y);
+      for_clipped_spans(spans, count, xmin, xmax, [&](int x, int len, const agg::int8u* covers) {
+        if (len > 0) {
+          BlendSolidHspan(row, x, row_y, unsigned(len), colour, covers);
+        } else {
+          BlendHline(row, x, row_y, unsigned(-len), colour, *covers);
+        }
+      });
+    }
+  }
+
   // AGG fills a run of 32-bit pixels a byte at a time; its blending formats (not the
   // compositing one, whose operation decides) get a fill of whole words instead.
   static constexpr bool cComposes = requires(PixFmt& p) { p.comp_op(0u); };

@@ -168,15 +168,15 @@ void shift_vertices(const double* triples, size_t count, const rShadowChain& cha
   }
 }
 
+void append_affine(const rAffineMatrix& m, std::vector<double>& key) {
+  key.insert(key.end(), {m.sx, m.shy, m.shx, m.sy, m.tx, m.ty});
+}
+
 // The values of the entry's transformer, after its kind.
 void append_entry(const rTransformEntry& entry, std::vector<double>& key) {
   key.push_back(double(entry.kind));
   switch (entry.kind) {
-    case TRANSFORM_AFFINE: {
-      const rAffineMatrix& m = entry.affine;
-      key.insert(key.end(), {m.sx, m.shy, m.shx, m.sy, m.tx, m.ty});
-      break;
-    }
+    case TRANSFORM_AFFINE: append_affine(entry.affine, key); break;
     case TRANSFORM_PERSPECTIVE: {
       const rPerspectiveMatrix& m = entry.perspective;
       key.insert(key.end(), {m.sx, m.shy, m.w0, m.shx, m.sy, m.w1, m.tx, m.ty, m.w2});
@@ -208,16 +208,12 @@ bool chain_read_key(const rRendererPipeline& p, const rShadowChain& chain, std::
   if (chain.moved) append_entry(*chain.move, key);
   key.push_back(double(chain.pen));
   if (chain.pen) {
-    const rAffineMatrix& m = *chain.shape;
-    key.insert(key.end(), {m.sx, m.shy, m.shx, m.sy, m.tx, m.ty});
+    append_affine(*chain.shape, key);
     key.push_back(double(chain.list->Count()));
     for (int32_t i = 1; i <= chain.list->Count(); ++i) append_entry(*chain.list->Entry(i), key);
   }
   key.push_back(double(chain.world != nullptr));
-  if (chain.world) {
-    const rAffineMatrix& m = *chain.world;
-    key.insert(key.end(), {m.sx, m.shy, m.shx, m.sy, m.tx, m.ty});
-  }
+  if (chain.world) append_affine(*chain.world, key);
   const agg::path_storage& path = p.input.source();
   const unsigned count = path.total_vertices();
   if (key.size() + 3 * size_t(count) >= cnShadowKeyMax) return false;
