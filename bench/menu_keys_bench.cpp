@@ -4,8 +4,12 @@
 // file_menu/*: opening the composer's "File" menu and drawing it once, as F10 or Alt+F do:
 // the first opening of a fresh window (the menu's items measured and their pictures drawn
 // for the first time) and a later one. Ours: the composer's menu, the platform's items with
-// the painter's pictures. Peer: a plain QMenu a Qt program would make, with the same
-// captions, short-cut keys and pictures given as ready QIcons of the same pixels.
+// the painter's pictures. Peer: plain QMenus a Qt program would make, with the same
+// captions, short-cut keys and pictures given as ready QIcons of the same pixels. At the
+// first opening each side opens the File menu of a fresh top-level window of its own each
+// round, 1280 x 900, made, shown and settled untimed: ours the composer window, the peer a
+// QMainWindow whose menu bar holds copies of all the composer's menus. Both start in a
+// process that has had one composer window (the one the peer's menus are copied from).
 //
 // page_down/*: one Page Down in a 5,000-line text and the frame it shows. Ours: the info
 // control (message box, info window, help centre), which renders the rows of the text laid
@@ -21,12 +25,15 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QKeyEvent>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QStyle>
 #include <QTextBrowser>
+#include <QWidgetAction>
 
 #include <cstdio>
 #include <memory>
@@ -74,7 +81,12 @@ void open_each_time(benchmark::State& state, QMenu* menu) {
   }
 }
 
+// The peer's menus, below; made before the first rounds of either side.
+class cPeerPattern;
+const cPeerPattern& peer_pattern();
+
 void BM_file_first_ours(benchmark::State& state) {
+  peer_pattern();
   for (auto _ : state) {
     state.PauseTiming();
     // Made and gone untimed: its end removes the temporary user folder, which took longer
@@ -101,40 +113,110 @@ void BM_file_later_ours(benchmark::State& state) {
   bench.Close();
 }
 
-// The peer's menu: the composer's File items as a Qt program writes them, each picture the
-// pixels the composer's icon gives at the menu's size.
-std::unique_ptr<QMenu> peer_menu(QMenu* pattern) {
-  auto menu = std::make_unique<QMenu>();
-  const int side = menu->style()->pixelMetric(QStyle::PM_SmallIconSize);
-  for (QAction* a : pattern->actions()) {
+// The peer's menus: the composer's items as a Qt program writes them (captions, short-cut
+// keys, sections, submenus, marks), each picture the pixels the composer's icon gives at the
+// menu's size. Copies from into to; the same copy takes the pattern from the composer once
+// and makes each fresh peer window's menus from it.
+void copy_menu(const QMenu* from, QMenu* to) {
+  const int side = to->style()->pixelMetric(QStyle::PM_SmallIconSize);
+  for (QAction* a : from->actions()) {
     if (a->isSeparator()) {
-      menu->addSeparator();
+      if (a->text().isEmpty()) {
+        to->addSeparator();
+      } else {
+        to->addSection(a->text());
+      }
       continue;
     }
-    QAction* copy = menu->addAction(a->text());
+    QAction* copy = nullptr;
+    if (a->menu() != nullptr) {
+      QMenu* sub = to->addMenu(a->text());
+      copy_menu(a->menu(), sub);
+      copy = sub->menuAction();
+    } else if (auto* widget = qobject_cast<QWidgetAction*>(a)) {
+      auto* held = new QWidgetAction(to);
+      auto* spin = new QSpinBox();
+      if (auto* pattern = qobject_cast<QSpinBox*>(widget->defaultWidget())) spin->setPrefix(pattern->prefix());
+      held->setDefaultWidget(spin);
+      to->addAction(held);
+      copy = held;
+    } else {
+      copy = to->addAction(a->text());
+    }
     if (!a->icon().isNull()) copy->setIcon(QIcon(a->icon().pixmap(side, side)));
     copy->setShortcut(a->shortcut());
+    copy->setCheckable(a->isCheckable());
+    copy->setChecked(a->isChecked());
     copy->setEnabled(a->isEnabled());
     copy->setVisible(a->isVisible());
   }
+}
+
+std::unique_ptr<QMenu> peer_menu(const QMenu* pattern) {
+  auto menu = std::make_unique<QMenu>();
+  copy_menu(pattern, menu.get());
   return menu;
 }
 
+// The composer's menu bar as the pattern of the peer's windows, taken from a composer window
+// that is gone again before either side's rounds.
+class cPeerPattern {
+public:
+  cPeerPattern() {
+    zef_bench::cComposeWindowBench bench;
+    TFormCompose& window = bench.Open();
+    for (QAction* a : window.menuBar()->actions()) {
+      if (a->menu() == nullptr) continue;
+      mMenus.push_back(std::make_unique<QMenu>(a->text()));
+      copy_menu(a->menu(), mMenus.back().get());
+    }
+    bench.Close();
+  }
+
+  // A fresh top-level window of the composer's kind and size with these menus in its bar,
+  // shown; its first menu is the File menu.
+  std::unique_ptr<QMainWindow> Window() const {
+    auto window = std::make_unique<QMainWindow>();
+    window->setCentralWidget(new QWidget());
+    for (const auto& pattern : mMenus) copy_menu(pattern.get(), window->menuBar()->addMenu(pattern->title()));
+    window->resize(1280, 900);
+    window->show();
+    QApplication::processEvents();
+    return window;
+  }
+
+private:
+  std::vector<std::unique_ptr<QMenu>> mMenus;
+};
+
+QMenu* first_menu(QMainWindow& window) { return window.menuBar()->actions().front()->menu(); }
+
+// Made by whichever first-opening line runs first, so that both run after the same windows
+// came and went; gone before the application.
+std::unique_ptr<cPeerPattern> gPattern;
+
+const cPeerPattern& peer_pattern() {
+  if (!gPattern) gPattern = std::make_unique<cPeerPattern>();
+  return *gPattern;
+}
+
+// As ours: each round a fresh window, made, settled and gone untimed, and the first opening
+// of its File menu timed.
 void BM_file_first_peer(benchmark::State& state) {
-  zef_bench::cComposeWindowBench bench;
-  QMenu* pattern = file_menu(bench.Open());
-  settle();
+  const cPeerPattern& pattern = peer_pattern();
   for (auto _ : state) {
     state.PauseTiming();
-    std::unique_ptr<QMenu> menu = peer_menu(pattern);
+    std::unique_ptr<QMainWindow> window = pattern.Window();
+    QMenu* menu = first_menu(*window);
+    settle();
     state.ResumeTiming();
-    open_and_draw(menu.get());
+    open_and_draw(menu);
     state.PauseTiming();
-    close_menu(menu.get());
-    menu.reset();
+    close_menu(menu);
+    window->close();
+    window.reset();
     state.ResumeTiming();
   }
-  bench.Close();
 }
 
 void BM_file_later_peer(benchmark::State& state) {
@@ -273,5 +355,6 @@ int main(int argc, char** argv) {
                zef_bench::print_time_ratio(reporter, what, std::string(what) + "/ours", std::string(what) + "/peer",
                                            "qt", "ms", ours <= cnFrameMs ? " (within the frame)" : " (over the frame)");
              }
-           }});
+           },
+       .end = [] { gPattern.reset(); }});
 }
