@@ -20,6 +20,7 @@
 #include <cstring>
 #include <list>
 #include <memory_resource>
+#include <new>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -281,12 +282,23 @@ private:
   struct rMaskHash {
     size_t operator()(const rMaskKey& k) const { return size_t(k.glyph * 0x9E3779B97F4A7C15u ^ k.fractionY); }
   };
-  // A mapping's masks, their rows and their map nodes lie in its own arena.
+  // A mapping's masks, their rows, map nodes and buckets lie in its own arena.
   struct rMapped {
-    rMapped(const rGlyphMapping& m, cGlyphRowsArena::cPool& pool) : mapping(m), room(pool), masks(&room) {}
+    using tMasks = std::pmr::unordered_map<rMaskKey, cGlyphRows, rMaskHash>;
+    rMapped(const rGlyphMapping& m, cGlyphRowsArena::cPool& pool) : mapping(m), room(pool) {
+      new (&masks) tMasks(&room);
+    }
+    // The masks are not destroyed one by one: all they hold lies in the room, whose chunks go
+    // back to the pool as a whole. The mapping dropped is the one used longest ago, and a walk
+    // of its nodes, long gone from the caches, missed at every one.
+    ~rMapped() {}
+    rMapped(const rMapped&) = delete;
+    rMapped& operator=(const rMapped&) = delete;
     rGlyphMapping mapping;
-    cGlyphRowsArena room;
-    std::pmr::unordered_map<rMaskKey, cGlyphRows, rMaskHash> masks;
+    cGlyphRowsArena room;  // made before the masks, given back after them
+    union {
+      tMasks masks;
+    };
   };
   // A view's zoom that changes every frame makes a mapping a frame, whose masks are not
   // drawn again: the masks of so many mappings of a face are kept, the one used longest

@@ -1531,6 +1531,16 @@ TEST(RendererTextDrawing, GlyphMasksDroppedAndMadeAgainInTheirRoomAsPlainly) {
        "DejaVu Sans",
        16,
        false},
+      // Past the 16 mappings a face keeps: the one used longest ago is dropped for each new
+      // zoom and its chunks are lent to the next; then a dropped zoom, a kept one and a
+      // dropped one again.
+      {"past the mappings kept, dropped by age",
+       {0.40, 0.42, 0.44, 0.46, 0.48, 0.50, 0.52, 0.54, 0.56, 0.58, 0.60, 0.62,
+        0.64, 0.66, 0.68, 0.70, 0.72, 0.74, 0.76, 0.78, 0.40, 0.76, 0.42},
+       0,
+       "DejaVu Sans",
+       16,
+       false},
   };
   const size_t rooms[] = {0, 6000, 1};
   for (const rRun& run : runs) {
