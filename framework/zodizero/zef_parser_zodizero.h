@@ -350,6 +350,14 @@ public:
     }
     return AllocateInNewBlock(size, alignment);
   }
+  // As Allocate, with at least slack bytes free after what it hands out, which the caller may
+  // write (whole sixteen bytes of a shorter copy) until the next allocation takes them.
+  void* AllocateWithSlack(size_t size, size_t alignment, size_t slack) {
+    void* at = Allocate(size + slack, alignment);
+    mFree -= slack;
+    mLeft += slack;
+    return at;
+  }
   template <class T, class... Args>
   T* New(Args&&... args) {
     return Emplace<T>([&](void* at) { return new (at) T(std::forward<Args>(args)...); });

@@ -572,6 +572,18 @@ struct cZodiZeroParse::rBytesAhead {
   [[gnu::always_inline]] rTCText* MakeText(cZodiZeroParse& owner, int32_t count, bool plain) const {
     const size_t n = size_t(count) + 1;
     if (plain && !(klass[p[-1]] & (BC_WIDE | BC_MAPPED))) {
+#if defined(__SSE2__)
+      if (n <= 16) {
+        // Most words: sixteen bytes in one move, with no decision on the length, from the
+        // block (padded for the bytes past its end) into the text and the slack after it.
+        void* memory = owner.mPool.AllocateWithSlack(sizeof(rTCText) + n, alignof(rTCText), 16 - n);
+        auto* text = new (memory) rTCText;
+        text->count = static_cast<int32_t>(n);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(text + 1),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 1)));
+        return text;
+      }
+#endif
       rTCText* text = owner.NewText(n, EU_BYTE);
       copy_short(reinterpret_cast<unsigned char*>(text + 1), p - 1, n);
       return text;
