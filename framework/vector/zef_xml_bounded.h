@@ -34,4 +34,6 @@ tXmlParser xml_parser_create_bounded();
 // call), whatever the handlers saw before.
 using tXmlStart = void (*)(void* user, const char* name, const char** attributes);
 using tXmlEnd = void (*)(void* user, const char* name);
-bool xml_parse_bounded(std::string_view text, void* user, tXmlStart start, tXmlEnd end);
+// With done given, the handlers set it once they want no further events: the rest of the
+// text is then only checked, as fast as a parse with no handlers, and the result is the same.
+bool xml_parse_bounded(std::string_view text, void* user, tXmlStart start, tXmlEnd end, const bool* done = nullptr);

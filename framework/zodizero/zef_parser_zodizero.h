@@ -339,8 +339,10 @@ public:
   cZodiZeroPool(const cZodiZeroPool&) = delete;
   cZodiZeroPool& operator=(const cZodiZeroPool&) = delete;
 
-  // Raises std::bad_alloc when memory is exhausted. Alignments are powers of two.
-  void* Allocate(size_t size, size_t alignment) {
+  // Raises std::bad_alloc when memory is exhausted. Alignments are powers of two. In place
+  // wherever it is called: a token or a word's text is a few instructions, and GCC would
+  // otherwise call it for each.
+  [[gnu::always_inline]] void* Allocate(size_t size, size_t alignment) {
     const size_t skip = (0 - reinterpret_cast<uintptr_t>(mFree)) & (alignment - 1);
     if (mFree && skip + size <= mLeft) {
       unsigned char* at = mFree + skip;
@@ -349,6 +351,14 @@ public:
       return at;
     }
     return AllocateInNewBlock(size, alignment);
+  }
+  // As Allocate, with at least slack bytes free after what it hands out, which the caller may
+  // write (whole sixteen bytes of a shorter copy) until the next allocation takes them.
+  void* AllocateWithSlack(size_t size, size_t alignment, size_t slack) {
+    void* at = Allocate(size + slack, alignment);
+    mFree -= slack;
+    mLeft += slack;
+    return at;
   }
   template <class T, class... Args>
   T* New(Args&&... args) {

@@ -217,6 +217,33 @@ tTextPoint cZodiZeroParse::Refill() {
   return mBuffer[0];
 }
 
+// In the loop of Run, its only caller: one step less for each TextPoint of a tag.
+[[gnu::always_inline]] inline void cZodiZeroParse::Dispatch(tTextPoint c) {
+  switch (mPhase) {
+    case PHASE_TEXT_START: return TextStart(c);
+    case PHASE_TEXT_RUN: return TextRun(c);
+    case PHASE_SPACE_RUN: return SpaceRun(c);
+    case PHASE_NBSP_RUN: return NbspRun(c);
+    case PHASE_CONTROL_RUN: return ControlRun(c);
+    case PHASE_TILDE: return Tilde(c);
+    case PHASE_SECTION: return Section(c);
+    case PHASE_PROPERTY: return Property(c);
+    case PHASE_PROPERTIES: return Properties(c);
+    case PHASE_METADATA: return Metadata(c);
+    case PHASE_STRUCTURE: return Structure(c);
+    case PHASE_INSERTABLE: return Insertable(c);
+    case PHASE_VALUE: return Value(c);
+    case PHASE_TYPE: return Type(c);
+    case PHASE_DEREF: return Deref(c);
+    case PHASE_EMBEDDED: return Embedded(c);
+    case PHASE_ID: return Id(c);
+    case PHASE_LABEL: return Label(c);
+    case PHASE_COMMENT: return Comment(c);
+    case PHASE_NUMB: return Numb(c);
+    default: raise_unit_error(errZodiZeroSyntaxError, zodizero_error_string, "{ph_main=PHASE_ERROR}");
+  }
+}
+
 void cZodiZeroParse::Run() {
   try {
     mTotal = mEncoding.Length();
@@ -254,32 +281,6 @@ void cZodiZeroParse::Progress() {
   if (mI != 1 && mI != mTotal && (mStep == 0 || mI % mStep != 0)) return;
   const double percent = mI / (mTotal / 100.0);
   if (!mProgress(&mParser, percent)) raise_error(errProgressBreak, "{cParserZodiZero.Open}");
-}
-
-void cZodiZeroParse::Dispatch(tTextPoint c) {
-  switch (mPhase) {
-    case PHASE_TEXT_START: return TextStart(c);
-    case PHASE_TEXT_RUN: return TextRun(c);
-    case PHASE_SPACE_RUN: return SpaceRun(c);
-    case PHASE_NBSP_RUN: return NbspRun(c);
-    case PHASE_CONTROL_RUN: return ControlRun(c);
-    case PHASE_TILDE: return Tilde(c);
-    case PHASE_SECTION: return Section(c);
-    case PHASE_PROPERTY: return Property(c);
-    case PHASE_PROPERTIES: return Properties(c);
-    case PHASE_METADATA: return Metadata(c);
-    case PHASE_STRUCTURE: return Structure(c);
-    case PHASE_INSERTABLE: return Insertable(c);
-    case PHASE_VALUE: return Value(c);
-    case PHASE_TYPE: return Type(c);
-    case PHASE_DEREF: return Deref(c);
-    case PHASE_EMBEDDED: return Embedded(c);
-    case PHASE_ID: return Id(c);
-    case PHASE_LABEL: return Label(c);
-    case PHASE_COMMENT: return Comment(c);
-    case PHASE_NUMB: return Numb(c);
-    default: raise_unit_error(errZodiZeroSyntaxError, zodizero_error_string, "{ph_main=PHASE_ERROR}");
-  }
 }
 
 void cZodiZeroParse::Finish() {
@@ -568,9 +569,21 @@ struct cZodiZeroParse::rBytesAhead {
     plain = plain && !(seen & (BC_WIDE | BC_MAPPED));
     return k;
   }
-  rTCText* MakeText(cZodiZeroParse& owner, int32_t count, bool plain) const {
+  [[gnu::always_inline]] rTCText* MakeText(cZodiZeroParse& owner, int32_t count, bool plain) const {
     const size_t n = size_t(count) + 1;
     if (plain && !(klass[p[-1]] & (BC_WIDE | BC_MAPPED))) {
+#if defined(__SSE2__)
+      if (n <= 16) {
+        // Most words: sixteen bytes in one move, with no decision on the length, from the
+        // block (padded for the bytes past its end) into the text and the slack after it.
+        void* memory = owner.mPool.AllocateWithSlack(sizeof(rTCText) + n, alignof(rTCText), 16 - n);
+        auto* text = new (memory) rTCText;
+        text->count = static_cast<int32_t>(n);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(text + 1),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 1)));
+        return text;
+      }
+#endif
       rTCText* text = owner.NewText(n, EU_BYTE);
       copy_short(reinterpret_cast<unsigned char*>(text + 1), p - 1, n);
       return text;

@@ -259,7 +259,10 @@ public:
   // TextPoints below 256, one byte each.
   void Add(const uint8_t* bytes, size_t count) {
     if (mLargest <= 0xFF) {
-      for (size_t k = 0; k < count; ++k) mLargest = std::max<tTextPoint>(mLargest, bytes[k]);
+      // The largest in a local: the bytes may alias the member, which would be stored at each.
+      uint8_t largest = 0;
+      for (size_t k = 0; k < count; ++k) largest = std::max(largest, bytes[k]);
+      mLargest = std::max<tTextPoint>(mLargest, largest);
       mNarrow.append(reinterpret_cast<const char*>(bytes), count);
     } else {
       mWide.insert(mWide.end(), bytes, bytes + count);
@@ -358,7 +361,7 @@ private:
 
   // ---- input ----
   tTextPoint StartFeed();
-  tTextPoint NextFeed() {
+  [[gnu::always_inline]] tTextPoint NextFeed() {
     if (++mPos >= mLen) return Refill();
     return mBlockBytes ? mTable[mBytes[mPos]] : mBuffer[mPos];
   }
@@ -426,7 +429,7 @@ private:
   // The same of bytes of a single-byte session, translated; plain when each byte is known
   // to be its own TextPoint.
   rTCText* MakeText(const uint8_t* bytes, size_t count, bool plain);
-  rTCText* NewText(size_t count, int32_t width) {
+  [[gnu::always_inline]] rTCText* NewText(size_t count, int32_t width) {
     if (count > size_t(INT32_MAX / width)) Failure("{token.data.SetLength}");
     // The record and its units in one piece.
     void* memory = mPool.Allocate(sizeof(rTCText) + count * size_t(width), alignof(rTCText));
@@ -466,12 +469,12 @@ private:
   void Comment(tTextPoint c);
   void Numb(tTextPoint c);
 
-  void Push(uint8_t phase) {
+  [[gnu::always_inline]] void Push(uint8_t phase) {
     mPhases.push_back(mPhase);
     mPhase = phase;
   }
   // An empty stack gives PHASE_ERROR, which the next step reports.
-  void Pop() {
+  [[gnu::always_inline]] void Pop() {
     if (mPhases.empty()) {
       mPhase = PHASE_ERROR;
       return;
@@ -480,7 +483,7 @@ private:
     mPhases.pop_back();
   }
   // Skips a blank or a break inside a tag; false for any other class.
-  bool Blank(uint8_t klass) {
+  [[gnu::always_inline]] bool Blank(uint8_t klass) {
     if (!(klass & CC_SPACE)) return false;
     Rec(klass & CC_BLANK ? CAT_BLANK : CAT_BREAK);
     return true;
@@ -582,7 +585,7 @@ private:
 
   // ---- tag maps ----
   void StartMap(uint8_t second_category);
-  void Rec(uint8_t category) {
+  [[gnu::always_inline]] void Rec(uint8_t category) {
     if (mMapOn) RecordMap(category);
   }
   void RecordMap(uint8_t category);

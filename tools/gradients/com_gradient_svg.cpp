@@ -37,12 +37,14 @@ struct rSvgStops {
 };
 
 // The reading: the depth of the open elements, the depth of the gradient being read (0 for
-// none) and the stops of the first linear and the first radial gradient.
+// none) and the stops of the first linear and the first radial gradient. Once the first
+// linear one has closed nothing later can change the result, and the reading is done.
 struct rSvgImport {
   int64_t depth = 0;
   int64_t open_depth = 0;
   rSvgStops* open = nullptr;
   rSvgStops linear, radial;
+  bool done = false;
 };
 
 const char* attribute(const char** attributes, const char* name) {
@@ -75,7 +77,10 @@ void svg_stop_start(void* user, const char* name, const char** attributes) {
 
 void svg_stop_end(void* user, const char*) {
   auto& s = *static_cast<rSvgImport*>(user);
-  if (s.open && s.depth == s.open_depth) s.open = nullptr;
+  if (s.open && s.depth == s.open_depth) {
+    s.done = s.open == &s.linear;
+    s.open = nullptr;
+  }
   --s.depth;
 }
 
@@ -127,7 +132,7 @@ bool gradient_svg_stop_color(const char* text, uint32_t& color) {
 bool gradient_svg_import_bytes(std::string_view bytes, rGradient* g) {
   if (!g || int64_t(bytes.size()) > cnGradientSvgMaxBytes) return false;
   rSvgImport s;
-  if (!xml_parse_bounded(bytes, &s, svg_stop_start, svg_stop_end)) return false;
+  if (!xml_parse_bounded(bytes, &s, svg_stop_start, svg_stop_end, &s.done)) return false;
   const rSvgStops& read = s.linear.found ? s.linear : s.radial;
   if (!read.found) return false;
   if (read.stops.empty()) return true;

@@ -694,6 +694,37 @@ TEST(ZodiZeroParser, CodePageBytesReadAsTheirCharacters) {
   EXPECT_EQ(fast.find("error"), std::string::npos);
 }
 
+TEST(ZodiZeroParser, WordsOfEveryLengthReadAsStepwiseAcrossTheBlocks) {
+  // Words of 1 to 40 bytes, each length repeated with what separates them until the
+  // document passes two block ends at offsets that vary with the period: the word loop's
+  // copies of every length, its hand-over at a block end and its re-entry after tags and
+  // breaks against the general path, one TextPoint at a time.
+  struct Row {
+    const char* name;
+    std::string before, after;  // around each word
+  };
+  const Row rows[] = {
+      {"spaces", "", " "},
+      {"runs of spaces", "", "   "},
+      {"spans", "~<b>", "~> "},
+      {"quoted values", "~<link=\"q\xE9r ", "\">x~>"},
+      {"breaks", "", "\r\n"},
+      {"no-break spaces and code page bytes", "\x80", "\xA0\xE9 "},
+      {"line breaks inside", "", "~)"},
+  };
+  for (const Row& row : rows) {
+    for (size_t length = 1; length <= 40; ++length) {
+      std::string word;
+      for (size_t i = 0; i < length; ++i) word += char('a' + (i * 7 + length) % 26);
+      std::string document;
+      while (document.size() < 8500) document += row.before + word + row.after;
+      const std::string fast = parse_windows_1252(document, false, true);
+      EXPECT_EQ(fast, parse_windows_1252(document, true, true)) << row.name << ", " << length;
+      EXPECT_EQ(fast.find("error"), std::string::npos) << row.name << ", " << length;
+    }
+  }
+}
+
 TEST(ZodiZeroParser, TagMapsRecordTheRoleOfEachCharacter) {
   struct Row {
     std::string input;

@@ -107,6 +107,16 @@ TEST(GradientSvgImport, StopsBecomeEndsAndInnerStops) {
            "<radialGradient>" + stop("0", blue) + "</radialGradient>", 0xFF00FF00, 0xFFFF0000, {}},
       {"a linear one without stops wins over radial",
        "<radialGradient>" + stop("0", green) + "</radialGradient><linearGradient/>", 0xFF010203, 0xFF040506, {0.25}},
+      // What follows the first linear gradient's end is only checked, never read.
+      {"a gradient nested in the first ends with it",
+       "<linearGradient>" + stop("0", red) + "<linearGradient>" + stop("0.5", green) + "</linearGradient>" +
+           stop("1", blue) + "</linearGradient>" + stop("0.2", green) + "<linearGradient>" + stop("0", green) +
+           "</linearGradient>",
+       0xFFFF0000, 0xFF0000FF, {}},
+      {"stops after the end are not read",
+       "<g><linearGradient>" + stop("0", red) + stop("1", blue) + "</linearGradient></g><g>" + stop("0.5", green) +
+           "</g><radialGradient>" + stop("0", green) + "</radialGradient>",
+       0xFFFF0000, 0xFF0000FF, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -130,6 +140,8 @@ TEST(GradientSvgImport, FailuresChangeNothing) {
   const Case cases[] = {
       {"no gradient", svg("<rect/>")},
       {"malformed after a passing stop", svg(good) + "<"},
+      {"a wrong end tag after the gradient", svg(good + "<g></h>")},
+      {"an attribute twice after the gradient", svg(good + "<g a=\"1\" a=\"2\"/>")},
       {"not closed", "<svg>" + good},
       {"not XML", "stop-color:#FF0000"},
       {"empty", ""},
