@@ -46,77 +46,47 @@ rRows surface_rows(const cRendererSurface& rs) {
   return {-double(dy), double(rs.Height()) - dy};
 }
 
-// A layer in view mode renders a picture of the window's size: what the scene drew past the
-// layer's edges (width x height from the origin) is cleared, as a picture of the layer's own
-// size cuts it off.
-void cut_to_layer(cBitmap* bitmap, int32_t dx, int32_t dy, int32_t width, int32_t height) {
-  const rPixelBox all = bitmap_box(bitmap);
-  const rPixelBox in = pixel_box_cut({dx, dy, dx + width, dy + height}, all);
-  if (in == all) return;
-  if (in.Empty()) return bitmap_clear_box(bitmap, all);
-  bitmap_clear_box(bitmap, {all.x1, all.y1, all.x2, in.y1});
-  bitmap_clear_box(bitmap, {all.x1, in.y2, all.x2, all.y2});
-  bitmap_clear_box(bitmap, {all.x1, in.y1, in.x1, in.y2});
-  bitmap_clear_box(bitmap, {in.x2, in.y1, all.x2, in.y2});
+// A layer in view mode renders a picture of the window's size (and the view's band beyond
+// it): what the scene drew within `shown` past the layer's edges (width x height from the
+// origin) is cleared, as a picture of the layer's own size cuts it off.
+void cut_to_layer(cBitmap* bitmap, const rPixelBox& shown, int32_t dx, int32_t dy, int32_t width, int32_t height) {
+  const rPixelBox in = pixel_box_cut({dx, dy, dx + width, dy + height}, shown);
+  if (in == shown) return;
+  if (in.Empty()) return bitmap_clear_box(bitmap, shown);
+  bitmap_clear_box(bitmap, {shown.x1, shown.y1, shown.x2, in.y1});
+  bitmap_clear_box(bitmap, {shown.x1, in.y2, shown.x2, shown.y2});
+  bitmap_clear_box(bitmap, {shown.x1, in.y1, in.x1, in.y2});
+  bitmap_clear_box(bitmap, {in.x2, in.y1, shown.x2, in.y2});
+}
+
+// Draws a scene's picture with draw, on the picture cleared, and cuts it to the layer. A view
+// is drawn on a picture wider than the window by the layer's view margin on every side (see
+// TInfoControl::cnViewBand), of which the canvas composes the middle. Only that middle is
+// cleared: every drawing of the scenes changes a pixel by its own value alone, so what the
+// band's edges held before changes nothing composed (and the edges are some 40 % of the
+// picture's bytes, in every Page Down frame).
+void render_view(TRenderingScene& scene, int32_t width, int32_t height,
+                 const std::function<void(cRendererSurface&)>& draw) {
+  cRendererSurface& rs = *scene.Renderer();
+  cBitmap* target = scene.GetSurfaceBitmap()->Bitmap();
+  int32_t dx = 0, dy = 0;
+  rs.GetOrigin(dx, dy);
+  const rCompositeLayer* layer = scene.Layer();
+  const int32_t m = layer && layer->view_mode ? layer->view_margin : 0;
+  const int32_t w = target->Width() - 2 * m, h = target->Height() - 2 * m;
+  cPixelAccess* pixels = scene.GetSurfaceBitmap()->Accessor(ACCESSOR_PLAIN);
+  rPixelBox shown = bitmap_box(target);
+  if (m > 0 && w > 0 && h > 0 && pixels && target->PixelGeometry()->pixel_format == px32BGRA) {
+    shown = {m, m, m + w, m + h};
+    pixels->copy_hline_rows(m, m, unsigned(w), unsigned(h), agg::rgba8(0, 0, 0, 0));
+  } else {
+    rs.Clear(0);
+  }
+  draw(rs);
+  cut_to_layer(target, shown, dx, dy, width, height);
 }
 
 }  // namespace
-
-// Where the window's edge cuts a glyph, the rasteriser cuts the glyph's outline and rounds
-// its coverage otherwise than for the outline drawn whole, and a link's glow cut short is
-// blurred otherwise. A view is therefore drawn this far beyond the window on every side and
-// then cut to it: words up to some 50 pixels high (glow included) show at the window's
-// edges the pixels of the whole text.
-class cInfoViewBand {
-public:
-  static constexpr int32_t cnBand = 64;
-
-  // Calls draw with the context to draw the scene's picture with, cleared: for a view, one
-  // on a picture wider by the band on each side, whose middle is then copied in. Only that
-  // middle is cleared: every drawing of the scenes changes a pixel by its own value alone,
-  // so what the band's edges held before changes nothing that is copied (and the edges are
-  // some 40 % of the band's bytes, cleared in every Page Down frame).
-  void Render(TRenderingScene& scene, int32_t width, int32_t height,
-              const std::function<void(cRendererSurface&)>& draw) {
-    cRendererSurface& rs = *scene.Renderer();
-    cBitmap* target = scene.GetSurfaceBitmap()->Bitmap();
-    int32_t dx = 0, dy = 0;
-    rs.GetOrigin(dx, dy);
-    const rCompositeLayer* layer = scene.Layer();
-    if (!layer || !layer->view_mode || !Prepare(target, dx, dy)) {
-      rs.Clear(0);
-      draw(rs);
-    } else {
-      const int32_t w = target->Width(), h = target->Height();
-      mSurface.Accessor(ACCESSOR_PLAIN)
-          ->copy_hline_rows(cnBand, cnBand, unsigned(w), unsigned(h), agg::rgba8(0, 0, 0, 0));
-      draw(mRenderer);
-      mRenderer.Detach();
-      for (int32_t y = 0; y < h; ++y)
-        std::memcpy(target->Data() + int64_t(y) * target->Stride(),
-                    mBitmap->Data() + int64_t(y + cnBand) * mBitmap->Stride() + int64_t(cnBand) * 4, size_t(w) * 4);
-    }
-    cut_to_layer(target, dx, dy, width, height);
-  }
-
-private:
-  bool Prepare(cBitmap* target, int32_t dx, int32_t dy) {
-    if (!platform_bitmap_usable(target) || target->PixelGeometry()->pixel_format != px32BGRA) return false;
-    const int32_t w = target->Width() + 2 * cnBand, h = target->Height() + 2 * cnBand;
-    if (!mBitmap || !platform_bitmap_set_size(mBitmap.get(), w, h)) mBitmap = platform_bitmap_create(px32BGRA, w, h);
-    if (!mBitmap) return false;
-    mRenderer.SetOrigin(dx + cnBand, dy + cnBand);
-    if (!mSurface.Bind(mBitmap.get(), true) || !mSurface.Accessor(ACCESSOR_PLAIN) || !mRenderer.Attach(&mSurface))
-      return false;
-    // As the scene's own context renders a view.
-    mRenderer.SetSkipInvisible(true);
-    return true;
-  }
-
-  tPlatformBitmap mBitmap;
-  cSurfaceTBitmap mSurface;
-  cRendererSurface mRenderer;
-};
 
 namespace {
 
@@ -150,10 +120,7 @@ std::unique_ptr<cFontWinTT> info_font_with_faces(cFont* given, int32_t height) {
 // ---- the text scene ----
 
 TInfoScene::TInfoScene(TInfoControl* control, int32_t font_height)
-    : mFontHeight(font_height),
-      mControl(control),
-      mFont(std::make_unique<cFontWinTT>()),
-      mBand(std::make_unique<cInfoViewBand>()) {
+    : mFontHeight(font_height), mControl(control), mFont(std::make_unique<cFontWinTT>()) {
   mFont->SetFaceName("Arial");
   mFont->SetStyle(0);
   mFont->SetHeight(font_height);
@@ -235,7 +202,7 @@ double TInfoScene::TextLeft() const {
 
 void TInfoScene::Render(int32_t width, int32_t height) {
   std::lock_guard hold(mLock);
-  mBand->Render(*this, width, height, [this](cRendererSurface& rs) { Draw(rs); });
+  render_view(*this, width, height, [this](cRendererSurface& rs) { Draw(rs); });
 }
 
 void TInfoScene::Draw(cRendererSurface& rs) {
@@ -273,7 +240,7 @@ void TInfoScene::Draw(cRendererSurface& rs) {
 // ---- the link highlights ----
 
 TInfoSceneHRefs::TInfoSceneHRefs(TInfoScene* scene, TInfoControl* control)
-    : mScene(scene), mControl(control), mBand(std::make_unique<cInfoViewBand>()) {
+    : mScene(scene), mControl(control) {
   SetPixelFormat(px32BGRA);
 }
 
@@ -290,7 +257,7 @@ cBitmap* TInfoSceneHRefs::GetBitmap() {
 }
 
 void TInfoSceneHRefs::Render(int32_t width, int32_t height) {
-  mBand->Render(*this, width, height, [this](cRendererSurface& rs) { Draw(rs); });
+  render_view(*this, width, height, [this](cRendererSurface& rs) { Draw(rs); });
 }
 
 void TInfoSceneHRefs::Draw(cRendererSurface& rs) {
@@ -338,8 +305,8 @@ void TInfoControl::AddContentLayers() {
   ClearLayers(false);
   const int32_t w = mScene->GetContentWidth() + cnLayerOffset, h = mScene->GetContentHeight();
   // Views: each renders what the window shows of the text, whatever the text's length.
-  AddLayer(cnLayerOffset, cnLayerOffset, w, h, mScene, true, false);
-  if (mOverlay) AddLayer(cnLayerOffset, cnLayerOffset, w, h, mOverlay, true, false);
+  SetLayerViewMargin(AddLayer(cnLayerOffset, cnLayerOffset, w, h, mScene, true, false), cnViewBand);
+  if (mOverlay) SetLayerViewMargin(AddLayer(cnLayerOffset, cnLayerOffset, w, h, mOverlay, true, false), cnViewBand);
   Repaint();
 }
 

@@ -40,7 +40,6 @@ class cComplexText;
 class cFont;
 class cFontWinTT;
 class cImage;
-class cInfoViewBand;
 class cRendererSurface;
 struct rHyperLink;
 struct rLocaleEntry;
@@ -100,8 +99,6 @@ private:
   const rLocaleEntry* mLocale = nullptr;
   TInfoControl* mControl;
   std::unique_ptr<cFontWinTT> mFont;
-  // The picture a view is drawn on first, wider than the window.
-  std::unique_ptr<cInfoViewBand> mBand;
 
   void Draw(cRendererSurface& rs);
 };
@@ -122,7 +119,6 @@ private:
 
   TInfoScene* mScene;
   TInfoControl* mControl;
-  std::unique_ptr<cInfoViewBand> mBand;
 };
 
 class TInfoControl : public TQLNCompositeCustomControl {
@@ -130,6 +126,12 @@ public:
   // Link states of rHyperLink.
   enum : uint8_t { LINK_NORMAL = 0, LINK_HOVER = 1, LINK_PRESSED = 2 };
   static constexpr int32_t cnLayerOffset = 10;
+  // Where the window's edge cuts a glyph, the rasteriser cuts the glyph's outline and rounds
+  // its coverage otherwise than for the outline drawn whole, and a link's glow cut short is
+  // blurred otherwise. A view of the text is therefore drawn this far beyond the window on
+  // every side (the layers' view margin) and composed within it: words up to some 50 pixels
+  // high (glow included) show at the window's edges the pixels of the whole text.
+  static constexpr int32_t cnViewBand = 64;
   static constexpr int32_t cnLinkCursor = 99;
 
   explicit TInfoControl(QWidget* parent = nullptr);

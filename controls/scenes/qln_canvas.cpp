@@ -326,6 +326,15 @@ bool TQLNCompositeCustomControl::SetLayerSize(TRenderingScene* scene, int32_t wi
   return matched;
 }
 
+void TQLNCompositeCustomControl::SetLayerViewMargin(rCompositeLayer* layer, int32_t margin) {
+  if (!layer) return;
+  {
+    tScenePicture hold(layer->scene);
+    layer->view_margin = std::max(margin, 0);
+  }
+  if (UpdateLayerView(layer, layer->view_mode)) layer->scene->Invalidate(true, 0, 0);
+}
+
 int32_t TQLNCompositeCustomControl::GetLayerWidth(TRenderingScene* scene) const {
   const rCompositeLayer* layer = FindByScene(scene);
   return layer ? layer->width : 0;
@@ -474,7 +483,9 @@ bool TQLNCompositeCustomControl::UpdateLayerView(rCompositeLayer* layer, bool vi
   bool changed = layer->view_mode != view_mode;
   layer->view_mode = view_mode;
   if (view_mode) {
-    const int32_t vx = layer->x - mScrollX, vy = layer->y - mScrollY, vw = width(), vh = height();
+    const int32_t m = layer->view_margin;
+    const int32_t vx = layer->x - mScrollX + m, vy = layer->y - mScrollY + m, vw = width() + 2 * m,
+                  vh = height() + 2 * m;
     changed = changed || vx != layer->view_x || vy != layer->view_y || vw != layer->view_width || vh != layer->view_height;
     layer->view_x = vx, layer->view_y = vy, layer->view_width = vw, layer->view_height = vh;
   } else {

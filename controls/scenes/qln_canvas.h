@@ -107,6 +107,9 @@ public:
   // scene renders again when forced or when the size or view changed. One repaint at the
   // end. True when a layer matched.
   bool SetLayerSize(TRenderingScene* scene, int32_t width, int32_t height, bool view_mode, bool force);
+  // A view of the layer is rendered on a picture `margin` pixels wider than the window on
+  // every side, and only what lies within the window is composed; the scene renders again.
+  void SetLayerViewMargin(rCompositeLayer* layer, int32_t margin);
   int32_t GetLayerWidth(TRenderingScene* scene) const;
   int32_t GetLayerHeight(TRenderingScene* scene) const;
   // Removes every layer, unlinking the scenes; the content becomes 0 x 0, the scroll

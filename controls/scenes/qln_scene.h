@@ -99,8 +99,11 @@ struct rCompositeLayer {
   // The view the scene's picture was rendered for (0 when not in view mode). Read and
   // written under the scene's picture lock.
   int32_t rendered_view_x = 0, rendered_view_y = 0, rendered_view_width = 0, rendered_view_height = 0;
-  // The current view: the layer's position less the scroll position, the window's size.
+  // The current view: the layer's position less the scroll position, the window's size;
+  // both widened by view_margin on every side.
   int32_t view_x = 0, view_y = 0, view_width = 0, view_height = 0;
+  // Pixels a view's picture reaches past the window on each side (composed only within it).
+  int32_t view_margin = 0;
 };
 
 class TRenderingScene {

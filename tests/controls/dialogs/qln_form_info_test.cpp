@@ -536,12 +536,13 @@ TEST(InfoControl, ALongTextTakesPicturesOfTheWindowsSizeOnly) {
   ASSERT_GT(view.control->ContentHeight(), 40000);
   for (TRenderingSceneDirect* scene : {static_cast<TRenderingSceneDirect*>(&view.scene),
                                         static_cast<TRenderingSceneDirect*>(&view.links)}) {
-    EXPECT_EQ(scene->LastWidth(), 300);
-    EXPECT_EQ(scene->LastHeight(), 200);
+    // The window and the view's band on every side.
+    EXPECT_EQ(scene->LastWidth(), 300 + 2 * TInfoControl::cnViewBand);
+    EXPECT_EQ(scene->LastHeight(), 200 + 2 * TInfoControl::cnViewBand);
   }
   view.control->SetScroll(0, 30000);
   view.Compose();
-  EXPECT_EQ(view.scene.LastHeight(), 200);
+  EXPECT_EQ(view.scene.LastHeight(), 200 + 2 * TInfoControl::cnViewBand);
 }
 
 // After a scroll (by a key, or by a drag of the thumb, which sets the position directly) a

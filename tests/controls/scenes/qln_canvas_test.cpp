@@ -235,6 +235,87 @@ TEST(Canvas, DirectViewsFollowEveryScrollWhenAsked) {
 
 namespace {
 
+// Paints every pixel of its layer by where it lies in the layer (premultiplied, alphas of
+// every kind), nothing past the layer: a picture that shows where a view was placed.
+class cPlaceScene : public TRenderingSceneDirect {
+public:
+  void Render(int32_t width, int32_t height) override {
+    cSurfaceTBitmap* surface = GetSurfaceBitmap();
+    int32_t ox = 0, oy = 0;
+    Renderer()->GetOrigin(ox, oy);
+    for (int32_t y = 0; y < surface->Height(); ++y) {
+      uint8_t* row = surface->Row(y);
+      for (int32_t x = 0; x < surface->Width(); ++x, row += 4) {
+        const int32_t cx = x - ox, cy = y - oy;
+        const bool in = cx >= 0 && cy >= 0 && cx < width && cy < height;
+        const uint32_t a = in ? uint32_t(cx * 7 + cy * 3 + seed) & 255u : 0;
+        row[0] = uint8_t(uint32_t(cx * 13 + cy) % (a + 1));
+        row[1] = uint8_t(uint32_t(cy * 5 + seed) % (a + 1));
+        row[2] = uint8_t(uint32_t(cx + cy * 11) % (a + 1));
+        row[3] = uint8_t(a);
+      }
+    }
+  }
+  int32_t seed = 0;
+};
+
+}  // namespace
+
+// A view drawn on a picture wider than the window by a margin (which the canvas composes
+// within the window) shows what a view of the window's size shows: two layers, one with the
+// margin set before the first composition and one after it, scrolled about (views following
+// every scroll, or renewed as a scroll ends), windows large and small, margins of a pixel and
+// of a band; the composed windows byte for byte, and the pictures of the margin's size.
+TEST(Canvas, AViewWithAMarginComposesAsAViewOfTheWindow) {
+  struct rCase {
+    const char* name;
+    int32_t width, height, margin;
+    bool follow;
+  };
+  const rCase cases[] = {
+      {"a band", 200, 100, 64, true},
+      {"a pixel", 200, 100, 1, true},
+      {"a small window, a band", 57, 33, 64, true},
+      {"a band, views renewed as a scroll ends", 200, 100, 64, false},
+  };
+  struct rScroll {
+    int32_t x, y;
+  };
+  const rScroll scrolls[] = {{0, 0}, {0, 37}, {13, 250}, {140, 5}, {1000, 1000}, {3, 1}};
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    cCanvas plain(c.width, c.height), wide(c.width, c.height);
+    cPlaceScene plain_low, plain_high, wide_low, wide_high;
+    plain_high.seed = wide_high.seed = 101;
+    for (cCanvas* canvas : {&plain, &wide}) canvas->SetViewsFollowScroll(c.follow);
+    plain.AddLayer(10, 10, 400, 700, &plain_low, true, false);
+    plain.AddLayer(40, 300, 150, 90, &plain_high, true, false);
+    wide.SetLayerViewMargin(wide.AddLayer(10, 10, 400, 700, &wide_low, true, false), c.margin);
+    rCompositeLayer* high = wide.AddLayer(40, 300, 150, 90, &wide_high, true, false);
+    wide.Recompose();
+    wide.SetLayerViewMargin(high, c.margin);
+    const auto expect_same = [&](const std::string& where) {
+      SCOPED_TRACE(where);
+      for (cCanvas* canvas : {&plain, &wide}) canvas->Recompose();
+      ASSERT_EQ(wide_low.LastWidth(), c.width + 2 * c.margin) << "the margin is in the picture";
+      ASSERT_EQ(wide_high.LastHeight(), c.height + 2 * c.margin);
+      for (int32_t y = 0; y < c.height; ++y)
+        for (int32_t x = 0; x < c.width; ++x) ASSERT_EQ(wide.Pixel(x, y), plain.Pixel(x, y)) << x << ", " << y;
+    };
+    expect_same("the margin just given");
+    for (const rScroll& at : scrolls) {
+      for (cCanvas* canvas : {&plain, &wide}) {
+        canvas->SetScroll(at.x, at.y);
+        if (!c.follow) canvas->EndCapture();
+      }
+      expect_same("at " + std::to_string(at.x) + ", " + std::to_string(at.y));
+    }
+    plain.ClearLayers(false), wide.ClearLayers(false);
+  }
+}
+
+namespace {
+
 // 200 x 100 over 1000 x 1000 content: both bars.
 struct rScrolledCanvas {
   cCanvas canvas{200, 100};
