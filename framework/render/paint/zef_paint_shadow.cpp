@@ -218,7 +218,9 @@ bool chain_read_key(const rRendererPipeline& p, const rShadowChain& chain, const
   if (chain.world) append_affine(*chain.world, key);
   if (made_from) {
     key.push_back(-1.0);
-    key.insert(key.end(), made_from->begin(), made_from->end());
+    const size_t at = key.size();
+    key.resize(at + made_from->size());
+    std::memcpy(key.data() + at, made_from->data(), made_from->size() * sizeof(double));
     return true;
   }
   const agg::path_storage& path = p.input.source();
