@@ -461,12 +461,21 @@ public:
   // SHAPE_FILL whatever the fill mode (flat text).
   void RenderShape(uint8_t parts, cHitTest* hit, bool paint, bool shadow, const rPaintColor* color);
   // Values the current path's vertices follow from bit for bit (a glyph's face, code, place
-  // and the text's matrix), or null. While they are set, the shadow of a fill alone keeps
-  // its read through the chain under them instead of under the path's vertices. Whoever sets
-  // them sets null again before the path changes.
-  void SetPathMadeFrom(const std::vector<double>* values) { mPathMadeFrom = values; }
+  // and the text's matrix), set while the object lives (null: none). While they are set, the
+  // shadow of a fill alone keeps its read through the chain under them instead of under the
+  // path's vertices. The object goes before the path changes.
+  class cPathMadeFrom {
+  public:
+    cPathMadeFrom(cRendererSurface& rs, const std::vector<double>* values) : mRs(rs) { rs.mPathMadeFrom = values; }
+    ~cPathMadeFrom() { mRs.mPathMadeFrom = nullptr; }
+    cPathMadeFrom(const cPathMadeFrom&) = delete;
+    cPathMadeFrom& operator=(const cPathMadeFrom&) = delete;
+
+  private:
+    cRendererSurface& mRs;
+  };
   // What RenderShape(SHAPE_FILL, nullptr, false, true, &color) draws for a path made from
-  // these values (as SetPathMadeFrom), drawn from the read kept under them without the path.
+  // these values (as cPathMadeFrom), drawn from the read kept under them without the path.
   // False, having drawn nothing, when the path is needed: nothing kept, or a state the path
   // itself decides (recording, culling, a cast shadow).
   bool ShadowOfPathMadeFrom(const std::vector<double>& values, const rPaintColor& color);
@@ -604,7 +613,7 @@ public:
   // The shadow of the given parts of the current path, or of every item of group: only
   // parts that would be seen, one mask for all of them.
   // pathless: the current path is not the shape's, whose read is found by the values of
-  // SetPathMadeFrom; false, having drawn nothing, when the shape's path would be read.
+  // cPathMadeFrom; false, having drawn nothing, when the shape's path would be read.
   bool ShadowPass(bool stroke, bool fill, bool markers, cPathGroup* group, bool pathless = false);
   // The least width, in user units, of a stroke drawn as one-pixel outlines: 1.6 device
   // pixels.

@@ -1165,10 +1165,8 @@ bool cRendererSurface::ShadowOfPathMadeFrom(const std::vector<double>& values, c
   // FillPart's solid fill: its shadow, then PaintAndRecord, which neither paints nor records.
   const rPaintColor* given = GivenFillColor(color);
   if (!given || !given->Visible() || mState.shadowMode == SHADOW_NONE) return true;
-  mPathMadeFrom = &values;
-  const bool drawn = ShadowPass(false, true, false, nullptr, true);
-  mPathMadeFrom = nullptr;
-  return drawn;
+  cPathMadeFrom from(*this, &values);
+  return ShadowPass(false, true, false, nullptr, true);
 }
 
 void cRendererSurface::StrokePart(rShapeCall& call, bool all_parts) {

@@ -582,9 +582,8 @@ public:
       mCache->init_embedded_adaptors(glyph, origin_x + g.x, origin_y + g.y);
       placer.Place(mCache->path_adaptor(), out);
       mRs.SetCurrentPath(&out, 0, 0);
-      mRs.SetPathMadeFrom(made_from ? &mMadeFrom : nullptr);
+      cRendererSurface::cPathMadeFrom from(mRs, made_from ? &mMadeFrom : nullptr);
       mRs.RenderShape(flat ? SHAPE_FILL : SHAPE_FILL_STROKE, pass.hit, pass.paint, pass.shadow, flat ? &mState.textColor : nullptr);
-      mRs.SetPathMadeFrom(nullptr);
     }
     if (unplaced) {
       select(*unplaced);
