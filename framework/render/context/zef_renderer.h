@@ -460,6 +460,25 @@ public:
   // is eShapeParts; paint draws the shape, shadow its shadow; color, when given, fills a
   // SHAPE_FILL whatever the fill mode (flat text).
   void RenderShape(uint8_t parts, cHitTest* hit, bool paint, bool shadow, const rPaintColor* color);
+  // Values the current path's vertices follow from bit for bit (a glyph's face, code, place
+  // and the text's matrix), set while the object lives (null: none). While they are set, the
+  // shadow of a fill alone keeps its read through the chain under them instead of under the
+  // path's vertices. The object goes before the path changes.
+  class cPathMadeFrom {
+  public:
+    cPathMadeFrom(cRendererSurface& rs, const std::vector<double>* values) : mRs(rs) { rs.mPathMadeFrom = values; }
+    ~cPathMadeFrom() { mRs.mPathMadeFrom = nullptr; }
+    cPathMadeFrom(const cPathMadeFrom&) = delete;
+    cPathMadeFrom& operator=(const cPathMadeFrom&) = delete;
+
+  private:
+    cRendererSurface& mRs;
+  };
+  // What RenderShape(SHAPE_FILL, nullptr, false, true, &color) draws for a path made from
+  // these values (as cPathMadeFrom), drawn from the read kept under them without the path.
+  // False, having drawn nothing, when the path is needed: nothing kept, or a state the path
+  // itself decides (recording, culling, a cast shadow).
+  bool ShadowOfPathMadeFrom(const std::vector<double>& values, const rPaintColor& color);
   // Records the coverage of the source (its sub-path path_id) into the hit test in the
   // grey level of the master alpha.
   void RecordHit(rVertexSource& source, unsigned path_id, cHitTest* hit, bool is_fill);
@@ -593,7 +612,9 @@ public:
 
   // The shadow of the given parts of the current path, or of every item of group: only
   // parts that would be seen, one mask for all of them.
-  void ShadowPass(bool stroke, bool fill, bool markers, cPathGroup* group);
+  // pathless: the current path is not the shape's, whose read is found by the values of
+  // cPathMadeFrom; false, having drawn nothing, when the shape's path would be read.
+  bool ShadowPass(bool stroke, bool fill, bool markers, cPathGroup* group, bool pathless = false);
   // The least width, in user units, of a stroke drawn as one-pixel outlines: 1.6 device
   // pixels.
   double HairlineWidth() const;
@@ -989,6 +1010,7 @@ private:
 
   std::unique_ptr<cPath> mScratch;
   agg::path_storage* mCurrentPath = nullptr;
+  const std::vector<double>* mPathMadeFrom = nullptr;
   double mShapeX = 0;
   double mShapeY = 0;
   rAffineMatrix mShapeMatrix = affine_identity();
@@ -1057,6 +1079,8 @@ private:
   struct rShapeCall;
   void IterateStroke(rShapeCall& call);
   void ShadowOfParts(rShapeCall& call, bool stroke, bool fill, bool markers);
+  // The colour FillPart fills a SHAPE_FILL in when it is given one; null: no fill.
+  const rPaintColor* GivenFillColor(const rPaintColor& color) const;
   void Record(rShapeCall& call, rVertexSource& source, unsigned path_id, bool is_fill);
   // PaintSolid and Record of one source, sharing the sweep where they can.
   // known: the source's box as a step before found it, when it did.

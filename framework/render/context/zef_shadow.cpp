@@ -407,13 +407,28 @@ void cShadowMask::BlendTable(cPixelAccess& target, const rRectI& clip, int32_t x
 namespace {
 
 uint64_t key_hash(const std::vector<double>& key) {
-  // A word a step (keys run to thousands of values), then the words' bits mixed down, so
-  // that the low bits the index takes follow every bit of the key.
-  uint64_t hash = 0x9E3779B97F4A7C15ull ^ key.size();
-  for (const double value : key) {
+  // Words in four lanes of their own, so that the lanes' multiplications overlap (a glyph's
+  // shadow is looked up by a key of some 50 values), then the lanes and their bits mixed
+  // down, so that the low bits the index takes follow every bit of the key.
+  constexpr uint64_t cnMul = 0xFF51AFD7ED558CCDull;
+  auto step = [](uint64_t lane, double value) {
     uint64_t word;
     std::memcpy(&word, &value, sizeof word);
-    hash = (hash ^ word) * 0xFF51AFD7ED558CCDull;
+    lane = (lane ^ word) * cnMul;
+    return lane ^ (lane >> 29);
+  };
+  const size_t count = key.size();
+  const double* v = key.data();
+  uint64_t lanes[4] = {0x9E3779B97F4A7C15ull ^ count, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull,
+                       0x27D4EB2F165667C5ull};
+  size_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    for (size_t k = 0; k < 4; ++k) lanes[k] = step(lanes[k], v[i + k]);
+  }
+  for (size_t k = 0; i < count; ++i, ++k) lanes[k] = step(lanes[k], v[i]);
+  uint64_t hash = lanes[0];
+  for (size_t k = 1; k < 4; ++k) {
+    hash = (hash ^ lanes[k]) * cnMul;
     hash ^= hash >> 29;
   }
   hash ^= hash >> 33;

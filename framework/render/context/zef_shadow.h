@@ -189,6 +189,8 @@ public:
   cShadowChainReads(const cShadowChainReads&) = delete;
   cShadowChainReads& operator=(const cShadowChainReads&) = delete;
 
+  // Whether shapes go without now; counts nothing.
+  bool Resting() const { return mRest != 0; }
   // Whether the next shape's read is to be looked up and kept; each call counts a shape.
   bool Awake() {
     if (mRest == 0) return true;

@@ -198,9 +198,11 @@ void append_entry(const rTransformEntry& entry, std::vector<double>& key) {
 }
 
 // The key of what the fill's vertices read through the unshifted chain follow from: the
-// curves' scale, every transform of the chain, and the vertices of the path the curves
-// read. False when the curves read through something else (a pixel snap).
-bool chain_read_key(const rRendererPipeline& p, const rShadowChain& chain, std::vector<double>& key) {
+// curves' scale, every transform of the chain, and the vertices of the path the curves read,
+// or the values the path was made from (made_from, after -1 where a count of vertices would
+// be). False when the curves read through something else (a pixel snap).
+bool chain_read_key(const rRendererPipeline& p, const rShadowChain& chain, const std::vector<double>* made_from,
+                    std::vector<double>& key) {
   if (&p.curves.source() != &p.input) return false;
   key.clear();
   key.push_back(p.curves.approximation_scale());
@@ -214,6 +216,13 @@ bool chain_read_key(const rRendererPipeline& p, const rShadowChain& chain, std::
   }
   key.push_back(double(chain.world != nullptr));
   if (chain.world) append_affine(*chain.world, key);
+  if (made_from) {
+    key.push_back(-1.0);
+    const size_t at = key.size();
+    key.resize(at + made_from->size());
+    std::memcpy(key.data() + at, made_from->data(), made_from->size() * sizeof(double));
+    return true;
+  }
   const agg::path_storage& path = p.input.source();
   const unsigned count = path.total_vertices();
   if (key.size() + 3 * size_t(count) >= cnShadowKeyMax) return false;
@@ -230,8 +239,8 @@ bool chain_read_key(const rRendererPipeline& p, const rShadowChain& chain, std::
 
 void cRendererSurface::PaintShadow(bool stroke, bool fill, bool markers) { ShadowPass(stroke, fill, markers, nullptr); }
 
-void cRendererSurface::ShadowPass(bool stroke, bool fill, bool markers, cPathGroup* group) {
-  if (!mAttached || mState.shadowPaintMode == PAINT_NONE) return;
+bool cRendererSurface::ShadowPass(bool stroke, bool fill, bool markers, cPathGroup* group, bool pathless) {
+  if (!mAttached || mState.shadowPaintMode == PAINT_NONE) return true;
   const rGraphicsState& s = mState;
 
   // Only what would be seen casts a shadow.
@@ -253,7 +262,13 @@ void cRendererSurface::ShadowPass(bool stroke, bool fill, bool markers, cPathGro
     if (fill && s.fillMode == FILL_GRADIENT) fill = s.fillGradientKind != GRADIENT_NONE;
   }
   markers = markers && s.markersOn && stroke_drawn;
-  if (!stroke && !fill && !markers) return;
+  if (!stroke && !fill && !markers) return true;
+  // Without the path only a fill's kept read drawn into a mask is to be had: cast and zoom
+  // shadows move by the path's box, outlines are drawn from the path.
+  const bool outlines = s.shadowPaintMode == PAINT_OUTLINE || s.shadowPaintMode == PAINT_CENTERLINE;
+  if (pathless && (stroke || markers || group || outlines || s.shadowMode == SHADOW_CAST || s.shadowMode == SHADOW_ZOOM)) {
+    return false;
+  }
 
   rRendererPipeline& p = *mPipeline;
   rVertexSource& stage =
@@ -326,8 +341,12 @@ void cRendererSurface::ShadowPass(bool stroke, bool fill, bool markers, cPathGro
     chain.unshifted = true;
     // A fill alone (a glyph's) is found by what its vertices follow from, when read before.
     std::vector<double>& from = objects.chainKey;
-    const bool keyed = fill && !stroke && !markers && objects.chainReads.Awake() && chain_read_key(p, chain, from);
+    // A shape that goes without is not counted twice: it is counted when drawn from its path.
+    if (pathless && objects.chainReads.Resting()) return false;
+    const bool keyed =
+        fill && !stroke && !markers && objects.chainReads.Awake() && chain_read_key(p, chain, mPathMadeFrom, from);
     chain_read = keyed ? objects.chainReads.Find(from) : nullptr;
+    if (pathless && !chain_read) return false;
     if (chain_read) {
       read_parts[1][1] = chain_read->vertices.size() / 3;
       all_read = true;
@@ -376,7 +395,7 @@ void cRendererSurface::ShadowPass(bool stroke, bool fill, bool markers, cPathGro
   stroke = stroke && stroke_box;
   fill = fill && fill_box;
   markers = markers && marker_box;
-  if (!has_box || (!stroke && !fill && !markers)) return;
+  if (!has_box || (!stroke && !fill && !markers)) return true;
 
   // The mask: the box widened by the blur (and a pattern line's height), cut to what can
   // reach the target through the blur.
@@ -388,13 +407,13 @@ void cRendererSurface::ShadowPass(bool stroke, bool fill, bool markers, cPathGro
   if (pattern_line && s.LinePatternHeight() > margin) margin = s.LinePatternHeight();
   const int32_t blur = s.shadowEffect == SHADOW_BLUR ? shadow_blur_radius(radius) : 0;
   rRectI area{};
-  if (!shadow_mask_box(box, margin, blur, mDeviceClip, area)) return;
+  if (!shadow_mask_box(box, margin, blur, mDeviceClip, area)) return true;
   cShadowMask& mask = Painters().mask;
-  if (!mask.Resize(area.x2 - area.x1, area.y2 - area.y1)) return;
+  if (!mask.Resize(area.x2 - area.x1, area.y2 - area.y1)) return true;
 
   if (s.clipOn && s.clipDirty) BuildClipLayer();
   const bool clipping = s.clipOn != 0;
-  if (clipping ? !p.layerBound : !p.baseBound) return;
+  if (clipping ? !p.layerBound : !p.baseBound) return true;
   if (clipping) PrepareClipLayer();
   rRendererPipeline::tBase& target = clipping ? p.layerBase : p.base;
 
@@ -464,7 +483,6 @@ void cRendererSurface::ShadowPass(bool stroke, bool fill, bool markers, cPathGro
   // A shadow drawn by filling alone (no outlines, no pattern line) is kept by its vertices:
   // drawn again unchanged, or moved by whole pixels, it is fetched instead of drawn and
   // blurred anew.
-  const bool outlines = s.shadowPaintMode == PAINT_OUTLINE || s.shadowPaintMode == PAINT_CENTERLINE;
   const bool keep = !group && !outlines && !pattern_line && !(stroke && s.Hairline() && s.lineStyle != LINE_PATTERN);
   const cShadowMask* kept = nullptr;
   bool recorded = false;
@@ -574,4 +592,5 @@ void cRendererSurface::ShadowPass(bool stroke, bool fill, bool markers, cPathGro
     shown.BlendColor(target.ren(), mDeviceClip, area.x1, area.y1, color);
   }
   if (clipping) mLayerPending = true;
+  return true;
 }

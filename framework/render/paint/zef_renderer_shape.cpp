@@ -850,6 +850,8 @@ void cRendererSurface::Record(rShapeCall& call, rVertexSource& source, unsigned 
 
 void cRendererSurface::PaintAndRecord(rShapeCall& call, rVertexSource& source, bool is_fill, const rPaintColor& color,
                                       const rKnownBox* known) {
+  // A pass of the shadow alone: nothing of it shows here.
+  if (!call.paint && !call.hit) return;
   const double room = is_fill ? call.borderReach : 0;
   rPixelBoxes boxes;
   if (&source != &MarkerSource() && FindPixelBoxes(source, is_fill, call.hit != nullptr, boxes)) {
@@ -1117,26 +1119,24 @@ void cRendererSurface::FillPart(rShapeCall& call, bool all_parts) {
     if (call.paint) PaintGradient(FillSource(), true, 0);
     Record(call, FillSource(), 0, true);
   };
+  if (color) {
+    if (const rPaintColor* given = GivenFillColor(*color)) solid(*given);
+    return;
+  }
   if (mode == PAINT_PLAIN) {
     if (fill == FILL_NONE) return;
-    if (color) {
-      solid(*color);
-    } else if (fill == FILL_PATTERN) {
+    if (fill == FILL_PATTERN) {
       pattern();
     } else {
       solid(mState.fillColor);
     }
   } else if (mode == PAINT_OUTLINE || mode == PAINT_CENTERLINE) {
     if (fill == FILL_NONE) return;
-    if (color) {
-      solid(tint ? mState.tintColor : *color);
-    } else if (mState.fillColor.Visible()) {
+    if (mState.fillColor.Visible()) {
       const rPaintColor& c = tint ? mState.tintColor : mState.fillColor;
       PaintHairline(FillSource(), 0, &c, call.paint, call.shadow, call.hit, all_parts, true, all_parts,
                     call.strokeIterated, call.shadowDrawn);
     }
-  } else if (color) {
-    solid(*color);
   } else if (fill == FILL_SOLID) {
     solid(mState.fillColor);
   } else if (fill == FILL_PATTERN) {
@@ -1144,6 +1144,29 @@ void cRendererSurface::FillPart(rShapeCall& call, bool all_parts) {
   } else if (fill == FILL_GRADIENT) {
     gradient();
   }
+}
+
+const rPaintColor* cRendererSurface::GivenFillColor(const rPaintColor& color) const {
+  const uint8_t mode = mState.fillPaintMode;
+  if (mode == PAINT_PLAIN || mode == PAINT_OUTLINE || mode == PAINT_CENTERLINE) {
+    if (mState.fillMode == FILL_NONE) return nullptr;
+    if (mode != PAINT_PLAIN && mState.tintColor.Visible()) return &mState.tintColor;
+  }
+  return &color;
+}
+
+bool cRendererSurface::ShadowOfPathMadeFrom(const std::vector<double>& values, const rPaintColor& color) {
+  // RenderShape's steps for a fill that is neither painted nor hit-tested: those that read
+  // the path (recording it, culling by its box, a dash chain to rebuild) are left to it.
+  if (mRecordGroup || !mAttached || mState.skipInvisible || (mState.lineStyle == LINE_DASHED) != mChainDashed) {
+    return false;
+  }
+  DropEffect();
+  // FillPart's solid fill: its shadow, then PaintAndRecord, which neither paints nor records.
+  const rPaintColor* given = GivenFillColor(color);
+  if (!given || !given->Visible() || mState.shadowMode == SHADOW_NONE) return true;
+  cPathMadeFrom from(*this, &values);
+  return ShadowPass(false, true, false, nullptr, true);
 }
 
 void cRendererSurface::StrokePart(rShapeCall& call, bool all_parts) {

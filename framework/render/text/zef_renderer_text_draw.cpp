@@ -120,6 +120,12 @@ public:
     m[0] = mAffine.sx, m[1] = mAffine.shy, m[2] = mAffine.shx, m[3] = mAffine.sy;
     return true;
   }
+  // A straight run's matrix (sx, shy, shx, sy, tx, ty); false on a path.
+  bool Affine(double m[6]) const {
+    if (mMode != STRAIGHT) return false;
+    mAffine.store_to(m);
+    return true;
+  }
   // A point of a straight run through its matrix.
   void Transform(double& x, double& y) const { mAffine.transform(&x, &y); }
   // The length the run may take along the path.
@@ -536,9 +542,7 @@ public:
     const rRectI& clip = mRs.DeviceClip();
     const rScriptFace* selected = nullptr;
     bool by_index = false;
-    agg::path_storage& out = mRs.ScratchPath().Vertices();
-    for (const rPlacedGlyph& g : glyphs) {
-      if (!mCache) break;
+    auto select = [&](const rPlacedGlyph& g) {
       if (g.face) {
         if (!by_index || g.faceEntry != selected) {
           mCache->Engine().GlyphsByIndex(g.face);
@@ -549,6 +553,19 @@ public:
         mCache->Engine().GlyphsByIndex(nullptr);
         by_index = false;
       }
+    };
+    agg::path_storage& out = mRs.ScratchPath().Vertices();
+    // A pass of flat glyphs' shadows alone finds each shadow by what the glyph's outline is
+    // made from, without placing the outline, where the context has kept it.
+    double text_matrix[6] = {};
+    const bool shadow_alone = flat && pass.shadow && !pass.paint && !pass.hit && mState.shadowMode != SHADOW_NONE &&
+                              placer.Affine(text_matrix);
+    // The glyph drawn last without its outline, when no outline was made after it: the pass
+    // leaves the context's path as the outline drawn last.
+    const rPlacedGlyph* unplaced = nullptr;
+    for (const rPlacedGlyph& g : glyphs) {
+      if (!mCache) break;
+      select(g);
       const agg::glyph_cache* glyph = mCache->glyph(g.code);
       if (!glyph) continue;
       if (cull && reach >= 0) {
@@ -565,10 +582,28 @@ public:
         continue;
       }
       if (masks && BlendMappedMask(placer, mapping, *glyph, g.code, origin_x + g.x, origin_y + g.y)) continue;
+      const bool made_from = shadow_alone && glyph->data_type == agg::glyph_data_outline;
+      if (made_from) {
+        OutlineMadeFrom(g.code, origin_x + g.x, origin_y + g.y, text_matrix);
+        if (mRs.ShadowOfPathMadeFrom(mMadeFrom, mState.textColor)) {
+          unplaced = &g;
+          continue;
+        }
+      }
+      unplaced = nullptr;
       mCache->init_embedded_adaptors(glyph, origin_x + g.x, origin_y + g.y);
       placer.Place(mCache->path_adaptor(), out);
       mRs.SetCurrentPath(&out, 0, 0);
+      cRendererSurface::cPathMadeFrom from(mRs, made_from ? &mMadeFrom : nullptr);
       mRs.RenderShape(flat ? SHAPE_FILL : SHAPE_FILL_STROKE, pass.hit, pass.paint, pass.shadow, flat ? &mState.textColor : nullptr);
+    }
+    if (unplaced) {
+      select(*unplaced);
+      if (const agg::glyph_cache* glyph = mCache->glyph(unplaced->code)) {
+        mCache->init_embedded_adaptors(glyph, origin_x + unplaced->x, origin_y + unplaced->y);
+        placer.Place(mCache->path_adaptor(), out);
+        mRs.SetCurrentPath(&out, 0, 0);
+      }
     }
     if (by_index) mCache->Engine().GlyphsByIndex(nullptr);
     Stroke(placer, mStrike, mStrikeLength, pass);
@@ -643,6 +678,18 @@ private:
     const uint8_t* gamma = mRs.Pipeline().CoverGamma(plain);
     mBlender.SetGamma(plain ? nullptr : gamma);
     return true;
+  }
+
+  // What a glyph's placed outline follows from, bit for bit, into mMadeFrom: its code, its
+  // place, the run's matrix and the face's signature (its bytes), as the glyph masks are
+  // told apart.
+  void OutlineMadeFrom(uint32_t code, double x, double y, const double matrix[6]) {
+    const std::string& signature = mCache->Engine().Signature();
+    mMadeFrom.assign({double(code), x, y, matrix[0], matrix[1], matrix[2], matrix[3], matrix[4], matrix[5],
+                      double(signature.size())});
+    const size_t at = mMadeFrom.size();
+    mMadeFrom.resize(at + (signature.size() + sizeof(double) - 1) / sizeof(double), 0.0);
+    std::memcpy(mMadeFrom.data() + at, signature.data(), signature.size());
   }
 
   // The glyph's coverage at the device position of its origin, in the text colour.
@@ -757,6 +804,7 @@ private:
   double mUnderLength = 0;
   double mStrikeLength = 0;
   cGlyphRowBlender& mBlender;  // its gamma set for each pass that blends kept rows
+  std::vector<double> mMadeFrom;  // OutlineMadeFrom's
 };
 
 // The glyphs of 8-bit text at their pen positions (kerned), and how far the pen went.

@@ -1095,6 +1095,83 @@ TEST(RendererTextDrawing, GlyphShadowsDrawnWarmAsDrawnFresh) {
   }
 }
 
+// A glyph shadow drawn again is found by what its outline is made from, without the outline:
+// under each state below, a text and a script paragraph with shadows are drawn on one
+// context, another text after them, then the first ones again; then the context's path is
+// filled as it stands. All of it against the first drawing and the fill on a fresh context,
+// byte for byte, and the shapes recorded while drawing counted: the states that the outline
+// decides (recording, culling, a dash, cast and zoom shadows, shadows drawn as outlines) are
+// drawn from the outline, the others from what is kept, and either way the path left behind
+// is the last glyph's.
+TEST(RendererTextDrawing, GlyphShadowsWithoutTheirOutlinesAsWithThem) {
+  const struct {
+    const char* name;
+    void (*set)(cRendererSurface& rs);
+  } states[] = {
+      {"as set", [](cRendererSurface&) {}},
+      {"shadow as outlines", [](cRendererSurface& rs) { rs.State().shadowPaintMode = PAINT_OUTLINE; }},
+      {"shadow as centre lines", [](cRendererSurface& rs) { rs.State().shadowPaintMode = PAINT_CENTERLINE; }},
+      {"shadow plain", [](cRendererSurface& rs) { rs.State().shadowPaintMode = PAINT_PLAIN; }},
+      {"fill as outlines in a tint",
+       [](cRendererSurface& rs) {
+         rs.State().fillPaintMode = PAINT_OUTLINE;
+         rs.State().tintColor = rs.State().textColor;
+       }},
+      {"fill plain", [](cRendererSurface& rs) { rs.State().fillPaintMode = PAINT_PLAIN; }},
+      {"no fill", [](cRendererSurface& rs) { rs.NoFill(); }},
+      {"text colour half clear", [](cRendererSurface& rs) { rs.State().textColor.a = 128; }},
+      {"no shadow from the fill", [](cRendererSurface& rs) { rs.SetShadowFromFill(0); }},
+      {"a dashed pen", [](cRendererSurface& rs) { rs.State().lineStyle = LINE_DASHED; }},
+      {"invisible shapes skipped", [](cRendererSurface& rs) { rs.SetSkipInvisible(true); }},
+      {"cast", [](cRendererSurface& rs) { rs.SetCastShadow(0, 0, 0, 0, 5); }},
+      {"zoomed", [](cRendererSurface& rs) { rs.SetZoomShadow(5); }},
+      {"outlined text", [](cRendererSurface& rs) { rs.SetTextMode(TEXT_FULL); }},
+  };
+  // recorded: the shapes recorded into a group while drawing, counted into items.
+  auto draw = [](rTextCanvas& c, const std::u32string& text, bool recorded, int32_t& items) {
+    c.rs.Clear(0xFFFFFFFFu);
+    cPathGroup group;
+    if (recorded) ASSERT_TRUE(c.rs.BeginRecording(&group, false, false));
+    c.rs.SetTextAlign(ALIGN_LEFT, ALIGN_TOP);
+    c.rs.DrawText(std::string(text.begin(), text.end()), nullptr, 10.25, 20.5);
+    cScriptParagraph p;
+    ASSERT_TRUE(set_points(p, text + U" \u0633\u0644\u0627\u0645 \u4e2d\u6587"));
+    ASSERT_TRUE(p.Layout(&c.font, 180));
+    c.rs.DrawParagraph(&p, 0, nullptr, 0, false, ALIGN_LEFT, 0, 10.25, 60.75);
+    if (recorded) c.rs.EndRecording();
+    items = group.Count();
+  };
+  auto fill_path = [](rTextCanvas& c) {
+    const rPaintColor colour = c.rs.State().textColor;
+    c.rs.RenderShape(SHAPE_FILL, nullptr, true, false, &colour);
+  };
+  for (const bool recorded : {false, true}) {
+    for (const auto& state : states) {
+      rTextCanvas canvases[2] = {rTextCanvas(16, 220, 100), rTextCanvas(16, 220, 100)};
+      for (rTextCanvas& c : canvases) {
+        c.rs.StoreTextColor(0xFF0000FFu);
+        c.rs.SetShadowBlur(2);
+        c.rs.SetDropShadow(4);
+        state.set(c.rs);
+      }
+      int32_t items[2] = {};
+      rTextCanvas& warm = canvases[0];
+      draw(warm, U"Kept aagg 01", recorded, items[0]);
+      draw(warm, U"Other", recorded, items[0]);
+      draw(warm, U"Kept aagg 01", recorded, items[0]);
+      fill_path(warm);
+      rTextCanvas& fresh = canvases[1];
+      draw(fresh, U"Kept aagg 01", recorded, items[1]);
+      fill_path(fresh);
+      EXPECT_EQ(items[0], items[1]) << state.name;
+      if (recorded) EXPECT_GT(items[0], 20) << state.name;
+      const std::vector<uint8_t> drawn = pixels_of(*warm.bitmap);
+      EXPECT_TRUE(drawn == pixels_of(*fresh.bitmap)) << state.name << (recorded ? ", recorded" : "");
+      EXPECT_GT(std::count_if(drawn.begin(), drawn.end(), [](uint8_t v) { return v < 128; }), 200) << state.name;
+    }
+  }
+}
+
 // Text that reaches beyond the surface (a page or a scrolled text drawn whole): what lies on
 // it is drawn and hit as on a surface large enough for all of it, in FLAT and FULL mode,
 // with underline and strike-out, with and without a hit test.
