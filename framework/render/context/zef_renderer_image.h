@@ -665,14 +665,15 @@ private:
     if (i < end && cpu_has_avx2()) {
       // Enlarged, the pixels share their columns: each column's rows are mixed once.
       const bool shared = 2 * (int64_t(mTable.High()) - mTable.Low() + 1) < int64_t(end) - first;
-      // Enlarged down, with the table of the span above: its source rows mixed across once.
+      // Enlarged down, with the table of the span above: its source rows mixed across once
+      // (steady columns read their taps straight, faster than the crossed rows' gathers).
       const bool kept = mTable.Builds() == mLastBuilds;
       mLastBuilds = mTable.Builds();
-      i = kept && inside && std::fabs(mInterpolator.transformer().sy) <= 0.5
+      i = mTable.Steady() ? SteadyQuads<SwapRedBlue>(span, row0, row1, columns, fractions, i, end, fy, mTable.Uniform())
+          : kept && inside && std::fabs(mInterpolator.transformer().sy) <= 0.5
               ? CrossedRows<SwapRedBlue>(span, yl, fy, i, end)
-          : mTable.Steady() ? SteadyQuads<SwapRedBlue>(span, row0, row1, columns, fractions, i, end, fy, mTable.Uniform())
-          : shared          ? MixedQuads<SwapRedBlue>(span, row0, row1, columns, fractions, i, end, fy)
-                            : InsideQuads<SwapRedBlue>(span, row0, row1, columns, fractions, i, end, fy);
+          : shared ? MixedQuads<SwapRedBlue>(span, row0, row1, columns, fractions, i, end, fy)
+                   : InsideQuads<SwapRedBlue>(span, row0, row1, columns, fractions, i, end, fy);
     }
     const __m128i wy0 = _mm_set1_epi16(short(cnScale - int(fy)));
     const __m128i wy1 = _mm_set1_epi16(short(fy));
