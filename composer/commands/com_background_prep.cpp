@@ -148,14 +148,19 @@ tCapBitmap background_image(const cBitmap& source, const rComposition& c, int32_
   tCapBitmap framed, unused;
   if (!MakeFramedImage(&source, framed, unused, false, tile.dx, tile.dy, true) || !framed) return nullptr;
 
-  tCapBitmap image = scene_bitmap(scene_dx, scene_dy, eScenePixels::transparent);
+  // Tiles without a colour beneath write every pixel of every row: the picture is not
+  // cleared first.
+  const bool over = c.bc_useclr && c.bc_ibonly;
+  tCapBitmap image = scene_bitmap(scene_dx, scene_dy,
+                                  placement_tiles(c.bc_imgapp) && !over ? eScenePixels::unfilled
+                                                                        : eScenePixels::transparent);
   if (!image) return nullptr;
   cSurfaceBitmap surface;
   cRendererSurface rs;
   {
     cAttached drawing(surface, rs, image.get());
     if (!drawing) return nullptr;
-    if (c.bc_useclr && c.bc_ibonly) {
+    if (over) {
       rGradient* gradient = scene_background_fill(rs, c);
       rs.Rectangle(nullptr, 0, 0, scene_dx, scene_dy);
       if (gradient) gradient->Unset(rs);
@@ -172,7 +177,7 @@ tCapBitmap background_image(const cBitmap& source, const rComposition& c, int32_
   }
   if (placement_tiles(c.bc_imgapp))
     tile_pixels(*image, *framed, tile, c.bc_imgapp == IMG_TILE_REFLECT,
-                c.bc_itruse ? std::clamp(c.bc_imgtrn, 0, 255) : 255, c.bc_useclr && c.bc_ibonly);
+                c.bc_itruse ? std::clamp(c.bc_imgtrn, 0, 255) : 255, over);
   return image;
 }
 

@@ -353,6 +353,7 @@ private:
     mValid = keep;
     mX = x;
     mLength = len;
+    ++mBuilds;
   }
 
   // Whether begin's source y of every row, iround(256 (sy (y + 0.5) + ty)) on one source row,
@@ -418,6 +419,11 @@ public:
   // Whether the pixels inside have one fraction (a picture at its size across).
   bool Uniform() const { return mUniform; }
 
+  // How many times the table was built: unchanged while it serves span after span.
+  uint64_t Builds() const { return mBuilds; }
+  // The span's length the table was built for.
+  unsigned Length() const { return mLength; }
+
   // Whether the table of the last span serves the span that `start` begins at x, of len
   // pixels: x does not move with y.
   bool Kept(const Interpolator& start, int x, unsigned len) const {
@@ -445,6 +451,7 @@ private:
   bool mValid = false;
   int mX = 0;
   unsigned mLength = 0;
+  uint64_t mBuilds = 0;
 };
 
 // The nearest pixel as AGG's span_image_filter_rgba_nn over a clipping accessor with a
@@ -658,9 +665,15 @@ private:
     if (i < end && cpu_has_avx2()) {
       // Enlarged, the pixels share their columns: each column's rows are mixed once.
       const bool shared = 2 * (int64_t(mTable.High()) - mTable.Low() + 1) < int64_t(end) - first;
+      // Enlarged down, with the table of the span above: its source rows mixed across once
+      // (steady columns read their taps straight, faster than the crossed rows' gathers).
+      const bool kept = mTable.Builds() == mLastBuilds;
+      mLastBuilds = mTable.Builds();
       i = mTable.Steady() ? SteadyQuads<SwapRedBlue>(span, row0, row1, columns, fractions, i, end, fy, mTable.Uniform())
-          : shared        ? MixedQuads<SwapRedBlue>(span, row0, row1, columns, fractions, i, end, fy)
-                          : InsideQuads<SwapRedBlue>(span, row0, row1, columns, fractions, i, end, fy);
+          : kept && inside && std::fabs(mInterpolator.transformer().sy) <= 0.5
+              ? CrossedRows<SwapRedBlue>(span, yl, fy, i, end)
+          : shared ? MixedQuads<SwapRedBlue>(span, row0, row1, columns, fractions, i, end, fy)
+                   : InsideQuads<SwapRedBlue>(span, row0, row1, columns, fractions, i, end, fy);
     }
     const __m128i wy0 = _mm_set1_epi16(short(cnScale - int(fy)));
     const __m128i wy1 = _mm_set1_epi16(short(fy));
@@ -927,6 +940,90 @@ private:
     return i;
   }
 
+  // A source row mixed across at the table's columns and fractions for pixels [first,
+  // first + 4 n) of the span: each pixel's channels p (256 - fx) + p' fx, the sum of its
+  // two taps, less 2^15 so that pmaddwd can take them. Kept while the table is.
+  struct rCrossedRow {
+    int row = -1;
+    uint64_t builds = 0;
+    std::vector<int16_t> channels;  // four a pixel, from the span's pixel 0
+  };
+
+  // Source row `row`'s crossed mix, from the slot holding it or made in the slot that does
+  // not hold `keep`.
+  template <bool SwapRedBlue>
+  __attribute__((target("avx2"))) const int16_t* Crossed(int row, int keep, unsigned first, unsigned end) {
+    for (rCrossedRow& slot : mCrossed)
+      if (slot.row == row && slot.builds == mTable.Builds()) return slot.channels.data();
+    rCrossedRow& slot = mCrossed[0].row == keep && mCrossed[0].builds == mTable.Builds() ? mCrossed[1] : mCrossed[0];
+    const unsigned len = mTable.Length();
+    if (slot.channels.size() < 4 * size_t(len)) slot.channels.resize(4 * size_t(len));
+    slot.row = row;
+    slot.builds = mTable.Builds();
+    int16_t* out = slot.channels.data();
+    const agg::int8u* pixels = mRows.row_ptr(row);
+    const int32_t* columns = mTable.Columns();
+    const uint64_t* fractions = mTable.Fractions();
+    const __m256i interleave = Interleave<SwapRedBlue>();
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i flip = _mm256_set1_epi16(short(0x8000));
+    for (unsigned i = first; i + 4 <= end; i += 4) {
+      // Pixels 0 | 2 and 1 | 3, each channel's left and right taps side by side.
+      const __m256i taps = Pairs(pixels, columns + i, interleave);
+      __m256i w_even, w_odd;
+      Weights(fractions + i, w_even, w_odd);
+      const __m256i even = _mm256_madd_epi16(_mm256_unpacklo_epi8(taps, zero), w_even);
+      const __m256i odd = _mm256_madd_epi16(_mm256_unpackhi_epi8(taps, zero), w_odd);
+      // Below 2^16: packed unsigned, pixels 0 1 | 2 3.
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * size_t(i)),
+                          _mm256_xor_si256(_mm256_packus_epi32(even, odd), flip));
+    }
+    return out;
+  }
+
+  // Four pixels' crossed sums from channel `at` on, of the two rows, mixed by wy (256 - fy
+  // and fy in each 32-bit lane): pixels 0 1 | 2 3 in 16 bits. A member, as Taps.
+  __attribute__((target("avx2"))) static __m256i MixDown(const int16_t* top, const int16_t* bottom, size_t at,
+                                                         __m256i wy) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + at));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bottom + at));
+    // (Less 2^15 in each row's sums) x 256 comes back, with AGG's rounding.
+    const __m256i rounding = _mm256_set1_epi32((1 << 23) + (1 << 15));
+    const __m256i even = _mm256_madd_epi16(_mm256_unpacklo_epi16(a, b), wy);
+    const __m256i odd = _mm256_madd_epi16(_mm256_unpackhi_epi16(a, b), wy);
+    return _mm256_packus_epi32(_mm256_srli_epi32(_mm256_add_epi32(even, rounding), 16),
+                               _mm256_srli_epi32(_mm256_add_epi32(odd, rounding), 16));
+  }
+
+  // As InsideQuads for a span enlarged down on the table of the span above: the source rows
+  // are mixed across first (Crossed), once for all the spans on them, and each span mixes
+  // its two rows' sums by its fy, eight pixels a step. AGG's sum is
+  // sum (p (256 - fx) + p' fx) (256 - fy) + (q (256 - fx) + q' fx) fy whichever way it is
+  // grouped: the same sums, so the same bytes.
+  template <bool SwapRedBlue>
+  __attribute__((target("avx2"))) unsigned CrossedRows(agg::rgba8* span, int yl, unsigned fy, unsigned i,
+                                                       unsigned end) {
+    const unsigned first = i, quads = first + (end - first) / 4 * 4;
+    if (quads == first) return i;
+    const int16_t* top = Crossed<SwapRedBlue>(yl, fy == 0 ? yl : yl + 1, first, quads);
+    // On a whole source row the row below weighs nothing and may lie outside: not read.
+    const int16_t* bottom = fy == 0 ? top : Crossed<SwapRedBlue>(yl + 1, yl, first, quads);
+    const __m256i wy = _mm256_set1_epi32(int(fy << 16 | (cnScale - fy)));
+    for (; i + 8 <= quads; i += 8) {
+      // Pixels 0 1 4 5 | 2 3 6 7, put in order.
+      const __m256i bytes =
+          _mm256_packus_epi16(MixDown(top, bottom, 4 * size_t(i), wy), MixDown(top, bottom, 4 * size_t(i) + 16, wy));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(span + i), _mm256_permute4x64_epi64(bytes, _MM_SHUFFLE(3, 1, 2, 0)));
+    }
+    if (i < quads) {
+      const __m256i words = MixDown(top, bottom, 4 * size_t(i), wy);
+      const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(words, words), _MM_SHUFFLE(3, 1, 2, 0));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(span + i), _mm256_castsi256_si128(bytes));
+      i += 4;
+    }
+    return i;
+  }
+
 #endif
 
   // A column with a tap outside, on a row pair inside: the taps inside only.
@@ -971,6 +1068,10 @@ private:
   bool mSwapRedBlue;
   rImageColumns<Interpolator> mTable;
   std::vector<int16_t> mMixed;  // MixedQuads' row mixes of the span's columns
+#if defined(__SSE2__)
+  rCrossedRow mCrossed[2];  // CrossedRows' source rows
+#endif
+  uint64_t mLastBuilds = 0;  // the table's Builds() at the last span
   std::vector<agg::int8u> mClear;  // a row of transparent pixels, for the rows outside
   bool mRaw = false;
   int mRawRow = 0;  // the source row of WholeRow's last row

@@ -5,6 +5,7 @@
 #include "composer/commands/com_background_prep.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -205,7 +206,13 @@ TEST_F(BackgroundPrep, TileOffsetsAndScale) {
 // Every pixel of a tiled picture is the source's pixel at its place in the grid (mirrored in
 // every second column and row when reflected), scaled by the opacity: rows that repeat a
 // tile row are copied from the first picture row made of it, which must not shift a tile.
+// The picture is not cleared before the tiles are written: new memory comes filled with a
+// stray byte here, so that a pixel left out shows.
 TEST_F(BackgroundPrep, TilesHoldTheSourcesPixelsEverywhere) {
+  struct rPerturbed {
+    rPerturbed() { mallopt(M_PERTURB, 0x5A); }
+    ~rPerturbed() { mallopt(M_PERTURB, 0); }
+  } perturbed;
   constexpr int32_t cnDx = 40, cnDy = 30, cnSceneDx = 301, cnSceneDy = 157;
   cBitmap source(cnDx, cnDy, bmf_32BGRA);
   ASSERT_TRUE(source.Allocate(0, 0));

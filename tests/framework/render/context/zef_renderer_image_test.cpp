@@ -908,7 +908,8 @@ TEST(BlitBitmap, CopyKeepsEveryChannelForEveryPairOfOrders) {
 // not (far rows, rows off the subpixels), with
 // taps inside, on the border and outside, on sources without an inside column or row,
 // for spans of odd and even lengths, repeated (the table kept) and moved, and enlarged
-// (the rows of each column mixed once for the span), and on whole pixels (copied). With SwapRedBlue
+// (the rows of each column mixed once for the span; down, in a sweep of one span a row,
+// each source row mixed across once for the rows on it), and on whole pixels (copied). With SwapRedBlue
 // the bytes are read as B, G, R, A, as AGG's B, G, R, A pixel format reads them.
 // The first pixel where two spans differ, or -1.
 int first_difference(const std::vector<agg::rgba8>& a, const std::vector<agg::rgba8>& b) {
@@ -939,6 +940,9 @@ void expect_spans_as_aggs() {
       {30, 9, agg::trans_affine(0.29, 0, 0, 0.4, -1.3, 0.6)},
       {30, 9, agg::trans_affine(-0.26, 0, 0, 0.3, 29.4, 0.1)},
       {30, 9, agg::trans_affine(0.2, 0, 0.05, 0.25, 1.5, 0)},
+      // Enlarged down: on whole source rows every fourth row, and upside down.
+      {30, 9, agg::trans_affine(0.25, 0, 0, 0.25, 0, 0)},
+      {30, 9, agg::trans_affine(0.3, 0, 0, -0.35, 0.2, 8.9)},
       // On whole source pixels (copied): at its size, moved by whole pixels.
       {30, 9, agg::trans_affine(1, 0, 0, 1, 0, 0)},
       {30, 9, agg::trans_affine(1, 0, 0, 1, -4, 3)},
@@ -982,6 +986,8 @@ void expect_spans_as_aggs() {
   // Spans (x, length): whole rows, odd and even, single pixels, starting outside.
   const std::pair<int, unsigned> spans[] = {{-6, 90}, {-6, 90}, {0, 1},  {3, 7}, {4, 7},
                                             {-2, 12}, {3, 7},   {5, 2}, {-6, 90}};
+  // A rectangle's sweep: one span, row after row, so that the table serves every row.
+  const std::pair<int, unsigned> sweeps[] = {{-6, 90}, {3, 37}, {2, 13}};
   std::mt19937 random(5);
   for (const Case& c : cases) {
     std::vector<agg::int8u> pixels(size_t(c.width) * c.height * 4);
@@ -991,13 +997,14 @@ void expect_spans_as_aggs() {
     tSource source(format, agg::rgba8(0, 0, 0, 0));
     agg::trans_affine inverse = c.inverse;
     tInterpolator ours_step(inverse), aggs_step(inverse);
-    auto ours = [&] {
+    auto made = [&] {
       if constexpr (SwapRedBlue) {
         return Ours<tInterpolator>(rows, ours_step, true);
       } else {
         return Ours<tInterpolator>(rows, ours_step);
       }
-    }();
+    };
+    auto ours = made();
     Aggs<tSource, tInterpolator> aggs(source, aggs_step);
     for (int y = c.y0 - 4; y < c.y0 + 2 * c.height + 4; ++y) {
       for (const auto& [x, len] : spans) {
@@ -1009,6 +1016,17 @@ void expect_spans_as_aggs() {
             << c.width << "x" << c.height << " inverse " << c.inverse.sx << "," << c.inverse.shy << ","
             << c.inverse.shx << "," << c.inverse.sy << "," << c.inverse.tx << "," << c.inverse.ty << " span " << x
             << "+" << len << " y " << y;
+      }
+    }
+    for (const auto& [x, len] : sweeps) {
+      auto swept = made();
+      for (int y = c.y0 - 4; y < c.y0 + 2 * c.height + 4; ++y) {
+        std::vector<agg::rgba8> mine(len, agg::rgba8(1, 2, 3, 4)), theirs(len);
+        swept.generate(mine.data(), x, y, len);
+        aggs.generate(theirs.data(), x, y, len);
+        ASSERT_EQ(first_difference(mine, theirs), -1)
+            << c.width << "x" << c.height << " inverse " << c.inverse.sx << "," << c.inverse.sy << ","
+            << c.inverse.tx << "," << c.inverse.ty << " swept span " << x << "+" << len << " y " << y;
       }
     }
   }
