@@ -340,7 +340,7 @@ void rRendererPipeline::MakeGamma(int index, bool anti_alias, double gamma, uint
   tRasterizer& target = index == 0 ? rasterizer : rasterizer2;
   if (alpha == 255 && float_equal(gamma, 1.0)) {
     if (anti_alias) {
-      target.gamma(agg::gamma_none());
+      target.gamma_plain();
     } else {
       target.gamma(agg::gamma_threshold(0.5));
     }

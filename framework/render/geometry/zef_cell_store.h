@@ -91,6 +91,12 @@ class cCellRasterizer {
       mLinear = mLinear && mGamma[i] == i;
     }
   }
+  // The table gamma(agg::gamma_none()) makes, each cover itself, without its 256 divisions
+  // and roundings (a context's master alpha going back to opaque sets it on every change).
+  void gamma_plain() {
+    for (int i = 0; i < aa_scale; ++i) mGamma[i] = i;
+    mLinear = true;
+  }
   unsigned apply_gamma(unsigned cover) const { return unsigned(mGamma[cover]); }
   // The table gamma() made, and such a table given back (of aa_scale entries), so that a
   // caller may keep one instead of computing it again.

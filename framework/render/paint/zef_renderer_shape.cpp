@@ -904,9 +904,11 @@ void cRendererSurface::PaintAndRecord(rShapeCall& call, rVertexSource& source, b
 bool cRendererSurface::UprightBoxes(bool is_fill) const {
   // The stroke of a straight line or a box, dashed or not; its outlines are read only when
   // they may be boxes at all, since reading runs the stroker a second time where they are not.
-  if (!mPixelBoxes || is_fill || mEffectBitmap || !mCurrentPath) return false;
+  // The fill of a box off whole pixels (FindPixelBoxes takes those on them) is its one box.
+  if (!mPixelBoxes || mEffectBitmap || !mCurrentPath) return false;
   const agg::path_storage& path = *mCurrentPath;
   if (path.total_vertices() < 2 || !sides_upright(path, 6, true)) return false;
+  if (is_fill) return true;
   // Dashes along a box's sides turn from one axis to the other, or bend round a corner:
   // Read takes them only where at most two dashes, or one side's, are all of it, so a dashed
   // path is read only along one line.

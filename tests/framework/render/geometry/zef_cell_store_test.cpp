@@ -19,6 +19,7 @@
 #include <agg_scanline_p.h>
 #include <agg_rounded_rect.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -171,9 +172,9 @@ void set_up(Rasterizer& rasterizer, const rCase& c) {
   if (c.gamma == 0) rasterizer.gamma(agg::gamma_none());
 }
 
+// The case's path added and swept under the rasteriser's settings as they are.
 template <class Rasterizer>
-std::vector<rCallLog::rCall> sweep(Rasterizer& rasterizer, const rCase& c) {
-  set_up(rasterizer, c);
+std::vector<rCallLog::rCall> sweep_as_set(Rasterizer& rasterizer, const rCase& c) {
   agg::path_storage path = c.path();
   rasterizer.add_path(path);
   rCallLog log;
@@ -183,6 +184,12 @@ std::vector<rCallLog::rCall> sweep(Rasterizer& rasterizer, const rCase& c) {
     }
   }
   return log.calls;
+}
+
+template <class Rasterizer>
+std::vector<rCallLog::rCall> sweep(Rasterizer& rasterizer, const rCase& c) {
+  set_up(rasterizer, c);
+  return sweep_as_set(rasterizer, c);
 }
 
 // The store holds a box of 2 cnStoreSide x cnStoreSide pixels at most.
@@ -346,6 +353,28 @@ TEST(CellStore, SweepsTheCallsOfAggsOwnRasteriser) {
     EXPECT_FALSE(cells.dense());
     EXPECT_FALSE(cells.ranged());
     cells.cells_only(false);
+  }
+}
+
+TEST(CellStore, ThePlainGammaSweepsAsAggsGammaNone) {
+  // The plain table replaces whatever gamma the rasteriser had (each case's own, a master
+  // alpha's): its table and every call of the sweep are those of AGG's gamma_none.
+  cCellRasterizer made;
+  made.gamma(agg::gamma_none());
+  cCellRasterizer cells;
+  tAggRasterizer agg_own;
+  for (const rCase& c : cases()) {
+    for (const double alpha : {1.0, 100 / 255.0}) {
+      SCOPED_TRACE(std::string(c.name) + (alpha < 1 ? ", after a master alpha" : ""));
+      rCase plain = c;
+      plain.gamma = 0;
+      const auto expected = sweep(agg_own, plain);
+      set_up(cells, c);
+      if (alpha < 1) cells.gamma(agg::gamma_multiply(alpha));
+      cells.gamma_plain();
+      EXPECT_TRUE(std::equal(made.gamma_table(), made.gamma_table() + cCellRasterizer::aa_scale, cells.gamma_table()));
+      EXPECT_EQ(sweep_as_set(cells, c), expected);
+    }
   }
 }
 

@@ -1513,6 +1513,8 @@ TEST(RendererShapes, UprightStrokesPaintAsTheRasteriser) {
     double dash, gap;  // no dashes at 0
     std::vector<rLine> lines;
     std::function<void(cRendererSurface&)> set = nullptr;
+    // Drawn after the lines, into the canvas's own hit tests, which are compared too.
+    std::function<void(cRendererSurface&, std::vector<cHitTest>&)> recorded = nullptr;
   };
   // The canvas's frame: four lines a unit outside the scene, reaching into the margins.
   const std::vector<rLine> frame = {{-15, -1, 215, -1}, {-15, 141, 215, 141}, {-1, -15, -1, 155}, {201, -15, 201, 155}};
@@ -1587,13 +1589,46 @@ TEST(RendererShapes, UprightStrokesPaintAsTheRasteriser) {
        }},
       {"a dashed border zoomed in", 4.37, 1.5, 5, 5, {},
        [](cRendererSurface& rs) { rs.Rectangle(nullptr, -3.2, 1.7, 70.3, 50.6); }},
+      // Filled boxes off whole pixels, as the overlay's grab squares: each recorded into a hit
+      // test of its own, over and beside the ones before; with and without a border.
+      {"filled boxes", 0.8392, 1, 0, 0, {}, nullptr, [](cRendererSurface& rs, std::vector<cHitTest>& hits) {
+         const double boxes[][4] = {{10.3, 12.6, 30.7, 33.2},  {25.5, 20.25, 45.5, 40.75}, {60.1, 5.9, 60.8, 90.4},
+                                    {70.2, 40.1, 300.9, 40.6}, {80.4, 50.4, 80.45, 50.45}, {377.3, 237.6, 103.2, 103.7},
+                                    {-40.6, -30.3, 20.2, 8.8},  {390.7, 250.2, 520.3, 410.9}, {12, 100, 52, 140.5}};
+         size_t at = 0;
+         for (uint32_t fill : {0xFF3366CCu, 0x80FF8800u, 0x01FFFFFFu}) {
+           rs.SetFillColor(fill);
+           rs.NoPen();
+           for (const auto& b : boxes) {
+             const double down = double(at % 5);
+             rs.Rectangle(&hits[at++ % hits.size()], b[0], b[1] + down, b[2], b[3] + down);
+           }
+           rs.RestorePen();
+           rs.Rectangle(&hits[at++ % hits.size()], 150.3, 160.6, 170.7, 181.2);
+         }
+       }},
+      {"filled boxes at half alpha and gamma, clipped", 1.37, 1.5, 0, 0, {}, nullptr,
+       [](cRendererSurface& rs, std::vector<cHitTest>& hits) {
+         rs.SetAlpha(100);
+         rs.SetGamma(0.6);
+         rs.ClipToRect(25, 15, 195, 145);
+         rs.SetFillColor(0xC0FF0000u);
+         rs.NoPen();
+         for (double x : {1.3, 20.6, 90.45, 150.2}) rs.Rectangle(&hits[0], x, x / 2, x + 20.4, x / 2 + 30.3);
+       }},
+      {"filled boxes turned a little", 1, 1, 0, 0, {}, nullptr, [](cRendererSurface& rs, std::vector<cHitTest>& hits) {
+         rs.Rotate(2);
+         rs.SetFillColor(0xFF00AA00u);
+         rs.Rectangle(&hits[0], 40.3, 20.6, 120.7, 80.2);
+       }},
   };
   for (const rCase& c : cases) {
     // Each line recorded into a hit test of its own, the paint's sweep shared with it and not.
     for (int hits : {0, 1, 2}) {
       SCOPED_TRACE(std::string(c.name) + (hits == 0 ? "" : hits == 1 ? ", recorded" : ", recorded apart"));
       rCanvas boxes(400, 300), rasterised(400, 300);
-      std::vector<cHitTest> boxes_hits(c.lines.size()), rasterised_hits(c.lines.size());
+      const size_t kept = c.recorded ? 8 : c.lines.size();
+      std::vector<cHitTest> boxes_hits(kept), rasterised_hits(kept);
       for (rCanvas* canvas : {&boxes, &rasterised}) {
         cRendererSurface& rs = canvas->rs;
         rs.PaintPixelBoxes(canvas == &boxes);
@@ -1611,12 +1646,13 @@ TEST(RendererShapes, UprightStrokesPaintAsTheRasteriser) {
           const rLine& l = c.lines[i];
           rs.Line(hits == 0 ? nullptr : &hit[i], l.x1, l.y1, l.x2, l.y2);
         }
+        if (c.recorded) c.recorded(rs, hit);
         rs.ClearDashes(true);
         rs.ResetClip(true);
       }
       if (std::string(c.name) != "far off") EXPECT_GT(boxes.ChangedPixels(), 0);
       EXPECT_EQ(boxes.Pixels(), rasterised.Pixels());
-      for (size_t i = 0; i < c.lines.size(); ++i) expect_same_hits(boxes_hits[i], rasterised_hits[i]);
+      for (size_t i = 0; i < kept; ++i) expect_same_hits(boxes_hits[i], rasterised_hits[i]);
     }
   }
 }
