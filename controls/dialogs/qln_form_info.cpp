@@ -27,6 +27,7 @@
 #include "framework/raster/zef_colors.h"
 #include "framework/render/context/zef_pixel_access.h"
 #include "framework/render/context/zef_renderer.h"
+#include "framework/render/context/zef_renderer_saver.h"
 #include "framework/render/text/zef_font.h"
 #include "framework/richtext/zef_complex_text.h"
 #include "framework/system/zef_i18n.h"
@@ -82,7 +83,12 @@ void render_view(TRenderingScene& scene, int32_t width, int32_t height,
   } else {
     rs.Clear(0);
   }
-  draw(rs);
+  {
+    // The scene's context also formats the text (whose saver gives its font back): the font
+    // a drawing sets must not outlive the drawing, as a new content replaces it.
+    cRendererSaver keep(rs, eSavedParts::Font);
+    draw(rs);
+  }
   cut_to_layer(target, shown, dx, dy, width, height);
 }
 

@@ -357,6 +357,35 @@ TEST(InfoWindow, ContentCaptionFontAndResults) {
   }
 }
 
+// A content set again replaces the text's font after the text was drawn with it: the window
+// then shows what a window given that content once shows (and reads no font that is gone).
+TEST(InfoWindow, ContentSetAgainAfterADrawingShowsAsSetOnce) {
+  const std::string first = "~<b>Version~> 1.0~(p) ~<href=\"https://example.test/\">Home page~>";
+  const std::string second = "Licence~(p) ~<i>Second~> text, ~<href=\"https://example.test/b\">another link~>";
+  cFontWinTT font;
+  font.SetFaceName("DejaVu Sans");
+  TFormInfo window;
+  window.resize(550, 412);
+  window.show();
+  QApplication::processEvents();
+  for (int round = 0; round < 3; ++round) {
+    window.SetContent(&font, "About", round % 2 == 0 ? first : second, false);
+    QApplication::processEvents();
+    (void)window.Control()->grab();
+  }
+  window.SetContent(&font, "About", second, false);
+  QApplication::processEvents();
+  const QImage shown = window.Control()->grab().toImage();
+
+  TFormInfo once;
+  once.resize(550, 412);
+  once.show();
+  QApplication::processEvents();
+  once.SetContent(&font, "About", second, false);
+  QApplication::processEvents();
+  EXPECT_EQ(shown, once.Control()->grab().toImage());
+}
+
 // Return and keypad Enter close the window (1) from the text, where the focus starts, and
 // from "Close"; they print only from "Print" with the focus on it (the window stays). A
 // focus that went to "Print" and back leaves Close the default again.
