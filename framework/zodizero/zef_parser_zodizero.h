@@ -354,7 +354,7 @@ public:
   }
   // As Allocate, with at least slack bytes free after what it hands out, which the caller may
   // write (whole sixteen bytes of a shorter copy) until the next allocation takes them.
-  void* AllocateWithSlack(size_t size, size_t alignment, size_t slack) {
+  [[gnu::always_inline]] void* AllocateWithSlack(size_t size, size_t alignment, size_t slack) {
     void* at = Allocate(size + slack, alignment);
     mFree -= slack;
     mLeft += slack;

@@ -576,9 +576,7 @@ struct cZodiZeroParse::rBytesAhead {
       if (n <= 16) {
         // Most words: sixteen bytes in one move, with no decision on the length, from the
         // block (padded for the bytes past its end) into the text and the slack after it.
-        void* memory = owner.mPool.AllocateWithSlack(sizeof(rTCText) + n, alignof(rTCText), 16 - n);
-        auto* text = new (memory) rTCText;
-        text->count = static_cast<int32_t>(n);
+        rTCText* text = owner.NewText(n, EU_BYTE, 16 - n);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(text + 1),
                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 1)));
         return text;

@@ -429,10 +429,11 @@ private:
   // The same of bytes of a single-byte session, translated; plain when each byte is known
   // to be its own TextPoint.
   rTCText* MakeText(const uint8_t* bytes, size_t count, bool plain);
-  [[gnu::always_inline]] rTCText* NewText(size_t count, int32_t width) {
+  // slack: bytes past the units the caller may write (see cZodiZeroPool::AllocateWithSlack).
+  [[gnu::always_inline]] rTCText* NewText(size_t count, int32_t width, size_t slack = 0) {
     if (count > size_t(INT32_MAX / width)) Failure("{token.data.SetLength}");
     // The record and its units in one piece.
-    void* memory = mPool.Allocate(sizeof(rTCText) + count * size_t(width), alignof(rTCText));
+    void* memory = mPool.AllocateWithSlack(sizeof(rTCText) + count * size_t(width), alignof(rTCText), slack);
     auto* text = new (memory) rTCText;
     text->count = static_cast<int32_t>(count);
     text->unit_width = static_cast<uint8_t>(width);
