@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <climits>
 #include <cstdlib>
 #include <functional>
 #include <numeric>
@@ -12,7 +13,7 @@ using tWide = __int128;
 
 // How far apart (in subpixels) two places worked out in doubles must lie for their order to
 // be taken from the doubles. For ends within 2^31 subpixels a place is within 2^-18 of a
-// subpixel of the exact one (the part along the slope is at most the segment's own width).
+// subpixel of the exact one (the part along the slope is at most the edge's own width).
 constexpr double cnMargin = 1.0 / 4096;
 
 // Rows and chains share a heap key: the row in the high half, so that keys sort by row.
@@ -23,6 +24,33 @@ int32_t key_chain(int64_t key) { return int32_t(uint32_t(key & 0xffffffff)); }
 // p / q rounded up, for q > 0.
 tWide ceil_divide(tWide p, tWide q) { return p >= 0 ? (p + q - 1) / q : -((-p) / q); }
 
+// The exact order of two segments (from v[0] down to v[1]) on the middle line of subpixel row
+// y, then of their slopes: -1, 0 or 1 as a lies left of, on or right of b. Out of line: most
+// orders are settled by the doubles.
+template <class Cursor>
+[[gnu::noinline]] int compare_exactly(const Cursor& a, const Cursor& b, int64_t y) {
+  // x = (2 xt dy + (2 y + 1 - 2 yt) dx) / (2 dy), compared across.
+  const int64_t xa = a.v[0].x, ya = a.v[0].y, xb = b.v[0].x, yb = b.v[0].y;
+  const int64_t dya = int64_t(a.v[1].y) - ya, dxa = int64_t(a.v[1].x) - xa;
+  const int64_t dyb = int64_t(b.v[1].y) - yb, dxb = int64_t(b.v[1].x) - xb;
+  const tWide na = tWide(2 * xa) * dya + tWide(2 * y + 1 - 2 * ya) * dxa;
+  const tWide nb = tWide(2 * xb) * dyb + tWide(2 * y + 1 - 2 * yb) * dxb;
+  const tWide l = na * dyb, r = nb * dya;
+  if (l != r) return l < r ? -1 : 1;
+  const tWide ka = tWide(dxa) * dyb, kb = tWide(dxb) * dya;
+  return ka < kb ? -1 : ka > kb ? 1 : 0;
+}
+
+// The same, from the places in doubles where they lie apart by more than their rounding.
+template <class Cursor>
+[[gnu::always_inline]] inline int compare(const Cursor& a, const Cursor& b, int64_t y) {
+  const double middle = double(y) + 0.5;
+  const double d = (a.v[0].x + (middle - a.v[0].y) * a.slope) - (b.v[0].x + (middle - b.v[0].y) * b.slope);
+  if (d < -cnMargin) return -1;
+  if (d > cnMargin) return 1;
+  return compare_exactly(a, b, y);
+}
+
 }  // namespace
 
 bool cOverlapSweep::Run(const std::vector<rCellEdge>& edges, bool even_odd, std::vector<rEdgeRows>& rows) {
@@ -30,6 +58,8 @@ bool cOverlapSweep::Run(const std::vector<rCellEdge>& edges, bool even_odd, std:
   mWork = 0;
   mWalked = false;
   mEvenOdd = even_odd;
+  mEdges = &edges;
+  mSigma = 1;
   Build(edges);
   // A path of three edges or fewer is at most a triangle, which cannot overlap itself; one
   // chain alone closes no outline.
@@ -38,6 +68,7 @@ bool cOverlapSweep::Run(const std::vector<rCellEdge>& edges, bool even_odd, std:
     mWalked = true;
     return true;
   }
+  Area();
   mRows = &rows;
   if (!SweepAll()) {
     rows.clear();
@@ -49,87 +80,80 @@ bool cOverlapSweep::Run(const std::vector<rCellEdge>& edges, bool even_odd, std:
 }
 
 void cOverlapSweep::Build(const std::vector<rCellEdge>& edges) {
-  mSegs.clear();
   mChains.clear();
   mFaces = 0;
-  double cells = 0;
-  // Twice the path's area times -1, in subpixels (from the first edge's x: a whole path moved
-  // gives the same sum): w's integral over the plane is -area / 2.
-  tWide area = 0;
-  const int64_t ox = edges.empty() ? 0 : edges[0].x1;
-  auto close = [this] {
-    if (mChains.empty()) return;
-    rChain& c = mChains.back();
-    // A chain the path goes up along was met bottom first.
-    if (c.dir < 0) std::reverse(mSegs.begin() + c.first, mSegs.begin() + c.first + c.count);
-    c.top = mSegs[size_t(c.first)].yt;
-    c.bottom = mSegs[size_t(c.first + c.count - 1)].yb;
-  };
-  auto add = [&](size_t index) {
-    const rCellEdge& e = edges[index];
-    const int64_t dy = int64_t(e.y2) - e.y1;
-    // A horizontal edge adds nothing to the cells (nor does the sweep need it).
-    if (dy == 0) return;
-    ++mFaces;
-    const int8_t dir = dy > 0 ? 1 : -1;
-    const int32_t at = int32_t(index);
-    rSeg s = dy > 0 ? rSeg{e.x1, e.y1, e.x2, e.y2, 0, at} : rSeg{e.x2, e.y2, e.x1, e.y1, 0, at};
-    s.slope = double(int64_t(s.xb) - s.xt) / double(int64_t(s.yb) - s.yt);
-    bool goes_on = false;
-    if (!mChains.empty() && mChains.back().count > 0 && mChains.back().first >= mOutlineChains) {
-      const rChain& c = mChains.back();
-      const rSeg& last = mSegs.back();
-      goes_on = c.dir == dir && (dir > 0 ? last.yb == s.yt : last.yt == s.yb);
-    }
-    if (!goes_on) {
-      close();
-      rChain c{};
-      c.first = int32_t(mSegs.size());
-      c.count = 0;
-      c.dir = dir;
-      mChains.push_back(c);
-    }
-    mSegs.push_back(s);
-    ++mChains.back().count;
-  };
-  for (const rCellEdge& e : edges) {
-    const int64_t dx = int64_t(e.x2) - e.x1, dy = int64_t(e.y2) - e.y1;
-    cells += double((std::abs(dx) + std::abs(dy)) >> 8) + 1;
-    area += tWide(int64_t(e.x1) + e.x2 - 2 * ox) * dy;
-  }
-  // The edges outline by outline (each edge going on from the end of the one before), a closed
-  // outline taken from a vertex where it turns back in y, so that no chain is cut where the
-  // outline happens to start (a filled ellipse is two chains, not three).
+  const auto way = [&edges](size_t k) { return edges[k].y2 > edges[k].y1 ? 1 : edges[k].y2 < edges[k].y1 ? -1 : 0; };
+  // Every edge gives a vertex at most, and every chain one more: room for both at the most.
   const size_t count = edges.size();
+  if (mVertices.size() < 2 * count + 1) mVertices.resize(2 * count + 1);
+  rVertex* const vertices = mVertices.data();
+  rVertex* out = vertices;
+  const auto close = [&] {
+    rChain& c = mChains.back();
+    c.last = int32_t(out - vertices) - 1;
+    // A chain the path goes up along was met bottom first.
+    if (c.dir < 0) std::reverse(vertices + c.first, out);
+    c.top = vertices[c.first].y;
+    c.bottom = out[-1].y;
+  };
+  // The edges outline by outline (each edge going on from the end of the one before), a closed
+  // outline taken from an edge where it turns back in y, so that no chain is cut where the
+  // outline happens to start (a filled ellipse is two chains, not three). Each chain's vertices
+  // in the path's order: its start, then each edge's end with the edge; where the path goes on
+  // along a horizontal edge, that edge's end too, without one.
   for (size_t i = 0; i < count;) {
     size_t j = i + 1;
     while (j < count && edges[j].x1 == edges[j - 1].x2 && edges[j].y1 == edges[j - 1].y2) ++j;
-    const bool closed = edges[j - 1].x2 == edges[i].x1 && edges[j - 1].y2 == edges[i].y1;
     size_t start = i;
-    if (closed) {
-      // The first edge whose way in y differs from the way of the last non-horizontal edge
-      // before it (around the outline).
-      int way = 0;
-      for (size_t k = j; k > i && way == 0;) {
-        --k;
-        way = edges[k].y2 > edges[k].y1 ? 1 : edges[k].y2 < edges[k].y1 ? -1 : 0;
-      }
+    if (edges[j - 1].x2 == edges[i].x1 && edges[j - 1].y2 == edges[i].y1) {
+      int last = 0;
+      for (size_t k = j; k > i && last == 0;) last = way(--k);
       for (size_t k = i; k < j; ++k) {
-        const int here = edges[k].y2 > edges[k].y1 ? 1 : edges[k].y2 < edges[k].y1 ? -1 : 0;
+        const int here = way(k);
         if (here == 0) continue;
-        if (here != way) {
+        if (here != last) {
           start = k;
           break;
         }
-        way = here;
+        last = here;
       }
     }
-    mOutlineChains = int32_t(mSegs.size());
-    for (size_t k = start; k < j; ++k) add(k);
-    for (size_t k = i; k < start; ++k) add(k);
+    int open = 0;  // the way of the chain being made
+    for (size_t n = 0, k = start; n < j - i; ++n, k = k + 1 == j ? i : k + 1) {
+      const rCellEdge& e = edges[k];
+      if (e.y1 == e.y2) continue;
+      ++mFaces;
+      const int here = e.y2 > e.y1 ? 1 : -1;
+      if (here != open) {
+        if (open != 0) close();
+        rChain c;
+        c.first = int32_t(out - vertices);
+        c.dir = int8_t(here);
+        mChains.push_back(c);
+        *out++ = {e.x1, e.y1, -1};
+        open = here;
+      } else if (out[-1].x != e.x1) {
+        *out++ = {e.x1, e.y1, -1};
+      }
+      *out++ = {e.x2, e.y2, int32_t(k)};
+    }
+    if (open != 0) close();
     i = j;
   }
-  close();
+}
+
+void cOverlapSweep::Area() {
+  // Twice the path's area times -1, from the first edge's x (a whole path moved gives the same
+  // sum): w's integral over the plane is -area / 2. And AGG's cells, about: a cell for every
+  // pixel an edge passes.
+  const std::vector<rCellEdge>& edges = *mEdges;
+  double cells = 0, area = 0;
+  const int64_t ox = edges[0].x1;
+  for (const rCellEdge& e : edges) {
+    const int64_t dx = int64_t(e.x2) - e.x1, dy = int64_t(e.y2) - e.y1;
+    cells += double((std::abs(dx) + std::abs(dy)) >> 8) + 1;
+    area += double(int64_t(e.x1) + e.x2 - 2 * ox) * double(dy);
+  }
   mSigma = area > 0 ? -1 : 1;
   mBudget = cnOverlapWorkPerCell * (cells + double(edges.size())) + cnOverlapWorkBase;
 }
@@ -140,70 +164,51 @@ int cOverlapSweep::Correction(int w, int dir) const {
   return mSigma * (right - left) - dir;
 }
 
-namespace {
-
-// The places of two segments on the middle line of subpixel row y: -1, 0 or 1 as a's lies left
-// of, on or right of b's.
-template <class Seg>
-int compare_places(const Seg& sa, const Seg& sb, int64_t y) {
-  const double middle = double(y) + 0.5;
-  const double d = (sa.xt + (middle - sa.yt) * sa.slope) - (sb.xt + (middle - sb.yt) * sb.slope);
-  if (d < -cnMargin) return -1;
-  if (d > cnMargin) return 1;
-  // Exactly: x = (2 xt dy + (2 y + 1 - 2 yt) dx) / (2 dy), compared across.
-  const int64_t dya = int64_t(sa.yb) - sa.yt, dxa = int64_t(sa.xb) - sa.xt;
-  const int64_t dyb = int64_t(sb.yb) - sb.yt, dxb = int64_t(sb.xb) - sb.xt;
-  const tWide na = tWide(2 * int64_t(sa.xt)) * dya + tWide(2 * y + 1 - 2 * int64_t(sa.yt)) * dxa;
-  const tWide nb = tWide(2 * int64_t(sb.xt)) * dyb + tWide(2 * y + 1 - 2 * int64_t(sb.yt)) * dxb;
-  const tWide l = na * dyb, r = nb * dya;
-  return l < r ? -1 : l > r ? 1 : 0;
+void cOverlapSweep::Load(const rChain&, rCursor& at, int64_t y) const {
+  const rVertex* v = at.v;
+  if (v[1].y > y) return;
+  do ++v;
+  while (v[1].y <= y);
+  at.v = v;
+  at.slope = double(int64_t(v[1].x) - v[0].x) / double(int64_t(v[1].y) - v[0].y);
 }
 
-// The same for their slopes.
-template <class Seg>
-int compare_slopes(const Seg& sa, const Seg& sb) {
-  const tWide ka = tWide(int64_t(sa.xb) - sa.xt) * (int64_t(sb.yb) - sb.yt);
-  const tWide kb = tWide(int64_t(sb.xb) - sb.xt) * (int64_t(sa.yb) - sa.yt);
-  return ka < kb ? -1 : ka > kb ? 1 : 0;
+bool cOverlapSweep::Order(const rCursor& a, const rCursor& b, int32_t ca, int32_t cb, int64_t y) const {
+  if (const int place = compare(a, b, y)) return place < 0;
+  const int32_t ra = mChains[size_t(ca)].rank, rb = mChains[size_t(cb)].rank;
+  return ra < rb || (ra == rb && ca < cb);
 }
 
-}  // namespace
-
-bool cOverlapSweep::Before(int32_t a, int32_t b, int64_t y) const {
-  const rChain& ca = mChains[size_t(a)];
-  const rChain& cb = mChains[size_t(b)];
-  const rSeg& sa = Seg(ca);
-  const rSeg& sb = Seg(cb);
-  assert(sa.yt <= y && y < sa.yb && sb.yt <= y && y < sb.yb);
-  if (const int place = compare_places(sa, sb, y)) return place < 0;
-  if (const int slope = compare_slopes(sa, sb)) return slope < 0;
-  return ca.rank < cb.rank || (ca.rank == cb.rank && a < b);
+bool cOverlapSweep::Before(int32_t a, int32_t b, int64_t y) {
+  rChain& ca = mChains[size_t(a)];
+  rChain& cb = mChains[size_t(b)];
+  Reach(ca, y);
+  Reach(cb, y);
+  return Order(ca.at, cb.at, a, b, y);
 }
 
-bool cOverlapSweep::Tied(int32_t a, int32_t b, int64_t y) const {
-  const rSeg& sa = Seg(mChains[size_t(a)]);
-  const rSeg& sb = Seg(mChains[size_t(b)]);
-  return compare_places(sa, sb, y) == 0 && compare_slopes(sa, sb) == 0;
+bool cOverlapSweep::Tied(int32_t a, int32_t b, int64_t y) {
+  rChain& ca = mChains[size_t(a)];
+  rChain& cb = mChains[size_t(b)];
+  Reach(ca, y);
+  Reach(cb, y);
+  return compare(ca.at, cb.at, y) == 0;
 }
 
-int64_t cOverlapSweep::Flip(int32_t a, int32_t b, int64_t y) const {
-  const rSeg& sa = Seg(mChains[size_t(a)]);
-  const rSeg& sb = Seg(mChains[size_t(b)]);
-  const int64_t end = std::min(sa.yb, sb.yb);
+int64_t cOverlapSweep::Flip(const rCursor& ka, const rCursor& kb, int64_t y) const {
+  const rVertex* a = ka.v;
+  const rVertex* b = kb.v;
+  const int64_t end = std::min(a[1].y, b[1].y);
   if (end - 1 <= y) return INT64_MAX;
-  const int64_t dya = int64_t(sa.yb) - sa.yt, dxa = int64_t(sa.xb) - sa.xt;
-  const int64_t dyb = int64_t(sb.yb) - sb.yt, dxb = int64_t(sb.xb) - sb.xt;
+  const int64_t xa = a[0].x, ya = a[0].y, xb = b[0].x, yb = b[0].y;
+  const int64_t dya = int64_t(a[1].y) - ya, dxa = int64_t(a[1].x) - xa;
+  const int64_t dyb = int64_t(b[1].y) - yb, dxb = int64_t(b[1].x) - xb;
   // a gains on b only where its slope is the greater.
   const tWide q = tWide(dxa) * dyb - tWide(dxb) * dya;
   if (q <= 0) return INT64_MAX;
-  // Still apart on the last row both segments cross: no change of places before it.
-  const double last = double(end - 1) + 0.5;
-  const double d = (sa.xt + (last - sa.yt) * sa.slope) - (sb.xt + (last - sb.yt) * sb.slope);
-  if (d < -cnMargin) return INT64_MAX;
   // The places meet on the line 2 r / q = 2 row + 1; b comes first from the first row whose
   // middle lies there or below (on it, by its lesser slope).
-  const tWide r = tWide(dya) * (tWide(sb.xt) * dyb - tWide(sb.yt) * dxb) -
-                  tWide(dyb) * (tWide(sa.xt) * dya - tWide(sa.yt) * dxa);
+  const tWide r = tWide(dya) * (tWide(xb) * dyb - tWide(yb) * dxb) - tWide(dyb) * (tWide(xa) * dya - tWide(ya) * dxa);
   tWide t = ceil_divide(2 * r, q);
   if ((t & 1) == 0) ++t;
   int64_t row = int64_t((t - 1) / 2);
@@ -211,28 +216,69 @@ int64_t cOverlapSweep::Flip(int32_t a, int32_t b, int64_t y) const {
   return row < end ? row : INT64_MAX;
 }
 
+void cOverlapSweep::Follow(int32_t a, int32_t b, int64_t y, int64_t cap) {
+  const rChain& ca = mChains[size_t(a)];
+  const rChain& cb = mChains[size_t(b)];
+  rCursor ka = ca.at, kb = cb.at;
+  const int64_t stop = std::min<int64_t>({ca.bottom, cb.bottom, cap});
+  const auto event = [&](int64_t row, eEvent kind) {
+    mEvents.push_back({heap_key(row, a), b, kind});
+    std::push_heap(mEvents.begin(), mEvents.end(), [](const rEvent& l, const rEvent& r) { return l.key > r.key; });
+  };
+  // Between two rows where either bends both are straight: in order on the first and the last
+  // of the rows between, in order on every one.
+  for (int64_t row = y;;) {
+    const int64_t end = std::min<int64_t>({ka.v[1].y, kb.v[1].y, stop});
+    mWork += 1;
+    if (row > y) {
+      const int place = compare(ka, kb, row);
+      if (place == 0) event(row, TIE);
+      if (!Order(ka, kb, a, b, row)) {
+        event(row, FLIP);
+        return;
+      }
+      if (place == 0) return;
+    }
+    if (end - 1 > row && !Order(ka, kb, a, b, end - 1)) {
+      event(Flip(ka, kb, row), FLIP);
+      return;
+    }
+    if (end == stop) {
+      // Another chain may come between them at cap: followed on from there if not.
+      if (stop == cap && cap < std::min(ca.bottom, cb.bottom)) event(cap, FOLLOW);
+      return;
+    }
+    Load(ca, ka, end);
+    Load(cb, kb, end);
+    row = end;
+  }
+}
+
 bool cOverlapSweep::TwoChains() {
   rChain& p = mChains[0];
   rChain& q = mChains[1];
   if (p.top != q.top || p.bottom != q.bottom || p.dir + q.dir != 0) return false;
-  p.seg = q.seg = 0;
   p.rank = q.rank = 0;
+  for (rChain* c : {&p, &q}) {
+    const rVertex* v = &mVertices[size_t(c->first)];
+    c->at = {v, double(int64_t(v[1].x) - v[0].x) / double(int64_t(v[1].y) - v[0].y)};
+  }
   int64_t y = p.top;
-  // Two chains on each other (an outline of no area) are taken the sign's way first.
-  const int32_t left = Tied(0, 1, y) ? (p.dir == mSigma ? 0 : 1) : Before(0, 1, y) ? 0 : 1, right = 1 - left;
-  // The region between them must be the sign's: a twisted outline goes to the sweep.
-  if (Correction(0, mChains[size_t(left)].dir) != 0) return false;
-  rChain& l = mChains[size_t(left)];
-  rChain& r = mChains[size_t(right)];
+  const int32_t left = Order(p.at, q.at, 0, 1, y) ? 0 : 1, right = 1 - left;
+  const rChain& l = mChains[size_t(left)];
+  const rChain& r = mChains[size_t(right)];
+  // The region between them is the sign's while they keep apart.
+  mSigma = l.dir;
+  rCursor kl = l.at, kr = r.at;
   for (;;) {
-    // Between two rows where either bends both are straight: apart at the first and the last,
-    // apart between.
-    const int64_t end = std::min(Seg(l).yb, Seg(r).yb);
+    // Between two rows where either bends both are straight: apart on the first and the last
+    // of the rows between, apart between.
+    const int64_t end = std::min(kl.v[1].y, kr.v[1].y);
     mWork += 1;
-    if (!Before(left, right, y) || !Before(left, right, end - 1)) return false;
+    if (!Order(kl, kr, left, right, y) || !Order(kl, kr, left, right, end - 1)) return false;
     if (end == p.bottom) return true;
-    if (Seg(l).yb == end) ++l.seg;
-    if (Seg(r).yb == end) ++r.seg;
+    Load(l, kl, end);
+    Load(r, kr, end);
     y = end;
   }
 }
@@ -241,85 +287,83 @@ bool cOverlapSweep::SweepAll() {
   mTops.resize(mChains.size());
   std::iota(mTops.begin(), mTops.end(), 0);
   std::sort(mTops.begin(), mTops.end(), [this](int32_t a, int32_t b) {
-    return mChains[size_t(a)].top < mChains[size_t(b)].top || (mChains[size_t(a)].top == mChains[size_t(b)].top && a < b);
+    const int32_t ta = mChains[size_t(a)].top, tb = mChains[size_t(b)].top;
+    return ta < tb || (ta == tb && a < b);
   });
   for (rChain& c : mChains) {
-    c.seg = 0;
     c.pos = -1;
     c.w = 0;
     c.corr = 0;
     c.stamp = 0;
     c.rank = 0;
   }
-  mRank = 0;
   mList.clear();
   mEnds.clear();
-  mCrossings.clear();
+  mEvents.clear();
   mStamp = 0;
+  mRank = 0;
   mWork += double(mChains.size());
-  const auto later = [](const rCross& a, const rCross& b) { return a.key > b.key; };
+  const auto later = [](const rEvent& a, const rEvent& b) { return a.key > b.key; };
   size_t next = 0;
   for (;;) {
     int64_t y = INT64_MAX;
     if (next < mTops.size()) y = mChains[size_t(mTops[next])].top;
     if (!mEnds.empty()) y = std::min(y, key_row(mEnds.front()));
-    if (!mCrossings.empty()) y = std::min(y, key_row(mCrossings.front().key));
+    if (!mEvents.empty()) y = std::min(y, key_row(mEvents.front().key));
     if (y == INT64_MAX) break;
     ++mStamp;
-    mTouched.clear();
     mRemoved.clear();
     mPairs.clear();
     mNoted.clear();
-    // Segments that end on this row: the chain goes on in its next one, or leaves the list.
+    // Chains that end on this row leave the list (their places kept, marked).
     while (!mEnds.empty() && key_row(mEnds.front()) == y) {
       const int32_t at = key_chain(mEnds.front());
       std::pop_heap(mEnds.begin(), mEnds.end(), std::greater<>());
       mEnds.pop_back();
       rChain& c = mChains[size_t(at)];
-      if (c.seg + 1 < c.count) {
-        ++c.seg;
-        mEnds.push_back(heap_key(Seg(c).yb, at));
-        std::push_heap(mEnds.begin(), mEnds.end(), std::greater<>());
-        mTouched.push_back(at);
-      } else {
-        c.pos = c.pos >= 0 ? -2 - c.pos : c.pos;  // leaving: its place kept, marked
-        mRemoved.push_back(at);
-      }
+      c.pos = -2 - c.pos;
+      mRemoved.push_back(at);
       mWork += 1;
     }
-    // Neighbours that change places by this row (the pair as it was predicted).
-    while (!mCrossings.empty() && key_row(mCrossings.front().key) <= y) {
-      const rCross k = mCrossings.front();
-      std::pop_heap(mCrossings.begin(), mCrossings.end(), later);
-      mCrossings.pop_back();
+    // Neighbours (as they were followed) that change places by this row, come to lie on each
+    // other there, or are followed on from there.
+    mFollowed.clear();
+    while (!mEvents.empty() && key_row(mEvents.front().key) <= y) {
+      const rEvent k = mEvents.front();
+      std::pop_heap(mEvents.begin(), mEvents.end(), later);
+      mEvents.pop_back();
       const int32_t a = key_chain(k.key);
       const int32_t at = mChains[size_t(a)].pos;
-      if (at >= 0 && size_t(at) + 1 < mList.size() && mList[size_t(at) + 1] == k.right) mPairs.push_back(a);
       mWork += 1;
+      if (at < 0 || size_t(at) + 1 >= mList.size() || mList[size_t(at) + 1] != k.right) continue;
+      if (k.kind == FLIP) {
+        mPairs.push_back(a);
+      } else {
+        mFollowed.push_back(a);
+      }
     }
     if (!mRemoved.empty()) Remove(y);
-    for (const int32_t c : mTouched) {
-      mPairs.push_back(c);
-      mPairs.push_back(-1 - c);
+    Swap(y);
+    for (const int32_t a : mFollowed) {
+      if (mChains[size_t(a)].pos >= 0) Note(mChains[size_t(a)].pos);
     }
-    Order(y);
     const size_t from = next;
     while (next < mTops.size() && mChains[size_t(mTops[next])].top == y) ++next;
     if (next > from) Insert(y, from, next);
     Settle(y);
-    Predict(y);
+    Predict(y, next < mTops.size() ? mChains[size_t(mTops[next])].top : INT64_MAX);
     if (mWork > mBudget) return false;
   }
   return true;
 }
 
 void cOverlapSweep::Remove(int64_t y) {
-  // Each leaving chain's last piece, then the list closed up, the winding numbers summed again
+  // Each leaving chain's last rows, then the list closed up, the winding numbers summed again
   // from the first place that changed (what came before it keeps them).
   size_t first = mList.size();
   for (const int32_t at : mRemoved) {
     rChain& c = mChains[size_t(at)];
-    if (c.corr != 0) Emit(c, c.pieceY, y, c.corr, c.pieceSeg);
+    if (c.corr != 0) Emit(c, c.pieceY, y, c.corr, c.pieceVertex);
     first = std::min(first, size_t(-2 - c.pos));
   }
   int32_t w = 0;
@@ -349,14 +393,9 @@ void cOverlapSweep::Remove(int64_t y) {
   mList.resize(kept);
 }
 
-void cOverlapSweep::Order(int64_t y) {
-  // The pairs as places (a chain's own pair: it and its right neighbour; -1 - c: its left
-  // neighbour and it).
-  for (int32_t& p : mPairs) {
-    const int32_t c = p < 0 ? -1 - p : p;
-    const int32_t at = mChains[size_t(c)].pos;
-    p = at < 0 ? -1 : at - (p < 0 ? 1 : 0);
-  }
+void cOverlapSweep::Swap(int64_t y) {
+  // The pairs as the places of their left chains.
+  for (int32_t& p : mPairs) p = mChains[size_t(p)].pos;
   // An insertion sort of the places around them: every pair that comes to meet is compared,
   // so the list is in order on the row when no pair is left.
   while (!mPairs.empty()) {
@@ -378,16 +417,22 @@ void cOverlapSweep::Order(int64_t y) {
       mPairs.push_back(i - 1);
       mPairs.push_back(i + 1);
     }
-    Note(i, y);
+    Note(i);
+    if (mWork > mBudget) return;
   }
 }
 
 void cOverlapSweep::Insert(int64_t y, size_t from, size_t to) {
   // The new chains in their order on the row, each placed by a search of the list (in order
   // on the row), the list rebuilt from the first place on with the winding numbers summed.
-  // Ranks after every chain in the list: among chains on each other, those already there come
-  // first; the new ones' own order among themselves is settled as they are placed.
-  for (size_t k = from; k < to; ++k) mChains[size_t(mTops[k])].rank = mRank + int32_t(k - from);
+  // A new chain comes after a chain it lies on (Settle orders such chains).
+  for (size_t k = from; k < to; ++k) {
+    rChain& c = mChains[size_t(mTops[k])];
+    c.rank = mRank + int32_t(k - from);
+    const rVertex* v = &mVertices[size_t(c.first)];
+    c.at = {v, double(int64_t(v[1].x) - v[0].x) / double(int64_t(v[1].y) - v[0].y)};
+  }
+  mRank += int32_t(to - from);
   std::sort(mTops.begin() + std::ptrdiff_t(from), mTops.begin() + std::ptrdiff_t(to),
             [this, y](int32_t a, int32_t b) { return Before(a, b, y); });
   const auto place = [this, y](int32_t c) {
@@ -403,24 +448,22 @@ void cOverlapSweep::Insert(int64_t y, size_t from, size_t to) {
   }
   size_t i = start;
   for (size_t k = from; k < to; ++k) {
-    const size_t where = k == from ? start : std::max(i, place(mTops[k]));
+    const int32_t at = mTops[k];
+    const size_t where = k == from ? start : std::max(i, place(at));
     for (; i < where; ++i) {
       rChain& c = mChains[size_t(mList[i])];
       SetW(c, w, y);
       w += c.dir;
       mMerged.push_back(mList[i]);
     }
-    const int32_t at = mTops[k];
     rChain& c = mChains[size_t(at)];
-    c.rank = mRank++;
-    c.seg = 0;
     c.w = w;
     c.corr = int8_t(Correction(w, c.dir));
     c.pieceY = int32_t(y);
-    c.pieceSeg = 0;
+    c.pieceVertex = c.first;
     w += c.dir;
     mMerged.push_back(at);
-    mEnds.push_back(heap_key(Seg(c).yb, at));
+    mEnds.push_back(heap_key(c.bottom, at));
     std::push_heap(mEnds.begin(), mEnds.end(), std::greater<>());
     mWork += 1;
   }
@@ -434,27 +477,18 @@ void cOverlapSweep::Insert(int64_t y, size_t from, size_t to) {
   mList.resize(start);
   mList.insert(mList.end(), mMerged.begin(), mMerged.end());
   for (size_t k = start; k < mList.size(); ++k) mChains[size_t(mList[k])].pos = int32_t(k);
-  // Every new chain's two pairs are predicted.
+  // Every new chain's two pairs are followed.
   for (size_t k = from; k < to; ++k) {
     const int32_t at = mChains[size_t(mTops[k])].pos;
-    Note(at - 1, y);
-    Note(at, y);
+    Note(at - 1);
+    Note(at);
   }
-}
-
-void cOverlapSweep::Note(int32_t left, int64_t) {
-  if (left < 0 || size_t(left) + 1 >= mList.size()) return;
-  rChain& c = mChains[size_t(mList[size_t(left)])];
-  if (c.stamp == mStamp) return;
-  c.stamp = mStamp;
-  mNoted.push_back(mList[size_t(left)]);
 }
 
 void cOverlapSweep::Settle(int64_t y) {
   // Chains that lie on each other (one place and slope) take the order that keeps the winding
   // number between them where no correction is needed, as far as their ways allow: the order
-  // of such chains changes no cover (there is nothing between them), and two copies of a side,
-  // or an outline the clip box squeezed onto its side, then take none.
+  // of such chains changes no cover (there is nothing between them).
   for (size_t n = 0; n < mNoted.size(); ++n) {
     const int32_t at = mChains[size_t(mNoted[n])].pos;
     if (at < 0 || size_t(at) + 1 >= mList.size() || !Tied(mList[size_t(at)], mList[size_t(at) + 1], y)) continue;
@@ -484,23 +518,28 @@ void cOverlapSweep::Settle(int64_t y) {
       mWork += 1;
     }
     if (moved) {
-      Note(int32_t(first) - 1, y);
-      Note(int32_t(last), y);
+      Note(int32_t(first) - 1);
+      Note(int32_t(last));
     }
   }
 }
 
-void cOverlapSweep::Predict(int64_t y) {
-  const auto later = [](const rCross& a, const rCross& b) { return a.key > b.key; };
+void cOverlapSweep::Note(int32_t left) {
+  if (left < 0 || size_t(left) + 1 >= mList.size()) return;
+  rChain& c = mChains[size_t(mList[size_t(left)])];
+  if (c.stamp == mStamp) return;
+  c.stamp = mStamp;
+  mNoted.push_back(mList[size_t(left)]);
+}
+
+void cOverlapSweep::Predict(int64_t y, int64_t cap) {
   for (const int32_t a : mNoted) {
     const int32_t at = mChains[size_t(a)].pos;
     if (at < 0 || size_t(at) + 1 >= mList.size()) continue;
     const int32_t b = mList[size_t(at) + 1];
-    const int64_t row = Flip(a, b, y);
-    mWork += 1;
-    if (row == INT64_MAX) continue;
-    mCrossings.push_back({heap_key(row, a), b});
-    std::push_heap(mCrossings.begin(), mCrossings.end(), later);
+    Reach(mChains[size_t(a)], y);
+    Reach(mChains[size_t(b)], y);
+    Follow(a, b, y, cap);
   }
 }
 
@@ -509,21 +548,24 @@ void cOverlapSweep::SetW(rChain& c, int32_t w, int64_t y) {
   c.w = w;
   const int corr = Correction(w, c.dir);
   if (corr == c.corr) return;
-  if (c.corr != 0) Emit(c, c.pieceY, y, c.corr, c.pieceSeg);
+  if (c.corr != 0) Emit(c, c.pieceY, y, c.corr, c.pieceVertex);
+  Reach(c, y);
   c.corr = int8_t(corr);
   c.pieceY = int32_t(y);
-  c.pieceSeg = c.seg;
+  c.pieceVertex = int32_t(c.at.v - mVertices.data());
 }
 
-void cOverlapSweep::Emit(const rChain& c, int64_t from, int64_t to, int corr, int32_t seg) {
+void cOverlapSweep::Emit(const rChain& c, int64_t from, int64_t to, int corr, int32_t vertex) {
   // The step F takes is dir + corr, the edge's own cells times (dir + corr) * dir.
   const int32_t mul = int32_t((c.dir + corr) * c.dir);
-  for (int32_t i = seg; i < c.count; ++i) {
-    const rSeg& s = mSegs[size_t(c.first + i)];
-    if (s.yt >= to) break;
-    const int64_t top = std::max<int64_t>(s.yt, from), bottom = std::min<int64_t>(s.yb, to);
-    if (top >= bottom) continue;
-    mRows->push_back({s.edge, int32_t(top), int32_t(bottom), mul});
+  for (int32_t i = vertex; i < c.last; ++i) {
+    const rVertex* v = &mVertices[size_t(i)];
+    if (v[0].y >= to) break;
+    // A segment's edge is kept with its end in the path's order.
+    const int32_t edge = c.dir > 0 ? v[1].edge : v[0].edge;
+    const int64_t top = std::max<int64_t>(v[0].y, from), bottom = std::min<int64_t>(v[1].y, to);
+    if (edge < 0 || top >= bottom) continue;
+    mRows->push_back({edge, int32_t(top), int32_t(bottom), mul});
     mWork += 1;
   }
 }

@@ -1,5 +1,5 @@
-// The edges that make AGG's cells of a path give the cover of its fill rule's region, each
-// pixel covered once however its outlines overlap.
+// The rows of edges whose cells must count other than once for AGG's cells of a path to give
+// the cover of its fill rule's region, each pixel covered once however its outlines overlap.
 //
 // AGG's cells sum, per pixel, the signed area under every edge: the sweep turns them into the
 // integral of the winding number w over the pixel (w is, at a point, the sum of the ways of the
@@ -23,17 +23,19 @@
 // vertex lies on a subpixel row, so the sweep samples the order of the edges on the middle
 // line of each subpixel row, y + 1/2 (an edge crossing another within a row takes its new
 // place from the next row on: a triangle of 1/256 pixel's height at most). It goes down the
-// path as a plane sweep: the edges as y-monotone chains, each kept in a list ordered along x
-// with its winding number; a chain enters and leaves the list where the path turns back in y,
-// and two neighbours change places where they cross, a row found exactly from their ends
-// (integer arithmetic: no rounding decides an order). Its work grows with the edges and the
-// crossings of the path, not with its rows. Every decision is made from differences of the
-// ends, so the same edges moved by whole pixels give the same corrections, moved.
+// path as a plane sweep over y-monotone chains of edges (their vertices copied in order), kept
+// in a list ordered along x with their winding numbers: a chain enters and leaves the list where
+// the path turns back in y, and two neighbours change places where they cross, on a row found
+// exactly from their ends (integer arithmetic: no rounding decides an order). Each pair of neighbours is
+// followed down both chains to their next crossing, or to where another chain may come between;
+// a path of one outline that turns back in y only at its top and bottom (a filled circle) is
+// followed so without the list. The work grows with the edges and the crossings of the path,
+// not with its rows. Every decision is made from differences of the ends, so the same edges
+// moved by whole pixels give the same rows, moved.
 //
 // A path whose sweep would take more than cnOverlapWorkPerCell times AGG's own cells (plus
 // cnOverlapWorkBase) is left as AGG sums it: piles of thousands of outlines crossing on a few
-// rows, which no drawing a user makes comes near (the densest scribbles and stars of the tests
-// take about a fortieth of it).
+// rows, which no drawing a user makes comes near.
 //
 //   cOverlapSweep sweep;                                  // kept, for its memory
 //   std::vector<rEdgeRows> rows;
@@ -56,9 +58,9 @@ struct rEdgeRows {
   int32_t edge, from, to, mul;
 };
 
-// The sweep's bound: this many units of work (a vertex passed, two neighbours compared or
-// swapped, rows given a multiplier, eight places of the list moved) per AGG cell and edge,
-// plus the base.
+// The sweep's bound: this many units of work (an edge passed in following two neighbours,
+// an event, two neighbours compared or swapped, rows given a multiplier, eight places of the
+// list moved) per AGG cell and edge, plus the base.
 inline constexpr double cnOverlapWorkPerCell = 16;
 inline constexpr double cnOverlapWorkBase = 1 << 16;
 
@@ -86,76 +88,90 @@ class cOverlapSweep {
   void quick_walk(bool on) { mQuickWalk = on; }
 
  private:
-  // A segment of a chain, top to bottom (yt < yb), its slope dx / dy, and its edge.
-  struct rSeg {
-    int xt, yt, xb, yb;
-    double slope;
-    int32_t edge;
+  // A chain's vertex, top to bottom, and the edge down from it to the next (-1 where the chain
+  // moves along a horizontal edge: the next vertex lies on the same row).
+  struct rVertex {
+    int32_t x, y, edge;
   };
-
-  // A run of edges the path takes one way in y, without a gap in y: its segments in mSegs.
+  // A chain's segment at a row: from v[0] to v[1] (lower), and its slope dx / dy.
+  struct rCursor {
+    const rVertex* v = nullptr;
+    double slope = 0;
+  };
+  // A run of edges the path takes one way in y, as its vertices from the top [first, last] in
+  // mVertices.
   struct rChain {
-    int32_t first, count;
-    int32_t top, bottom;
-    int32_t seg = 0;     // the segment at the sweep's row
-    int32_t pos = -1;    // its place in the list (-1: not in it)
-    int32_t w = 0;       // the winding number left of it
-    int32_t pieceY = 0;  // where its correction of the moment began, and the segment there
-    int32_t pieceSeg = 0;
-    uint32_t stamp = 0;  // the row whose new neighbours were last noted
-    // The order among chains that lie on each other (one place and slope): as they came in,
-    // those that came in together so that the winding number between them keeps within
-    // {0, sigma} where it can (two copies of a side, or an outline the clip box squeezed onto
-    // its side, need no correction then).
+    int32_t first = 0, last = 0;
+    int32_t top = 0, bottom = 0;
+    rCursor at;            // the segment at the sweep's row
+    int32_t pos = -1;      // its place in the list (-1: not in it)
+    int32_t w = 0;         // the winding number left of it
+    int32_t pieceY = 0;    // where its correction of the moment began, and the vertex there
+    int32_t pieceVertex = 0;
+    uint32_t stamp = 0;    // the row whose new neighbours were last noted
+    // The order among chains that lie on each other (one place and slope): set as they come
+    // to lie so, in the order that keeps the winding number between them where no correction
+    // is needed (two copies of a side, or an outline the clip box squeezed onto its side, then
+    // take none).
     int32_t rank = 0;
-    int8_t dir;          // +1 down, -1 up
-    int8_t corr = 0;     // the correction its pieces take (the step of F less dir)
+    int8_t dir = 1;        // +1 down, -1 up
+    int8_t corr = 0;       // the correction its rows take (the step of F less dir)
   };
-  struct rCross {
+  // Rows where two neighbours change places, where they come to lie on each other, or where
+  // following them goes on.
+  enum eEvent : int32_t { FLIP, TIE, FOLLOW };
+  struct rEvent {
     int64_t key;  // row, then left chain
     int32_t right;
+    eEvent kind;
   };
 
   void Build(const std::vector<rCellEdge>& edges);
   int Correction(int w, int dir) const;
-  const rSeg& Seg(const rChain& c) const { return mSegs[size_t(c.first + c.seg)]; }
-  // Whether a comes before b along the line through the middle of subpixel row y: by x, then
-  // by slope (which of them is left just below), then by rank. Tied: on each other there.
-  bool Before(int32_t a, int32_t b, int64_t y) const;
-  bool Tied(int32_t a, int32_t b, int64_t y) const;
-  // The first row after y, within both chains' segments, where b (right of a on row y) comes
+  // A cursor on the chain's segment that crosses row y, from a cursor at or above it.
+  void Load(const rChain& c, rCursor& at, int64_t y) const;
+  void Reach(rChain& c, int64_t y) const { Load(c, c.at, y); }
+  // Whether the segment at a comes before the one at b on the middle line of subpixel row y: by
+  // x, then by slope (which is left just below), then by the chains' rank and place.
+  bool Order(const rCursor& a, const rCursor& b, int32_t ca, int32_t cb, int64_t y) const;
+  bool Before(int32_t a, int32_t b, int64_t y);
+  bool Tied(int32_t a, int32_t b, int64_t y);
+  // The first row after y, within both cursors' segments, where b (right of a on row y) comes
   // before a; INT64_MAX when none.
-  int64_t Flip(int32_t a, int32_t b, int64_t y) const;
+  int64_t Flip(const rCursor& a, const rCursor& b, int64_t y) const;
+  // Follows the neighbours a and b (a left of b on row y) down to their next event, up to cap.
+  void Follow(int32_t a, int32_t b, int64_t y, int64_t cap);
   bool TwoChains();
   bool SweepAll();
+  void Area();
   // The sweep's steps at row y.
   void Remove(int64_t y);
-  void Order(int64_t y);
+  void Swap(int64_t y);
   void Insert(int64_t y, size_t from, size_t to);
   void Settle(int64_t y);
-  void Predict(int64_t y);
-  void Note(int32_t left_pos, int64_t y);
+  void Predict(int64_t y, int64_t cap);
+  void Note(int32_t left);
   void SetW(rChain& c, int32_t w, int64_t y);
-  void Emit(const rChain& c, int64_t from, int64_t to, int corr, int32_t seg);
+  void Emit(const rChain& c, int64_t from, int64_t to, int corr, int32_t vertex);
 
+  const std::vector<rCellEdge>* mEdges = nullptr;
+  std::vector<rEdgeRows>* mRows = nullptr;
   bool mEvenOdd = false;
   int mSigma = 1;
   bool mQuickWalk = true, mWalked = false;
   double mWork = 0, mBudget = 0;
   size_t mFaces = 0;  // non-horizontal edges
-  std::vector<rSeg> mSegs;
   std::vector<rChain> mChains;
-  std::vector<int32_t> mTops;        // chains by their tops
-  std::vector<int32_t> mList;        // the chains along the row, left to right
-  std::vector<int64_t> mEnds;        // heap: segment ends (row, then chain)
-  std::vector<rCross> mCrossings;    // heap: rows where neighbours change places
-  std::vector<int32_t> mTouched;     // chains whose segment changed at the row
-  std::vector<int32_t> mRemoved;     // chains that end at the row
-  std::vector<int32_t> mPairs;       // left places of neighbours to compare at the row
-  std::vector<int32_t> mNoted;       // left chains of new neighbours, to predict
-  std::vector<int32_t> mMerged;      // the list rebuilt where chains came in
-  std::vector<rEdgeRows>* mRows = nullptr;
+  std::vector<rVertex> mVertices;
+  std::vector<int32_t> mTops;      // chains by their tops
+  std::vector<int32_t> mList;      // the chains along the row, left to right
+  std::vector<int64_t> mEnds;      // heap: chains' bottoms (row, then chain)
+  std::vector<rEvent> mEvents;     // heap
+  std::vector<int32_t> mRemoved;   // chains that end at the row
+  std::vector<int32_t> mPairs;     // left chains of neighbours to compare at the row
+  std::vector<int32_t> mNoted;     // left chains of new neighbours, to follow
+  std::vector<int32_t> mFollowed;  // left chains of neighbours to follow on from the row
+  std::vector<int32_t> mMerged;    // the list rebuilt where chains came in
   uint32_t mStamp = 0;
   int32_t mRank = 0;
-  int32_t mOutlineChains = 0;  // Build: where the outline's segments begin in mSegs
 };
