@@ -216,41 +216,44 @@ int64_t cOverlapSweep::Flip(const rCursor& ka, const rCursor& kb, int64_t y) con
   return row < end ? row : INT64_MAX;
 }
 
-void cOverlapSweep::Follow(int32_t a, int32_t b, int64_t y, int64_t cap) {
+void cOverlapSweep::Follow(int32_t a, int32_t b, int64_t y, bool check) {
   const rChain& ca = mChains[size_t(a)];
   const rChain& cb = mChains[size_t(b)];
   rCursor ka = ca.at, kb = cb.at;
-  const int64_t stop = std::min<int64_t>({ca.bottom, cb.bottom, cap});
+  const int64_t stop = std::min(ca.bottom, cb.bottom);
   const auto event = [&](int64_t row, eEvent kind) {
     mEvents.push_back({heap_key(row, a), b, kind});
     std::push_heap(mEvents.begin(), mEvents.end(), [](const rEvent& l, const rEvent& r) { return l.key > r.key; });
   };
   // Between two rows where either bends both are straight: in order on the first and the last
-  // of the rows between, in order on every one.
-  for (int64_t row = y;;) {
+  // of the rows between, in order on every one. A chain may come between them on the way
+  // (their next event is then left behind): they are followed for cnFollowSteps stretches at a
+  // time, so that what is followed in vain stays short.
+  for (int64_t row = y, steps = cnFollowSteps;; --steps) {
     const int64_t end = std::min<int64_t>({ka.v[1].y, kb.v[1].y, stop});
     mWork += 1;
-    if (row > y) {
+    if (check) {
       const int place = compare(ka, kb, row);
-      if (place == 0) event(row, TIE);
+      if (place == 0 && row > y) event(row, TIE);
       if (!Order(ka, kb, a, b, row)) {
         event(row, FLIP);
         return;
       }
-      if (place == 0) return;
+      if (place == 0 && row > y) return;
     }
     if (end - 1 > row && !Order(ka, kb, a, b, end - 1)) {
       event(Flip(ka, kb, row), FLIP);
       return;
     }
-    if (end == stop) {
-      // Another chain may come between them at cap: followed on from there if not.
-      if (stop == cap && cap < std::min(ca.bottom, cb.bottom)) event(cap, FOLLOW);
+    if (end == stop) return;
+    if (steps == 0) {
+      event(end, FOLLOW);
       return;
     }
     Load(ca, ka, end);
     Load(cb, kb, end);
     row = end;
+    check = true;
   }
 }
 
@@ -294,7 +297,8 @@ bool cOverlapSweep::SweepAll() {
     c.pos = -1;
     c.w = 0;
     c.corr = 0;
-    c.stamp = 0;
+    c.stamp = c.resume = 0;
+    c.heldEnd = INT32_MIN;
     c.rank = 0;
   }
   mList.clear();
@@ -339,6 +343,7 @@ bool cOverlapSweep::SweepAll() {
       if (k.kind == FLIP) {
         mPairs.push_back(a);
       } else {
+        if (k.kind == FOLLOW) mChains[size_t(a)].resume = mStamp;
         mFollowed.push_back(a);
       }
     }
@@ -351,7 +356,7 @@ bool cOverlapSweep::SweepAll() {
     while (next < mTops.size() && mChains[size_t(mTops[next])].top == y) ++next;
     if (next > from) Insert(y, from, next);
     Settle(y);
-    Predict(y, next < mTops.size() ? mChains[size_t(mTops[next])].top : INT64_MAX);
+    Predict(y);
     if (mWork > mBudget) return false;
   }
   return true;
@@ -363,6 +368,7 @@ void cOverlapSweep::Remove(int64_t y) {
   size_t first = mList.size();
   for (const int32_t at : mRemoved) {
     rChain& c = mChains[size_t(at)];
+    Give(c);
     if (c.corr != 0) Emit(c, c.pieceY, y, c.corr, c.pieceVertex);
     first = std::min(first, size_t(-2 - c.pos));
   }
@@ -517,9 +523,10 @@ void cOverlapSweep::Settle(int64_t y) {
       w += c.dir;
       mWork += 1;
     }
+    // The run's pairs are followed from here in their new order (chains that lie on each other
+    // now may part further down), and so are its neighbours'.
     if (moved) {
-      Note(int32_t(first) - 1);
-      Note(int32_t(last));
+      for (size_t i = first; i <= last + 1; ++i) Note(int32_t(i) - 1);
     }
   }
 }
@@ -532,14 +539,15 @@ void cOverlapSweep::Note(int32_t left) {
   mNoted.push_back(mList[size_t(left)]);
 }
 
-void cOverlapSweep::Predict(int64_t y, int64_t cap) {
+void cOverlapSweep::Predict(int64_t y) {
   for (const int32_t a : mNoted) {
     const int32_t at = mChains[size_t(a)].pos;
     if (at < 0 || size_t(at) + 1 >= mList.size()) continue;
     const int32_t b = mList[size_t(at) + 1];
     Reach(mChains[size_t(a)], y);
     Reach(mChains[size_t(b)], y);
-    Follow(a, b, y, cap);
+    // A pair followed on from here was left at a bend not yet compared.
+    Follow(a, b, y, mChains[size_t(a)].resume == mStamp);
   }
 }
 
@@ -548,11 +556,35 @@ void cOverlapSweep::SetW(rChain& c, int32_t w, int64_t y) {
   c.w = w;
   const int corr = Correction(w, c.dir);
   if (corr == c.corr) return;
-  if (c.corr != 0) Emit(c, c.pieceY, y, c.corr, c.pieceVertex);
+  if (c.pieceY == y) {
+    // The piece began on this row: a chain that crossed a bundle of chains on it may come back
+    // to the correction it had before, which then goes on (a cut where nothing changes would
+    // leave its rounding in the pixel).
+    if (c.heldEnd == y && corr == c.heldCorr) {
+      c.corr = c.heldCorr;
+      c.pieceY = c.heldY;
+      c.pieceVertex = c.heldVertex;
+      c.heldEnd = INT32_MIN;
+      return;
+    }
+    c.corr = int8_t(corr);
+    return;
+  }
+  // The piece ends here: held until the row is done, given when the next one ends.
+  Give(c);
+  c.heldY = c.pieceY;
+  c.heldEnd = int32_t(y);
+  c.heldCorr = c.corr;
+  c.heldVertex = c.pieceVertex;
   Reach(c, y);
   c.corr = int8_t(corr);
   c.pieceY = int32_t(y);
   c.pieceVertex = int32_t(c.at.v - mVertices.data());
+}
+
+void cOverlapSweep::Give(rChain& c) {
+  if (c.heldEnd != INT32_MIN && c.heldCorr != 0) Emit(c, c.heldY, c.heldEnd, c.heldCorr, c.heldVertex);
+  c.heldEnd = INT32_MIN;
 }
 
 void cOverlapSweep::Emit(const rChain& c, int64_t from, int64_t to, int corr, int32_t vertex) {

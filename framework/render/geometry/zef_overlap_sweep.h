@@ -63,6 +63,8 @@ struct rEdgeRows {
 // list moved) per AGG cell and edge, plus the base.
 inline constexpr double cnOverlapWorkPerCell = 16;
 inline constexpr double cnOverlapWorkBase = 1 << 16;
+// How many stretches between bends a pair of neighbours is followed at a time.
+inline constexpr int cnFollowSteps = 32;
 
 class cOverlapSweep {
  public:
@@ -108,7 +110,11 @@ class cOverlapSweep {
     int32_t w = 0;         // the winding number left of it
     int32_t pieceY = 0;    // where its correction of the moment began, and the vertex there
     int32_t pieceVertex = 0;
+    // The piece before, [heldY, heldEnd) from heldVertex with heldCorr, until its row is done.
+    int32_t heldY = 0, heldEnd = 0, heldVertex = 0;
+    int8_t heldCorr = 0;
     uint32_t stamp = 0;    // the row whose new neighbours were last noted
+    uint32_t resume = 0;   // the row its pair with its right neighbour is followed on from
     // The order among chains that lie on each other (one place and slope): set as they come
     // to lie so, in the order that keeps the winding number between them where no correction
     // is needed (two copies of a side, or an outline the clip box squeezed onto its side, then
@@ -139,8 +145,9 @@ class cOverlapSweep {
   // The first row after y, within both cursors' segments, where b (right of a on row y) comes
   // before a; INT64_MAX when none.
   int64_t Flip(const rCursor& a, const rCursor& b, int64_t y) const;
-  // Follows the neighbours a and b (a left of b on row y) down to their next event, up to cap.
-  void Follow(int32_t a, int32_t b, int64_t y, int64_t cap);
+  // Follows the neighbours a and b (a left of b on row y, checked there when check) down to
+  // their next event.
+  void Follow(int32_t a, int32_t b, int64_t y, bool check);
   bool TwoChains();
   bool SweepAll();
   void Area();
@@ -149,9 +156,10 @@ class cOverlapSweep {
   void Swap(int64_t y);
   void Insert(int64_t y, size_t from, size_t to);
   void Settle(int64_t y);
-  void Predict(int64_t y, int64_t cap);
+  void Predict(int64_t y);
   void Note(int32_t left);
   void SetW(rChain& c, int32_t w, int64_t y);
+  void Give(rChain& c);
   void Emit(const rChain& c, int64_t from, int64_t to, int corr, int32_t vertex);
 
   const std::vector<rCellEdge>* mEdges = nullptr;
