@@ -331,7 +331,8 @@ int worst_off(const std::vector<uint8_t>& pixels, const std::vector<double>& cov
 // height, slivers converging, meeting and crossing late, thin strokes side by side, paths cut
 // by the clip box, dashed frames (dashes overlapping, the last over the first, slanted, over
 // a box), stars of many points turned against each other, spikes into a box's side, tips on
-// row boundaries.
+// row boundaries, a freehand outline whose stretches run on one another along the picture's
+// side and part.
 TEST(RegionRasterizer, OverlappingOutlinesCoverTheirRegionOnce) {
   struct rCase {
     const char* name;
@@ -462,6 +463,25 @@ TEST(RegionRasterizer, OverlappingOutlinesCoverTheirRegionOnce) {
   cases.push_back({"tips on row boundaries", polygons({{10, 10, 20, 30, 30, 12, 40, 30, 50, 10, 55, 50, 5, 50},
                                                         {8, 20, 52, 20, 30, 40},
                                                         {15.5, 30, 45.5, 30.5, 30.5, 31}})});
+  {
+    // A freehand outline held within x 3 to 61: stretches of it run along x = 61 on one another
+    // and part further down, crossing the rest.
+    agg::path_storage walk;
+    uint32_t state = 13;
+    const auto next = [&state] {
+      state = state * 1664525u + 1013904223u;
+      return double(state >> 8) / double(1u << 24);
+    };
+    double x = 32, y = 32;
+    for (int i = 0; i < 100; ++i) {
+      i == 0 ? walk.move_to(x, y) : walk.line_to(x, y);
+      const double a = 2 * 3.14159265358979 * next(), step = 1 + 3 * next();
+      x = std::clamp(x + step * std::cos(a), 3.0, 61.0);
+      y = std::clamp(y + step * std::sin(a), 3.0, 61.0);
+    }
+    walk.close_polygon();
+    cases.push_back({"a freehand outline along a side", walk, false, 64});
+  }
 
   int corrected = 0;
   for (rCase& c : cases) {
