@@ -60,6 +60,7 @@ bool cOverlapSweep::Run(const std::vector<rCellEdge>& edges, bool even_odd, std:
   mEvenOdd = even_odd;
   mEdges = &edges;
   mSigma = 1;
+  if (edges.size() > cnOverlapChainsBase && Crowded(edges)) return false;
   Build(edges);
   // A path of three edges or fewer is at most a triangle, which cannot overlap itself; one
   // chain alone closes no outline.
@@ -81,12 +82,17 @@ bool cOverlapSweep::Run(const std::vector<rCellEdge>& edges, bool even_odd, std:
 
 void cOverlapSweep::Build(const std::vector<rCellEdge>& edges) {
   mChains.clear();
+  mChains.reserve(edges.size() / 2 + 1);
   mFaces = 0;
   const auto way = [&edges](size_t k) { return edges[k].y2 > edges[k].y1 ? 1 : edges[k].y2 < edges[k].y1 ? -1 : 0; };
   // Every edge gives a vertex at most, and every chain one more: room for both at the most.
   const size_t count = edges.size();
-  if (mVertices.size() < 2 * count + 1) mVertices.resize(2 * count + 1);
-  rVertex* const vertices = mVertices.data();
+  if (mVertexRoom < 2 * count + 1) {
+    // Grown without being cleared (every place is written before it is read).
+    mVertexRoom = 2 * count + 1;
+    mVertices.reset(new rVertex[mVertexRoom]);
+  }
+  rVertex* const vertices = mVertices.get();
   rVertex* out = vertices;
   const auto close = [&] {
     rChain& c = mChains.back();
@@ -142,6 +148,35 @@ void cOverlapSweep::Build(const std::vector<rCellEdge>& edges) {
   }
 }
 
+bool cOverlapSweep::Crowded(const std::vector<rCellEdge>& edges) {
+  // How many edges cross the middle line of each pixel row (a chain crosses a line once, by one
+  // of its edges): over the bound on some row, the sweep's list would be too.
+  int64_t left = edges[0].x1, right = left, top = edges[0].y1, bottom = top;
+  for (const rCellEdge& e : edges) {
+    left = std::min<int64_t>({left, e.x1, e.x2});
+    right = std::max<int64_t>({right, e.x1, e.x2});
+    top = std::min<int64_t>({top, e.y1, e.y2});
+    bottom = std::max<int64_t>({bottom, e.y1, e.y2});
+  }
+  const int64_t first = top >> 8, rows = (bottom >> 8) - first + 2;
+  mCrossed.assign(size_t(rows), 0);
+  // The rows whose middle (row * 256 + 128) lies in [y_top, y_bottom), as steps.
+  const auto row_at = [first](int64_t y) { return ((y - 128 + 255) >> 8) - first; };
+  for (const rCellEdge& e : edges) {
+    const int64_t from = row_at(std::min(e.y1, e.y2)), to = row_at(std::max(e.y1, e.y2));
+    if (from >= to) continue;
+    ++mCrossed[size_t(from)];
+    --mCrossed[size_t(to)];
+  }
+  const double most = cnOverlapChainsPerPixel * double(((right - left) >> 8) + 1) + double(cnOverlapChainsBase);
+  int64_t crossed = 0;
+  for (const int32_t step : mCrossed) {
+    crossed += step;
+    if (double(crossed) > most) return true;
+  }
+  return false;
+}
+
 void cOverlapSweep::Area() {
   // Twice the path's area times -1, from the first edge's x (a whole path moved gives the same
   // sum): w's integral over the plane is -area / 2. And AGG's cells, about: a cell for every
@@ -149,13 +184,17 @@ void cOverlapSweep::Area() {
   const std::vector<rCellEdge>& edges = *mEdges;
   double cells = 0, area = 0;
   const int64_t ox = edges[0].x1;
+  int64_t left = ox, right = ox;
   for (const rCellEdge& e : edges) {
     const int64_t dx = int64_t(e.x2) - e.x1, dy = int64_t(e.y2) - e.y1;
     cells += double((std::abs(dx) + std::abs(dy)) >> 8) + 1;
     area += double(int64_t(e.x1) + e.x2 - 2 * ox) * double(dy);
+    left = std::min<int64_t>({left, e.x1, e.x2});
+    right = std::max<int64_t>({right, e.x1, e.x2});
   }
   mSigma = area > 0 ? -1 : 1;
   mBudget = cnOverlapWorkPerCell * (cells + double(edges.size())) + cnOverlapWorkBase;
+  mMostChains = size_t(cnOverlapChainsPerPixel * double(((right - left) >> 8) + 1)) + cnOverlapChainsBase;
 }
 
 int cOverlapSweep::Correction(int w, int dir) const {
@@ -483,6 +522,8 @@ void cOverlapSweep::Insert(int64_t y, size_t from, size_t to) {
   mList.resize(start);
   mList.insert(mList.end(), mMerged.begin(), mMerged.end());
   for (size_t k = start; k < mList.size(); ++k) mChains[size_t(mList[k])].pos = int32_t(k);
+  // Outlines crowded beyond any drawing across a row: past the bound at once.
+  if (mList.size() > mMostChains) mWork = mBudget + 1;
   // Every new chain's two pairs are followed.
   for (size_t k = from; k < to; ++k) {
     const int32_t at = mChains[size_t(mTops[k])].pos;
@@ -579,7 +620,7 @@ void cOverlapSweep::SetW(rChain& c, int32_t w, int64_t y) {
   Reach(c, y);
   c.corr = int8_t(corr);
   c.pieceY = int32_t(y);
-  c.pieceVertex = int32_t(c.at.v - mVertices.data());
+  c.pieceVertex = int32_t(c.at.v - mVertices.get());
 }
 
 void cOverlapSweep::Give(rChain& c) {

@@ -34,8 +34,11 @@
 // moved by whole pixels give the same rows, moved.
 //
 // A path whose sweep would take more than cnOverlapWorkPerCell times AGG's own cells (plus
-// cnOverlapWorkBase) is left as AGG sums it: piles of thousands of outlines crossing on a few
-// rows, which no drawing a user makes comes near.
+// cnOverlapWorkBase), or that crosses a row with more than cnOverlapChainsPerPixel chains to a
+// pixel of its width, is left as AGG sums it: piles of thousands of outlines crossing on a few
+// rows, which no drawing a user makes comes near (the densest scribbles of the tests, pens four
+// pixels wide scribbled over a picture five times, take a half of the first and an eighth of
+// the second).
 //
 //   cOverlapSweep sweep;                                  // kept, for its memory
 //   std::vector<rEdgeRows> rows;
@@ -45,6 +48,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // An edge as the rasteriser's clipper hands it over: its ends in subpixels.
@@ -61,8 +65,12 @@ struct rEdgeRows {
 // The sweep's bound: this many units of work (an edge passed in following two neighbours,
 // an event, two neighbours compared or swapped, rows given a multiplier, eight places of the
 // list moved) per AGG cell and edge, plus the base.
-inline constexpr double cnOverlapWorkPerCell = 16;
+inline constexpr double cnOverlapWorkPerCell = 32;
 inline constexpr double cnOverlapWorkBase = 1 << 16;
+// The bound on the chains the sweep holds across a row: this many to a pixel of the path's
+// width, plus the base.
+inline constexpr double cnOverlapChainsPerPixel = 32;
+inline constexpr size_t cnOverlapChainsBase = 256;
 // How many stretches between bends a pair of neighbours is followed at a time.
 inline constexpr int cnFollowSteps = 32;
 
@@ -148,6 +156,8 @@ class cOverlapSweep {
   // Follows the neighbours a and b (a left of b on row y, checked there when check) down to
   // their next event.
   void Follow(int32_t a, int32_t b, int64_t y, bool check);
+  // Whether more edges than the bound on the list cross the middle of some pixel row.
+  bool Crowded(const std::vector<rCellEdge>& edges);
   bool TwoChains();
   bool SweepAll();
   void Area();
@@ -168,9 +178,11 @@ class cOverlapSweep {
   int mSigma = 1;
   bool mQuickWalk = true, mWalked = false;
   double mWork = 0, mBudget = 0;
+  size_t mMostChains = 0;
   size_t mFaces = 0;  // non-horizontal edges
   std::vector<rChain> mChains;
-  std::vector<rVertex> mVertices;
+  std::unique_ptr<rVertex[]> mVertices;
+  size_t mVertexRoom = 0;
   std::vector<int32_t> mTops;      // chains by their tops
   std::vector<int32_t> mList;      // the chains along the row, left to right
   std::vector<int64_t> mEnds;      // heap: chains' bottoms (row, then chain)
@@ -180,6 +192,7 @@ class cOverlapSweep {
   std::vector<int32_t> mNoted;     // left chains of new neighbours, to follow
   std::vector<int32_t> mFollowed;  // left chains of neighbours to follow on from the row
   std::vector<int32_t> mMerged;    // the list rebuilt where chains came in
+  std::vector<int32_t> mCrossed;   // Crowded: edges crossing each pixel row's middle, as steps
   uint32_t mStamp = 0;
   int32_t mRank = 0;
 };

@@ -1,8 +1,8 @@
 // The region rasteriser covers a pixel once under the fill rule however the path's outlines
 // overlap: every picture is compared with the region's cover worked out exactly (each pixel
 // row cut where an edge starts, ends or crosses another, the trapezoids between cut to the
-// pixel columns), piles of thousands of outlines with the piles of their distinct outlines,
-// and a path whose sweep would take past the bound is swept as AGG sums it. Its shared sweep
+// pixel columns), piles of hundreds of outlines with the piles of their distinct outlines,
+// and a path past the sweep's bounds is swept as AGG sums it. Its shared sweep
 // gives the moved path's own rows, and its quick walk of two chains sweeps as the full sweep.
 #include "framework/render/geometry/zef_region_rasterizer.h"
 
@@ -156,10 +156,6 @@ agg::path_storage ring(double cx, double cy, double r, double width, unsigned st
   out.concat_path(stroke);
   return out;
 }
-
-// The moved rows are those of the moved path's own sweep byte for byte, whatever the overlap
-// measure finds in each (its arithmetic in doubles is not exact under a move), and the
-// paint's rows do not change: strokes whose two outlines overlap at fractional places, a
 
 agg::path_storage polygons(std::initializer_list<std::initializer_list<double>> outlines) {
   agg::path_storage path;
@@ -501,11 +497,12 @@ TEST(RegionRasterizer, OverlappingOutlinesCoverTheirRegionOnce) {
   EXPECT_GT(corrected, int(cases.size()));
 }
 
-// A pile of thousands of outlines covers what the pile of its distinct outlines covers (under
-// non-zero, where an outline drawn again adds nothing), and that is the region's cover:
-// squares at fractional steps all on rows 20 to 33 (6,000, of which 1,261 differ), tall bars
-// side by side (3,000 of 97), slanted slivers (2,500 of 623). AGG's sum of the piles is
-// darker where the outlines overlap within a pixel.
+// Piles of the same outlines again and again (up to some thirty chains to a pixel of their
+// width across a row) cover what the pile of their distinct outlines covers (under non-zero,
+// where an outline drawn again adds nothing), and that is the region's cover: squares at
+// fractional steps all on rows 20 to 33 (2,000, of which 1,261 differ), tall bars side by side
+// (600 of 97), slanted slivers (600 of 205). AGG's sum of the piles is darker where the
+// outlines overlap within a pixel.
 TEST(RegionRasterizer, PilesOfOutlinesCoverOnce) {
   const auto bars = [](int count) {
     agg::path_storage path;
@@ -522,7 +519,7 @@ TEST(RegionRasterizer, PilesOfOutlinesCoverOnce) {
   const auto slivers = [](int count) {
     agg::path_storage path;
     for (int i = 0; i < count; ++i) {
-      const double x = 4.3 + (i % 89) * 0.61, y = 5.5 + (i % 7) * 0.37;
+      const double x = 4.3 + (i % 41) * 1.31, y = 5.5 + (i % 5) * 0.37;
       path.move_to(x, y);
       path.line_to(x + 3.3, y + 50.2);
       path.line_to(x - 1.1, y + 50.7);
@@ -533,12 +530,11 @@ TEST(RegionRasterizer, PilesOfOutlinesCoverOnce) {
   struct rCase {
     const char* name;
     agg::path_storage pile, distinct;
-    bool exact;  // the distinct outlines few enough for the exact cover
   };
   std::vector<rCase> cases;
-  cases.push_back({"squares", square_pile(6000), square_pile(1261), true});
-  cases.push_back({"bars", bars(3000), bars(97), true});
-  cases.push_back({"slivers", slivers(2500), slivers(623), false});
+  cases.push_back({"squares", square_pile(2000), square_pile(1261)});
+  cases.push_back({"bars", bars(600), bars(97)});
+  cases.push_back({"slivers", slivers(600), slivers(205)});
   for (rCase& c : cases) {
     SCOPED_TRACE(c.name);
     rGrey pile(cnSide, cnSide), distinct(cnSide, cnSide), plain(cnSide, cnSide);
@@ -552,19 +548,19 @@ TEST(RegionRasterizer, PilesOfOutlinesCoverOnce) {
     }
     EXPECT_LE(off, 1);
     EXPECT_GT(darker, 20);
-    if (c.exact) {
-      std::string where;
-      EXPECT_LE(worst_off(distinct.pixels, exact_cover(c.distinct, cnSide, false), &where, cnSide), cnAggOff) << where;
-    }
+    std::string where;
+    EXPECT_LE(worst_off(distinct.pixels, exact_cover(c.distinct, cnSide, false), &where, cnSide), cnAggOff) << where;
   }
 }
 
-// A path whose sweep would take past the bound (thousands of long bars through one place, each
-// crossing every other) is swept as AGG sums it, and the sweep stops at the bound.
-TEST(RegionRasterizer, APathPastTheBoundIsSweptAsAggSumsIt) {
+// A path past the sweep's bounds is swept as AGG sums it: a pile of 6,000 squares on rows 20
+// to 33 (some fifty chains to a pixel across a row), left before the sweep begins, and 1,100
+// long bars through one place (thirty-odd chains to a pixel there), each crossing every other,
+// whose sweep stops at its bound of work.
+TEST(RegionRasterizer, APathPastTheBoundsIsSweptAsAggSumsIt) {
   agg::path_storage fan;
-  for (int i = 0; i < 2000; ++i) {
-    const double angle = i * 3.14159265358979 / 2000, dx = 31 * std::cos(angle), dy = 31 * std::sin(angle);
+  for (int i = 0; i < 1100; ++i) {
+    const double angle = i * 3.14159265358979 / 1100, dx = 31 * std::cos(angle), dy = 31 * std::sin(angle);
     const double nx = -std::sin(angle) * 0.02, ny = std::cos(angle) * 0.02;
     fan.move_to(32.1 - dx + nx, 31.9 - dy + ny);
     fan.line_to(32.1 + dx + nx, 31.9 + dy + ny);
@@ -572,20 +568,35 @@ TEST(RegionRasterizer, APathPastTheBoundIsSweptAsAggSumsIt) {
     fan.line_to(32.1 - dx - nx, 31.9 - dy - ny);
     fan.close_polygon();
   }
-  rGrey paint(cnSide, cnSide), plain(cnSide, cnSide);
-  agg::renderer_scanline_aa_solid<agg::renderer_base<agg::pixfmt_gray8>> solid(paint.base);
-  solid.color(agg::gray8(255));
-  cRegionRasterizer rasterizer;
-  rasterizer.clip_box(0, 0, cnSide, cnSide);
-  rasterizer.add_path(fan);
-  agg::scanline_p8 line;
-  agg::render_scanlines(rasterizer, line, solid);
-  agg_sweep(fan, plain, false);
-  EXPECT_EQ(paint.pixels, plain.pixels);
-  const cOverlapSweep& sweep = rasterizer.overlap_sweep();
-  EXPECT_GT(sweep.Work(), sweep.Budget());
-  EXPECT_LT(sweep.Work(), 1.25 * sweep.Budget());
-  EXPECT_EQ(rasterizer.corrections(), 0u);
+  struct rCase {
+    const char* name;
+    agg::path_storage path;
+    bool swept;  // the sweep begins (and stops at its bound of work)
+  };
+  std::vector<rCase> cases;
+  cases.push_back({"a pile of squares", square_pile(6000), false});
+  cases.push_back({"bars through one place", fan, true});
+  for (rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    rGrey paint(cnSide, cnSide), plain(cnSide, cnSide);
+    agg::renderer_scanline_aa_solid<agg::renderer_base<agg::pixfmt_gray8>> solid(paint.base);
+    solid.color(agg::gray8(255));
+    cRegionRasterizer rasterizer;
+    rasterizer.clip_box(0, 0, cnSide, cnSide);
+    rasterizer.add_path(c.path);
+    agg::scanline_p8 line;
+    agg::render_scanlines(rasterizer, line, solid);
+    agg_sweep(c.path, plain, false);
+    EXPECT_EQ(paint.pixels, plain.pixels);
+    EXPECT_EQ(rasterizer.corrections(), 0u);
+    const cOverlapSweep& sweep = rasterizer.overlap_sweep();
+    if (c.swept) {
+      EXPECT_GT(sweep.Work(), sweep.Budget());
+      EXPECT_LT(sweep.Work(), 1.25 * sweep.Budget());
+    } else {
+      EXPECT_EQ(sweep.Work(), 0);
+    }
+  }
 }
 
 // The moved rows are those of the moved path's own sweep byte for byte (the overlap sweep's
