@@ -36,8 +36,10 @@ int smtp_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 // TLS, so the exchange ends at that answer. Whether STARTTLS was asked is read from what the
 // client sent (its debug stream), never guessed from the EHLO lines. A server that offers
 // STARTTLS in a form libcurl does not take up offers TLS this client cannot use: the exchange
-// ends after its EHLO reply, before the log-in. Reply lines arrive here before libcurl acts
-// on them, and the client's commands once sent, before their replies are read.
+// ends after its EHLO reply, before the log-in. Only that stop follows libcurl's rule (a
+// line that begins with the capitals); were libcurl to take up more forms, it would end a
+// send that TLS could have carried. Reply lines arrive here before libcurl acts on them,
+// and the client's commands once sent, before their replies are read.
 struct rStartTlsWatch {
   std::string command;     // the first bytes of the client's last command line
   bool line_start = true;  // the next byte the client sends starts a command
