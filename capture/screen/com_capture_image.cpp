@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "capture/screen/com_compositor_capture.h"
@@ -109,4 +110,48 @@ cBitmap* capture_image(uint8_t kind, tXWindow window, const rRectI* rect) {
     default:
       return nullptr;
   }
+}
+
+namespace {
+
+std::string size_text(int64_t width, int64_t height) { return std::to_string(width) + " x " + std::to_string(height); }
+
+}  // namespace
+
+std::string monitor_failure_text(uint8_t kind, const rMonitorLayout& layout, const rRectI& root,
+                                 const rScreenPoint* pointer) {
+  if (kind == CAPTURE_KIND_ALL_MONITORS) {
+    const rRectI box = all_monitors_box(layout, root);
+    std::string text = "The capture of All Monitors";
+    if (box.x1 < box.x2 && box.y1 < box.y2)
+      text += " (" + size_text(int64_t(box.x2) - box.x1, int64_t(box.y2) - box.y1) + " pixels)";
+    return text + " was unsuccessful. Try again, or capture the Current Monitor. ";
+  }
+  if (kind != CAPTURE_KIND_MONITOR_AT_CURSOR) return {};
+  if (!pointer || layout.monitors.empty())
+    return "The capture of the Current Monitor was unsuccessful: the cursor or the monitors cannot be read. Try "
+           "again, or capture All Monitors. ";
+  rScreenPoint point = *pointer;
+  rScreenRect area;
+  if (!monitor_at_point_in(layout, point, area))
+    return "The capture of the Current Monitor was unsuccessful: no monitor lies under the cursor at " +
+           std::to_string(pointer->x) + ", " + std::to_string(pointer->y) +
+           ". Move the cursor onto a monitor and try again, or capture All Monitors. ";
+  size_t number = 1;
+  for (const rScreenRect& m : layout.monitors) {
+    if (m.left == area.left && m.top == area.top && m.width == area.width && m.height == area.height) break;
+    ++number;
+  }
+  return "The capture of Monitor " + std::to_string(number) + " of " + std::to_string(layout.monitors.size()) + " (" +
+         size_text(area.width, area.height) + " at " + std::to_string(area.left) + ", " + std::to_string(area.top) +
+         "), the monitor under the cursor, was unsuccessful. Try again, or capture All Monitors. ";
+}
+
+std::string capture_failure_text(uint8_t kind) {
+  if (kind != CAPTURE_KIND_ALL_MONITORS && kind != CAPTURE_KIND_MONITOR_AT_CURSOR) return {};
+  rRectI root{};
+  if (!x11_client_rect(x11_root_window(), root)) root = {};
+  rScreenPoint pointer;
+  const bool known = x11_pointer(pointer.x, pointer.y);
+  return monitor_failure_text(kind, capture_monitors(), root, known ? &pointer : nullptr);
 }

@@ -17,7 +17,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
+#include "controls/scenes/qln_commons.h"
 #include "framework/core/zef_base_text.h"
 #include "platform/zef_platform_x11.h"
 
@@ -38,5 +40,15 @@ inline constexpr int32_t cnClassicWaitMs = 200;
 // A new bitmap (the caller releases it) of the request; null when the capture failed or the
 // kind is none of the four.
 cBitmap* capture_image(uint8_t kind, tXWindow window, const rRectI* rect);
+
+// What "No Source" says when a capture of a monitor kind failed: "All Monitors" with the
+// desktop's size, the monitor under the cursor by its number (the primary is 1), size and
+// place, or that no monitor lies under the cursor. Empty for the window kinds, whose failure
+// has the window's text. Reads the desktop as it is now.
+std::string capture_failure_text(uint8_t kind);
+// The same over a desktop given: its monitors, the root window and the pointer (null when
+// it cannot be read).
+std::string monitor_failure_text(uint8_t kind, const rMonitorLayout& layout, const rRectI& root,
+                                 const rScreenPoint* pointer);
 // The transparent capture of the window (kind 2); null on failure.
 cBitmap* capture_transparent_window(tXWindow window);

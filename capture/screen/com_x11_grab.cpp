@@ -108,9 +108,20 @@ void monitors_alpha(cBitmap* bitmap, const rRectI& box, const rMonitorLayout& la
   }
 }
 
+rRectI all_monitors_box(const rMonitorLayout& layout, const rRectI& root) {
+  const rRectI monitors = monitors_box(layout);
+  if (rect_empty(root)) return monitors;
+  if (rect_empty(monitors)) return root;
+  return {.y1 = std::min(root.y1, monitors.y1), .x1 = std::min(root.x1, monitors.x1),
+          .x2 = std::max(root.x2, monitors.x2), .y2 = std::max(root.y2, monitors.y2)};
+}
+
 cBitmap* capture_all_monitors() {
   const rMonitorLayout layout = capture_monitors();
-  const rRectI box = monitors_box(layout);
+  if (layout.monitors.empty()) return nullptr;
+  rRectI root{};
+  if (!x11_client_rect(x11_root_window(), root)) root = {};
+  const rRectI box = all_monitors_box(layout, root);
   if (rect_empty(box)) return nullptr;
   cBitmap* bitmap = x11_grab_rect(box);
   monitors_alpha(bitmap, box, layout);

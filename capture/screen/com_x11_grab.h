@@ -38,7 +38,8 @@ cBitmap* capture_window(tXWindow window, bool client_area, const rRectI* rect, i
 cBitmap* capture_desktop();
 // The rectangle (x2, y2 exclusive); null when empty.
 cBitmap* capture_rect(const rRectI& rect);
-// The box around all monitors, transparent where no monitor lies.
+// The whole root window (widened to any monitor beyond it), transparent where no monitor
+// lies.
 cBitmap* capture_all_monitors();
 // The monitor under the cursor; null when none holds it.
 cBitmap* capture_monitor_at_cursor();
@@ -47,6 +48,9 @@ cBitmap* capture_monitor_at_cursor();
 
 // The smallest rectangle holding every monitor; empty without monitors.
 rRectI monitors_box(const rMonitorLayout& layout);
+// What "All Monitors" captures: the smallest rectangle holding the root and every monitor
+// (the root alone when the layout lists none, the monitors' box for an empty root).
+rRectI all_monitors_box(const rMonitorLayout& layout, const rRectI& root);
 // Sets the alpha of every pixel of the bitmap (a capture of the box) to 0, then to 255
 // inside each monitor, counted from the box's corner whatever its sign.
 void monitors_alpha(cBitmap* bitmap, const rRectI& box, const rMonitorLayout& layout);

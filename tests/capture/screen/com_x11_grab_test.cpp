@@ -296,6 +296,30 @@ TEST(CaptureGdi, MonitorAlphaAreas) {
   EXPECT_GE(empty.x1, empty.x2);
 }
 
+// "All Monitors" takes the whole root, and any monitor a server places beyond it.
+TEST(CaptureGdi, AllMonitorsTakeTheWholeRoot) {
+  struct rCase {
+    const char* name;
+    std::vector<rScreenRect> monitors;
+    rRectI root, expected;
+  } const cases[] = {
+      {"one monitor of two heads listed: the root", {{0, 0, 640, 480}}, {.y1 = 0, .x1 = 0, .x2 = 1280, .y2 = 480},
+       {.y1 = 0, .x1 = 0, .x2 = 1280, .y2 = 480}},
+      {"monitors filling the root", {{0, 0, 640, 480}, {640, 0, 640, 480}}, {.y1 = 0, .x1 = 0, .x2 = 1280, .y2 = 480},
+       {.y1 = 0, .x1 = 0, .x2 = 1280, .y2 = 480}},
+      {"a monitor beyond the root widens it", {{0, 0, 640, 480}, {-100, 0, 100, 600}},
+       {.y1 = 0, .x1 = 0, .x2 = 640, .y2 = 480}, {.y1 = 0, .x1 = -100, .x2 = 640, .y2 = 600}},
+      {"no root: the monitors' box", {{10, 20, 100, 50}}, {}, {.y1 = 20, .x1 = 10, .x2 = 110, .y2 = 70}},
+      {"no monitors: the root", {}, {.y1 = 0, .x1 = 0, .x2 = 300, .y2 = 200}, {.y1 = 0, .x1 = 0, .x2 = 300, .y2 = 200}},
+  };
+  for (const rCase& c : cases) {
+    const rRectI box = all_monitors_box({.monitors = c.monitors}, c.root);
+    EXPECT_EQ(std::vector<int32_t>({box.x1, box.y1, box.x2, box.y2}),
+              std::vector<int32_t>({c.expected.x1, c.expected.y1, c.expected.x2, c.expected.y2}))
+        << c.name;
+  }
+}
+
 TEST(CaptureGdi, MonitorUnderTheCursor) {
   const rMonitorLayout layout{.monitors = {{0, 0, 100, 80}, {100, 0, 120, 90}}, .screen_width = 100,
                               .screen_height = 80};
