@@ -66,9 +66,11 @@ bool monitor_rect_at(const rMonitorLayout& layout, int32_t x, int32_t y, rRectI&
 enum class eAlphaPath : uint8_t { best, sse2, plain };
 
 // The white capture with alpha out of the two: where both read the same the pixel stays
-// opaque; where red, green and blue each rose by the same d over white, alpha becomes 255 - d,
-// and a grey pixel takes the black capture's colour; any other pixel stays as it is. Both
-// must be opened 32-bit bitmaps of one size, else null and both stay the caller's. On
+// opaque; where red, green and blue each rose by the same d over white, alpha becomes 255 - d
+// and the colour the window's own, straight (not pre-multiplied): the black capture's
+// divided by the alpha, rounded half up (exact for opaque pixels, 0 for clear ones), so the
+// picture shows the window's colours over any background; any other pixel stays as it is.
+// Both must be opened 32-bit bitmaps of one size, else null and both stay the caller's. On
 // success the white capture is the result and the caller's reference to it is cleared.
 cBitmap* alpha_from_backdrops(cBitmap*& black, cBitmap*& white, eAlphaPath path = eAlphaPath::best);
 // Crops away the rows and columns of alpha 0 around the picture, in place; a bitmap that is
