@@ -505,7 +505,7 @@ void TFormCompose::BuildToolBars() {
   mTrackZoom->setFixedWidth(120);
   connect(mTrackZoom, &QSlider::valueChanged, this, [this](int value) { TrackZoomChange(value); });
   mZoomBar->addWidget(mTrackZoom);
-  mZoomLabel = new QLabel(qtext("100 %"));
+  mZoomLabel = new QLabel(qtext("Fit"));
   mZoomLabel->setObjectName("QLNLabel6");
   mZoomLabel->setMinimumWidth(60);
   mZoomLabel->setAlignment(Qt::AlignCenter);
