@@ -11,7 +11,7 @@ rRectI rect(int32_t left, int32_t top, int32_t width, int32_t height) {
   return {.y1 = top, .x1 = left, .x2 = left + width, .y2 = top + height};
 }
 
-std::string text_of(const std::vector<rRectI>& monitors) {
+std::string monitors_text(const std::vector<rRectI>& monitors) {
   std::string text;
   for (const rRectI& m : monitors)
     text += std::to_string(m.x2 - m.x1) + "x" + std::to_string(m.y2 - m.y1) + "+" + std::to_string(m.x1) + "+" +
@@ -48,5 +48,5 @@ TEST(X11Monitors, XineramaHeadsWhenRandrListsFewer) {
       {"no RandR: the heads", {}, {rect(0, 0, 800, 600), rect(0, 0, 640, 480)}, "800x600+0+0 640x480+0+0 "},
       {"neither", {}, {}, ""},
   };
-  for (const rCase& c : cases) EXPECT_EQ(text_of(monitors_of(c.randr, c.xinerama)), c.expected) << c.name;
+  for (const rCase& c : cases) EXPECT_EQ(monitors_text(monitors_of(c.randr, c.xinerama)), c.expected) << c.name;
 }

@@ -93,7 +93,7 @@ private:
   Window mWindow = 0;
 };
 
-uint32_t rgb_at(cBitmap* bitmap, int32_t x, int32_t y) { return bitmap->GetPixel(x, y) & 0xFFFFFF; }
+uint32_t colour_at(cBitmap* bitmap, int32_t x, int32_t y) { return bitmap->GetPixel(x, y) & 0xFFFFFF; }
 
 }  // namespace
 
@@ -126,7 +126,7 @@ TEST(OnX11, XineramaHeadsOfANestedServer) {
   EXPECT_EQ(all->Height(), cnHeadHeight);
   for (const auto& [x, y, colour] : {std::tuple{100, 100, 0u}, {cnHeadWidth + 100, 100, cnSecondHead},
                                      {2 * cnHeadWidth - 1, cnHeadHeight - 1, cnSecondHead}}) {
-    EXPECT_EQ(rgb_at(all.get(), x, y), colour) << x << "," << y;
+    EXPECT_EQ(colour_at(all.get(), x, y), colour) << x << "," << y;
     EXPECT_EQ(all->GetAlpha(x, y), 255) << x << "," << y;
   }
 
@@ -136,8 +136,8 @@ TEST(OnX11, XineramaHeadsOfANestedServer) {
   ASSERT_TRUE(current) << "the monitor under the cursor";
   EXPECT_EQ(current->Width(), cnHeadWidth);
   EXPECT_EQ(current->Height(), cnHeadHeight);
-  EXPECT_EQ(rgb_at(current.get(), 0, 0), cnSecondHead);
-  EXPECT_EQ(rgb_at(current.get(), cnHeadWidth - 1, cnHeadHeight - 1), cnSecondHead);
+  EXPECT_EQ(colour_at(current.get(), 0, 0), cnSecondHead);
+  EXPECT_EQ(colour_at(current.get(), cnHeadWidth - 1, cnHeadHeight - 1), cnSecondHead);
   EXPECT_EQ(capture_failure_text(CAPTURE_KIND_MONITOR_AT_CURSOR),
             "The capture of Monitor 2 of 2 (640 x 480 at 640, 0), the monitor under the cursor, was unsuccessful. "
             "Try again, or capture All Monitors. ")
