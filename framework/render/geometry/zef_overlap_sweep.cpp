@@ -60,7 +60,7 @@ bool cOverlapSweep::Run(const std::vector<rCellEdge>& edges, bool even_odd, std:
   mEvenOdd = even_odd;
   mEdges = &edges;
   mSigma = 1;
-  if (edges.size() > cnOverlapChainsBase && Crowded(edges)) return false;
+  if (edges.size() > cnOverlapCheckedEdges && Crowded(edges)) return false;
   Build(edges);
   // A path of three edges or fewer is at most a triangle, which cannot overlap itself; one
   // chain alone closes no outline.
@@ -149,32 +149,68 @@ void cOverlapSweep::Build(const std::vector<rCellEdge>& edges) {
 }
 
 bool cOverlapSweep::Crowded(const std::vector<rCellEdge>& edges) {
-  // How many edges cross the middle line of each pixel row (a chain crosses a line once, by one
-  // of its edges): over the bound on some row, the sweep's list would be too.
-  int64_t left = edges[0].x1, right = left, top = edges[0].y1, bottom = top;
+  // What the sweep's list will cost: a chain that comes in moves and sums again the places after it,
+  // half the chains on its row at a time (an eighth of a unit each). The chains as runs of
+  // edges one way in y, each on the pixel rows it touches, which it holds at most there (a
+  // piece under a pixel that crosses no row's middle counts too).
+  int64_t top = INT64_MAX, bottom = INT64_MIN, left = INT64_MAX, right = INT64_MIN;
+  double cells = 0;
   for (const rCellEdge& e : edges) {
-    left = std::min<int64_t>({left, e.x1, e.x2});
-    right = std::max<int64_t>({right, e.x1, e.x2});
     top = std::min<int64_t>({top, e.y1, e.y2});
     bottom = std::max<int64_t>({bottom, e.y1, e.y2});
+    left = std::min<int64_t>({left, e.x1, e.x2});
+    right = std::max<int64_t>({right, e.x1, e.x2});
+    cells += double((std::abs(int64_t(e.x2) - e.x1) + std::abs(int64_t(e.y2) - e.y1)) >> 8) + 1;
   }
   const int64_t first = top >> 8, rows = (bottom >> 8) - first + 2;
   mCrossed.assign(size_t(rows), 0);
-  // The rows whose middle (row * 256 + 128) lies in [y_top, y_bottom), as steps.
-  const auto row_at = [first](int64_t y) { return ((y - 128 + 255) >> 8) - first; };
-  for (const rCellEdge& e : edges) {
-    const int64_t from = row_at(std::min(e.y1, e.y2)), to = row_at(std::max(e.y1, e.y2));
-    if (from >= to) continue;
-    ++mCrossed[size_t(from)];
-    --mCrossed[size_t(to)];
+  mStarts.assign(size_t(rows), 0);
+  int way = 0;
+  int64_t from = 0, to = 0;
+  const auto close = [&] {
+    if (way == 0) return;
+    ++mCrossed[size_t((from >> 8) - first)];
+    --mCrossed[size_t(((to - 1) >> 8) - first + 1)];
+    ++mStarts[size_t((from >> 8) - first)];
+  };
+  for (size_t i = 0; i < edges.size(); ++i) {
+    const rCellEdge& e = edges[i];
+    if (e.y1 == e.y2) continue;
+    const int here = e.y2 > e.y1 ? 1 : -1;
+    const bool on = i > 0 && edges[i - 1].x2 == e.x1 && edges[i - 1].y2 == e.y1;
+    const int64_t lo = std::min(e.y1, e.y2), hi = std::max(e.y1, e.y2);
+    if (here == way && on) {
+      from = std::min(from, lo);
+      to = std::max(to, hi);
+      continue;
+    }
+    close();
+    way = here;
+    from = lo;
+    to = hi;
   }
-  const double most = cnOverlapChainsPerPixel * double(((right - left) >> 8) + 1) + double(cnOverlapChainsBase);
-  int64_t crossed = 0;
-  for (const int32_t step : mCrossed) {
-    crossed += step;
-    if (double(crossed) > most) return true;
+  close();
+  // And what the crossings may cost, where more chains than cnOverlapChainsPerPixel to a
+  // pixel of the path's width share a row: chains that share a row may cross there, and in
+  // such a pile of outlines at all angles a good part do (a star of 81 points dashed in
+  // half-pixel dashes with a pen 39 pixels wide, thousands of slivers each across most of the
+  // others: some 5,500 chains on a row of 64 pixels). Side by side, they cross nowhere.
+  double cost = 0, pairs = 0;
+  int64_t held = 0, most = 0;
+  for (size_t r = 0; r < mCrossed.size(); ++r) {
+    held += mCrossed[r];
+    most = std::max(most, held);
+    cost += double(mStarts[r]) * double(held) / 16;
+    pairs += double(held) * double(held);
   }
-  return false;
+  const double bound = Bound(cells, edges.size());
+  if (cost > bound) return true;
+  const double crowd = cnOverlapChainsPerPixel * double(((right - left) >> 8) + 1) + cnOverlapChainsBase;
+  return double(most) > crowd && pairs / cnOverlapPairsPerUnit > bound;
+}
+
+double cOverlapSweep::Bound(double cells, size_t edges) {
+  return cnOverlapWorkPerCell * cells + cnOverlapWorkPerEdge * double(edges) + cnOverlapWorkBase;
 }
 
 void cOverlapSweep::Area() {
@@ -184,17 +220,13 @@ void cOverlapSweep::Area() {
   const std::vector<rCellEdge>& edges = *mEdges;
   double cells = 0, area = 0;
   const int64_t ox = edges[0].x1;
-  int64_t left = ox, right = ox;
   for (const rCellEdge& e : edges) {
     const int64_t dx = int64_t(e.x2) - e.x1, dy = int64_t(e.y2) - e.y1;
     cells += double((std::abs(dx) + std::abs(dy)) >> 8) + 1;
     area += double(int64_t(e.x1) + e.x2 - 2 * ox) * double(dy);
-    left = std::min<int64_t>({left, e.x1, e.x2});
-    right = std::max<int64_t>({right, e.x1, e.x2});
   }
   mSigma = area > 0 ? -1 : 1;
-  mBudget = cnOverlapWorkPerCell * (cells + double(edges.size())) + cnOverlapWorkBase;
-  mMostChains = size_t(cnOverlapChainsPerPixel * double(((right - left) >> 8) + 1)) + cnOverlapChainsBase;
+  mBudget = Bound(cells, edges.size());
 }
 
 int cOverlapSweep::Correction(int w, int dir) const {
@@ -522,8 +554,6 @@ void cOverlapSweep::Insert(int64_t y, size_t from, size_t to) {
   mList.resize(start);
   mList.insert(mList.end(), mMerged.begin(), mMerged.end());
   for (size_t k = start; k < mList.size(); ++k) mChains[size_t(mList[k])].pos = int32_t(k);
-  // Outlines crowded beyond any drawing across a row: past the bound at once.
-  if (mList.size() > mMostChains) mWork = mBudget + 1;
   // Every new chain's two pairs are followed.
   for (size_t k = from; k < to; ++k) {
     const int32_t at = mChains[size_t(mTops[k])].pos;

@@ -33,12 +33,14 @@
 // not with its rows. Every decision is made from differences of the ends, so the same edges
 // moved by whole pixels give the same rows, moved.
 //
-// A path whose sweep would take more than cnOverlapWorkPerCell times AGG's own cells (plus
-// cnOverlapWorkBase), or that crosses a row with more than cnOverlapChainsPerPixel chains to a
-// pixel of its width, is left as AGG sums it: piles of thousands of outlines crossing on a few
-// rows, which no drawing a user makes comes near (the densest scribbles of the tests, pens four
-// pixels wide scribbled over a picture five times, take a half of the first and an eighth of
-// the second).
+// The sweep's work grows with the crossings, which do not shrink with the drawing: a path is
+// left as AGG sums it only past a bound of cnOverlapWorkPerCell units of work per AGG cell and
+// cnOverlapWorkPerEdge per edge (plus cnOverlapWorkBase), or when its list or its crossings
+// would cost more than that (weighed from the chains on each pixel row before the sweep
+// begins; the crossings only on rows crowded beyond cnOverlapChainsPerPixel). That takes piles of thousands of outlines crossing on a few rows, which no drawing
+// a user makes comes near: a freehand scribble of 4,000 points, some twelve strokes deep,
+// takes three fifths of the bound at its size and zoomed out to an eighth, and is weighed at a
+// third of it, a star of 81 points in half-pixel dashes of a pen 39 pixels wide at three times.
 //
 //   cOverlapSweep sweep;                                  // kept, for its memory
 //   std::vector<rEdgeRows> rows;
@@ -64,13 +66,18 @@ struct rEdgeRows {
 
 // The sweep's bound: this many units of work (an edge passed in following two neighbours,
 // an event, two neighbours compared or swapped, rows given a multiplier, eight places of the
-// list moved) per AGG cell and edge, plus the base.
+// list moved) per AGG cell and per edge, plus the base. The part per edge keeps a drawing
+// shrunk (a view zoomed out: fewer cells, the same crossings) under it.
 inline constexpr double cnOverlapWorkPerCell = 32;
+inline constexpr double cnOverlapWorkPerEdge = 256;
 inline constexpr double cnOverlapWorkBase = 1 << 16;
-// The bound on the chains the sweep holds across a row: this many to a pixel of the path's
-// width, plus the base.
+// Paths of more edges than this have the cost of the sweep weighed before it begins: its
+// list's, and, where more chains than so many to a pixel of the path's width (plus the base)
+// share a row, the crossings', as the pairs of chains on each pixel row, so many to a unit.
+inline constexpr size_t cnOverlapCheckedEdges = 256;
 inline constexpr double cnOverlapChainsPerPixel = 32;
-inline constexpr size_t cnOverlapChainsBase = 256;
+inline constexpr double cnOverlapChainsBase = 256;
+inline constexpr double cnOverlapPairsPerUnit = 16;
 // How many stretches between bends a pair of neighbours is followed at a time.
 inline constexpr int cnFollowSteps = 32;
 
@@ -156,8 +163,10 @@ class cOverlapSweep {
   // Follows the neighbours a and b (a left of b on row y, checked there when check) down to
   // their next event.
   void Follow(int32_t a, int32_t b, int64_t y, bool check);
-  // Whether more edges than the bound on the list cross the middle of some pixel row.
+  // Whether the sweep would cost more than the bound: piles of thousands of chains held
+  // across a few rows.
   bool Crowded(const std::vector<rCellEdge>& edges);
+  static double Bound(double cells, size_t edges);
   bool TwoChains();
   bool SweepAll();
   void Area();
@@ -178,7 +187,6 @@ class cOverlapSweep {
   int mSigma = 1;
   bool mQuickWalk = true, mWalked = false;
   double mWork = 0, mBudget = 0;
-  size_t mMostChains = 0;
   size_t mFaces = 0;  // non-horizontal edges
   std::vector<rChain> mChains;
   std::unique_ptr<rVertex[]> mVertices;
@@ -192,7 +200,8 @@ class cOverlapSweep {
   std::vector<int32_t> mNoted;     // left chains of new neighbours, to follow
   std::vector<int32_t> mFollowed;  // left chains of neighbours to follow on from the row
   std::vector<int32_t> mMerged;    // the list rebuilt where chains came in
-  std::vector<int32_t> mCrossed;   // Crowded: edges crossing each pixel row's middle, as steps
+  std::vector<int32_t> mCrossed;   // Crowded: chains on each pixel row, as steps
+  std::vector<int32_t> mStarts;    // Crowded: chains that begin on each pixel row
   uint32_t mStamp = 0;
   int32_t mRank = 0;
 };

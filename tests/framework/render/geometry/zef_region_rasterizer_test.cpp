@@ -553,14 +553,14 @@ TEST(RegionRasterizer, PilesOfOutlinesCoverOnce) {
   }
 }
 
-// A path past the sweep's bounds is swept as AGG sums it: a pile of 6,000 squares on rows 20
-// to 33 (some fifty chains to a pixel across a row), left before the sweep begins, and 1,100
-// long bars through one place (thirty-odd chains to a pixel there), each crossing every other,
-// whose sweep stops at its bound of work.
+// A path past the sweep's bounds is swept as AGG sums it, left before the sweep begins: a pile
+// of 20,000 squares on rows 20 to 33 (some 9,000 chains across a row: the list's cost), and
+// 2,400 long bars through one place, each crossing every other (the crossings'). 10,000
+// squares and 1,100 bars are swept within the bounds.
 TEST(RegionRasterizer, APathPastTheBoundsIsSweptAsAggSumsIt) {
   agg::path_storage fan;
-  for (int i = 0; i < 1100; ++i) {
-    const double angle = i * 3.14159265358979 / 1100, dx = 31 * std::cos(angle), dy = 31 * std::sin(angle);
+  for (int i = 0; i < 2400; ++i) {
+    const double angle = i * 3.14159265358979 / 2400, dx = 31 * std::cos(angle), dy = 31 * std::sin(angle);
     const double nx = -std::sin(angle) * 0.02, ny = std::cos(angle) * 0.02;
     fan.move_to(32.1 - dx + nx, 31.9 - dy + ny);
     fan.line_to(32.1 + dx + nx, 31.9 + dy + ny);
@@ -574,8 +574,8 @@ TEST(RegionRasterizer, APathPastTheBoundsIsSweptAsAggSumsIt) {
     bool swept;  // the sweep begins (and stops at its bound of work)
   };
   std::vector<rCase> cases;
-  cases.push_back({"a pile of squares", square_pile(6000), false});
-  cases.push_back({"bars through one place", fan, true});
+  cases.push_back({"a pile of squares", square_pile(20000), false});
+  cases.push_back({"bars through one place", fan, false});
   for (rCase& c : cases) {
     SCOPED_TRACE(c.name);
     rGrey paint(cnSide, cnSide), plain(cnSide, cnSide);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <agg_conv_stroke.h>
+#include <agg_conv_transform.h>
 #include <agg_path_storage.h>
 #include <agg_pixfmt_gray.h>
 #include <agg_rasterizer_scanline_aa.h>
@@ -243,6 +244,15 @@ agg::path_storage hatch_bands(int side) {
   return path;
 }
 
+// The path shrunk (or grown) by k about the origin, as a view zoomed out draws it.
+agg::path_storage scaled(agg::path_storage from, double k) {
+  agg::trans_affine shrink = agg::trans_affine_scaling(k);
+  agg::conv_transform<agg::path_storage> moved(from, shrink);
+  agg::path_storage path;
+  path.concat_path(moved);
+  return path;
+}
+
 void as_cpath(agg::path_storage& from, double scale, cPath& path) {
   double x = 0, y = 0;
   from.rewind(0);
@@ -303,7 +313,8 @@ std::vector<double> covers(rCanvas& canvas, int side) {
 }
 
 // Stars traced from once to eight times, a 98-point star, freehand scribbles of 600 and
-// 1,200 points and dense hatching cover every pixel once: each picture through the drawing
+// 1,200 points, one of 4,000 points shrunk to a half and an eighth, and dense hatching cover
+// every pixel once: each picture through the drawing
 // context, filled under non-zero and even-odd and stroked with butt, round and square caps,
 // lies within 2 levels of the renderer's own drawing of the same outlines at eight times the
 // size (a stroke's outline made as the renderer's stroker makes it: the fill of that outline
@@ -328,6 +339,13 @@ TEST(RegionCoverage, CrowdedOutlinesCoverAsTheirSupersampledDrawing) {
   shapes.push_back({"scribble of 1,200 points, 1.5 pen", scribble(1200, 64, true, 13), scribble(1200, 64, false, 13), 64, 1.5});
   shapes.push_back({"scribble of 1,200 points, 4 pen", scribble(1200, 64, true, 17), scribble(1200, 64, false, 17), 64, 4});
   shapes.push_back({"dense hatching", hatch_bands(48), hatching(48), 48, 0.7});
+  // A long scribble (some twelve strokes deep) in a view zoomed out: the crossings stay, the
+  // cells shrink.
+  for (const int zoom : {2, 8}) {
+    shapes.push_back({"scribble of 4,000 points, 4 pen, at 1/" + std::to_string(zoom),
+                      scaled(scribble(4000, 64, true, 19), 1.0 / zoom), scaled(scribble(4000, 64, false, 19), 1.0 / zoom),
+                      64 / zoom, 4.0 / zoom});
+  }
   const struct {
     const char* name;
     int32_t cap;
