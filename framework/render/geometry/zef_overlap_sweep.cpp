@@ -18,8 +18,8 @@ constexpr double cnMargin = 1.0 / 4096;
 
 // Rows and chains share a heap key: the row in the high half, so that keys sort by row.
 int64_t heap_key(int64_t row, int32_t chain) { return (row << 32) | int64_t(uint32_t(chain)); }
-int64_t key_row(int64_t key) { return key >> 32; }
-int32_t key_chain(int64_t key) { return int32_t(uint32_t(key & 0xffffffff)); }
+int64_t heap_row(int64_t key) { return key >> 32; }
+int32_t heap_chain(int64_t key) { return int32_t(uint32_t(key & 0xffffffff)); }
 
 // p / q rounded up, for q > 0.
 tWide ceil_divide(tWide p, tWide q) { return p >= 0 ? (p + q - 1) / q : -((-p) / q); }
@@ -383,16 +383,16 @@ bool cOverlapSweep::SweepAll() {
   for (;;) {
     int64_t y = INT64_MAX;
     if (next < mTops.size()) y = mChains[size_t(mTops[next])].top;
-    if (!mEnds.empty()) y = std::min(y, key_row(mEnds.front()));
-    if (!mEvents.empty()) y = std::min(y, key_row(mEvents.front().key));
+    if (!mEnds.empty()) y = std::min(y, heap_row(mEnds.front()));
+    if (!mEvents.empty()) y = std::min(y, heap_row(mEvents.front().key));
     if (y == INT64_MAX) break;
     ++mStamp;
     mRemoved.clear();
     mPairs.clear();
     mNoted.clear();
     // Chains that end on this row leave the list (their places kept, marked).
-    while (!mEnds.empty() && key_row(mEnds.front()) == y) {
-      const int32_t at = key_chain(mEnds.front());
+    while (!mEnds.empty() && heap_row(mEnds.front()) == y) {
+      const int32_t at = heap_chain(mEnds.front());
       std::pop_heap(mEnds.begin(), mEnds.end(), std::greater<>());
       mEnds.pop_back();
       rChain& c = mChains[size_t(at)];
@@ -403,11 +403,11 @@ bool cOverlapSweep::SweepAll() {
     // Neighbours (as they were followed) that change places by this row, come to lie on each
     // other there, or are followed on from there.
     mFollowed.clear();
-    while (!mEvents.empty() && key_row(mEvents.front().key) <= y) {
+    while (!mEvents.empty() && heap_row(mEvents.front().key) <= y) {
       const rEvent k = mEvents.front();
       std::pop_heap(mEvents.begin(), mEvents.end(), later);
       mEvents.pop_back();
-      const int32_t a = key_chain(k.key);
+      const int32_t a = heap_chain(k.key);
       const int32_t at = mChains[size_t(a)].pos;
       mWork += 1;
       if (at < 0 || size_t(at) + 1 >= mList.size() || mList[size_t(at) + 1] != k.right) continue;

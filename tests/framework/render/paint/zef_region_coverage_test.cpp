@@ -304,7 +304,7 @@ std::vector<double> supersampled(agg::path_storage& outline, int side, bool even
 }
 
 // Each pixel's cover in levels of a picture.
-std::vector<double> covers(rCanvas& canvas, int side) {
+std::vector<double> picture_covers(rCanvas& canvas, int side) {
   std::vector<double> cover(size_t(side * side));
   for (int y = 0; y < side; ++y) {
     for (int x = 0; x < side; ++x) cover[size_t(y * side + x)] = 255 - canvas.At(x, y).g;
@@ -356,7 +356,7 @@ TEST(RegionCoverage, CrowdedOutlinesCoverAsTheirSupersampledDrawing) {
     SCOPED_TRACE(shape.name);
     const int side = shape.side;
     const auto check = [&](rCanvas& canvas, agg::path_storage& outline, bool even_odd) {
-      const std::vector<double> ours = covers(canvas, side), want = supersampled(outline, side, even_odd);
+      const std::vector<double> ours = picture_covers(canvas, side), want = supersampled(outline, side, even_odd);
       // Where the outlines crowd, their summed cover is far darker.
       if (!even_odd) {
         const std::vector<double> summed = aggs_sum(outline, side);
