@@ -368,7 +368,7 @@ bool cOverlapSweep::SweepAll() {
     c.pos = -1;
     c.w = 0;
     c.corr = 0;
-    c.stamp = c.resume = 0;
+    c.stamp = c.resume = c.settled = 0;
     c.heldEnd = INT32_MIN;
     c.rank = 0;
   }
@@ -427,6 +427,7 @@ bool cOverlapSweep::SweepAll() {
     while (next < mTops.size() && mChains[size_t(mTops[next])].top == y) ++next;
     if (next > from) Insert(y, from, next);
     Settle(y);
+    if (mWork > mBudget) return false;
     Predict(y);
     if (mWork > mBudget) return false;
   }
@@ -566,12 +567,18 @@ void cOverlapSweep::Settle(int64_t y) {
   // Chains that lie on each other (one place and slope) take the order that keeps the winding
   // number between them where no correction is needed, as far as their ways allow: the order
   // of such chains changes no cover (there is nothing between them).
-  for (size_t n = 0; n < mNoted.size(); ++n) {
+  // A run is settled once a row (its chains marked), and the search for each place counts
+  // as work: a pile of thousands of copies of one side is one run, stopped at the bound.
+  for (size_t n = 0; n < mNoted.size() && mWork <= mBudget; ++n) {
     const int32_t at = mChains[size_t(mNoted[n])].pos;
-    if (at < 0 || size_t(at) + 1 >= mList.size() || !Tied(mList[size_t(at)], mList[size_t(at) + 1], y)) continue;
+    if (at < 0 || size_t(at) + 1 >= mList.size() || mChains[size_t(mNoted[n])].settled == mStamp ||
+        !Tied(mList[size_t(at)], mList[size_t(at) + 1], y)) {
+      continue;
+    }
     size_t first = size_t(at), last = size_t(at) + 1;
     while (first > 0 && Tied(mList[first - 1], mList[first], y)) --first;
     while (last + 1 < mList.size() && Tied(mList[last], mList[last + 1], y)) ++last;
+    mWork += double(last - first + 1);
     int32_t w = mChains[size_t(mList[first])].w;
     bool moved = false;
     for (size_t i = first; i <= last; ++i) {
@@ -582,6 +589,8 @@ void cOverlapSweep::Settle(int64_t y) {
           break;
         }
       }
+      mWork += double(pick - i) / 8;
+      if (mWork > mBudget) return;
       if (pick != i) {
         std::rotate(mList.begin() + std::ptrdiff_t(i), mList.begin() + std::ptrdiff_t(pick),
                     mList.begin() + std::ptrdiff_t(pick) + 1);
@@ -589,6 +598,7 @@ void cOverlapSweep::Settle(int64_t y) {
       }
       rChain& c = mChains[size_t(mList[i])];
       c.pos = int32_t(i);
+      c.settled = mStamp;
       c.rank = mRank++;
       SetW(c, w, y);
       w += c.dir;

@@ -130,6 +130,7 @@ class cOverlapSweep {
     int8_t heldCorr = 0;
     uint32_t stamp = 0;    // the row whose new neighbours were last noted
     uint32_t resume = 0;   // the row its pair with its right neighbour is followed on from
+    uint32_t settled = 0;  // the row its run of chains lying on each other was last settled
     // The order among chains that lie on each other (one place and slope): set as they come
     // to lie so, in the order that keeps the winding number between them where no correction
     // is needed (two copies of a side, or an outline the clip box squeezed onto its side, then
