@@ -160,6 +160,41 @@ TEST(StringDrawing, AtItsPointOrAlongItsPath) {
   }
 }
 
+// A guide path whose points coincide (a Move To and a Line To one point, as the path page
+// makes them one at a time) lays no text, shaped or plain, along it or between it and
+// another, drawn, previewed or hit-tested; a guide of length still does.
+TEST(StringDrawing, AGuideWithoutLengthDrawsNothing) {
+  const std::string guides = "~[draw_path <entry;name=p>]~{moveto <x=30;y=30>}~{lineto <x=30;y=30>}~]"
+                             "~[draw_path <entry;name=q>]~{moveto <x=10;y=40>}~{lineto <x=150;y=40>}~]";
+  struct Row {
+    const char* name;
+    const char* paths;  // path1, and path2 when given
+    bool drawn;
+  } rows[] = {
+      {"along it", "path1=\"p\"", false},
+      {"below another", "path1=\"p\";path2=\"q\"", false},
+      {"above another", "path1=\"q\";path2=\"p\"", false},
+      {"along a guide of length", "path1=\"q\"", true},
+  };
+  for (const Row& row : rows) {
+    for (const char* locale : {"lang=\"en\";cntr=\"US\"", "lang=\"xx\""}) {
+      SCOPED_TRACE(testing::Message() << row.name << ", " << locale);
+      StringDocument document(guides + "~{draw_string <entry;onpath=yes;" + row.paths + ";" + locale +
+                              ";text=\"Wxyz\">}");
+      ASSERT_NE(document.string, nullptr);
+      TextCanvas drawn, previewed, hit_drawn;
+      cHitTest hit;
+      document.string->Draw(&drawn.rs, &document.root);
+      document.string->DrawAt(&previewed.rs, &document.root, nullptr, nullptr, 0, 0, 0);
+      document.string->DrawHit(&hit_drawn.rs, &document.root, &hit);
+      EXPECT_EQ(drawn.Ink() > 0, row.drawn);
+      EXPECT_EQ(previewed.Ink() > 0, row.drawn);
+      EXPECT_EQ(hit_drawn.Ink() > 0, row.drawn);
+      EXPECT_EQ(!hit.IsEmpty(), row.drawn);
+    }
+  }
+}
+
 TEST(StringDrawing, LocalesShapeTheTextOrShowWhyNot) {
   zef_test::FreshEncodingRegistry registry;
   ASSERT_TRUE(encodings_register_windows());

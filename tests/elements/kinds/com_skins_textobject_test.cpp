@@ -165,6 +165,30 @@ TEST(ObjectDrawing, RolesThatShowTextsOfTheRoot) {
   }
 }
 
+// The alarm's text runs on a circle of its radius: a radius of 0 (what the page writes for
+// a document without one) gives a circle without length, which lays no text.
+TEST(ObjectDrawing, AlarmTextOnACircleWithoutRadiusDrawsNothing) {
+  struct Row {
+    const char* radius;
+    bool drawn;
+  } rows[] = {{"0", false}, {"\"1-1\"", false}, {"30", true}};
+  for (const Row& row : rows) {
+    for (const bool preview : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "radius " << row.radius << (preview ? ", previewed" : ""));
+      ObjectDocument document(std::string("~{object <entry;type=ALARM;x=100;y=50;radius=") + row.radius +
+                              ";mask=\"Wake up\";lang=\"en\";cntr=\"US\">}");
+      ASSERT_NE(document.object, nullptr);
+      TextObjectCanvas canvas;
+      cHitTest hit;
+      if (preview)
+        document.object->DrawAt(&canvas.rs, &document.root, &hit, nullptr, 0, 0, 0);
+      else
+        document.object->DrawHit(&canvas.rs, &document.root, &hit);
+      EXPECT_EQ(canvas.Ink() > 0, row.drawn);
+    }
+  }
+}
+
 TEST(ObjectDrawing, NumberBadgeShowsTheTestNumberOrTheTextGiven) {
   ObjectDocument document("~{object <entry;type=NUMBBOX;x=0;y=0;dx=200;dy=100;mask=\"#[number,align=3,test=7]\">}");
   TextObjectCanvas canvas;
