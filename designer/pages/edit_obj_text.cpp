@@ -224,8 +224,9 @@ void TEditObjText::ShowPathState() {
   const bool on_path = mElement->onpath != 0;
   for (QWidget* control : PlacementControls()) control->setEnabled(!on_path);
   mPathPanel->setVisible(on_path);
+  // The place is shown as the element holds it either way; on a path, disabled and gray.
+  for (TPageValueField* field : {mX, mY, mAn}) ShowValue(*field);
   if (!on_path) {
-    for (TPageValueField* field : {mX, mY, mAn}) ShowValue(*field);
     ColorScaleButtons();
     return;
   }
