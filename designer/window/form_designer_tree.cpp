@@ -398,7 +398,9 @@ void TFormDesigner::RemoveItemClick() {
   const bool branch = node->type == NODE_LIST;
   if (!branch && (!node->list || !node->entry)) return;
   if (!mDontAskDelete) {
-    const std::string text = "~(p)~<ct=green>" + mTree->currentIndex().data().toString().toStdString() + "~>";
+    // The caption as it reads, names of any script too, never as mark-up of its own.
+    const std::string text =
+        "~(p)~<ct=green>" + page_name_markup(page_text(mTree->currentIndex().data().toString())) + "~>";
     // A removal is not undone: Return answers No, as the pages' removals do.
     rMessageBoxOptions question{.kind = 3,
                                 .buttons = DLG_BIT_YES | DLG_BIT_NO,

@@ -1,6 +1,9 @@
 // The string element: values and references, text forms, shaping and drawing.
 #include "elements/kinds/com_skins_string.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "elements/kinds/com_skins_animation.h"
 #include "elements/kinds/com_skins_chunks.h"
 #include "elements/kinds/com_skins_path.h"
@@ -19,6 +22,7 @@
 #include "framework/text/zef_encoding.h"
 #include "framework/text/zef_encoding_codes.h"
 #include "framework/text/zef_encoding_registry.h"
+#include "framework/text/zef_stored_text.h"
 #include "framework/zef_base_startup.h"
 #include "framework/zodizero/zef_parser_zodizero.h"
 #include "framework/zodizero/zef_parser_zodizero_query.h"
@@ -46,18 +50,17 @@ cPath* guide_path(rObjPath* path, bool preview, const rAffineMatrix* matrix) {
   return path->PlainPath();
 }
 
-// True when the encoding reads every byte of the text as a character of its code page.
-// Attaching an 8-bit text never fails here: a byte the code page leaves undefined, or a
-// sequence it does not finish, reads as no character instead, so that is what tells a
-// text the locale's code page cannot hold.
-bool encoding_holds(cEncoding& en, const std::string& text) {
-  const int32_t length = en.Length();
-  if (text.empty()) return true;
-  if (length <= 0) return false;
-  int32_t read = 0;
-  for (tTextPoint c = en.First(); c != errEncoding_NoDataAtThatPosition && read < length; ++read, c = en.Next())
-    if (c < 0) return false;
-  return true;
+// A shaped text of the characters (through the code points themselves, no code page).
+bool script_set_characters(cScriptText& script, const std::u32string& chars) {
+  std::vector<int32_t> units(chars.begin(), chars.end());
+  units.push_back(0);
+  cEncoding points;
+  return points.AttachBuffer(units.data(), 4, int32_t(chars.size() * 4), 0) >= 0 && script.SetText(&points);
+}
+
+bool holds_byte_mark(const std::u32string& chars) {
+  return std::any_of(chars.begin(), chars.end(),
+                     [](char32_t c) { return c >= cnStoredByteMark && c <= cnStoredByteMark + 0xFF; });
 }
 
 }  // namespace
@@ -72,19 +75,32 @@ void element_script_prepare(cFont* font, std::string& shown, std::unique_ptr<cSc
     variant = gDefaultVariant;
   }
   script_locale_prepare(*font, locale, encoding, language, country, variant);
-  if (!locale || script) return;
+  if (script) return;
+
+  // The text is in its stored form: the locale's page, each run of characters the page
+  // lacks a reference. Without a code page a text that holds no reference is read as
+  // before: through the text's own detection, or, without a locale, as plain 8-bit text.
+  const cStoredTextPage& page = cStoredTextPage::ForEntry(locale);
+  bool referenced = false;
+  std::u32string chars;
+  if (encoding >= 1 || shown.find("~($") != std::string::npos) chars = page.Read(shown, &referenced);
+  if (!locale) {
+    if (!referenced) return;
+    // The font's face serves every script, as a locale's does.
+    std::string face;
+    font->FaceName(face);
+    font->AddScriptFace(cnFallbackScript, face);
+    font->SelectScriptFace(cnFallbackScript, face);
+  }
 
   auto prepared = std::make_unique<cScriptText>();
   if (encoding >= 1) {
     const char* message = nullptr;
-    {
-      cNoDefaultEncoding no_default;
-      std::unique_ptr<cEncoding> en = encoding_create(uint32_t(encoding));
-      if (!en || en->AttachCharString(shown, 0) < 0 || !encoding_holds(*en, shown) || !prepared->SetText(en.get()))
-        message = cnTextWrongEncoding;
-      else if (!prepared->Layout(font))
-        message = cnTextNoLayout;
-    }
+    // A byte the code page leaves undefined (or that starts no character) is no text of it.
+    if (holds_byte_mark(chars) || !script_set_characters(*prepared, chars))
+      message = cnTextWrongEncoding;
+    else if (!prepared->Layout(font))
+      message = cnTextNoLayout;
     if (!message) {
       script = std::move(prepared);
       return;
@@ -93,8 +109,22 @@ void element_script_prepare(cFont* font, std::string& shown, std::unique_ptr<cSc
     encoding = 0;
     shown = message;
     prepared = std::make_unique<cScriptText>();
+  } else if (referenced) {
+    // Undefined bytes show as the unknown character, as the system's page reads them.
+    std::replace_if(
+        chars.begin(), chars.end(), [](char32_t c) { return c >= cnStoredByteMark && c <= cnStoredByteMark + 0xFF; },
+        U'\uFFFD');
+    if (script_set_characters(*prepared, chars) && prepared->Layout(font)) script = std::move(prepared);
+    return;
   }
   if (prepared->SetTextString(shown) && prepared->Layout(font)) script = std::move(prepared);
+}
+
+const cStoredTextPage& element_text_page(std::string_view language, std::string_view country,
+                                         std::string_view variant) {
+  // An empty language is detected at drawing as the program's default locale.
+  if (language.empty()) return cStoredTextPage::ForLocale(gDefaultLanguage, gDefaultCountry, gDefaultVariant);
+  return cStoredTextPage::ForLocale(language, country, variant);
 }
 
 rObjString::rObjString() = default;

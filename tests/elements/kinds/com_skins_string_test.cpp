@@ -231,6 +231,44 @@ TEST(StringDrawing, LocalesShapeTheTextOrShowWhyNot) {
   }
 }
 
+// A text is stored in its locale's page, each run of characters the page lacks as one
+// reference: drawn, a reference shows the characters it stands for, as the same characters
+// stored in a page that has them draw. Other mark-up stays as written.
+TEST(StringDrawing, ReferencesOfTypedTextDrawAsTheirCharacters) {
+  zef_test::FreshEncodingRegistry registry;
+  ASSERT_TRUE(encodings_register_windows());
+  const std::string russian = "lang=\"ru\";cntr=\"RU\";text=\"\xCF\xF0\xE8 \xE2\xE5\"";
+  struct Row {
+    const char* name;
+    std::string drawn;
+    std::string expected;
+    std::u16string shaped;  // the shaped text's code points; empty: drawn as plain text
+  } rows[] = {
+      {"in the locale's page", "lang=\"en\";cntr=\"US\";text=\"~($41F$440$438) ~($432$435)\"", russian, u"При ве"},
+      {"with the default locale", "text=\"~($41F$440$438) ~($432$435)\"", russian, u"При ве"},
+      {"without encoding", "lang=\"xxx\";cntr=\"xxx\";text=\"~($41F$440$438) ~($432$435)\"", russian, u"При ве"},
+      {"next to the page's own characters", "lang=\"ru\";cntr=\"RU\";text=\"\xCF\xF0\xE8 ~($6F22)\"",
+       "lang=\"ja\";cntr=\"JP\";text=\"\x84P\x84\x82\x84y \x8A\xBF\"", u"При 漢"},
+      {"other mark-up stays", "lang=\"en\";cntr=\"US\";text=\"~(p) ~($41f)\"",
+       "lang=\"en\";cntr=\"US\";text=\"~(p) ~($41f)\"", u"~(p) ~($41f)"},
+      {"plain text without encoding", "lang=\"xxx\";cntr=\"xxx\";text=\"Wxyz\"", "lang=\"xx\";text=\"Wxyz\"", u""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    StringDocument drawn("~[draw_string <entry;x=10;y=40;" + row.drawn + ">]~]");
+    StringDocument expected("~[draw_string <entry;x=10;y=40;" + row.expected + ">]~]");
+    ASSERT_NE(drawn.string, nullptr);
+    ASSERT_NE(expected.string, nullptr);
+    TextCanvas canvas, reference;
+    drawn.string->Draw(&canvas.rs, &drawn.root);
+    expected.string->Draw(&reference.rs, &expected.root);
+    EXPECT_GT(canvas.Ink(), 20);
+    EXPECT_TRUE(canvas.Same(reference));
+    ASSERT_EQ(drawn.string->script != nullptr, !row.shaped.empty());
+    if (!row.shaped.empty()) EXPECT_EQ(drawn.string->script->Text(), row.shaped);
+  }
+}
+
 TEST(StringDrawing, ShapedTextAndChunksAreKeptWhileTheirTextsStay) {
   StringDocument document("~<#who:text=\"Anna\">~[draw_string <entry;x=10;y=40;lang=\"en\";cntr=\"US\";"
                           "text=\"plain\">]~]");
