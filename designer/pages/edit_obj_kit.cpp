@@ -58,25 +58,8 @@ QString page_qstring(std::string_view text) { return qstring_from_stored(text, c
 std::string page_text(const QString& text) { return stored_from_qstring(text, cStoredTextPage::System()); }
 
 std::string page_name_markup(std::string_view text) {
-  // The page's characters as a literal, each character it lacks as its own reference.
-  const cStoredTextPage& page = cStoredTextPage::System();
-  const std::u32string shown = page.Read(text);
-  std::string markup;
-  std::u32string run;
-  const auto flush = [&] {
-    if (!run.empty()) markup += zodizero_literal(page.Write(run));
-    run.clear();
-  };
-  for (const char32_t c : shown) {
-    if (page.CodeOf(c) < 0 && !(c >= cnStoredByteMark && c <= cnStoredByteMark + 0xFF)) {
-      flush();
-      markup += page.Write(std::u32string(1, c));  // "~($6F22)"
-    } else {
-      run += c;
-    }
-  }
-  flush();
-  return markup;
+  // The mark of a byte the page leaves undefined shows as the unknown character.
+  return zodizero_literal_of(cStoredTextPage::System().Read(text));
 }
 
 // ---- fields ----

@@ -2,7 +2,6 @@
 #include "elements/kinds/com_skins_string.h"
 
 #include <algorithm>
-#include <vector>
 
 #include "elements/kinds/com_skins_animation.h"
 #include "elements/kinds/com_skins_chunks.h"
@@ -50,14 +49,6 @@ cPath* guide_path(rObjPath* path, bool preview, const rAffineMatrix* matrix) {
   return path->PlainPath();
 }
 
-// A shaped text of the characters (through the code points themselves, no code page).
-bool script_set_characters(cScriptText& script, const std::u32string& chars) {
-  std::vector<int32_t> units(chars.begin(), chars.end());
-  units.push_back(0);
-  cEncoding points;
-  return points.AttachBuffer(units.data(), 4, int32_t(chars.size() * 4), 0) >= 0 && script.SetText(&points);
-}
-
 bool holds_byte_mark(const std::u32string& chars) {
   return std::any_of(chars.begin(), chars.end(),
                      [](char32_t c) { return c >= cnStoredByteMark && c <= cnStoredByteMark + 0xFF; });
@@ -86,18 +77,14 @@ void element_script_prepare(cFont* font, std::string& shown, std::unique_ptr<cSc
   if (encoding >= 1 || shown.find("~($") != std::string::npos) chars = page.Read(shown, &referenced);
   if (!locale) {
     if (!referenced) return;
-    // The font's face serves every script, as a locale's does.
-    std::string face;
-    font->FaceName(face);
-    font->AddScriptFace(cnFallbackScript, face);
-    font->SelectScriptFace(cnFallbackScript, face);
+    script_fallback_face_prepare(*font);
   }
 
   auto prepared = std::make_unique<cScriptText>();
   if (encoding >= 1) {
     const char* message = nullptr;
     // A byte the code page leaves undefined (or that starts no character) is no text of it.
-    if (holds_byte_mark(chars) || !script_set_characters(*prepared, chars))
+    if (holds_byte_mark(chars) || !script_text_set_points(*prepared, chars))
       message = cnTextWrongEncoding;
     else if (!prepared->Layout(font))
       message = cnTextNoLayout;
@@ -114,7 +101,7 @@ void element_script_prepare(cFont* font, std::string& shown, std::unique_ptr<cSc
     std::replace_if(
         chars.begin(), chars.end(), [](char32_t c) { return c >= cnStoredByteMark && c <= cnStoredByteMark + 0xFF; },
         U'\uFFFD');
-    if (script_set_characters(*prepared, chars) && prepared->Layout(font)) script = std::move(prepared);
+    if (script_text_set_points(*prepared, chars) && prepared->Layout(font)) script = std::move(prepared);
     return;
   }
   if (prepared->SetTextString(shown) && prepared->Layout(font)) script = std::move(prepared);

@@ -10,6 +10,8 @@
 #include "framework/render/context/zef_renderer.h"
 #include "framework/render/context/zef_renderer_attached.h"
 #include "framework/render/text/zef_font.h"
+#include "framework/render/text/zef_script_text.h"
+#include "platform/zef_platform_qt.h"
 #include "tools/browser/com_thumb_browser.h"
 #include "tools/browser/com_thumb_header.h"
 
@@ -18,6 +20,13 @@ namespace {
 constexpr int32_t cnPaintedThumbSide = 160;
 
 void stamp(cBitmap& bitmap) { bitmap.SetSerial(gCaptureSerial.fetch_add(1) + 1); }
+
+// The file name's characters laid out with the font, its face serving every script.
+bool caption_shaped(const std::string& name, cFont& font, cScriptText& shaped) {
+  const QList<uint> points = qstring_from_file_name(name).toUcs4();
+  script_fallback_face_prepare(font);
+  return script_text_set_points(shaped, std::u32string(points.begin(), points.end())) && shaped.Layout(&font);
+}
 
 // The picture of a kind-5 item: the view's painter on a transparent bitmap.
 cBitmap* painted_thumbnail(const rThumbItem& item) {
@@ -168,10 +177,25 @@ void thumb_draw_box(cRendererSurface& rs, double x, double y, double width, doub
   rs.SetTextColor(caption_color);
   rs.SetTextAlign(ALIGN_CENTER, ALIGN_CENTER);
   const std::string text(caption);
-  const double text_width = rs.TextWidth(text);
+  // A caption with bytes beyond ASCII is a file name in some script: its characters, as
+  // the file-name codec reads them, are shaped.
+  cScriptText shaped;
+  const bool script = std::any_of(text.begin(), text.end(), [](char c) { return uint8_t(c) >= 0x80; }) &&
+                      caption_shaped(text, font, shaped);
+  double text_width = 0;
+  if (script) {
+    rRectD box{};
+    rs.ScriptTextExtent(&shaped, box);
+    text_width = box.x2 - box.x1;
+  } else {
+    text_width = rs.TextWidth(text);
+  }
   const double scale = text_width > width && text_width > 0 ? width / text_width : 1.0;
   rs.SetTextScale(scale, scale);
-  rs.DrawText(text, nullptr, x + width / 2, y + height + 10);
+  if (script)
+    rs.DrawScriptText(&shaped, nullptr, x + width / 2, y + height + 10);
+  else
+    rs.DrawText(text, nullptr, x + width / 2, y + height + 10);
   rs.SetTextScale(1, 1);
 }
 
