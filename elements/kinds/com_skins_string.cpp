@@ -49,10 +49,8 @@ cPath* guide_path(rObjPath* path, bool preview, const rAffineMatrix* matrix) {
   return path->PlainPath();
 }
 
-bool holds_byte_mark(const std::u32string& chars) {
-  return std::any_of(chars.begin(), chars.end(),
-                     [](char32_t c) { return c >= cnStoredByteMark && c <= cnStoredByteMark + 0xFF; });
-}
+// The mark a stored text's reading gives a byte its page leaves undefined.
+bool byte_mark(char32_t c) { return c >= cnStoredByteMark && c <= cnStoredByteMark + 0xFF; }
 
 }  // namespace
 
@@ -84,7 +82,7 @@ void element_script_prepare(cFont* font, std::string& shown, std::unique_ptr<cSc
   if (encoding >= 1) {
     const char* message = nullptr;
     // A byte the code page leaves undefined (or that starts no character) is no text of it.
-    if (holds_byte_mark(chars) || !script_text_set_points(*prepared, chars))
+    if (std::any_of(chars.begin(), chars.end(), byte_mark) || !script_text_set_points(*prepared, chars))
       message = cnTextWrongEncoding;
     else if (!prepared->Layout(font))
       message = cnTextNoLayout;
@@ -98,9 +96,7 @@ void element_script_prepare(cFont* font, std::string& shown, std::unique_ptr<cSc
     prepared = std::make_unique<cScriptText>();
   } else if (referenced) {
     // Undefined bytes show as the unknown character, as the system's page reads them.
-    std::replace_if(
-        chars.begin(), chars.end(), [](char32_t c) { return c >= cnStoredByteMark && c <= cnStoredByteMark + 0xFF; },
-        U'\uFFFD');
+    std::replace_if(chars.begin(), chars.end(), byte_mark, U'\uFFFD');
     if (script_text_set_points(*prepared, chars) && prepared->Layout(font)) script = std::move(prepared);
     return;
   }
