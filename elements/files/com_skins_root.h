@@ -58,6 +58,15 @@ enum : int32_t {
   TOOL_PROPERTY_SHAPE = 20,      // the type tool's own switch (see rSkinToolShape)
 };
 
+// The drawing level and shadow limit a pass prepares the root with: the walk applies a shadow
+// element while the level does not exceed the limit. The saved thumbnail, the designer's
+// canvas and its image draw a tool with its shadows, as the composer's views do.
+struct rToolDrawingLevels {
+  int32_t level = 0, limit = 0;
+};
+inline constexpr rToolDrawingLevels cnWithShadows{100, 200};
+inline constexpr rToolDrawingLevels cnWithoutShadows{200, 100};
+
 class rSkinSingleRoot : public rSkinObject {
   ZEF_KIND(rSkinSingleRoot, rSkinObject)
 
@@ -120,7 +129,8 @@ public:
   std::string NameWord() override { return name_word; }
 
   // Prepares the root for a drawing pass (root_prepare_drawing), under the root's lock when
-  // take_lock is set. Every caller of this system passes no displacements.
+  // take_lock is set. Every caller of this system passes no displacements. Level and limit
+  // come from cnWithShadows or cnWithoutShadows.
   void PrepareToolDrawing(cRendererSurface* surface, cFont* font, const double* displacements,
                           const uint8_t* enabling, int32_t level, int32_t limit, bool take_lock, uint8_t hit_mode);
   // The page frame of the designer: the document's rectangle, no fill, a line 0.8 device
