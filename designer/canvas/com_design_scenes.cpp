@@ -47,6 +47,9 @@ void TDrawScene::Render(int32_t, int32_t) {
 
 void TDrawScene::Draw(cRendererSurface& rs, const rDesignView& view) {
   rs.ClearRGBA(0, 0, 0, 0);
+  // The thread's context keeps what the last pass left set (a tool's shadow): each pass
+  // starts from the defaults, so the design's frame casts none.
+  rs.ResetStyles();
   rs.SetFont(mFont.get());
   rRectD rect;
   const rAffineMatrix matrix = design_view_matrix(view, view.extent_width, view.extent_height, rect);

@@ -258,6 +258,11 @@ TEST_F(DrawScene, TheDesignShowsItsShadowsAsTheComposerDoes) {
       matrix_transform_point(matrix, bx, by);
       in_shadow = shot.At(int32_t(sx), int32_t(sy));
       beyond = shot.At(int32_t(bx), int32_t(by));
+      // The scene's thread keeps its context from pass to pass: the next pass starts afresh,
+      // the design's frame without the shadow the last element left set.
+      const std::vector<uint8_t> first = shot.Pixels();
+      scene.Draw(shot.rs, view);
+      EXPECT_TRUE(shot.Pixels() == first) << "the second pass as the first";
     } else {
       // One to one: a design unit a pixel.
       tToolBitmap picture = row.thumbnail
