@@ -156,7 +156,7 @@ TEST_F(Journey, DesignerCanvasEdit) {
   const rJourneyPoint expected = at(rect["x"] - 1, rect["y"] - 1);
   EXPECT_NEAR(canvas.x + moved.x, expected.x, 2);
   EXPECT_NEAR(canvas.y + moved.y, expected.y, 2);
-  // Its rim's anti-aliased top row lies on the edge of its own shadow: a pixel either way.
+  // Its rim's top row meets the blurred edge of its own shadow: a pixel either way.
   const rJourneyRect circle_again = circle_ink(reopened);
   EXPECT_NEAR(circle_again.x, circle.x, 1);
   EXPECT_NEAR(circle_again.y, circle.y, 1);
