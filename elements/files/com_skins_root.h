@@ -129,8 +129,7 @@ public:
   std::string NameWord() override { return name_word; }
 
   // Prepares the root for a drawing pass (root_prepare_drawing), under the root's lock when
-  // take_lock is set. Every caller of this system passes no displacements. Level and limit
-  // come from cnWithShadows or cnWithoutShadows.
+  // take_lock is set. Every caller of this system passes no displacements.
   void PrepareToolDrawing(cRendererSurface* surface, cFont* font, const double* displacements,
                           const uint8_t* enabling, int32_t level, int32_t limit, bool take_lock, uint8_t hit_mode);
   // The page frame of the designer: the document's rectangle, no fill, a line 0.8 device
