@@ -39,17 +39,17 @@ void bevel(QWidget* parent, const QRect& place) {
   line->setFrameShadow(QFrame::Raised);
 }
 
-// The boxes break lines where the texts hold CR LF, and never before a question mark.
+}  // namespace
+
 QString box_text(std::string_view text) {
   std::string lines(text);
   size_t at = 0;
   while ((at = lines.find("\r\n", at)) != std::string::npos) lines.replace(at, 2, "\n");
-  QString shown = qstring_from_text(lines);
+  // ASCII words around the installation's folder, which is the file system's bytes.
+  QString shown = qstring_from_file_name(lines);
   shown.replace(QStringLiteral(" ?"), QStringLiteral("\u00A0?"));
   return shown;
 }
-
-}  // namespace
 
 bool uninstall_allowed(const rUninstallPlaces& places) {
   if (is_administrator() || places.installation_folder.empty()) return false;

@@ -89,4 +89,8 @@ private:
 // itself): the window's start check. Root never gets the window.
 bool uninstall_allowed(const rUninstallPlaces& places);
 
+// A box's text as the window shows it: lines broken where the text holds CR LF, never
+// before a question mark; the folder it names shows its characters (the file-name codec).
+QString box_text(std::string_view text);
+
 }  // namespace uninstaller

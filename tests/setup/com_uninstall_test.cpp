@@ -587,6 +587,15 @@ TEST_F(Uninstall, TheWindow) {
   EXPECT_FALSE(exists(dest));
 }
 
+// A box names the installation's folder: in any script (its bytes UTF-8) it shows its
+// characters; the lines break at CR LF, never before a question mark.
+TEST(UninstallWindowTexts, TheFolderOfABoxShowsItsCharacters) {
+  const QString shown = uninstaller::box_text(uninstall_database_text("/home/a/\xD0\x97\xD0\xB0\xD0\xBC\xD0\xB5\xD1\x82\xD0\xBA\xD0\xB8/"));
+  EXPECT_TRUE(shown.endsWith(QString::fromUtf8("/home/a/Заметки/\""))) << shown.toStdString();
+  EXPECT_FALSE(shown.contains('\r'));
+  EXPECT_EQ(uninstaller::box_text("Why ?"), QString::fromUtf8("Why\u00A0?"));
+}
+
 TEST_F(Uninstall, TheWindowClosesAfterAFailureAndOnEscape) {
   Install();
   fs::remove(dest + "iData/uninstall.config");

@@ -11,6 +11,7 @@
 #include <QCursor>
 #include <QDockWidget>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSlider>
@@ -539,6 +540,42 @@ TEST_F(DesignerWindow, BothRecentListsComeBackInOrder) {
   EXPECT_TRUE(menu->actions().front()->isEnabled());
   menu->actions().front()->trigger();
   EXPECT_EQ(form.reopened, tPaths{reopen.front()});
+}
+
+// File names are the file system's bytes (UTF-8 here): one in any script shows its
+// characters in the tab, the status bar, the Reopen list and the library folders' list, and
+// a Reopen item opens the file of those bytes.
+TEST_F(DesignerWindow, FileNamesInAnyScriptShowTheirCharacters) {
+  const std::string note = "/t/\xD0\x97\xD0\xB0\xD0\xBC\xD0\xB5\xD1\x82\xD0\xBA\xD0\xB0 \xE6\xBC\xA2\xE5\xAD\x97";
+  const QString shown = QString::fromUtf8("/t/Заметка 漢字");
+  rAppCommons stored;
+  const tPaths reopen = {note + ".VectorCalloutTool"};
+  const tPaths libraries = {note};
+  WriteSettings(stored, &reopen, &libraries);
+  TFakeDesigner form;
+  bind_all(form);
+  form.Document().Replace(std::shared_ptr<rSkinSingleRoot>(tool_root_create('5', 0)));
+  form.Document().FreeRetired();
+  form.SetKind('5', 0);
+  form.SetFileName(reopen.front());
+  form.UpdateDocumentState(false);
+  EXPECT_EQ(form.DocumentTabs()->tabText(0), "  " + shown + ".VectorCalloutTool");
+  EXPECT_EQ(form.findChild<QLabel*>("sbarFileName")->text(), shown + ".VectorCalloutTool");
+  QMenu* menu = form.findChild<QMenu*>("menuReopen");
+  ASSERT_NE(menu, nullptr);
+  ASSERT_FALSE(menu->actions().isEmpty());
+  EXPECT_EQ(menu->actions().front()->text(), shown + ".VectorCalloutTool");
+  menu->actions().front()->trigger();
+  EXPECT_EQ(form.reopened, reopen);
+  // The library folders' list fills as it opens.
+  for (QMenu* folders_menu : form.findChildren<QMenu*>())
+    if (folders_menu->title() == "Change Library Folder") Q_EMIT folders_menu->aboutToShow();
+  QStringList folders;
+  for (QAction* item : form.findChildren<QAction*>("vlibRListItem")) folders << item->text();
+  EXPECT_EQ(folders, QStringList{shown});
+  form.Document().Replace(nullptr);
+  form.Document().FreeRetired();
+  form.answer = eAnswer::No;
 }
 
 TEST_F(DesignerWindow, TheOverlayRedrawsOnceAfterARequest) {
