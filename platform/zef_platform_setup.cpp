@@ -1,7 +1,11 @@
 #include "platform/zef_platform_setup.h"
 
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
 
 #include <vector>
 
@@ -52,6 +56,50 @@ bool is_member_of_builtin_group(int32_t group) { return group == cnGroupAdminist
 bool is_administrator() { return is_member_of_builtin_group(cnGroupAdministrators); }
 
 bool is_power_users_member() { return is_member_of_builtin_group(cnGroupPowerUsers); }
+
+namespace {
+
+// One folder of the path: root's, and no one else may change its entries (a folder above
+// the last may let all add theirs when its sticky bit guards root's).
+bool root_level(const struct stat& info, bool last) {
+  if (!S_ISDIR(info.st_mode) || info.st_uid != 0) return false;
+  const bool group = (info.st_mode & S_IWGRP) != 0 && info.st_gid != 0;
+  const bool others = (info.st_mode & S_IWOTH) != 0;
+  return (!group && !others) || (!last && (info.st_mode & S_ISVTX) != 0);
+}
+
+// Every existing level of an absolute path from "/" down; a link level is judged by the
+// folder it lies in (only who may change that folder can change the link) and by where it
+// leads, which the caller checks on the resolved path.
+bool root_levels(std::string_view path, std::string_view last) {
+  std::string level = "/";
+  size_t start = 1;
+  for (;;) {
+    struct stat info {};
+    if (lstat(level.c_str(), &info) != 0) return errno == ENOENT;
+    if (!S_ISLNK(info.st_mode) && !root_level(info, path_add_slash(level) == last)) return false;
+    if (start >= path.size()) return true;
+    size_t end = path.find('/', start);
+    if (end == std::string_view::npos) end = path.size();
+    if (end > start) level = path_add_slash(level) + std::string(path.substr(start, end - start));
+    start = end + 1;
+  }
+}
+
+}  // namespace
+
+bool only_root_can_change(std::string_view folder) {
+  if (folder.empty() || folder.front() != '/') return false;
+  const std::string last = path_add_slash(folder);
+  const std::string existing = dir_nearest_existing(folder);
+  if (existing.empty() || !root_levels(folder, last)) return false;
+  char* real = realpath(existing.c_str(), nullptr);
+  if (!real) return false;
+  const std::string resolved = path_add_slash(real);
+  std::free(real);
+  // The resolved folder is the destination itself only when the destination exists.
+  return root_levels(resolved, dir_exists(last) ? resolved : std::string());
+}
 
 // ---- folders ----
 

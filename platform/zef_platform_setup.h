@@ -56,6 +56,14 @@ bool is_member_of_builtin_group(int32_t group);
 bool is_administrator();
 bool is_power_users_member();
 
+// Whether no user but root can change the folder: it (when it exists) and every folder
+// above it, on its path as given and as links resolve it, belong to root and are writable
+// by no group but root's and by no one else. A folder above it may be writable by all when
+// its sticky bit keeps others from renaming what root made there (/tmp). Root installs for
+// every user only into such a folder: another user could otherwise change what every user
+// runs, or plant a link where root writes. False for a relative path.
+bool only_root_can_change(std::string_view folder);
+
 // ---- folders, with "/"; empty when they cannot be told or made ----
 
 // Where installations go; made (with its parents) when missing.

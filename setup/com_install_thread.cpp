@@ -184,6 +184,9 @@ void cInstallJob::Run(TWorkerThread*) {
 
 void cInstallJob::Install() {
   if (!mDestination.starts_with('/')) fail("Cannot create directory of " + in_quotes(mDestination) + " ...");
+  // Root writes only where no other user can plant a link or change what every user runs.
+  if (!mState->current_user && !only_root_can_change(mDestination))
+    fail("The destination " + in_quotes(mDestination) + " can be changed by users other than root ...");
   Folders();
   if (mState->mode == SETUP_UPDATE) ReadPrevious();
   CheckPackage();
@@ -226,7 +229,7 @@ void cInstallJob::CheckPackage() {
       update ? "Checking integrity of update files ..." : "Checking integrity of installation files ...");
   if (!mOptions.package) mOptions.package = package_registered();
   cExtensionSink sink(mRecord, mPrevious, update);
-  const rPackageResult result = package_check(&sink, mOptions.package);
+  const rPackageResult result = package_check(&sink, mOptions.package, mDestination.size());
   if (result.fault != PACKAGE_OK) fail(corrupted(package_fault_letter(result.fault, false)));
   mRecord.Blank();
 }

@@ -56,6 +56,7 @@ struct rSetupState {
   bool skip_settings = false;   // write no seed settings file at the end (an update)
   int64_t required_bytes = 0;   // the free space the wizard asks for
   std::string application_name;  // the file name of the package's application record
+  size_t longest_entry = 0;      // the package's longest path and name below the destination
 
   // ---- left by the job ----
   std::string application;   // full path of the installed main program

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,6 +24,7 @@
 #include "platform/zef_platform_keyfile.h"
 #include "platform/zef_platform_setup.h"
 #include "setup/com_install_package.h"
+#include "setup/com_setup_shutdown.h"
 #include "setup/com_setup_state.h"
 #include "tests/setup/com_setup_package_test.h"
 #include "tests/support/zef_test.h"
@@ -98,12 +100,13 @@ protected:
     bool done = false;
     std::string error;  // the job's run-time error
   };
-  rRun Install(eSetupMode mode, bool current_user, std::string_view package, const std::string& setup_program = {}) {
+  rRun Install(eSetupMode mode, bool current_user, std::string_view package, const std::string& setup_program = {},
+               const std::string& destination = {}) {
     rRun run;
     run.state = std::make_shared<rSetupState>();
     run.state->mode = mode;
     run.state->current_user = current_user;
-    run.state->destination = Destination(current_user);
+    run.state->destination = destination.empty() ? Destination(current_user) : destination;
     run.log = std::make_shared<cInstallLogList>();
     auto job = make_worker<cInstallJob>(
         run.state, run.log,
@@ -419,6 +422,88 @@ TEST_F(InstallJob, LinksInTheDestinationAreNeverFollowed) {
   EXPECT_EQ(zef_test::read_file(outside + "real/Quellon-Pictavon"), program);
 }
 
+// Root installs for every user only into a folder no other user can change: one who owns
+// the destination, or may write it or a folder above it, could plant a link where root
+// writes (the seed settings file, through it, into a file of root's) or change what every
+// user runs.
+TEST_F(InstallJob, RootInstallsOnlyWhereNoOtherUserCanChange) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root installs for every user";
+  constexpr uid_t kOther = 65534;
+  const std::string victim = dir / "victim";
+  const std::string places = dir / "places/";
+  // Each row makes its destination; a user owning it plants the seed file's link there.
+  const auto owned = [&](const std::string& folder, uid_t owner, mode_t mode, gid_t group = 0) {
+    fs::create_directories(folder);
+    EXPECT_EQ(chown(folder.c_str(), owner, group), 0);
+    EXPECT_EQ(chmod(folder.c_str(), mode), 0);
+  };
+  struct Row {
+    const char* name;
+    std::function<std::string()> destination;
+    bool refused;
+  };
+  const Row rows[] = {
+      {"owned by another user",
+       [&] {
+         const std::string dest = places + "theirs/Pictavon-Free/";
+         owned(dest, kOther, 0755);
+         owned(dest + "iData", kOther, 0755);
+         fs::create_symlink(victim, dest + "iData/Quellon-Pictavon.capture-config");
+         return dest;
+       },
+       true},
+      {"root's, but writable by all", [&] { owned(places + "all/", 0, 0777); return places + "all/"; }, true},
+      {"root's, writable by another group", [&] { owned(places + "group/", 0, 0775, kOther); return places + "group/"; },
+       true},
+      {"root's, sticky and writable by all", [&] { owned(places + "sticky/", 0, 01777); return places + "sticky/"; },
+       true},
+      {"in a folder another user owns",
+       [&] {
+         owned(places + "above/", kOther, 0755);
+         owned(places + "above/Pictavon-Free/", 0, 0755);
+         return places + "above/Pictavon-Free/";
+       },
+       true},
+      {"a link to a folder another user owns",
+       [&] {
+         owned(places + "target/", kOther, 0755);
+         fs::create_directory_symlink(places + "target", places + "link");
+         return places + "link/";
+       },
+       true},
+      {"root's own", [&] { owned(places + "own/", 0, 0755); return places + "own/"; }, false},
+      {"root's own below a sticky folder all may write",
+       [&] {
+         owned(places + "tmp/", 0, 01777);
+         owned(places + "tmp/Pictavon-Free/", 0, 0755);
+         return places + "tmp/Pictavon-Free/";
+       },
+       false},
+      {"made by root in a folder of root's", [&] { owned(places, 0, 0755); return places + "new/"; }, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    fs::remove_all(places);
+    owned(places, 0, 0755);
+    zef_test::write_file(victim, "root:x:0:0");
+    chmod(victim.c_str(), 0600);
+    const std::string dest = row.destination();
+    const rRun run = Install(SETUP_NEW, false, package, {}, dest);
+    EXPECT_EQ(run.done, !row.refused) << run.error;
+    if (row.refused) {
+      EXPECT_EQ(run.log->Lines().back().plain,
+                "Installation Failure: The destination \"" + dest + "\" can be changed by users other than root ...");
+      EXPECT_FALSE(fs::exists(dest + "Quellon-Pictavon")) << "nothing written";
+    } else {
+      // The finish page writes the seed settings file too.
+      update_autostart(*run.state, {.box_shown = true, .ticked = false});
+      EXPECT_EQ(zef_test::read_file(dest + "iData/Quellon-Pictavon.capture-config").substr(0, 2), "~\\");
+    }
+    EXPECT_EQ(zef_test::read_file(victim), "root:x:0:0");
+    fs::remove(uninstall_entry_file(false, "uninstall/Pictavon Free"));
+  }
+}
+
 TEST_F(InstallJob, NothingChangesWithoutARecordOrWithADamagedPackage) {
   // A damaged stream in the last file: the integrity pass stops before anything is written.
   std::string damaged = package;
@@ -426,6 +511,15 @@ TEST_F(InstallJob, NothingChangesWithoutARecordOrWithADamagedPackage) {
   ASSERT_NE(name, std::string::npos);
   const size_t stream = name + 25 + 2 + 12 + 21;
   damaged[stream + 3] = char(damaged[stream + 3] ^ 0x55);
+
+  // A small package holding a path no installation can hold: 2,000 levels, each of which a
+  // record would list by its full path.
+  std::vector<rPackageItem> items = items_with(program);
+  std::string levels;
+  for (int level = 0; level < 2000; ++level) levels += "d\\";
+  items.push_back({.kind = INST_FILE, .name = "x", .path = levels, .data = "deep"});
+  std::string deep;
+  ASSERT_TRUE(package_write(items, 6, deep));
 
   struct Row {
     const char* name;
@@ -446,6 +540,8 @@ TEST_F(InstallJob, NothingChangesWithoutARecordOrWithADamagedPackage) {
        "Update Failure: Installation file is corrupted (E) ..."},
       {"no package at all", false, false, SETUP_NEW, std::string_view(),
        "Installation Failure: Installation file is corrupted (C) ..."},
+      {"a path 2,000 levels deep", false, false, SETUP_NEW, deep,
+       "Installation Failure: Installation file is corrupted (D) ..."},
   };
   for (const Row& row : rows) {
     fs::remove_all(dir / "home");

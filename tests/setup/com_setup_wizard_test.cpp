@@ -65,6 +65,8 @@ TEST(SetupWizard, PathsThatAreNotAllowed) {
       {"/tmp/new\nline", true},
       {"/tmp/tab\there", true},
       {std::string("/tmp/del\x7f"), true},
+      {"/tmp/p%f/Pictavon-Free", true},
+      {"/tmp/100%", true},
       {dir / "to-proc", true},  // a link to a mount point
       {dir / "real", false},
       {dir / "real/Pictavon-Free", false},
@@ -374,6 +376,21 @@ TEST_F(SetupCommand, EveryUserUnderTheSystemRoot) {
   EXPECT_EQ(find_uninstall_string(false, cnEditionName), dest + "uninstall");
   EXPECT_EQ(find_uninstall_string(true, cnEditionName), "") << "nothing in the user's hive";
   EXPECT_FALSE(fs::exists(home + "/Desktop")) << "every user shares no desktop";
+}
+
+TEST_F(SetupCommand, RootRefusesAFolderAnotherUserCanChange) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root installs for every user";
+  const std::string theirs = dir / "theirs/";
+  fs::create_directories(theirs);
+  ASSERT_EQ(chown(theirs.c_str(), 65534, 65534), 0);
+  const rRun run = Run({"--install", "--destination", theirs}, true);
+  EXPECT_EQ(run.status, cnSetupFailed);
+  EXPECT_EQ(run.err, "Can't Install: selected destination folder \"" + theirs +
+                         "\" can be changed by users other than root. Please select a folder that only root can "
+                         "change.\n");
+  EXPECT_TRUE(fs::is_empty(theirs));
+  // The same folder is the user's own choice for a per-user installation.
+  EXPECT_EQ(Run({"--install", "--destination", theirs}).status, cnSetupDone);
 }
 
 TEST_F(SetupCommand, AFailedJobEndsWithOne) {
