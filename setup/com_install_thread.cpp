@@ -206,6 +206,7 @@ void cInstallJob::Install() {
 void cInstallJob::Folders() {
   rSetupState& state = *mState;
   state.old_layout = state.mode == SETUP_UPDATE && dir_exists(mDestination + std::string(cnOldDataFolder));
+  if (state.old_layout) RealFolder(mDestination + std::string(cnOldDataFolder));
   state.data_folder = state.old_layout ? mDestination : mDestination + std::string(cnDataFolder);
   // The local folder counts only for an update of the current layout.
   if (state.mode != SETUP_UPDATE || state.old_layout) mLocalFolder.clear();
@@ -341,13 +342,34 @@ void cInstallJob::StoreRecord() {
     fail("Finalization error (C1) ...");
 }
 
+void cInstallJob::RealFolder(const std::string& folder) {
+  if (!mkdir_path(folder, nullptr, {.mode = cnFolderMode, .real_below = mDestination}))
+    fail("Cannot create directory of " + in_quotes(folder) + " ...");
+}
+
 void cInstallJob::CopyOldLayout() {
   if (!mState->old_layout) return;
   // The programs of the old layout read their data from "Data/": it receives the new files.
+  // Every folder the copy goes into is first made a real folder below the destination: a
+  // link there would take the files out of the installation, over whatever it leads to.
   const std::string target = mDestination + std::string(cnOldDataFolder);
   for (std::string_view source : {cnDataFolder, cnDocumentsFolder}) {
     const std::string folder = mDestination + std::string(source);
-    if (dir_exists(folder)) dir_copy_all(folder, target);
+    if (!dir_exists(folder)) continue;
+    struct rTargets {
+      size_t cut;
+      std::string target;
+      std::vector<std::string> folders;
+    } targets{folder.size(), target, {target}};
+    dir_walk(
+        folder,
+        [](void* context, const std::string& name, eWalkEntry kind) {
+          auto& into = *static_cast<rTargets*>(context);
+          if (kind == WALK_FOLDER) into.folders.push_back(into.target + name.substr(into.cut));
+        },
+        &targets);
+    for (const std::string& level : targets.folders) RealFolder(level);
+    dir_copy_all(folder, target);
   }
 }
 

@@ -15,12 +15,15 @@
 // the window and as plain text for a terminal) and the state. It holds both with shared
 // ownership, so a job that outlives its window touches nothing freed.
 //
+// A system installation (root's) goes only into a folder that no other user can change
+// (only_root_can_change), checked again when the job starts.
+//
 // Files are written to a temporary file beside each target and renamed over it: a running
 // program's file is replaced (it runs on from the old one), a failure never leaves half a
 // file, and a link in a file's place is replaced, never written through. Below the
 // destination no level may be a symbolic link (mkdir_path refuses, "Cannot create directory
-// of ..."). Files that start with the ELF magic are written 0755, all others 0644, folders
-// 0755, the record 0644.
+// of ..."), nor any folder an update of the old layout copies into. Files that start with
+// the ELF magic are written 0755, all others 0644, folders 0755, the record 0644.
 //
 // A failure stops the job with one red line. Once files may have been written (the
 // extraction began), the record is still stored when the data folder exists: what the job
@@ -130,6 +133,8 @@ private:
   void CarryOver();
   void StoreRecord();
   void CopyOldLayout();
+  // Fails unless the folder below the destination is a real one, made when missing.
+  void RealFolder(const std::string& folder);
   void Succeeded();
   // After a failure: the record, when the extraction began and the data folder exists.
   void StoreRecordAfterFailure();

@@ -368,6 +368,36 @@ TEST_F(InstallJob, AnUpdateOfTheOldLayoutFeedsItsDataFolder) {
   EXPECT_TRUE(fs::is_directory(dest + "Data/Captured"));
 }
 
+// An update of the old layout copies the new data into "Data/": a link there, or in any
+// folder the copy goes into, is refused before anything goes through it.
+TEST_F(InstallJob, AnUpdateOfTheOldLayoutCopiesIntoNoLink) {
+  const std::string dest = Destination(true);
+  const std::string outside = dir / "outside/";
+  struct Row {
+    const char* name;
+    std::string link;  // below the destination, leading outside
+  };
+  const Row rows[] = {{"Data/ a link", "Data"}, {"a folder below it a link", "Data/Tools"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    fs::remove_all(dest);
+    fs::remove_all(outside);
+    ASSERT_TRUE(Install(SETUP_NEW, true, package).done);
+    fs::rename(dest + "iData/uninstall.config", dest + "uninstall.config");
+    if (row.link != "Data") fs::create_directories(dest + "Data");
+    fs::create_directories(outside);
+    zef_test::write_file(outside + "Callout.VectorCalloutTool", "theirs");
+    zef_test::write_file(outside + "Quellon-Pictavon.help", "theirs");
+    fs::create_directory_symlink(outside, dest + row.link);
+    const std::map<std::string, std::string> before = tree_of(outside);
+    const rRun run = Install(SETUP_UPDATE, true, package);
+    EXPECT_FALSE(run.done);
+    EXPECT_EQ(run.log->Lines().back().plain,
+              "Update Failure: Cannot create directory of \"" + dest + row.link + "/\" ...");
+    EXPECT_EQ(tree_of(outside), before) << "nothing copied through the link";
+  }
+}
+
 TEST_F(InstallJob, LinksInTheDestinationAreNeverFollowed) {
   const std::string dest = Destination(true);
   const std::string outside = dir / "outside/";
