@@ -50,26 +50,26 @@ bool has_control(std::string_view text) {
   return false;
 }
 
-// A ".desktop" file directly in one of the folders.
-bool link_allowed(std::string_view link, const std::vector<std::string>& folders) {
+// The entries the setup writes, by the names it gives them: in the group, the program's
+// and the uninstaller's; on the desktop, the program's.
+std::string entry_name(std::string_view shortcut) { return shortcut_file_name(shortcut); }
+
+// One of those entries, in a group the record names or on the desktop: a record names no
+// other program's launcher.
+bool link_allowed(std::string_view link, const std::vector<std::string>& groups, std::string_view desktop) {
   if (!link.starts_with('/') || path_has_dot_component(link) || has_control(link)) return false;
-  const std::string_view name = last_name(link);
-  if (link.ends_with('/') || !plain_file_name(name) || name.size() <= cnDesktopType.size() ||
-      !name.ends_with(cnDesktopType))
-    return false;
-  const std::string parent = path_folder(link);
-  for (const std::string& folder : folders)
-    if (!folder.empty() && parent == folder) return true;
-  return false;
+  for (const std::string& group : groups)
+    for (std::string_view shortcut : {cnEditionName, cnUninstallShortcutName})
+      if (link == group + entry_name(shortcut)) return true;
+  return !desktop.empty() && link == std::string(desktop) + entry_name(cnEditionName);
 }
 
-// A folder directly in the applications folder, with "/".
+// The setup's group folder in the applications folder, with "/", when the record names it.
 std::string group_allowed(std::string_view group, std::string_view applications) {
-  if (applications.empty() || !group.starts_with(applications) || has_control(group)) return {};
-  std::string_view name = group.substr(applications.size());
-  if (name.ends_with('/')) name.remove_suffix(1);
-  if (!plain_file_name(name)) return {};
-  return std::string(applications) + std::string(name) + "/";
+  if (applications.empty() || has_control(group)) return {};
+  std::string own = entry_name(cnEditionName);
+  own = std::string(applications) + own.substr(0, own.size() - cnDesktopType.size()) + "/";
+  return path_add_slash(group) == own ? own : std::string();
 }
 
 std::string line_of(std::string_view text) {
@@ -349,12 +349,11 @@ private:
       const std::string group = group_allowed(entry.name, folders.applications);
       if (!group.empty() && std::find(groups.begin(), groups.end(), group) == groups.end()) groups.push_back(group);
     }
-    std::vector<std::string> link_folders = groups;
-    link_folders.push_back(folders.desktop);
     std::set<std::string> links;
     for (int32_t r = 1; r <= mRecord.Count(); ++r) {
       const rLocalFile& entry = *mRecord.At(r);
-      if (entry.kind == LOCAL_SHORTCUT && link_allowed(entry.name, link_folders) && links.insert(entry.name).second)
+      if (entry.kind == LOCAL_SHORTCUT && link_allowed(entry.name, groups, folders.desktop) &&
+          links.insert(entry.name).second)
         Step(OP_DELETE_LINK, entry.name);
     }
     for (const std::string& group : groups) Step(OP_REMOVE_GROUP, group);
@@ -400,21 +399,33 @@ void uninstall_plan(rUninstallPlan& plan, const rUninstallPlaces& places, iUnins
 
 // ---- its execution ----
 
+namespace {
+
+// The innermost of the plan's folders that holds the path: every level below it is entered
+// without following a link.
+std::string root_of(const rUninstallPlan& plan, const std::string& path) {
+  std::string best;
+  for (const std::string& root : plan.roots)
+    if (path_inside(path, root) && root.size() > best.size()) best = root;
+  return best;
+}
+
+}  // namespace
+
 rUninstallResult uninstall_execute(rUninstallPlan& plan) {
   for (const rUninstallStep& step : plan.steps) {
-    const std::string path = step.path;
+    const std::string root = root_of(plan, step.path);
     bool done = false;
     switch (step.op) {
       case OP_DELETE_FILE:
       case OP_DELETE_LINK:
       case OP_DELETE_ENTRY:
-        // unlink removes a link itself, never what it leads to.
-        done = unlink(path.c_str()) == 0 || errno == ENOENT;
+        done = !root.empty() && remove_below(root, step.path, eRemoveKind::File);
         break;
       case OP_REMOVE_FOLDER:
       case OP_REMOVE_GROUP:
       case OP_REMOVE_LEVEL:
-        done = rmdir(path_remove_backslash(path).c_str()) == 0 || errno == ENOENT;
+        done = !root.empty() && remove_below(root, step.path, eRemoveKind::EmptyFolder);
         break;
     }
     if (step.found > 0 && step.found <= plan.found.Count()) {
@@ -527,10 +538,11 @@ eUninstallEnd uninstall_run(const rUninstallPlaces& places, iUninstallView& view
 }
 
 bool uninstall_self_delete(const rUninstallPlaces& places) {
-  if (!places.own_name.empty()) unlink(places.own_name.c_str());
-  if (!places.record_file.empty()) unlink(places.record_file.c_str());
-  const std::string folder = path_remove_backslash(places.installation_folder);
-  return !folder.empty() && (rmdir(folder.c_str()) == 0 || errno == ENOENT);
+  const std::string& folder = places.installation_folder;
+  if (folder.empty()) return false;
+  for (const std::string& file : {places.own_name, places.record_file})
+    if (path_inside(file, folder)) remove_below(folder, file, eRemoveKind::File);
+  return remove_below(folder, folder, eRemoveKind::EmptyFolder);
 }
 
 namespace {

@@ -22,13 +22,17 @@
 // - found files and folders: the walk of the installation folder, of the folder of the
 //   ".path" records and of the one data folder a ".path" record may name (this user's own,
 //   local_app_data_folder() + the folder name, a real folder the user owns). The walk never
-//   follows a link: a link is listed and removed as itself; folders go only by rmdir.
+//   follows a link: a link is listed and removed as itself; folders go only when empty.
 // - a record's `file` entry meets a found file by its name relative to the installation
 //   folder, compared exactly; an empty, absolute or ".."-holding name meets nothing. An
 //   `ext` entry meets found files by extension, compared without case.
-// - a `link`: a ".desktop" file directly in the hive's desktop folder or in a group folder
-//   the record names; a `group`: a folder directly in the hive's applications folder,
-//   removed only when empty; a `reg`: "uninstall/<plain name>" in the hive's entry store.
+// - a `link`: one of the entries the setup writes, by their names: "Pictavon-Free.desktop"
+//   and "Uninstall.desktop" in the group, "Pictavon-Free.desktop" on the hive's desktop; a
+//   `group`: the setup's group "Pictavon-Free/" in the hive's applications folder, removed
+//   only when empty; a `reg`: "uninstall/<plain name>" in the hive's entry store.
+// - Every deletion is made by name in its parent, each level below the folder it lies in
+//   (the installation folder, an entry folder ...) entered without following a link
+//   (remove_below): no component of a deleted path below those folders is a link.
 // - The record itself is trusted only as a regular file owned by the running user or root,
 //   writable by no one else, holding its section, whose Application lies inside the
 //   installation folder.

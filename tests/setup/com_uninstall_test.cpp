@@ -6,7 +6,9 @@
 #include <QPushButton>
 #include <QKeyEvent>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -353,6 +355,20 @@ TEST_F(Uninstall, BadEntriesDeleteNothingOutside) {
          put(v + "line", v + "\r\n");
          fs::create_symlink(v + "line", t.dir / "state/Quellon-Pictavon/Pictavon-Free/planted.path");
        }},
+      {"the group folder a link to another program's",
+       [](Uninstall&, const std::string& v) {
+         const std::string group = applications_folder(true) + "Pictavon-Free";
+         fs::remove_all(group);
+         put(v + "other/Uninstall.desktop", "[Desktop Entry]");
+         put(v + "other/Pictavon-Free.desktop", "[Desktop Entry]");
+         fs::create_directory_symlink(v + "other", group);
+       }},
+      {"another program's launcher named in the group",
+       [](Uninstall& t, const std::string&) {
+         const std::string launcher = applications_folder(true) + "Pictavon-Free/other.desktop";
+         put(launcher, "[Desktop Entry]");
+         t.AddRecordLine("link", launcher);
+       }},
       {"a link in the data folder to a folder of settings",
        [](Uninstall& t, const std::string& v) {
          fs::create_directory_symlink(v, t.data + "old.config");
@@ -370,6 +386,7 @@ TEST_F(Uninstall, BadEntriesDeleteNothingOutside) {
     c.prepare(*this, victims);
     const std::vector<std::string> outside = {victims, home + "/.profiles", home + "/.local/opt/x", data + "keep.txt",
                                               dir / "share/applications/Pictavon-Free/user.desktop",
+                                              applications_folder(true) + "Pictavon-Free/other.desktop",
                                               dir / "config/Quellon-Pictavon/x", dir / "config/autostart"};
     const auto before = tree_of(outside);
     Run();
@@ -380,6 +397,27 @@ TEST_F(Uninstall, BadEntriesDeleteNothingOutside) {
     EXPECT_EQ(after, expected);
     EXPECT_FALSE(exists(dest + "Quellon-Pictavon")) << "the installation's own files still go";
   }
+}
+
+// A tree deeper than the descriptors the uninstaller may hold goes whole: its walk holds one
+// folder open at a time.
+TEST_F(Uninstall, ATreeDeeperThanTheDescriptorsItMayHoldGoesWhole) {
+  Install();
+  std::string deep = data;
+  for (int level = 0; level < 300; ++level) deep += "d/";
+  put(deep + "deep.config", "x");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const rlimit few{64, 64};
+    if (setrlimit(RLIMIT_NOFILE, &few) != 0) _exit(2);
+    _exit(Run().empty() && !exists(data) ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_FALSE(exists(data));
 }
 
 TEST_F(Uninstall, ALinkInTheDataFolderGoesAndWhatItLeadsToStays) {
@@ -509,18 +547,23 @@ TEST(UninstallPlan, LinksGroupsAndEntriesItMayName) {
     bool planned;
   };
   const rCase cases[] = {
-      {"  ~<link = \"/h/apps/P/P.desktop\" >", true},
-      {"  ~<link = \"/h/Desktop/P.desktop\" >", true},
-      {"  ~<link = \"/h/apps/P.desktop\" >", false},            // not in a group folder
-      {"  ~<link = \"/h/apps/Other/P.desktop\" >", false},      // a group the record does not name
-      {"  ~<link = \"/h/apps/P/P.txt\" >", false},               // no desktop entry
-      {"  ~<link = \"/h/apps/P/../../x.desktop\" >", false},
-      {"  ~<link = \"/h/Desktop/sub/P.desktop\" >", false},
-      {"  ~<group = \"/h/apps/P/\" >", true},
+      {"  ~<link = \"/h/apps/Pictavon-Free/Pictavon-Free.desktop\" >", true},
+      {"  ~<link = \"/h/apps/Pictavon-Free/Uninstall.desktop\" >", true},
+      {"  ~<link = \"/h/Desktop/Pictavon-Free.desktop\" >", true},
+      {"  ~<link = \"/h/apps/Pictavon-Free/Other.desktop\" >", false},  // a name the setup never writes
+      {"  ~<link = \"/h/Desktop/Uninstall.desktop\" >", false},         // nor on the desktop
+      {"  ~<link = \"/h/Desktop/other-program.desktop\" >", false},
+      {"  ~<link = \"/h/apps/Pictavon-Free.desktop\" >", false},        // not in a group folder
+      {"  ~<link = \"/h/apps/Other/Pictavon-Free.desktop\" >", false},  // another program's group
+      {"  ~<link = \"/h/apps/Pictavon-Free/Pictavon-Free.txt\" >", false},
+      {"  ~<link = \"/h/apps/Pictavon-Free/../../Pictavon-Free.desktop\" >", false},
+      {"  ~<link = \"/h/Desktop/sub/Pictavon-Free.desktop\" >", false},
+      {"  ~<group = \"/h/apps/Pictavon-Free/\" >", true},
+      {"  ~<group = \"/h/apps/Other/\" >", false},
       {"  ~<group = \"/h/apps/\" >", false},
       {"  ~<group = \"/h/apps/..\" >", false},
-      {"  ~<group = \"/h/apps/a/b/\" >", false},
-      {"  ~<group = \"/h/other/P/\" >", false},
+      {"  ~<group = \"/h/apps/Pictavon-Free/b/\" >", false},
+      {"  ~<group = \"/h/other/Pictavon-Free/\" >", false},
       {"  ~<reg = \"uninstall/Pictavon Free\";hk=CURRENT >", true},
       {"  ~<reg = \"uninstall/Pictavon Free\";hk=LOCAL >", false},  // the other hive
       {"  ~<reg = \"uninstall/../x\";hk=CURRENT >", false},
@@ -530,7 +573,7 @@ TEST(UninstallPlan, LinksGroupsAndEntriesItMayName) {
   std::string lines;
   for (const rCase& c : cases) lines += c.line + "\r\n";
   cUninstallRecord record;
-  std::string text = record.Text() + "  ~<group = \"/h/apps/P/\" >\r\n" + lines;
+  std::string text = record.Text() + "  ~<group = \"/h/apps/Pictavon-Free/\" >\r\n" + lines;
   cUninstallRecord end;
   end.Finish({.only_current = true, .application = "/h/opt/P/Quellon-Pictavon"});
   const std::string finish = end.Text();
@@ -544,7 +587,9 @@ TEST(UninstallPlan, LinksGroupsAndEntriesItMayName) {
   for (const rUninstallStep& step : plan.steps)
     if (step.op == OP_DELETE_LINK || step.op == OP_REMOVE_GROUP || step.op == OP_DELETE_ENTRY)
       planned.push_back(step.path);
-  EXPECT_EQ(planned, (std::vector<std::string>{"/h/apps/P/P.desktop", "/h/Desktop/P.desktop", "/h/apps/P/",
+  EXPECT_EQ(planned, (std::vector<std::string>{"/h/apps/Pictavon-Free/Pictavon-Free.desktop",
+                                               "/h/apps/Pictavon-Free/Uninstall.desktop",
+                                               "/h/Desktop/Pictavon-Free.desktop", "/h/apps/Pictavon-Free/",
                                                "/h/config/Q/uninstall/Pictavon Free"}));
 }
 
