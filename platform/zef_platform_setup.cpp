@@ -104,20 +104,14 @@ bool only_root_can_change(std::string_view folder) {
 // ---- folders ----
 
 std::string program_files_folder(bool current_user) {
-  std::string folder;
-  if (current_user) {
-    const std::string home = home_folder();
-    if (home.empty()) return {};
-    folder = home + ".local/opt/";
-  } else {
-    folder = system_root_folder() + "opt/";
-  }
-  return folder_made(folder, current_user) ? folder : std::string();
+  if (!current_user) return system_root_folder() + "opt/";
+  const std::string home = home_folder();
+  return home.empty() ? std::string() : home + ".local/opt/";
 }
 
 std::string applications_folder(bool current_user) {
   if (!current_user) return system_root_folder() + "usr/local/share/applications/";
-  const std::string data = local_app_data_folder();
+  const std::string data = data_home_folder();
   return data.empty() ? std::string() : data + "applications/";
 }
 
@@ -170,6 +164,7 @@ bool create_shell_link(std::string_view link_file, const rShellLink& link, rShel
   if (given(link.working_folder)) lines.push_back({"Path", link.working_folder});
   if (given(link.icon_file)) lines.push_back({"Icon", link.icon_file});
   if (given(link.description)) lines.push_back({"Comment", link.description});
+  if (given(link.categories)) lines.push_back({"Categories", link.categories});
   if (!key_file_save(link_file, cnDesktopGroup, lines, mode)) return false;
   files.saved = link_file;
   return true;

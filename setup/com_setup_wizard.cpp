@@ -62,7 +62,7 @@ bool folder_has_entries(const std::string& folder) {
 
 std::string in_quotes_markup(std::string_view path) { return "\"" + path_markup(path) + "\""; }
 
-rInstallCheck refused(eInstallCheck result, rSetupMessage message) { return {result, std::move(message)}; }
+rInstallCheck refused(eInstallCheck result, rSetupMessage message) { return {result, std::move(message), {}}; }
 
 rSetupMessage not_allowed_message(const std::string& destination) {
   return {.kind = 0,
@@ -90,6 +90,22 @@ rSetupMessage not_roots_message(const std::string& destination) {
                   "continue with installation.~> ",
           .plain = "Can't Install: selected destination folder \"" + destination +
                    "\" can be changed by users other than root. Please select a folder that only root can change."};
+}
+
+rSetupMessage installed_message(const std::string& installed) {
+  return {.kind = 0,
+          .caption = "Can't Install",
+          .width = 520,
+          .height = 340,
+          .text = "~<b>Pictavon Free~> is already installed in ~<ct=dodgerblue>" + in_quotes_markup(installed) +
+                  "~>.~(p) "
+                  "A second installation would share its menu entries, its uninstall entry and its data folder, "
+                  "and uninstalling one would break the other.~(p) "
+                  "~<ct=Green>Choose Update to update that installation, or uninstall it first (\"Uninstall "
+                  "Pictavon Free\" in the menu), or install into that same folder again.~> ",
+          .plain = "Can't Install: Pictavon Free is already installed in \"" + installed +
+                   "\". Update it (--update), or uninstall it first (\"" + installed +
+                   "uninstall --yes\"), or install into that same folder again."};
 }
 
 rSetupMessage other_files_message(const std::string& destination) {
@@ -305,6 +321,14 @@ rInstallCheck install_check(rSetupState& state, iShutdownView& view, const tFree
   const std::string& destination = state.destination;
   if (!state.current_user && !only_root_can_change(destination))
     return refused(CHECK_NOT_ROOTS, not_roots_message(destination));
+  if (state.mode == SETUP_NEW) {
+    const std::string installed = existing_installation(state.current_user);
+    if (!installed.empty() && installed != destination && !file_same(installed, destination)) {
+      rInstallCheck check = refused(CHECK_INSTALLED, installed_message(installed));
+      check.installed = installed;
+      return check;
+    }
+  }
   const std::string application =
       destination + (state.application_name.empty() ? std::string(cnApplicationProgramName) : state.application_name);
   const bool exists = dir_exists(destination);
@@ -320,9 +344,21 @@ rInstallCheck install_check(rSetupState& state, iShutdownView& view, const tFree
   }
 
   if (installed) {
-    if (ensure_application_closed(view, "upgrade")) return {CHECK_RUNNING, {}};
-  } else if (!exists && !dir_create(destination, 0)) {
-    return refused(CHECK_NOT_CREATED, not_created_message(destination));
+    if (ensure_application_closed(view, "upgrade")) return {CHECK_RUNNING, {}, {}};
+  } else if (!exists) {
+    // Its last level only; in the folder the setup proposes (~/.local/opt/, /opt/), that
+    // folder too when it is missing. The record lists what was made.
+    state.made_folders.clear();
+    const bool proposed = !state.parent_folder.empty() && path_folder(path_remove_backslash(destination)) ==
+                                                              path_add_slash(state.parent_folder);
+    if (proposed) {
+      if (!mkdir_path(destination, &state.made_folders, {.mode = 0755}))
+        return refused(CHECK_NOT_CREATED, not_created_message(destination));
+    } else if (dir_create(destination, 0)) {
+      state.made_folders.push_back(destination);
+    } else {
+      return refused(CHECK_NOT_CREATED, not_created_message(destination));
+    }
   }
   return {};
 }

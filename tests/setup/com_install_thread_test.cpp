@@ -175,6 +175,8 @@ TEST_F(InstallJob, ANewInstallationForThisUser) {
     EXPECT_EQ(value, "\"" + entry.exec + "\"");
     EXPECT_TRUE(key_file_read(entry.file, "Desktop Entry", "Icon", value));
     EXPECT_EQ(value, dest + "Quellon-Pictavon.png") << "the packed icon, by its absolute path";
+    EXPECT_TRUE(key_file_read(entry.file, "Desktop Entry", "Categories", value));
+    EXPECT_EQ(value, "Graphics;") << "menus list it with the graphics programs, not under Other";
     if (const std::optional<std::string> said = zef_test::desktop_file_check(entry.file)) EXPECT_EQ(*said, "");
   }
   EXPECT_EQ(find_uninstall_string(true, "Pictavon Free"), dest + "uninstall");
@@ -189,6 +191,9 @@ TEST_F(InstallJob, ANewInstallationForThisUser) {
       line("ext", ".help"),
       "",
       line("file", "uninstall"),
+      // The user had a home alone: every folder made is listed, outermost first.
+      line("path", home + "/.local/"),
+      line("path", home + "/.local/opt/"),
       line("path", dest),
       line("file", "Quellon-Pictavon"),
       line("file", "Quellon-Pictavon.png"),
@@ -210,6 +215,16 @@ TEST_F(InstallJob, ANewInstallationForThisUser) {
       line("link", desktop),
       "",
       "  ~<reg = \"uninstall/Pictavon Free\";hk=CURRENT >",
+      // Those made outside the destination.
+      line("path", dir / "share/"),
+      line("path", dir / "state/"),
+      line("path", dir / "config/"),
+      line("path", home + "/Desktop/"),
+      line("path", dir / "share/applications/"),
+      line("path", dir / "state/Quellon-Pictavon/"),
+      line("path", dir / "config/Quellon-Pictavon/"),
+      line("path", dir / "config/Quellon-Pictavon/uninstall/"),
+      line("path", dir / "state/Quellon-Pictavon/Pictavon-Free/"),
       "",
       "  ~<DesktopIcon = yes >",
       "  ~<OnlyCurrent = yes >",
@@ -274,14 +289,23 @@ TEST_F(InstallJob, ASystemInstallationUnderTheSystemRoot) {
       line("group", group),
       "",
       "  ~<reg = \"uninstall/Pictavon Free\";hk=LOCAL >",
+      // The system's folders it made, outermost first.
+      line("path", dir / "root/usr/"),
+      line("path", dir / "root/etc/"),
+      line("path", dir / "root/etc/xdg/"),
+      line("path", dir / "root/usr/local/"),
+      line("path", dir / "root/usr/local/share/"),
+      line("path", dir / "root/etc/xdg/Quellon-Pictavon/"),
+      line("path", dir / "root/usr/local/share/applications/"),
+      line("path", dir / "root/etc/xdg/Quellon-Pictavon/uninstall/"),
       "",
       "  ~<DesktopIcon = no >",
       "  ~<OnlyCurrent = no >",
       line("Application", dest + "Quellon-Pictavon"),
       "  ~<IsPowerUser = yes >",
   };
-  ASSERT_GE(lines.size(), 19u);
-  EXPECT_EQ(std::vector<std::string>(lines.end() - 19, lines.end() - 2), expected);
+  ASSERT_GE(lines.size(), expected.size() + 2);
+  EXPECT_EQ(std::vector<std::string>(lines.end() - std::ptrdiff_t(expected.size()) - 2, lines.end() - 2), expected);
   EXPECT_EQ(plain_log(*run.log).size(), 10u) << "no desktop icon line";
 }
 
@@ -332,9 +356,22 @@ TEST_F(InstallJob, AnUpdateKeepsTheHelpListAndCarriesTheEntriesOver) {
       lines.push_back(line("link", desktop));
     }
     const std::string yes = current_user ? "yes" : "no", no = current_user ? "no" : "yes";
+    lines.push_back("  ~<reg = \"uninstall/Pictavon Free\";hk=" + std::string(current_user ? "CURRENT" : "LOCAL") + " >");
+    // The folders the first installation made outside the destination, its own to remove.
+    const std::vector<std::string> made =
+        current_user ? std::vector<std::string>{home + "/.local/", home + "/.local/opt/", dir / "share/", dir / "state/",
+                                                dir / "config/", home + "/Desktop/", dir / "share/applications/",
+                                                dir / "state/Quellon-Pictavon/", dir / "config/Quellon-Pictavon/",
+                                                dir / "config/Quellon-Pictavon/uninstall/",
+                                                dir / "state/Quellon-Pictavon/Pictavon-Free/"}
+                     : std::vector<std::string>{dir / "root/", dir / "root/opt/", dir / "root/usr/", dir / "root/etc/",
+                                                dir / "root/etc/xdg/", dir / "root/usr/local/",
+                                                dir / "root/usr/local/share/", dir / "root/etc/xdg/Quellon-Pictavon/",
+                                                dir / "root/usr/local/share/applications/",
+                                                dir / "root/etc/xdg/Quellon-Pictavon/uninstall/"};
+    for (const std::string& folder : made) lines.push_back(line("path", folder));
     for (const std::string& last :
-         {"  ~<reg = \"uninstall/Pictavon Free\";hk=" + std::string(current_user ? "CURRENT" : "LOCAL") + " >",
-          std::string(), "  ~<DesktopIcon = " + yes + " >", "  ~<OnlyCurrent = " + yes + " >",
+         {std::string(), "  ~<DesktopIcon = " + yes + " >", "  ~<OnlyCurrent = " + yes + " >",
           line("Application", dest + "Quellon-Pictavon"), "  ~<IsPowerUser = " + no + " >", std::string(),
           std::string("~\\\\")})
       lines.push_back(last);

@@ -16,6 +16,7 @@
 #include "capture/settings/com_capture_config.h"
 #include "capture/settings/com_installs.h"
 #include "platform/zef_platform_folders.h"
+#include "platform/zef_platform_keyfile.h"
 #include "platform/zef_platform_instance.h"
 #include "setup/com_setup_state.h"
 #include "tests/support/zef_test.h"
@@ -173,6 +174,9 @@ TEST_F(SetupAutostart, TheFinishPageDecidesTheEntryAndTheSeed) {
       std::string exec;
       EXPECT_TRUE(autostart_entry_read("Pictavon-FreeQuellon-Pictavon", row.current_user, exec));
       EXPECT_EQ(exec, autostart_exec_of(state->application)) << row.name;
+      std::string name;
+      EXPECT_TRUE(key_file_read(Entry(row.current_user), "Desktop Entry", "Name", name));
+      EXPECT_EQ(name, "Pictavon Free") << row.name << ": named as the menu names it";
     }
     EXPECT_EQ(Seed(*state), row.seed) << row.name;
     EXPECT_FALSE(fs::exists(Entry(!row.current_user))) << row.name << ": the other hive stays untouched";

@@ -89,6 +89,7 @@ public:
   void WaitShow() override { events.push_back("wait"); }
   void WaitHide() override { events.push_back("hide"); }
   void Failure(std::string_view text) override { events.push_back("failure:" + std::string(text)); }
+  void Notice(std::string_view text) override { events.push_back("notice:" + std::string(text)); }
   bool Survey() override {
     events.push_back("survey");
     return false;
@@ -115,10 +116,11 @@ public:
   }
   ~Uninstall() override { setup_sleep_set(previous_sleep); }
 
-  void Install(bool current_user = true) {
+  void Install(bool current_user = true, const std::string& destination = {}) {
     auto state = std::make_shared<rSetupState>();
     state->current_user = current_user;
-    state->destination = program_files_folder(current_user) + std::string(cnDefaultFolderName) + "/";
+    state->destination =
+        destination.empty() ? program_files_folder(current_user) + std::string(cnDefaultFolderName) + "/" : destination;
     auto log = std::make_shared<cInstallLogList>();
     auto job = make_worker<cInstallJob>(state, log,
                                         rInstallJobOptions{.package = package, .setup_program = dir / "dl/Installer"});
@@ -184,46 +186,59 @@ public:
   rUninstallPlaces places;
 };
 
+// Everything the installation and the program made goes, the documents stay; so do the
+// user's standard folders that were there before, and those the setup made go again: the
+// user's folders end as they began but for the documents.
 TEST_F(Uninstall, RemovesEverythingTheInstallationAndTheProgramMadeAndKeepsTheDocuments) {
-  Install();
-  put(documents + "Captured/shot.png", "a user's picture");
-  put(data + "Quellon-Pictavon.capture-config", "settings");
-  const std::string path_record = dir / ("state/Quellon-Pictavon/Pictavon-Free/" + user_login_name() + ".path");
-  const std::string autostart = dir / "config/autostart/Pictavon-FreeQuellon-Pictavon.desktop";
-  const std::string entry = dir / "config/Quellon-Pictavon/uninstall/Pictavon Free";
-  struct rRow {
-    std::string path;
-    bool kept;
-  };
-  const rRow rows[] = {
-      {dest + "Quellon-Pictavon", false},
-      {dest + "iData/uninstall.config", false},
-      {dest + "iDocs/Captured", false},
-      {dir / "share/applications/Pictavon-Free", false},
-      {home + "/Desktop/Pictavon-Free.desktop", false},
-      {entry, false},
-      {dir / "config/Quellon-Pictavon", false},
-      {autostart, false},
-      {data, false},
-      {path_record, false},
-      {dir / "state/Quellon-Pictavon", false},
-      {documents + "Captured/shot.png", true},
-      {dir / "share/applications", true},
-      {home + "/Desktop", true},
-      {dir / "config/autostart", true},
-      {dir / "state", true},
-      {home + "/.local/opt", true},
-  };
-  for (const rRow& row : rows) ASSERT_TRUE(exists(row.path)) << row.path << " before";
+  for (const bool there_before : {true, false}) {
+    SCOPED_TRACE(there_before ? "standard folders there before" : "standard folders made by the setup");
+    zef_test::TempDir fresh;
+    const std::string user = fresh.path().string();
+    const std::vector<std::string> standard = {"share/applications", "home/Desktop", "config/autostart", "state",
+                                               "home/.local/opt"};
+    if (there_before)
+      for (const std::string& folder : standard) fs::create_directories(fresh / folder);
+    fs::create_directories(fresh / "home/Documents");
+    const auto before = tree_of({user});
+    waits.clear();
+    InstallFor(fresh);
+    put(documents + "Captured/shot.png", "a user's picture");
+    put(data + "Quellon-Pictavon.capture-config", "settings");
+    const std::string path_record = fresh / ("state/Quellon-Pictavon/Pictavon-Free/" + user_login_name() + ".path");
+    struct rRow {
+      std::string path;
+      bool kept;
+    };
+    std::vector<rRow> rows = {
+        {dest + "Quellon-Pictavon", false},
+        {dest + "iData/uninstall.config", false},
+        {dest + "iDocs/Captured", false},
+        {fresh / "share/applications/Pictavon-Free", false},
+        {fresh / "home/Desktop/Pictavon-Free.desktop", false},
+        {fresh / "config/Quellon-Pictavon/uninstall/Pictavon Free", false},
+        {fresh / "config/Quellon-Pictavon", false},
+        {fresh / "config/autostart/Pictavon-FreeQuellon-Pictavon.desktop", false},
+        {data, false},
+        {path_record, false},
+        {fresh / "state/Quellon-Pictavon", false},
+        {documents + "Captured/shot.png", true},
+    };
+    for (const std::string& folder : standard) rows.push_back({fresh / folder, there_before});
+    for (const rRow& row : rows) ASSERT_TRUE(exists(row.path)) << row.path << " before";
 
-  cView view;
-  EXPECT_EQ(uninstall_run(places, view), UNINSTALL_DONE);
-  EXPECT_EQ(view.events, (std::vector<std::string>{"wait", "hide", "survey"}));
-  EXPECT_EQ(waits, std::vector<int32_t>{2000}) << "one wait without a running program";
-  EXPECT_TRUE(exists(dest + "uninstall")) << "the uninstaller is never listed";
-  EXPECT_TRUE(uninstall_self_delete(places));
-  for (const rRow& row : rows) EXPECT_EQ(exists(row.path), row.kept) << row.path;
-  EXPECT_FALSE(exists(dest));
+    cView view;
+    std::vector<std::string> above;
+    EXPECT_EQ(uninstall_run(places, view, {}, &above), UNINSTALL_DONE);
+    EXPECT_EQ(view.events, (std::vector<std::string>{"wait", "hide", "survey"}));
+    EXPECT_EQ(waits, std::vector<int32_t>{2000}) << "one wait without a running program";
+    EXPECT_TRUE(exists(dest + "uninstall")) << "the uninstaller is never listed";
+    EXPECT_TRUE(uninstall_self_delete(places, above));
+    for (const rRow& row : rows) EXPECT_EQ(exists(row.path), row.kept) << row.path;
+    EXPECT_FALSE(exists(dest));
+    auto after = tree_of({user});
+    std::erase_if(after, [&](const auto& entry) { return entry.first.starts_with(documents.substr(0, documents.size() - 1)); });
+    EXPECT_EQ(after, before);
+  }
 }
 
 // The Part's edge cases, each on a fresh installation: what the box says and what is left.
@@ -420,6 +435,50 @@ TEST_F(Uninstall, ATreeDeeperThanTheDescriptorsItMayHoldGoesWhole) {
   EXPECT_FALSE(exists(data));
 }
 
+// Two installations of one user, as an older setup made them side by side: the second's
+// entries point at its folder and its program shares the first's data folder by name.
+// Uninstalling the first takes only what is its own and says what it left.
+TEST_F(Uninstall, AnotherInstallationsEntriesAndDataFolderStay) {
+  Install();
+  const rUninstallPlaces first = places;
+  const std::string first_dest = dest;
+  Install(true, home + "/apps/Pictavon-Free/");
+  const std::string second = dest;
+  const std::string group = applications_folder(true) + "Pictavon-Free/";
+  const std::vector<std::string> theirs = {group + "Pictavon-Free.desktop", group + "Uninstall.desktop",
+                                           home + "/Desktop/Pictavon-Free.desktop",
+                                           dir / "config/Quellon-Pictavon/uninstall/Pictavon Free"};
+  cView view;
+  EXPECT_EQ(uninstall_run(first, view), UNINSTALL_DONE);
+  EXPECT_FALSE(exists(first_dest + "Quellon-Pictavon"));
+  for (const std::string& entry : theirs) EXPECT_TRUE(exists(entry)) << entry;
+  EXPECT_TRUE(exists(data + "Quellon-Pictavon.help")) << "the data folder the second one uses";
+  EXPECT_TRUE(exists(dir / ("state/Quellon-Pictavon/Pictavon-Free/" + user_login_name() + ".path")));
+  EXPECT_TRUE(exists(dir / "config/autostart/Pictavon-FreeQuellon-Pictavon.desktop")) << "the second one's";
+  EXPECT_EQ(existing_installation(true), second) << "an update still finds it";
+  // What stayed, told once everything else went.
+  ASSERT_EQ(view.events.size(), 4u);
+  EXPECT_EQ(view.events[2].rfind("notice:Uninstallation completed. These were left in place:", 0), 0u);
+  for (const std::string& entry : theirs)
+    EXPECT_NE(view.events[2].find("\"" + entry + "\" (it belongs to another installation)"), std::string::npos)
+        << entry;
+  EXPECT_NE(view.events[2].find("\"" + data + "\" (the installation in \"" + second + "\" uses it too)"),
+            std::string::npos);
+}
+
+// A ".path" record that names another folder leaves the data folder, and says so.
+TEST_F(Uninstall, ADataFolderNoRecordNamesIsLeftAndTold) {
+  Install();
+  put(dir / ("state/Quellon-Pictavon/Pictavon-Free/" + user_login_name() + ".path"), home + "/elsewhere/\r\n");
+  cView view;
+  EXPECT_EQ(uninstall_run(places, view), UNINSTALL_DONE);
+  EXPECT_TRUE(exists(data));
+  EXPECT_EQ(view.events, (std::vector<std::string>{"wait", "hide",
+                                                   "notice:" + uninstall_left_text({{data, "no record of this "
+                                                                                           "installation names it"}}),
+                                                   "survey"}));
+}
+
 TEST_F(Uninstall, ALinkInTheDataFolderGoesAndWhatItLeadsToStays) {
   Install();
   const std::string settings = dir / "settings/";
@@ -520,6 +579,15 @@ public:
   rEntryFolders Entries(bool) override {
     return {.applications = "/h/apps/", .desktop = "/h/Desktop/", .entry_store = "/h/config/Q/"};
   }
+  // Every entry file there is, as the setup wrote it for the installation in /h/opt/P/.
+  bool Exists(const std::string&) override { return true; }
+  bool EntryValue(const std::string& file, std::string_view, std::string_view key, std::string& value) override {
+    if (key == "UninstallString") value = "/h/opt/P/uninstall";
+    if (key == "Exec") value = "\"/h/opt/P/Quellon-Pictavon\"";
+    if (key == "Path") value = "/h/opt/P/";
+    return file.ends_with(".desktop") || file.ends_with("Pictavon Free");
+  }
+  bool SameFolder(const std::string& a, const std::string& b) override { return path_add_slash(a) == path_add_slash(b); }
   std::vector<rEntry> entries;
   std::vector<rPathRecord> path_records;
   std::string record;
