@@ -700,6 +700,28 @@ TEST_F(Uninstall, TheWindow) {
   EXPECT_FALSE(exists(dest));
 }
 
+// What stays on purpose is told in a box of its own before the survey; the uninstaller
+// still deletes itself.
+TEST_F(Uninstall, TheWindowTellsWhatStayed) {
+  Install();
+  put(dir / ("state/Quellon-Pictavon/Pictavon-Free/" + user_login_name() + ".path"), home + "/elsewhere/\r\n");
+  std::vector<std::string> order;
+  uninstaller::TForm1 window(places, {.survey =
+                                          [&] {
+                                            order.push_back("survey");
+                                            return false;
+                                          },
+                                      .failure = [&](std::string_view text) { order.push_back("failure:" + std::string(text)); },
+                                      .notice = [&](std::string_view text) { order.push_back("notice:" + std::string(text)); }});
+  window.show();
+  window.UninstallButton()->click();
+  EXPECT_EQ(window.LastEnd(), UNINSTALL_DONE);
+  EXPECT_EQ(order, (std::vector<std::string>{
+                       "notice:" + uninstall_left_text({{data, "no record of this installation names it"}}), "survey"}));
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_FALSE(exists(dest));
+}
+
 TEST_F(Uninstall, TheWindowClosesAfterAFailureAndOnEscape) {
   Install();
   fs::remove(dest + "iData/uninstall.config");
