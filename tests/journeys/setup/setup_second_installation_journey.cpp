@@ -50,10 +50,14 @@ TEST_F(Journey, SetupSecondInstallation) {
   ASSERT_TRUE(WaitBox("Can't Install again", box, cnWindowTitle));
   ASSERT_TRUE(input.Chord({"Shift_L", "Tab"}));
   ASSERT_TRUE(input.Key("Return"));
+  // The record is written last: only then may the bar's middle be taken for the finish page
+  // (what the box left on the bar can hold still for a while on a slow machine).
+  EXPECT_TRUE(wait_for("the first one's record written again", [&] {
+    return fs::last_write_time(Destination() + "iData/uninstall.config") > recorded;
+  }, 30000));
   ASSERT_TRUE(WaitFinishPage());
   EXPECT_FALSE(holds_within([&] { return Box() != 0; }, 1000)) << "an update asks nothing about the login";
   Shot("setup_second_installation_updated.png", SetupWindow());
-  EXPECT_GT(fs::last_write_time(Destination() + "iData/uninstall.config"), recorded) << "the first one updated";
   EXPECT_FALSE(fs::exists(home.Home() + "/apps")) << "nothing made in the other folder";
 
   // Finish without starting the program.
