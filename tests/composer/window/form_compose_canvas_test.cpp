@@ -388,6 +388,84 @@ TEST_F(CanvasByHand, AfterAnImageAPlacedToolShowsOnlyItsOwnNumbers) {
   }
 }
 
+// ---- exports hold whole objects ----
+
+// The box of the picture's drawn pixels (alpha above 0); empty when none is.
+QRect drawn_box(const QImage& image) {
+  QRect box;
+  for (int32_t y = 0; y < image.height(); ++y)
+    for (int32_t x = 0; x < image.width(); ++x)
+      if (qAlpha(image.pixel(x, y)) > 0) box |= QRect(x, y, 1, 1);
+  return box;
+}
+
+// A lone object of each tool, drawn into the empty composition: its outline, its lens ring,
+// its glyphs or its arrowhead lie wholly inside the export, the margin free all round; with
+// no margin the same pixels fill the picture to its edges, and a border lies in the margin
+// without crossing them.
+TEST_F(CanvasByHand, ExportsHoldTheWholeDrawingOfALoneObject) {
+  struct rCase {
+    const char* name;
+    int32_t mode;
+    double x1, y1, x2, y2;  // the drag in the empty scene's units (a click: both the same)
+  } const cases[] = {
+      {"pentagon", CM_SHAPE, 40, 40, 40, 40},
+      {"lens", CM_MAGNIFIER, 110, 100, 160, 100},
+      {"text", CM_TEXT, 40, 40, 40, 40},
+      {"arrow", CM_LINE, 40, 60, 200, 120},
+  };
+  rComposition& s = Scene();
+  s.df_backgr = false;
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      std::lock_guard hold(gCaptureLock);
+      while (gCapture->FirstEntry()) gCapture->RemoveEntry(gCapture->FirstEntry());
+    }
+    s.df_margin = true, s.mg_margdx = s.mg_margdy = 20, s.df_border = false;
+    Canvas().RebuildScene();
+    Settle();
+    Canvas().SetMode(c.mode);
+    const QPoint from = Client(c.x1, c.y1), to = Client(c.x2, c.y2);
+    if (from == to) {
+      QTest::mousePress(&Canvas(), Qt::LeftButton, Qt::NoModifier, from);
+      qln_test::pump(60);  // the overlay lays the preview out, which the release places
+      QTest::mouseRelease(&Canvas(), Qt::LeftButton, Qt::NoModifier, from);
+    } else {
+      Drag(from, to);
+    }
+    ASSERT_EQ(gCapture->Count(), 1);
+    Settle();
+
+    const QImage framed = Exported().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_GT(framed.width(), 40);
+    ASSERT_GT(framed.height(), 40);
+    const QRect within(20, 20, framed.width() - 40, framed.height() - 40);
+    const QRect drawn = drawn_box(framed);
+    EXPECT_FALSE(drawn.isEmpty());
+    EXPECT_TRUE(within.contains(drawn)) << "the margin all round, drawn " << drawn.left() << "," << drawn.top() << " to "
+                                        << drawn.right() << "," << drawn.bottom() << " in " << framed.width() << " x "
+                                        << framed.height();
+    const QImage inside = framed.copy(20, 20, framed.width() - 40, framed.height() - 40);
+
+    s.df_margin = false;
+    Canvas().RebuildScene();
+    const QImage bare = Exported().convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(bare.size(), inside.size());
+    EXPECT_TRUE(bare == inside) << "without a margin, the same pixels";
+
+    s.df_margin = true, s.df_border = true, s.bo_width = 3, s.bo_color = 0xFF102030;
+    Canvas().RebuildScene();
+    const QImage bordered = Exported().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(bordered.size(), framed.size());
+    EXPECT_TRUE(bordered.copy(20, 20, inside.width(), inside.height()) == inside) << "the border crosses the object";
+    EXPECT_EQ(qAlpha(bordered.pixel(1, bordered.height() / 2)), 255) << "the border drawn";
+    EXPECT_EQ(drawn_box(bordered.copy(3, 3, bordered.width() - 6, bordered.height() - 6)), drawn.translated(-3, -3))
+        << "nothing between the border and the object";
+  }
+  s.df_border = false;
+}
+
 // ---- what stays as it is ----
 
 class CanvasAsShipped : public ComposeWindow {};
