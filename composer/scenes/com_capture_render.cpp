@@ -517,8 +517,11 @@ bool TCaptureScene::RenderOutput(bool take_lock, bool thumbnail) {
   if (!gCapture || !c) return false;
   bool result = false;
   try {
-    const int32_t sdx = gCapture->scene_dx, sdy = gCapture->scene_dy;
-    const int32_t odx = gCapture->output_dx, ody = gCapture->output_dy;
+    // A list not laid out yet (an empty composition) has the empty scene's size.
+    const int32_t sdx = gCapture->scene_dx > 0 ? gCapture->scene_dx : cCapture::cnDefaultSceneWidth;
+    const int32_t sdy = gCapture->scene_dy > 0 ? gCapture->scene_dy : cCapture::cnDefaultSceneHeight;
+    const int32_t odx = gCapture->output_dx > 0 ? gCapture->output_dx : sdx;
+    const int32_t ody = gCapture->output_dy > 0 ? gCapture->output_dy : sdy;
     const bool resampled = c->rs_method;
     const bool resize_filters = c->df_resize && c->rs_method;
     const uint8_t f_img = resize_filters ? c->rs_filter : uint8_t(IMAGE_FILTER_BILINEAR);

@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTest>
 #include <QTimer>
 
@@ -464,6 +465,31 @@ TEST_F(CanvasByHand, ExportsHoldTheWholeDrawingOfALoneObject) {
         << "nothing between the border and the object";
   }
   s.df_border = false;
+}
+
+// ---- after "Save As Image" ----
+
+// The export shows the output view; the "Image Composition" tab brings the composition back
+// with its tools, and a rectangle drawn then lands where it was dragged, at its size.
+TEST_F(CanvasByHand, AfterSaveAsImageTheCompositionTabDrawsWhereDragged) {
+  rCapEntry* image = AddPicture(360, 240, [](int32_t, int32_t) { return 0xFFD0D8E0u; });
+  Exported();
+  ASSERT_TRUE(window->IsOutputView());
+  window->MainTabs()->setCurrentIndex(0);
+  qln_test::pump(120);
+  ASSERT_FALSE(window->IsOutputView());
+  ASSERT_TRUE(window->ToolsEntry(CM_RECTANGLE)->enabled);
+  window->UseCanvasMode(CM_RECTANGLE);
+  Settle();
+  const double x = image->offs_x, y = image->offs_y;
+  Drag(Client(x + 40, y + 50), Client(x + 140, y + 110));
+  ASSERT_EQ(gCapture->Count(), 2);
+  const rCapEntry* drawn = gCapture->LastEntry();
+  ASSERT_EQ(drawn->kind, CAP_TOOL_RECT);
+  EXPECT_NEAR(drawn->offs_x - image->offs_x, 40, 1);
+  EXPECT_NEAR(drawn->offs_y - image->offs_y, 50, 1);
+  EXPECT_NEAR(drawn->dims_dx, 100, 1);
+  EXPECT_NEAR(drawn->dims_dy, 60, 1);
 }
 
 // ---- what stays as it is ----
