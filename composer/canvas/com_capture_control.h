@@ -201,6 +201,10 @@ public:
   int32_t mCropLimit[2] = {};          // the upper limits of the dragged crop margins
   bool mDrawing = false;               // the running drag was begun by DrawDown
   bool mReselect = false;              // once the grab ends, the release selects the entry again
+  // A press on a start tile with a drawing tool chosen: a move past the drag distance draws
+  // from this press instead, a release without one runs the tile.
+  bool mTileDrawPending = false;
+  rCanvasPointer mTilePress{};
   // The scene point of the last left press that no double click has taken yet: the double
   // click of the pair acts there, where the user aimed, also when the canvas moved under the
   // pointer between the two presses (the first one showed the editing page).
@@ -212,6 +216,8 @@ public:
   void ZoomView(int32_t percent);
   // The steps of the handlers above.
   bool PressPart(const rCanvasPointer& at);
+  // A move while a drawing tool's press on a start tile waits (mTileDrawPending).
+  void TileDragMove(const rCanvasPointer& at);
   void ZoomMagnifier(rCapEntry& entry, bool in, bool shift);
   bool MoveSceneEdge(const rCanvasPointer& at);
   bool MoveEntry(rCapEntry& entry, const rCanvasPointer& at);
