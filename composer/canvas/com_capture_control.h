@@ -116,6 +116,10 @@ public:
   rViewPlace ActualSizeTransform() const;
   // Chooses fitted or 1:1 for the client size and lays the layers out anew.
   void ChooseZoom();
+  // At 1:1, shows the scene with its top left corner at (left, top) of the view, so that
+  // a new layout that moved the content leaves it where it showed; nothing unless the scene
+  // shows whole there with its margin.
+  void KeepScenePlace(int32_t left, int32_t top);
   int32_t Zoom() const { return mZoom; }
   int32_t ViewWidth() const { return mViewWidth; }
   int32_t ViewHeight() const { return mViewHeight; }
@@ -214,6 +218,8 @@ public:
   // take that size, scrolled to the top left; the composition renders only the window's part
   // above 150 percent. For the composer's zoom commands and for tests at a zoom.
   void ZoomView(int32_t percent);
+  // Both scene layers at the view's size, unscrolled.
+  void LayOutLayers();
   // The steps of the handlers above.
   bool PressPart(const rCanvasPointer& at);
   // A move while a drawing tool's press on a start tile waits (mTileDrawPending).
@@ -336,6 +342,7 @@ private:
   int32_t mViewWidth = 0, mViewHeight = 0;
   bool mActualSize = false;
   int32_t mActualMargin = 0;
+  int32_t mActualShiftX = 0, mActualShiftY = 0;  // the scene moved from the margin at 1:1 (kept)
   int32_t mLayerLeft = 0, mLayerTop = 0, mLayerWidth = 0, mLayerHeight = 0;
   int32_t mSceneWidth = 0, mSceneHeight = 0;
   bool mWaitActive = false;

@@ -273,6 +273,7 @@ rSceneRebuild scene_layout_rebuild(cCapture& capture, const rComposition& s, rSc
       sy = std::floor(min_y - layout.margin_y);
     }
     m = collect_maxima(capture, s, automatic && (sx != 0 || sy != 0), sx, sy);
+    result.moved_x = -sx, result.moved_y = -sy;
   }
 
   content_and_scene(capture, s, layout, m);
@@ -281,7 +282,9 @@ rSceneRebuild scene_layout_rebuild(cCapture& capture, const rComposition& s, rSc
     capture.scene_dy = layout_pixels(s.ss_height);
   }
   if (!capture.fixed_size) {
+    const int32_t content_x = layout.margin_x, content_y = layout.margin_y;
     apply_margin_aspect(capture, s, layout, true);
+    result.moved_x += layout.margin_x - content_x, result.moved_y += layout.margin_y - content_y;
     compute_output_size(capture, s);
     result.automatic = true;
   }

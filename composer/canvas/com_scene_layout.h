@@ -41,6 +41,8 @@ void apply_margin_aspect(cCapture& capture, const rComposition& settings, rScene
 struct rSceneRebuild {
   bool margins_changed = false;  // the sampling surface must be rendered anew
   bool automatic = false;        // the aspect and output size were applied (fixed_size off)
+  // How far every entry moved (scene units): the content to the margins, the aspect's room.
+  double moved_x = 0, moved_y = 0;
 };
 
 // Boxes, content position, scene size, aspect and output size, under gCaptureLock. The

@@ -427,7 +427,8 @@ void TCaptureScene::RenderCanvas(cRendererSurface& rs, int32_t width, int32_t he
     const rCanvasViewState view = ViewState();
     const double sw = view.scene_width, sh = view.scene_height;
     const rViewPlace place =
-        view.actual_size ? canvas_actual_place(sw, sh, view.actual_margin) : canvas_fit_place(sw, sh, width, height);
+        view.actual_size ? canvas_actual_place(sw, sh, view.actual_margin, view.actual_shift_x, view.actual_shift_y)
+                         : canvas_fit_place(sw, sh, width, height);
     const double vw = place.x2 - place.x1, vh = place.y2 - place.y1;
     const rComposition* c = gCaptureCommons ? gCaptureCommons->composition.get() : nullptr;
     const bool drawn = place.mapped && vw > 10 && vh > 10 && gCapture && c;
@@ -494,7 +495,10 @@ void TCaptureScene::RenderCanvas(cRendererSurface& rs, int32_t width, int32_t he
         if (!border_misses_surface(rs, *c, place, sw, sh)) scene_draw_border(rs, *c, sw, sh);
         if (!c->rs_outwtm) DrawWatermark(rs, sw, sh, true);
       }
-      DrawSceneFrame(rs, sw, sh, std::min(place.x1, place.y1), output, empty);
+      // The frame reaches into the margin around the scene, also where the canvas keeps the
+      // scene away from it.
+      const double margin = view.actual_size ? view.actual_margin : std::min(place.x1, place.y1);
+      DrawSceneFrame(rs, sw, sh, margin, output, empty);
     }
   }
   if (mModified.exchange(false))

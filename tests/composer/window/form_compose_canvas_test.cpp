@@ -492,6 +492,49 @@ TEST_F(CanvasByHand, AfterSaveAsImageTheCompositionTabDrawsWhereDragged) {
   EXPECT_NEAR(drawn->dims_dy, 60, 1);
 }
 
+// ---- objects land where they are dragged ----
+
+// Rectangles drawn into the empty composition shown 1:1: each shows where it was dragged,
+// and stays there when the next one, drawn left of and above it, moves the content to the
+// margins; the scene's frame moves round them instead.
+TEST_F(CanvasByHand, DrawnObjectsStayWhereTheyWereDragged) {
+  Canvas().RebuildScene();
+  window->ZoomActualSize();
+  Settle();
+  ASSERT_TRUE(Canvas().ActualSize());
+  struct rDrawn {
+    QPoint from, to;
+    const rCapEntry* entry;
+  };
+  std::vector<rDrawn> drawn;
+  auto expect_in_place = [&](const char* after) {
+    SCOPED_TRACE(after);
+    for (const rDrawn& d : drawn) {
+      // The rectangle's box on the canvas: its drawn corners, within the pixel the pointer's
+      // scene point rounds to.
+      const QPoint a = Client(d.entry->offs_x, d.entry->offs_y);
+      const QPoint b = Client(d.entry->offs_x + d.entry->dims_dx, d.entry->offs_y + d.entry->dims_dy);
+      EXPECT_LE((a - d.from).manhattanLength(), 2) << a.x() << "," << a.y();
+      EXPECT_LE((b - d.to).manhattanLength(), 2) << b.x() << "," << b.y();
+    }
+  };
+  Canvas().SetMode(CM_RECTANGLE);
+  const QPoint first = Client(330, 250);
+  Drag(first, first + QPoint(100, 80));
+  ASSERT_EQ(gCapture->Count(), 1);
+  drawn.push_back({first, first + QPoint(100, 80), gCapture->LastEntry()});
+  Settle();
+  expect_in_place("the first rectangle");
+
+  Canvas().SetMode(CM_RECTANGLE);
+  const QPoint second = first - QPoint(150, 120);
+  Drag(second, second + QPoint(60, 40));
+  ASSERT_EQ(gCapture->Count(), 2);
+  drawn.push_back({second, second + QPoint(60, 40), gCapture->LastEntry()});
+  Settle();
+  expect_in_place("a second one above and left of it");
+}
+
 // ---- what stays as it is ----
 
 class CanvasAsShipped : public ComposeWindow {};
