@@ -791,6 +791,19 @@ void TCaptureControl::ServeBranch(const rDeferredServe& due) {
 
 // ---- keys and wheel ----
 
+int canvas_key_letter(int key) {
+  // The canvas wants the arrows and Delete: they edit as the composer's key preview hands
+  // them on, also where it does not see them first.
+  switch (key) {
+    case Qt::Key_Left: return Qt::Key_Q;
+    case Qt::Key_Up: return Qt::Key_W;
+    case Qt::Key_Right: return Qt::Key_E;
+    case Qt::Key_Down: return Qt::Key_S;
+    case Qt::Key_Delete: return Qt::Key_D;
+    default: return key;
+  }
+}
+
 bool TCaptureControl::CanvasKeyDown(int key) {
   switch (key) {
     case Qt::Key_D: mComposer->Remove(); return true;
@@ -892,7 +905,7 @@ void TCaptureControl::keyPressEvent(QKeyEvent* event) {
   // A letter with Ctrl, Alt or Super is a chord of the desktop or the menus (Ctrl+W, Ctrl+Q,
   // Ctrl+D), never an edit.
   const bool chord = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-  if (chord || !CanvasKeyDown(event->key())) TQLNCompositeCustomControl::keyPressEvent(event);
+  if (chord || !CanvasKeyDown(canvas_key_letter(event->key()))) TQLNCompositeCustomControl::keyPressEvent(event);
 }
 
 void TCaptureControl::wheelEvent(QWheelEvent* event) {

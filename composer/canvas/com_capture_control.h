@@ -60,6 +60,10 @@ struct rCanvasPointer {
   bool shift = false, ctrl = false;
 };
 
+// The letter of the canvas's keys that an arrow or Delete stands for (Left Q, Up W, Right E,
+// Down S, Delete D), as the composer forwards them; any other Qt key as it is.
+int canvas_key_letter(int qt_key);
+
 class TCaptureControl : public TQLNCompositeCustomControl {
 public:
   TCaptureControl(QWidget* owner, iCanvasComposer* composer);
