@@ -508,6 +508,9 @@ void TCaptureControl::TakeSceneSize() {
   if (!gCapture) return ResetSceneSize();
   std::lock_guard hold(gCaptureLock);
   if (!gCapture->FirstEntry()) return ResetSceneSize();
+  // A list not laid out yet (its first object just added) has no size: the view keeps the
+  // scene it shows until the layout gives one.
+  if (gCapture->scene_dx <= 0 || gCapture->scene_dy <= 0) return;
   mSceneWidth = gCapture->scene_dx;
   mSceneHeight = gCapture->scene_dy;
   PublishView();

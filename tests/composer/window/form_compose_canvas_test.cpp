@@ -29,10 +29,13 @@
 #include "capture/records/com_composition_attr.h"
 #include "capture/records/com_magnifier_attr.h"
 #include "capture/records/com_shape_attr.h"
+#include "composer/canvas/com_canvas_modes.h"
 #include "composer/canvas/com_capture_control.h"
 #include "composer/commands/com_compose_captures.h"
 #include "composer/canvas/com_zoom_entries.h"
 #include "controls/widgets/qln_toolbar_control.h"
+#include "elements/files/com_skins_jobs.h"
+#include "elements/files/com_skins_root.h"
 #include "controls/widgets/qln_toolbar.h"
 #include "controls/scenes/qln_canvas.h"
 #include "composer/model/com_capture.h"
@@ -409,16 +412,25 @@ TEST_F(CanvasByHand, ExportsHoldTheWholeDrawingOfALoneObject) {
     const char* name;
     int32_t mode;
     double x1, y1, x2, y2;  // the drag in the empty scene's units (a click: both the same)
+    const char* library_tool;  // the installed library's tool the mode draws with, or none
   } const cases[] = {
-      {"pentagon", CM_SHAPE, 40, 40, 40, 40},
-      {"lens", CM_MAGNIFIER, 110, 100, 160, 100},
-      {"text", CM_TEXT, 40, 40, 40, 40},
-      {"arrow", CM_LINE, 40, 60, 200, 120},
+      {"pentagon", CM_SHAPE, 40, 40, 40, 40, nullptr},
+      {"lens", CM_MAGNIFIER, 110, 100, 160, 100, nullptr},
+      {"text", CM_TEXT, 40, 40, 40, 40, nullptr},
+      {"line", CM_LINE, 40, 60, 200, 120, nullptr},
+      {"arrow", CM_LINE, 40, 60, 200, 120, "Arrows/Arrow Red.VectorLineTool"},
   };
   rComposition& s = Scene();
   s.df_backgr = false;
   for (const rCase& c : cases) {
     SCOPED_TRACE(c.name);
+    if (c.library_tool) {
+      const std::string file =
+          (std::filesystem::path(ZEF_FIXTURES_DIR) / "../../resources/install/iData/Tools" / c.library_tool).string();
+      cLoadSkin load(file, canvas_tool_header(gCanvasTools[0]), TOOL_TYPE, TYPE_TOOL_LINE, nullptr);
+      ASSERT_TRUE(load.Start(false)) << file;
+      Canvas().SetTool(c.mode, load.TakeRoot());
+    }
     {
       std::lock_guard hold(gCaptureLock);
       while (gCapture->FirstEntry()) gCapture->RemoveEntry(gCapture->FirstEntry());
@@ -465,6 +477,7 @@ TEST_F(CanvasByHand, ExportsHoldTheWholeDrawingOfALoneObject) {
         << "nothing between the border and the object";
   }
   s.df_border = false;
+  Canvas().SetTool(CM_LINE, nullptr);  // the built-in line tool again
 }
 
 // ---- after "Save As Image" ----
@@ -494,45 +507,70 @@ TEST_F(CanvasByHand, AfterSaveAsImageTheCompositionTabDrawsWhereDragged) {
 
 // ---- objects land where they are dragged ----
 
-// Rectangles drawn into the empty composition shown 1:1: each shows where it was dragged,
-// and stays there when the next one, drawn left of and above it, moves the content to the
-// margins; the scene's frame moves round them instead.
+// Rectangles drawn into the empty composition: each shows where it was dragged, and stays
+// there when the next one, drawn left of and above it, moves the content to the margins;
+// the scene's frame moves round them instead. With the empty scene fitted into a smaller
+// window, before the composition was ever laid out, the rectangle starts where it was
+// pressed and shows at its own size then (the view is 1:1 for the small scene).
 TEST_F(CanvasByHand, DrawnObjectsStayWhereTheyWereDragged) {
-  Canvas().RebuildScene();
-  window->ZoomActualSize();
-  Settle();
-  ASSERT_TRUE(Canvas().ActualSize());
-  struct rDrawn {
-    QPoint from, to;
-    const rCapEntry* entry;
-  };
-  std::vector<rDrawn> drawn;
-  auto expect_in_place = [&](const char* after) {
-    SCOPED_TRACE(after);
-    for (const rDrawn& d : drawn) {
-      // The rectangle's box on the canvas: its drawn corners, within the pixel the pointer's
-      // scene point rounds to.
-      const QPoint a = Client(d.entry->offs_x, d.entry->offs_y);
-      const QPoint b = Client(d.entry->offs_x + d.entry->dims_dx, d.entry->offs_y + d.entry->dims_dy);
-      EXPECT_LE((a - d.from).manhattanLength(), 2) << a.x() << "," << a.y();
-      EXPECT_LE((b - d.to).manhattanLength(), 2) << b.x() << "," << b.y();
+  struct rCase {
+    const char* name;
+    QSize window;
+    bool actual;   // the empty scene shown 1:1 (laid out), else fitted (never laid out)
+    QPoint first;  // the first drag's start in the empty scene's units
+  } const cases[] = {{"1:1", QSize(1400, 900), true, QPoint(330, 250)},
+                     {"fitted, not laid out", QSize(1000, 700), false, QPoint(250, 200)}};
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      std::lock_guard hold(gCaptureLock);
+      while (gCapture->FirstEntry()) gCapture->RemoveEntry(gCapture->FirstEntry());
+      gCapture->scene_dx = gCapture->scene_dy = 0;
     }
-  };
-  Canvas().SetMode(CM_RECTANGLE);
-  const QPoint first = Client(330, 250);
-  Drag(first, first + QPoint(100, 80));
-  ASSERT_EQ(gCapture->Count(), 1);
-  drawn.push_back({first, first + QPoint(100, 80), gCapture->LastEntry()});
-  Settle();
-  expect_in_place("the first rectangle");
+    window->resize(c.window);
+    qln_test::pump(50);
+    if (c.actual) {
+      Canvas().RebuildScene();
+      window->ZoomActualSize();
+    } else {
+      window->ZoomFit();
+    }
+    Settle();
+    ASSERT_EQ(Canvas().ActualSize(), c.actual);
+    struct rDrawn {
+      QPoint from, to;
+      const rCapEntry* entry;
+    };
+    std::vector<rDrawn> drawn;
+    // The rectangles' corners on the canvas, within the pixel the pointer's scene point
+    // rounds to.
+    auto expect_in_place = [&](const char* after, bool far_corners) {
+      SCOPED_TRACE(after);
+      for (const rDrawn& d : drawn) {
+        const QPoint a = Client(d.entry->offs_x, d.entry->offs_y);
+        EXPECT_LE((a - d.from).manhattanLength(), 2) << a.x() << "," << a.y();
+        if (!far_corners) continue;
+        const QPoint b = Client(d.entry->offs_x + d.entry->dims_dx, d.entry->offs_y + d.entry->dims_dy);
+        EXPECT_LE((b - d.to).manhattanLength(), 2) << b.x() << "," << b.y();
+      }
+    };
+    Canvas().SetMode(CM_RECTANGLE);
+    const QPoint first = Client(c.first.x(), c.first.y());
+    Drag(first, first + QPoint(100, 80));
+    ASSERT_EQ(gCapture->Count(), 1);
+    drawn.push_back({first, first + QPoint(100, 80), gCapture->LastEntry()});
+    Settle();
+    expect_in_place("the first rectangle", c.actual);
+    if (!c.actual) continue;
 
-  Canvas().SetMode(CM_RECTANGLE);
-  const QPoint second = first - QPoint(150, 120);
-  Drag(second, second + QPoint(60, 40));
-  ASSERT_EQ(gCapture->Count(), 2);
-  drawn.push_back({second, second + QPoint(60, 40), gCapture->LastEntry()});
-  Settle();
-  expect_in_place("a second one above and left of it");
+    Canvas().SetMode(CM_RECTANGLE);
+    const QPoint second = first - QPoint(150, 120);
+    Drag(second, second + QPoint(60, 40));
+    ASSERT_EQ(gCapture->Count(), 2);
+    drawn.push_back({second, second + QPoint(60, 40), gCapture->LastEntry()});
+    Settle();
+    expect_in_place("a second one above and left of it", true);
+  }
 }
 
 // ---- what stays as it is ----
