@@ -18,7 +18,7 @@ namespace quellon_journey {
 namespace {
 
 // The rectangle tool's pen.
-bool red_ink(uint32_t p) { return red(p) > 170 && green(p) < 80 && blue(p) < 80; }
+bool rectangle_pen(uint32_t p) { return red(p) > 170 && green(p) < 80 && blue(p) < 80; }
 
 }  // namespace
 
@@ -127,7 +127,7 @@ TEST_F(Journey, WholeObjects) {
       const rJourneyRect around{from.x - 12, from.y - 12, 60, 60};
       rJourneyRect ink;
       EXPECT_TRUE(wait_for("the rectangle where it was dragged", [&] {
-        ink = grab_rect(around).InkBox(red_ink);
+        ink = grab_rect(around).InkBox(rectangle_pen);
         return !ink.Empty() && std::abs(ink.x - 12) <= 4 && std::abs(ink.y - 12) <= 4;
       })) << "its corner at " << ink.x - 12 << "," << ink.y - 12 << " from the press";
     }
