@@ -4,6 +4,7 @@
 //   local_app_data_folder()     -> "/home/ann/.local/share/"   (made 0700 when missing)
 //   common_app_data_folder()    -> "/home/ann/.local/state/Quellon-Pictavon/"
 //   documents_root_folder()     -> "/home/ann/Documents/"      (user-dirs.dirs, ~/Documents, home)
+//   pictures_root_folder()      -> "/home/ann/Pictures/"       (user-dirs.dirs, ~/Pictures, documents)
 //   autostart_entry_write("Pictavon-FreeQuellon-Pictavon", autostart_exec_of(path), true);
 //
 // Every product runs under the account of the user who installed it, so the folder the
@@ -43,6 +44,14 @@ std::string documents_root_folder();
 // "Documents/" or the home, always with "/". Empty for an empty home.
 std::string documents_root_of(std::string_view user_dirs_text, std::string_view home,
                               bool (*folder_exists)(const std::string& folder));
+
+// The folder XDG_PICTURES_DIR names in user-dirs.dirs when it is an existing folder; else
+// the home's "Pictures" when that exists; else documents_root_folder().
+std::string pictures_root_folder();
+// The same rule over the text of user-dirs.dirs, the home and a test of whether a folder
+// exists, always with "/". Empty for an empty home.
+std::string pictures_root_of(std::string_view user_dirs_text, std::string_view home,
+                             bool (*folder_exists)(const std::string& folder));
 
 // The value of key in the text of a user-dirs.dirs file: the last line key="value" whose
 // value is "$HOME" or begins with "$HOME/" (the home put in its place) or with "/";

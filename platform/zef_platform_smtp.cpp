@@ -29,16 +29,46 @@ int smtp_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   return static_cast<rSmtpUpload*>(user)->stop->load() ? 1 : 0;
 }
 
-// Watches the server's replies when plain SMTP is allowed. libcurl then goes on in the clear,
-// and logs in, when a server lists STARTTLS and answers it with anything but 220; a server
-// that offers TLS and fails it is a downgrade, not a server without TLS, so the exchange is
-// ended before the next command. The reply lines arrive here before libcurl acts on them.
+// Watches the exchange until TLS is up. libcurl asks for STARTTLS when an EHLO line begins
+// with those capitals ("STARTTLSX" and "STARTTLS x" too) and passes over the keyword written
+// otherwise; when plain SMTP is allowed it goes on in the clear, and logs in, after any answer
+// but 220. A server asked for TLS that does not give it is a downgrade, not a server without
+// TLS, so the exchange ends at that answer. Whether STARTTLS was asked is read from what the
+// client sent (its debug stream), never guessed from the EHLO lines. A server that offers
+// STARTTLS in a form libcurl does not take up offers TLS this client cannot use: the exchange
+// ends after its EHLO reply, before the log-in. Only that stop follows libcurl's rule (a
+// line that begins with the capitals); were libcurl to take up more forms, it would end a
+// send that TLS could have carried. Reply lines arrive here before libcurl acts on them,
+// and the client's commands once sent, before their replies are read.
 struct rStartTlsWatch {
-  bool offered = false;   // the EHLO reply listed STARTTLS
-  bool awaiting = false;  // the next reply answers STARTTLS
+  std::string command;     // the first bytes of the client's last command line
+  bool line_start = true;  // the next byte the client sends starts a command
   bool upgraded = false;
-  bool refused = false;
+  bool listed_capitals = false;  // the EHLO reply has a line libcurl takes as STARTTLS
+  bool listed_other = false;     // ... and one that offers it, written otherwise
+  std::string refused_reply;     // the answer to STARTTLS when it was not 220
+  bool not_taken_up = false;     // ended after an EHLO reply that listed_other alone
 };
+
+constexpr std::string_view cnStartTls = "STARTTLS";
+
+int smtp_sent(CURL*, curl_infotype type, char* data, size_t size, void* user) {
+  if (type != CURLINFO_HEADER_OUT) return 0;
+  auto* watch = static_cast<rStartTlsWatch*>(user);
+  // Only a command's first bytes are kept: AUTH lines carry credentials.
+  for (size_t i = 0; i < size; ++i) {
+    if (watch->line_start) {
+      watch->command.clear();
+      watch->line_start = false;
+    }
+    if (data[i] == '\n') {
+      watch->line_start = true;
+    } else if (data[i] != '\r' && watch->command.size() < cnStartTls.size()) {
+      watch->command += data[i];
+    }
+  }
+  return 0;
+}
 
 size_t smtp_reply_line(char* data, size_t size, size_t count, void* user) {
   auto* watch = static_cast<rStartTlsWatch*>(user);
@@ -48,20 +78,27 @@ size_t smtp_reply_line(char* data, size_t size, size_t count, void* user) {
   if (watch->upgraded || line.size() < 3) return bytes;
   const bool last = line.size() == 3 || line[3] == ' ';
   const std::string_view code = line.substr(0, 3);
-  if (watch->awaiting) {
-    if (!last) return bytes;
-    if (code == "220") {
-      watch->upgraded = true;
-      watch->awaiting = false;
-      return bytes;
+  if (watch->command == cnStartTls) {
+    if (code != "220") {
+      watch->refused_reply = std::string(code);
+      return 0;  // ends the transfer before libcurl sends its next command
     }
-    watch->refused = true;
-    return 0;  // ends the transfer before libcurl sends its next command
+    if (last) watch->upgraded = true;
+    return bytes;
   }
-  std::string_view keyword = line.substr(std::min<size_t>(4, line.size()));
-  while (!keyword.empty() && keyword.back() == ' ') keyword.remove_suffix(1);
-  if (code == "250" && keyword.size() == 8 && curl_strnequal(keyword.data(), "STARTTLS", 8)) watch->offered = true;
-  if (last && watch->offered) watch->awaiting = true;
+  if (watch->command.compare(0, 5, "EHLO ") != 0 || code != "250") return bytes;
+  const std::string_view listed = line.substr(std::min<size_t>(4, line.size()));
+  if (listed.substr(0, cnStartTls.size()) == cnStartTls) {
+    watch->listed_capitals = true;
+  } else {
+    // An EHLO keyword ends at a blank; its case does not matter.
+    const size_t end = std::min(listed.find_first_of(" \t"), listed.size());
+    if (end == cnStartTls.size() && curl_strnequal(listed.data(), cnStartTls.data(), end)) watch->listed_other = true;
+  }
+  if (last && watch->listed_other && !watch->listed_capitals) {
+    watch->not_taken_up = true;
+    return 0;
+  }
   return bytes;
 }
 
@@ -169,16 +206,29 @@ eSmtpResult cSmtpSend::Send(std::string_view sender, const std::vector<std::stri
   curl_easy_setopt(c, CURLOPT_XFERINFODATA, &upload);
   curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
   rStartTlsWatch watch;
-  if (!mTarget.implicit_tls && mTarget.allow_plain) {
+  if (!mTarget.implicit_tls) {
     curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, smtp_reply_line);
     curl_easy_setopt(c, CURLOPT_HEADERDATA, &watch);
+    // The debug stream goes to smtp_sent alone, never to the standard error.
+    curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, smtp_sent);
+    curl_easy_setopt(c, CURLOPT_DEBUGDATA, &watch);
+    curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
   }
   char error[CURL_ERROR_SIZE] = {};
   curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
   const CURLcode code = curl_easy_perform(c);
   if (code == CURLE_OK) return eSmtpResult::Ok;
-  if (watch.refused) {
-    mErrorText = "the server offered STARTTLS and then refused it; nothing was sent in the clear";
+  if (!watch.refused_reply.empty()) {
+    const bool digits = std::all_of(watch.refused_reply.begin(), watch.refused_reply.end(),
+                                    [](char d) { return d >= '0' && d <= '9'; });
+    mErrorText = "the server refused STARTTLS (reply " + (digits ? watch.refused_reply : std::string("not a number")) +
+                 "); the exchange was ended there and nothing was sent in the clear";
+    return eSmtpResult::Failed;
+  }
+  if (watch.not_taken_up) {
+    mErrorText =
+        "the server offers STARTTLS but not in capitals, which the mail library does not take up; the exchange was "
+        "ended before the log-in and nothing was sent in the clear";
     return eSmtpResult::Failed;
   }
   mErrorText = curl_session_failure(code, error, connect);

@@ -3,9 +3,11 @@
 // protocols. TLS is required and the server's certificate and host name verified:
 // implicit TLS (smtps) when the target says so, else STARTTLS; a server that offers no
 // STARTTLS fails before AUTH or MAIL is sent, unless the account allows plain SMTP (then
-// STARTTLS is still used, and verified, whenever offered; a server that offers STARTTLS
-// and then refuses or fails it is refused whatever the switch says). User name and password never
-// appear in the address or in error texts.
+// STARTTLS is still used, and verified, whenever offered). Whatever the switch says, a
+// server that is asked for STARTTLS and answers anything but 220, or fails the handshake,
+// gets no further command, and one that offers STARTTLS in a form the client cannot take up
+// (not in capitals) gets none after EHLO. User name and password never appear in the
+// address or in error texts.
 //
 //   cSmtpSend mail({.host = "mail.example.test", .port = 587, .user = "me", .password = secret});
 //   if (mail.Send("me@example.test", {"you@example.test"}, message) != eSmtpResult::Ok)

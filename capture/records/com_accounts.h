@@ -12,7 +12,8 @@
 // there (platform/zef_platform_secrets.h), each under "<class>:<identity>", and the file
 // holds only cnSecretMarker in their place; where none runs the file keeps them enciphered
 // with platform/zef_platform_cipher.h under the pass phrase Write and Read take from their
-// caller (the settings keep it; the file is the user's alone). An enciphered password of
+// caller (the settings keep it, with a default anyone can know: the file's being the user's
+// alone is what protects them). An enciphered password of
 // an older file is still read, and goes to the Secret Service at the next save. A password
 // that does not decipher (another phrase, a damaged text) reads as some text, never as a
 // failure of the block.

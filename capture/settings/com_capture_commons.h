@@ -14,8 +14,10 @@
 // and watermark images only under the composition lock, under which the composer also
 // builds and releases those images.
 //
-// Passwords are plain in memory and enciphered in the settings file under pass_phrase, a
-// setting of its own whose default is the phrase every earlier file was written with.
+// Passwords are plain in memory. Where no Secret Service keeps them they are written in the
+// settings file enciphered under pass_phrase, a setting of its own whose default is the
+// phrase every earlier file was written with: anyone who reads the file can decipher them, so
+// the file's permissions are their only protection.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,7 @@
 #include "capture/settings/com_capture_config.h"
 
 #include <utility>
+#include <vector>
 
 #include "capture/records/com_accounts.h"
 #include "capture/records/com_annot_attr.h"
@@ -23,6 +24,7 @@
 #include "framework/zodizero/zef_parser_zodizero.h"
 #include "framework/zodizero/zef_parser_zodizero_query.h"
 #include "framework/zodizero/zef_record_fields.h"
+#include "platform/zef_platform_secrets.h"
 
 namespace {
 
@@ -33,6 +35,9 @@ struct rConfigKey {
   tRecordField<C> field;
   std::string_view end = " >";
   std::string C::*password = nullptr;  // the plain password a password key stands for
+  // The server and user the password is for; no server where the program itself names it.
+  std::string C::*server = nullptr;
+  std::string C::*user = nullptr;
 };
 
 template <auto Member>
@@ -47,9 +52,9 @@ template <auto Member>
 constexpr rConfigKey text_key(std::string_view literal, std::string_view end = ">") {
   return {field_kept_text<Member>(literal), end};
 }
-template <auto Member>
+template <auto Member, auto Server, auto User>
 constexpr rConfigKey password_key(std::string_view literal) {
-  return {field_kept_text<Member>(literal), ">", Member};
+  return {field_kept_text<Member>(literal), ">", Member, Server, User};
 }
 template <auto Member, auto ToName, auto FromName>
 constexpr rConfigKey name_key(std::string_view literal, std::string_view end = " >") {
@@ -121,7 +126,7 @@ constexpr rConfigKey cnConfigKeys[] = {
     text_key<&C::up_server>("up_server = "),
     integer_key<&C::up_port>("up_port   = ", ">"),
     text_key<&C::up_usernm>("up_usernm = "),
-    password_key<&C::up_psswrd>("up_psswrd = "),
+    password_key<&C::up_psswrd, &C::up_server, &C::up_usernm>("up_psswrd = "),
     text_key<&C::up_prefix>("up_prefix = "),
     flag_key<&C::up_overex>("up_overex = "),
     // Written only when on, so files read as before.
@@ -131,7 +136,7 @@ constexpr rConfigKey cnConfigKeys[] = {
     flag_key<&C::smtp_puse>("smtp_puse = ", ">"),
     integer_key<&C::smtp_port>("smtp_port = ", ">"),
     text_key<&C::smtp_user>("smtp_user = "),
-    password_key<&C::smtp_pssw>("smtp_pssw = "),
+    password_key<&C::smtp_pssw, &C::smtp_serv, &C::smtp_user>("smtp_pssw = "),
     text_key<&C::smtp_from>("smtp_from = "),
     // Written only when on, so files read as before.
     {field_flag<&C::smtp_plain>("smtp_plain= ").OmittedWhenEmpty()},
@@ -164,7 +169,8 @@ constexpr rConfigKey cnConfigKeys[] = {
     flag_key<&C::tw_sendto>("tw_sendto = "),
     // Twitter.
     text_key<&C::tw_usernm>("tw_usernm = "),
-    password_key<&C::tw_psswrd>("tw_psswrd = "),
+    // The hosting service is the program's own (hosting_endpoints), never the file's.
+    password_key<&C::tw_psswrd, nullptr, &C::tw_usernm>("tw_psswrd = "),
     flag_key<&C::tw_justup>("tw_justup = "),
     flag_key<&C::tw_justtw>("tw_justtw = "),
     // The composer's output naming.
@@ -208,10 +214,43 @@ const rConfigKey* config_key(std::string_view key) {
   return nullptr;
 }
 
-// The key a password of the settings' own is kept under in the Secret Service.
-std::string settings_secret_key(const rConfigKey& row) {
-  std::string_view key = row.field.key;
-  return "settings:" + std::string(key);
+// The key a password of the settings' own is kept under in the Secret Service: its key line
+// with the server and user it is for, as the stored accounts are keyed, so that a file that
+// names another server or user finds nothing there.
+std::string settings_secret_key(const rConfigKey& row, const C& commons) {
+  std::string key = "settings:" + std::string(row.field.key) + ":";
+  if (row.server) key += commons.*row.server + "|";
+  return key + commons.*row.user;
+}
+
+// Where earlier versions kept it, for whatever server the file named.
+std::string settings_unbound_secret_key(const rConfigKey& row) { return "settings:" + std::string(row.field.key); }
+
+template <class A, class F>
+bool any_account(const tAccountList<A>& list, F&& holds) {
+  for (const A* account = list.FirstRecord(); account; account = list.NextRecord(account))
+    if (holds(*account)) return true;
+  return false;
+}
+
+// Whether an account stored for exactly the server and user the password key names holds
+// that password: then the server named has it already, whatever else the file says.
+bool account_holds(const C& commons, const rConfigKey& row, std::string_view password) {
+  if (row.password == &C::smtp_pssw) {
+    return any_account(*commons.emlogin, [&](const rSmtpAccount& a) {
+      return a.server == commons.smtp_serv && a.user == commons.smtp_user && a.password == password;
+    });
+  }
+  if (row.password == &C::up_psswrd) {
+    return any_account(*commons.uplogin, [&](const rFtpAccount& a) {
+      return a.server == commons.up_server && a.user == commons.up_usernm && a.password == password;
+    });
+  }
+  if (row.password == &C::tw_psswrd) {
+    return any_account(*commons.twlogin,
+                       [&](const rTwitterAccount& a) { return a.user == commons.tw_usernm && a.password == password; });
+  }
+  return false;
 }
 
 // ---- writing ----
@@ -221,7 +260,8 @@ void write_key(cWriteFlow& flow, const C& commons, const rConfigKey& row) {
   std::string line = "  ~<";
   line += row.field.literal;
   if (row.password) {
-    line += zodizero_quoted(password_for_file(settings_secret_key(row), commons.*row.password, commons.pass_phrase));
+    line += zodizero_quoted(
+        password_for_file(settings_secret_key(row, commons), commons.*row.password, commons.pass_phrase));
   } else {
     row.field.write(commons, line);
   }
@@ -298,8 +338,12 @@ void write_config(cWriteFlow& flow, const C& commons, const std::vector<std::str
 
 // ---- reading ----
 
-// Reads one property of a key line; passwords are deciphered under the phrase.
-void read_key(C& commons, const rTCProperty& property) {
+// The password keys' texts as the file holds them, read once the server, user and accounts
+// they depend on are.
+using tStoredPasswords = std::vector<std::pair<const rConfigKey*, std::string>>;
+
+// Reads one property of a key line; a password key's text is kept for read_passwords.
+void read_key(C& commons, const rTCProperty& property, tStoredPasswords& passwords) {
   for (const rConfigKey& row : cnConfigKeys) {
     if (!zef_fields_detail::property_is(property, row.field.key)) continue;
     if (!row.password) {
@@ -307,9 +351,26 @@ void read_key(C& commons, const rTCProperty& property) {
       return;
     }
     std::string coded;
-    if (tblocks_property_text(&property, coded))
-      commons.*row.password = password_from_file(settings_secret_key(row), coded, commons.pass_phrase);
+    if (tblocks_property_text(&property, coded)) passwords.emplace_back(&row, std::move(coded));
     return;
+  }
+}
+
+// The passwords the file stands for: deciphered under the phrase, or the Secret Service's for
+// the server and user the file names. What an earlier version kept for whatever server its
+// file named is taken only where an account of that server and user holds the same password,
+// since whether the file named this server when it was kept cannot be known; it is left in
+// the service otherwise, never handed to the server the file names now.
+void read_passwords(C& commons, const tStoredPasswords& passwords) {
+  for (const auto& [row, coded] : passwords) {
+    std::string& password = commons.*row->password;
+    password = password_from_file(settings_secret_key(*row, commons), coded, commons.pass_phrase);
+    if (!password.empty() || coded != cnSecretMarker) continue;
+    std::string unbound;
+    if (secret_lookup(settings_unbound_secret_key(*row), unbound) == eSecretResult::Ok && !unbound.empty() &&
+        account_holds(commons, *row, unbound)) {
+      password = std::move(unbound);
+    }
   }
 }
 
@@ -386,17 +447,19 @@ bool capture_config_read(rCaptureCommons& commons, std::string_view bytes, std::
   read_pass_phrase(commons, token, section);
   int32_t code = 0;
   std::string tag;
+  tStoredPasswords passwords;
   return zef_guarded_code(code, tag, false, [&] {
     while (token && !tblocks_closes(token, &section)) {
       if (token->type == TCT_PROPERTIES && token->properties) {
         for (const rTCProperty* property = token->properties->First(); property; property = property->next)
-          read_key(commons, *property);
+          read_key(commons, *property, passwords);
       } else {
         read_block(commons, token, mru, tlf);  // other tokens are passed over
       }
       if (!token) break;
       token = token->next;
     }
+    read_passwords(commons, passwords);
     return true;
   });
 }

@@ -412,12 +412,13 @@ void TCaptureControl::UpdateCanCrop() {
 
 void TCaptureControl::SetZoom(int32_t percent, int32_t view_width, int32_t view_height, bool fit) {
   if (percent != 0) mZoom = percent;
-  mComposer->SetZoomLabel(std::to_string(mZoom) + " %");
   // The layers always take the view's size: the zoom band and the zoom history read it here.
   if (view_width != 0) mViewWidth = mLayerWidth = view_width;
   if (view_height != 0) mViewHeight = mLayerHeight = view_height;
   mActualSize = false;
   mActualMargin = mActualShiftX = mActualShiftY = 0;
+  // A zoom of 100 is the view fitted to the canvas; any other shows its real scale.
+  mComposer->SetZoomLabel(zoom_caption(mZoom == 100, SceneToContent().sx));
   if (gCaptureCommons) gCaptureCommons->auto_fit = fit;
   PublishView();
   mComposer->SyncZoomButtons();
@@ -428,7 +429,7 @@ void TCaptureControl::SetZoom(int32_t percent, int32_t view_width, int32_t view_
 void TCaptureControl::SetZoomActualSize(int32_t percent, int32_t view_width, int32_t view_height, int32_t margin,
                                         bool fit) {
   if (percent != 0) mZoom = percent;
-  mComposer->SetZoomLabel("1 : 1");
+  mComposer->SetZoomLabel(zoom_caption(false, 1));
   if (view_width != 0) mViewWidth = mLayerWidth = view_width;
   if (view_height != 0) mViewHeight = mLayerHeight = view_height;
   mActualSize = true;

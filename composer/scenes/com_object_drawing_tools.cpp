@@ -121,7 +121,7 @@ void capture_draw_magnifier(const rObjectDrawing& d, rCapEntry& e) {
                           int32_t(std::trunc(sh))};
     const uint8_t pixel_zoom = rs.GetPixelZoom();
     rs.SetPixelZoom(0);
-    magnifier_draw_part(rs, a, sample, lens, e.offs_x, e.offs_y, r);
+    magnifier_draw_part(rs, a, sample, lens, e.offs_x, e.offs_y, r, eLensSample::scene);
     rs.SetPixelZoom(pixel_zoom);
   }
   magnifier_draw_glass(rs, a, lens, e.offs_x, e.offs_y);

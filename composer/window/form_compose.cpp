@@ -250,15 +250,30 @@ TFormCompose::TFormCompose(QWidget* parent) : QMainWindow(parent) {
   mUpdating = false;
 }
 
-QSize TFormCompose::FirstSize(QSize available) const {
+QSize TFormCompose::FirstSize(QSize available) {
   QSize size(cnComposeWidth, cnComposeHeight);
-  // Wide enough for each row of tool bars whole, in the fonts in use.
-  int32_t row = 0;
-  for (QToolBar* bar : {mAnnotationBar, mEditFunctionsBar, mCaptureNowBar, mZoomBar})
-    if (bar) row += bar->sizeHint().width();
-  if (mFileBar) row = std::max(row, mFileBar->sizeHint().width());
-  size.setWidth(std::max(size.width(), row + 8));
-  return size.boundedTo(available * 9 / 10).expandedTo(minimumSize());
+  // Wide enough for each row of tool bars whole, in the fonts in use; a frame of a few
+  // pixels stands around the window.
+  constexpr int32_t cnFrameRoom = 8;
+  int32_t tools = 0;
+  for (QToolBar* bar : {mAnnotationBar, mEditFunctionsBar, mCaptureNowBar})
+    if (bar) tools += bar->sizeHint().width();
+  const int32_t zoom = mZoomBar ? mZoomBar->sizeHint().width() : 0;
+  const int32_t file = mFileBar ? mFileBar->sizeHint().width() : 0;
+  const bool own_row = tools + zoom + 2 * cnFrameRoom > available.width();
+  if (mZoomBar && own_row != toolBarBreak(mZoomBar)) {
+    if (own_row) {
+      insertToolBarBreak(mZoomBar);
+    } else {
+      removeToolBarBreak(mZoomBar);
+    }
+  }
+  const int32_t row = std::max(file, own_row ? std::max(tools, zoom) : tools + zoom) + cnFrameRoom;
+  size.setWidth(std::min(std::max(size.width(), row), available.width() - cnFrameRoom));
+  // A tenth of the screen's height stays free; its width goes to the panels' tabs and the
+  // tool bars where the screen is narrow.
+  size.setHeight(std::min(size.height(), available.height() * 9 / 10));
+  return size.expandedTo(minimumSize());
 }
 
 TFormCompose::~TFormCompose() {
@@ -490,7 +505,7 @@ void TFormCompose::BuildToolBars() {
   mTrackZoom->setFixedWidth(120);
   connect(mTrackZoom, &QSlider::valueChanged, this, [this](int value) { TrackZoomChange(value); });
   mZoomBar->addWidget(mTrackZoom);
-  mZoomLabel = new QLabel(qtext("100 %"));
+  mZoomLabel = new QLabel(qtext("Fit"));
   mZoomLabel->setObjectName("QLNLabel6");
   mZoomLabel->setMinimumWidth(60);
   mZoomLabel->setAlignment(Qt::AlignCenter);

@@ -14,6 +14,8 @@ bool link_target_allowed(std::string_view target);
 
 // The allowed target as it is handed to the desktop: a mail link keeps only its "to", "cc",
 // "subject" and "body" fields ("?attach=/etc/passwd" would have the mail program attach a
-// local file; other fields, whatever their case or escapes, are dropped); web links as they
-// are.
+// local file; other fields, whatever their case or escapes, are dropped), written again from
+// its parts: the address up to the first "?", then fields split at "&", each "?", "#", ";"
+// and "&" in a part and each "%" that begins no escape escaped, escapes kept as written, so
+// no mail program finds a field in a value ("body=x;attach=..."). Web links as they are.
 std::string link_target_opened(std::string_view target);

@@ -267,7 +267,6 @@ TFormAccountBase::TFormAccountBase(QWidget* owner_form, bool taskbar, int32_t le
   // Where the password goes: the desktop's Secret Service, or the settings file without one.
   auto* note = new QLabel(send_caption(secret_service_available() ? cnAccountNoteSecrets : cnAccountNote), this);
   note->setObjectName(QStringLiteral("passwordNote"));
-  note->setWordWrap(true);
   mClose = send_button(this, "Close", "closeButton");
   frame.bottom->addWidget(note, 1);
   frame.bottom->addWidget(mClose);

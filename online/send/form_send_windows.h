@@ -172,8 +172,14 @@ private:
   QWidget* mMemo = nullptr;
 };
 
-// The account window's footer note.
-inline constexpr const char* cnAccountNote = "Note: Password is stored enciphered in your settings file.";
+// The account window's footer note. Without a Secret Service the password is written in the
+// settings file under a pass phrase anyone can learn: only the file's own permissions keep it.
+// Broken into lines here, as the warnings are: a wrapped label would not make the window tall
+// enough for itself.
+inline constexpr const char* cnAccountNote =
+    "Note: Without the desktop's secret store, the password\n"
+    "is kept in your settings file, readable by anyone who\n"
+    "can read that file.";
 inline constexpr const char* cnAccountNoteSecrets = "Note: Password is kept in the desktop's Secret Service.";
 
 class TFormAccountBase : public TFormSendSettings {

@@ -3,6 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
+
 #include "capture/screen/com_capture_requests.h"
 #include "capture/settings/com_capture_commons.h"
 #include "capture/settings/com_installs.h"
@@ -50,6 +53,45 @@ std::string update_text_property(const rTCToken* token, std::string_view name) {
 
 bool update_is_entry(const rTCToken* token, std::string_view name) {
   return tblocks_entry_match(token, tc_meta_kinds(TCM_PLAIN, TCM_PROPERTIES), name, "", nullptr);
+}
+
+// A release number's dotted parts; count 0 for any other form.
+struct rReleaseNumber {
+  std::array<std::string_view, 4> parts{};
+  size_t count = 0;
+};
+
+rReleaseNumber release_number_read(std::string_view text) {
+  rReleaseNumber number;
+  for (size_t begin = 0;;) {
+    const size_t dot = std::min(text.find('.', begin), text.size());
+    const std::string_view part = text.substr(begin, dot - begin);
+    if (number.count == number.parts.size() || part.empty() || part.size() > 9 ||
+        !std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+      return {};
+    }
+    number.parts[number.count++] = part;
+    if (dot == text.size()) return number;
+    begin = dot + 1;
+  }
+}
+
+// Whole numbers compared: -1, 0 or 1.
+int release_compare_whole(std::string_view a, std::string_view b) {
+  while (a.size() > 1 && a.front() == '0') a.remove_prefix(1);
+  while (b.size() > 1 && b.front() == '0') b.remove_prefix(1);
+  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+  return a == b ? 0 : (a < b ? -1 : 1);
+}
+
+// The digits after a decimal point compared ("3" is "30", above "20"; "100" below "20").
+int release_compare_fraction(std::string_view a, std::string_view b) {
+  for (size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
+    const char x = i < a.size() ? a[i] : '0';
+    const char y = i < b.size() ? b[i] : '0';
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return 0;
 }
 
 // A link to the site, its address shown.
@@ -113,7 +155,17 @@ std::string update_release_of(std::string_view program_bytes) {
 }
 
 bool update_version_newer(std::string_view running, std::string_view published) {
-  return text_to_float(running, TYPE_DOUBLE_RANGE, 0) < text_to_float(published, TYPE_DOUBLE_RANGE, 0);
+  const rReleaseNumber old_number = release_number_read(running);
+  const rReleaseNumber new_number = release_number_read(published);
+  if (old_number.count == 0 || new_number.count == 0) return false;
+  for (size_t i = 0; i < new_number.parts.size(); ++i) {
+    // A part left out counts as 0.
+    const std::string_view a = i < old_number.count ? old_number.parts[i] : "0";
+    const std::string_view b = i < new_number.count ? new_number.parts[i] : "0";
+    const int order = i == 1 ? release_compare_fraction(a, b) : release_compare_whole(a, b);
+    if (order != 0) return order < 0;
+  }
+  return false;
 }
 
 std::string update_file_name(std::string_view setup_address) {

@@ -59,8 +59,13 @@ std::string update_signature_address(std::string_view address);
 // none.
 std::string update_release_of(std::string_view program_bytes);
 
-// Whether the published version is newer than the running one: both read as decimal
-// numbers (3.3 is newer than 3.20, 3.100 is not).
+// Whether the published version is newer than the running one. Each is read by its dotted
+// parts: one to four parts of one to nine digits ("4", "3.20", "3.21.1"); any other form
+// (blanks, signs, exponents, commas, "inf") is refused, and a refused version is neither
+// newer nor older than any. The first part is a whole number and the second the digits
+// after a decimal point, as releases have always been numbered (3.3 is newer than 3.20,
+// 3.100 is not); later parts are whole numbers (3.21.1 is newer than 3.21), and a part
+// left out counts as 0.
 bool update_version_newer(std::string_view running, std::string_view published);
 
 // The name the setup program is stored under: the last part of its address (before any "?"

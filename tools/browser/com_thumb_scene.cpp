@@ -43,8 +43,10 @@ void draw_cell(cRendererSurface& rs, const rThumbLayout& g, rThumbItem& item, ui
     rs.SetFillColor(cnThumbBarColor);
     rs.RoundedRectangleXYWH(nullptr, x, y, g.cell_width, g.cell_height, 3);
   }
+  // The caption may take the cell's width, a little in from its edges.
   thumb_draw_box(rs, x + g.pad_left, y + g.pad_top, g.box_width, g.box_height, item.thumbnail.get(), false,
-                 item.caption, selected ? cnThumbCaptionSelected : cnThumbCaption, font);
+                 item.caption, selected ? cnThumbCaptionSelected : cnThumbCaption, font,
+                 std::max(g.box_width, g.cell_width - 4));
 }
 
 void draw_grid(cRendererSurface& rs, cThumbBrowser& browser, int32_t height, cFont& font) {
@@ -143,8 +145,25 @@ rThumbFonts::rThumbFonts() : caption(std::make_unique<cFontWinTT>()), empty(std:
 
 rThumbFonts::~rThumbFonts() = default;
 
+std::string thumb_caption_fitted(cRendererSurface& rs, std::string_view caption, double room) {
+  std::string text(caption);
+  if (rs.TextWidth(text) <= room) return text;
+  // The longest beginning that fits with the dots; widths grow with the length.
+  size_t low = 0, high = text.size();
+  while (low < high) {
+    const size_t mid = (low + high + 1) / 2;
+    if (rs.TextWidth(text.substr(0, mid) + "...") <= room)
+      low = mid;
+    else
+      high = mid - 1;
+  }
+  // No blank before the dots.
+  while (low > 0 && text[low - 1] == ' ') --low;
+  return text.substr(0, low) + "...";
+}
+
 void thumb_draw_box(cRendererSurface& rs, double x, double y, double width, double height, cBitmap* thumb,
-                    bool stretch, std::string_view caption, uint32_t caption_color, cFont& font) {
+                    bool stretch, std::string_view caption, uint32_t caption_color, cFont& font, double caption_room) {
   rs.NoPen();
   rs.SetFillColor(0xFFFFFFFFu);
   rs.SetZoomShadow(5);
@@ -167,12 +186,8 @@ void thumb_draw_box(cRendererSurface& rs, double x, double y, double width, doub
   rs.SetFont(&font);
   rs.SetTextColor(caption_color);
   rs.SetTextAlign(ALIGN_CENTER, ALIGN_CENTER);
-  const std::string text(caption);
-  const double text_width = rs.TextWidth(text);
-  const double scale = text_width > width && text_width > 0 ? width / text_width : 1.0;
-  rs.SetTextScale(scale, scale);
-  rs.DrawText(text, nullptr, x + width / 2, y + height + 10);
-  rs.SetTextScale(1, 1);
+  rs.DrawText(thumb_caption_fitted(rs, caption, caption_room > 0 ? caption_room : width), nullptr, x + width / 2,
+              y + height + 10);
 }
 
 cBitmap* thumb_file_load(std::string_view file_name, std::string_view signature) {

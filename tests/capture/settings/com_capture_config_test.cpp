@@ -15,6 +15,8 @@
 #include "capture/settings/com_capture_commons.h"
 #include "capture/settings/com_installs.h"
 #include "framework/core/zef_base_lists.h"
+#include "platform/zef_platform_cipher.h"
+#include "platform/zef_platform_secrets.h"
 #include "tests/support/zef_test.h"
 #include "tests/support/zef_test_env.h"
 #include "tests/support/zef_test_file.h"
@@ -121,7 +123,11 @@ TEST(CaptureConfig, AnUpdateKeyInAnOldFileIsNeitherTrustedNorKept) {
 
 TEST(CaptureConfig, PasswordsLiveInTheSecretServiceWhereOneRuns) {
   const auto fill = [](rCaptureCommons& commons) {
+    commons.up_server = "ftp.example.org";
+    commons.up_usernm = "ann";
     commons.up_psswrd = "ftp secret";
+    commons.smtp_serv = "mail.example.org";
+    commons.smtp_user = "bob";
     commons.smtp_pssw = "smtp secret";
     rSmtpAccount* account = commons.emlogin->Add();
     account->server = "mail.example.org";
@@ -151,9 +157,10 @@ TEST(CaptureConfig, PasswordsLiveInTheSecretServiceWhereOneRuns) {
     // left that a reader of the file could decipher.
     EXPECT_EQ(markers, c.service ? 3u : 0u);
     if (c.service) {
-      EXPECT_EQ(secrets.items, (std::map<std::string, std::string>{{"settings:smtp_pssw", "smtp secret"},
-                                                                   {"settings:up_psswrd", "ftp secret"},
-                                                                   {"smtp:mail.example.org|bob", "account secret"}}));
+      EXPECT_EQ(secrets.items, (std::map<std::string, std::string>{
+                                   {"settings:smtp_pssw:mail.example.org|bob", "smtp secret"},
+                                   {"settings:up_psswrd:ftp.example.org|ann", "ftp secret"},
+                                   {"smtp:mail.example.org|bob", "account secret"}}));
       rCaptureCommons no_secret;
       no_secret.up_psswrd = "ftp secret";
       zef_test::MemorySecrets none(false);
@@ -192,12 +199,125 @@ TEST(CaptureConfig, PasswordsLiveInTheSecretServiceWhereOneRuns) {
   // A password cleared: the service forgets it too.
   back.smtp_pssw.clear();
   capture_config_text(back, nullptr, nullptr);
-  EXPECT_EQ(secrets.items.count("settings:smtp_pssw"), 0u);
+  EXPECT_EQ(secrets.items.count("settings:smtp_pssw:mail.example.org|bob"), 0u);
   // A marker whose secret is gone reads as no password.
   secrets.items.clear();
   rCaptureCommons lost;
   ASSERT_TRUE(capture_config_read(lost, saved, nullptr, nullptr));
   EXPECT_EQ(lost.up_psswrd, "");
+}
+
+// The passwords typed last, under a real Secret Service: each comes back only for the server
+// and user it was typed for, so a settings file that now names another gets none to send.
+// Alone in its process (the bus it starts would serve every later test).
+TEST(CaptureConfigSecrets, ATypedPasswordComesBackOnlyForItsServerAndUser) {
+  if (!zef_test::secret_service_start())
+    GTEST_SKIP() << "no Secret Service could be started here (dbus-daemon, gnome-keyring-daemon)";
+  using tPassword = std::string rCaptureCommons::*;
+  rCaptureCommons typed;
+  typed.smtp_serv = "mail.good.example";
+  typed.smtp_user = "bob.smtp";
+  typed.smtp_pssw = "smtp secret";
+  typed.up_server = "ftp.good.example";
+  typed.up_usernm = "ann.ftp";
+  typed.up_psswrd = "ftp secret";
+  typed.tw_usernm = "carl.host";
+  typed.tw_psswrd = "hosting secret";
+  const std::string text = capture_config_text(typed, nullptr, nullptr);
+  ASSERT_EQ(text.find("secret\""), std::string::npos) << "all three went to the Secret Service";
+  struct Case {
+    const char* what;
+    const char* from;    // a quoted value of the file
+    const char* to;      // what an editor of the file put there
+    tPassword lost;      // the password that must not come back; null: none lost
+  };
+  const Case cases[] = {
+      {"as saved", "", "", nullptr},
+      {"another mail server", "\"mail.good.example\"", "\"mail.evil.example\"", &rCaptureCommons::smtp_pssw},
+      {"another mail user", "\"bob.smtp\"", "\"eve\"", &rCaptureCommons::smtp_pssw},
+      {"another FTP server", "\"ftp.good.example\"", "\"ftp.evil.example\"", &rCaptureCommons::up_psswrd},
+      {"another FTP user", "\"ann.ftp\"", "\"eve\"", &rCaptureCommons::up_psswrd},
+      {"another hosting user", "\"carl.host\"", "\"eve\"", &rCaptureCommons::tw_psswrd},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string edited = text;
+    if (*c.from) {
+      const size_t at = edited.find(c.from);
+      ASSERT_NE(at, std::string::npos);
+      edited.replace(at, std::string_view(c.from).size(), c.to);
+    }
+    rCaptureCommons back;
+    ASSERT_TRUE(capture_config_read(back, edited, nullptr, nullptr));
+    for (tPassword password : {&rCaptureCommons::smtp_pssw, &rCaptureCommons::up_psswrd, &rCaptureCommons::tw_psswrd})
+      EXPECT_EQ(back.*password, password == c.lost ? "" : typed.*password);
+  }
+
+  // What an earlier version kept for whatever server its file named comes back only where an
+  // account of the server and user the file names holds the same password.
+  ASSERT_EQ(secret_store("settings:smtp_pssw", "old smtp secret"), eSecretResult::Ok);
+  ASSERT_EQ(secret_store("settings:up_psswrd", "old ftp secret"), eSecretResult::Ok);
+  ASSERT_EQ(secret_store("settings:tw_psswrd", "old hosting secret"), eSecretResult::Ok);
+  const std::string marker = "\"" + std::string(cnSecretMarker) + "\"";
+  const auto smtp_file = [&](const std::string& server, const std::string& account) {
+    return in_section("  ~<smtp_serv = \"" + server + "\">\r\n  ~<smtp_user = \"bob\">\r\n  ~<smtp_pssw = " + marker +
+                      ">\r\n" + account);
+  };
+  const auto smtp_account = [&](const std::string& server, const std::string& user, const std::string& password) {
+    EXPECT_EQ(secret_store("smtp:" + server + "|" + user, password), eSecretResult::Ok);
+    return "  ~[emlogin@smtp]\r\n    ~{login <serv=\"" + server + "\";user=\"" + user + "\";pssw=" + marker +
+           ">}\r\n  ~]\r\n";
+  };
+  struct OldCase {
+    const char* what;
+    std::string file;
+    tPassword password;
+    const char* expected;
+  };
+  const OldCase old_cases[] = {
+      {"no account", smtp_file("mail.old1.example", ""), &rCaptureCommons::smtp_pssw, ""},
+      {"an account of the server and user with that password",
+       smtp_file("mail.old2.example", smtp_account("mail.old2.example", "bob", "old smtp secret")),
+       &rCaptureCommons::smtp_pssw, "old smtp secret"},
+      {"an account of another server",
+       smtp_file("mail.old3.example", smtp_account("mail.other.example", "bob", "old smtp secret")),
+       &rCaptureCommons::smtp_pssw, ""},
+      {"an account of another user",
+       smtp_file("mail.old4.example", smtp_account("mail.old4.example", "ann", "old smtp secret")),
+       &rCaptureCommons::smtp_pssw, ""},
+      {"an account with another password",
+       smtp_file("mail.old5.example", smtp_account("mail.old5.example", "bob", "something else")),
+       &rCaptureCommons::smtp_pssw, ""},
+      {"FTP without an account",
+       in_section("  ~<up_server = \"ftp.old.example\">\r\n  ~<up_usernm = \"ann\">\r\n  ~<up_psswrd = " + marker +
+                  ">"),
+       &rCaptureCommons::up_psswrd, ""},
+      {"an FTP account of the server and user with that password",
+       in_section("  ~<up_server = \"ftp.old.example\">\r\n  ~<up_usernm = \"ann\">\r\n  ~<up_psswrd = " + marker +
+                  ">\r\n  ~[uplogin@ftp]\r\n    ~{login <server=\"ftp.old.example\";usernm=\"ann\";psswrd=\"" +
+                  [] {
+                    std::string coded;
+                    encrypt_text("old ftp secret", cnDefaultPassPhrase, coded);
+                    return coded;
+                  }() +
+                  "\">}\r\n  ~]"),
+       &rCaptureCommons::up_psswrd, "old ftp secret"},
+      {"a hosting account of the user with that password",
+       in_section("  ~<tw_usernm = \"carl\">\r\n  ~<tw_psswrd = " + marker +
+                  ">\r\n  ~[twlogin@twitter]\r\n    ~{login <usernm=\"carl\";psswrd=" + marker + ">}\r\n  ~]"),
+       &rCaptureCommons::tw_psswrd, "old hosting secret"},
+  };
+  ASSERT_EQ(secret_store("twitter:carl", "old hosting secret"), eSecretResult::Ok);
+  for (const OldCase& c : old_cases) {
+    SCOPED_TRACE(c.what);
+    rCaptureCommons back;
+    ASSERT_TRUE(capture_config_read(back, c.file, nullptr, nullptr));
+    EXPECT_EQ(back.*c.password, c.expected);
+  }
+  // Reading moved nothing: the earlier key keeps what it held.
+  std::string still;
+  EXPECT_EQ(secret_lookup("settings:smtp_pssw", still), eSecretResult::Ok);
+  EXPECT_EQ(still, "old smtp secret");
 }
 
 // Mark-up read into a fresh record: what a case changes, checked on the record.

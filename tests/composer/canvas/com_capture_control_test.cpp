@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -413,40 +415,63 @@ TEST_F(CaptureControl, CropNeedsAnUnlockedImageWithACropLeavingPixels) {
 
 // ---- zoom ----
 
+// The zoom box says "Fit" for the fitted view (zoom 100) and the real scale otherwise: the
+// scene's pixels on the screen per scene pixel, "100 %" at 1:1.
 TEST_F(CaptureControl, ZoomLabelAndTheLargeZoomNotice) {
   struct rCase {
     const char* name;
     bool actual;
     int32_t percent;
+    int32_t view_width, view_height;
     bool dont_znf;
     int32_t zoom;
-    const char* label;
+    const char* label;  // null: the real scale
     bool notice;
   };
   const rCase cases[] = {
-      {"plain", false, 250, false, 250, "label 250 %", false},
-      {"0 keeps the zoom", false, 0, false, 250, "label 250 %", false},
-      {"40000", false, 40000, false, 40000, "label 40000 %", false},
-      {"40001", false, 40001, false, 40001, "label 40001 %", true},
-      {"40001 when told not to", false, 40001, true, 40001, "label 40001 %", false},
-      {"1:1 never", true, 50000, false, 50000, "label 1 : 1", false},
+      {"fitted", false, 100, 800, 600, false, 100, "label Fit", false},
+      {"plain", false, 250, 2000, 1500, false, 250, nullptr, false},
+      {"0 keeps the zoom and the view", false, 0, 0, 0, false, 250, nullptr, false},
+      {"40000", false, 40000, 320000, 240000, false, 40000, nullptr, false},
+      {"40001", false, 40001, 320008, 240006, false, 40001, nullptr, true},
+      {"40001 when told not to", false, 40001, 320008, 240006, true, 40001, nullptr, false},
+      {"1:1 never warns", true, 50000, 900, 700, false, 50000, "label 100 %", false},
   };
   for (const rCase& c : cases) {
     SCOPED_TRACE(c.name);
     gCaptureCommons->dont_znf = c.dont_znf;
     composer.calls.clear();
     if (c.actual)
-      control->SetZoomActualSize(c.percent, 900, 700, 33, false);
+      control->SetZoomActualSize(c.percent, c.view_width, c.view_height, 33, false);
     else
-      control->SetZoom(c.percent, 0, 0, true);
+      control->SetZoom(c.percent, c.view_width, c.view_height, true);
     EXPECT_EQ(control->Zoom(), c.zoom);
-    EXPECT_EQ(composer.calls.at(0), c.label);
+    const double scale = control->SceneToContent().sx;
+    const std::string real = "label " + std::to_string(int64_t(std::nearbyint(scale * 100))) + " %";
+    EXPECT_EQ(composer.calls.at(0), c.label ? std::string(c.label) : real);
+    if (!c.label && !c.actual) {
+      EXPECT_GT(scale, 1) << "a zoom above the fitted view enlarges the scene";
+    }
     EXPECT_EQ(composer.Called("large zoom"), c.notice);
     EXPECT_EQ(control->ActualSize(), c.actual);
     EXPECT_EQ(control->ActualMargin(), c.actual ? 33 : 0);
     EXPECT_EQ(gCaptureCommons->auto_fit, !c.actual);
   }
   gCaptureCommons->dont_znf = false;
+}
+
+// One rule for the zoom box: the fitted view, or the real scale rounded to a whole per cent.
+TEST(ZoomCaption, FitOrTheRealScale) {
+  struct rCase {
+    bool fitted;
+    double scale;
+    const char* caption;
+  } const cases[] = {
+      {true, 0.4, "Fit"},          {false, 1, "100 %"},        {false, 0.746, "75 %"}, {false, 2.5, "250 %"},
+      {false, 0.004, "1 %"},       {false, 400.0, "40000 %"},  {false, 0, "Fit"},     {false, -1, "Fit"},
+      {false, std::nan(""), "Fit"},
+  };
+  for (const rCase& c : cases) EXPECT_EQ(zoom_caption(c.fitted, c.scale), c.caption) << c.scale;
 }
 
 TEST_F(CaptureControl, EmptyCompositionKeepsTheDefaultSceneAndChoosesTheView) {

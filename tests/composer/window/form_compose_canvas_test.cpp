@@ -262,7 +262,12 @@ protected:
     return {x, y};
   }
   std::string ZoomCaption() { return window->findChild<QLabel*>("QLNLabel6")->text().toStdString(); }
-  // A picture larger than the canvas, shown fitted: "100 %".
+  // The caption of the view's real scale: the picture's pixels on the screen per picture
+  // pixel, in whole per cent.
+  std::string RealScaleCaption() {
+    return std::to_string(int64_t(std::nearbyint(Canvas().SceneToContent().sx * 100))) + " %";
+  }
+  // A picture larger than the canvas, shown fitted: "Fit".
   void ShowFitted() {
     AddPicture(1800, 1200, [](int32_t x, int32_t y) { return ((x / 40 + y / 40) & 1) ? 0xFF3060A0u : 0xFFE0E8F0u; });
     window->ZoomFit();
@@ -274,7 +279,7 @@ protected:
 
 TEST_F(CanvasZoomByHand, ClicksStepTheZoomUnderThePointerAndRightClicksComeBack) {
   ShowFitted();
-  EXPECT_EQ(ZoomCaption(), "100 %") << "the fitted view";
+  EXPECT_EQ(ZoomCaption(), "Fit") << "the fitted view";
   window->UseCanvasMode(CM_ZOOM);
   const QPoint clicks[] = {{180, 150}, {420, 260}, {300, 380}};
   const int32_t zooms[] = {140, 180, 220};
@@ -285,7 +290,8 @@ TEST_F(CanvasZoomByHand, ClicksStepTheZoomUnderThePointerAndRightClicksComeBack)
     QTest::mouseClick(&Canvas(), Qt::LeftButton, Qt::NoModifier, clicks[i]);
     Settle();
     EXPECT_EQ(Canvas().Zoom(), zooms[i]);
-    EXPECT_EQ(ZoomCaption(), std::to_string(zooms[i]) + " %");
+    EXPECT_EQ(ZoomCaption(), RealScaleCaption());
+    EXPECT_LT(Canvas().SceneToContent().sx, 1) << "1800 x 1200 at " << zooms[i] << " % of the fitted view";
     // Still under the pointer, within one pixel of the new zoom.
     const rScenePoint after = SceneAt(clicks[i]);
     const double pixel = 1 / Canvas().SceneToContent().sx;
@@ -315,7 +321,7 @@ TEST_F(CanvasZoomByHand, PlusAtOneHundredGivesOneHundredFortyWithBarsWhileThePoi
   window->findChild<QAbstractButton*>("ZoomPlus_OLD")->click();
   Settle();
   EXPECT_EQ(Canvas().Zoom(), 140);
-  EXPECT_EQ(ZoomCaption(), "140 %");
+  EXPECT_EQ(ZoomCaption(), RealScaleCaption());
   EXPECT_TRUE(Canvas().HorizontalBar().shown && Canvas().VerticalBar().shown) << "the view is larger than the canvas";
   // The bars show only while the pointer is over the canvas.
   ASSERT_TRUE(qln_test::pump_until([&] { return Canvas().HoveredPart() == PART_OUTSIDE; }));
@@ -674,12 +680,12 @@ TEST_F(CanvasAsShipped, CaptionsHintMenusAndTheNewCaptureOnTop) {
   ASSERT_EQ(gCapture->Count(), 3);
   EXPECT_EQ(gCapture->LastEntry()->kind, CAP_IMAGE);
   EXPECT_NE(gCapture->LastEntry(), image);
-  // The zoom field: the fitted view is "100 %", actual pixels "1 : 1".
+  // The zoom field: the fitted view is "Fit", actual pixels their real scale.
   auto caption = [&] { return w.findChild<QLabel*>("QLNLabel6")->text().toStdString(); };
   w.ZoomFit();
-  EXPECT_EQ(caption(), "100 %");
+  EXPECT_EQ(caption(), "Fit");
   w.ZoomActualSize();
-  EXPECT_EQ(caption(), "1 : 1");
+  EXPECT_EQ(caption(), "100 %");
 }
 
 }  // namespace

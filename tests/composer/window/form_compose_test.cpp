@@ -49,6 +49,7 @@
 #include "controls/widgets/qln_menus.h"
 #include "capture/settings/com_main_startup.h"
 #include "tests/composer/window/com_compose_window_fixture.h"
+#include "tests/controls/qln_test_windows.h"
 
 namespace fs = std::filesystem;
 
@@ -208,6 +209,42 @@ TEST_F(ComposeWindow, AtItsFirstSizeEveryToolBarShowsWhole) {
     SCOPED_TRACE(bar->objectName().toStdString());
     for (QWidget* extension : bar->findChildren<QWidget*>("qt_toolbar_ext_button"))
       EXPECT_FALSE(extension->isVisible()) << "entries hidden at " << made->width() << " px";
+  }
+}
+
+// On a 1024 x 768 screen (a panel of 24 pixels at the top) the window opens within the
+// screen with the zoom box, "-", "+", Fit and 1:1 on their bar, not behind its extension, and
+// the scene panel's tabs show their captions whole.
+TEST_F(ComposeWindow, AtItsFirstSizeOnASmallScreenTheZoomControlsAndTabsShowWhole) {
+  auto* made = new TFormCompose();
+  window.reset(made);
+  made->setAttribute(Qt::WA_DeleteOnClose, false);
+  const QSize available(1024, 768 - 24);
+  made->resize(made->FirstSize(available));
+  made->show();
+  QApplication::processEvents();
+  made->grab().save(qln_test::screenshot_path("composer_first_size_1024.png"));
+  EXPECT_LE(made->frameGeometry().width(), available.width());
+  EXPECT_LE(made->frameGeometry().height(), available.height());
+  QToolBar* zoom = made->findChild<QToolBar*>("tbZoom");
+  ASSERT_NE(zoom, nullptr);
+  for (QWidget* extension : zoom->findChildren<QWidget*>("qt_toolbar_ext_button"))
+    EXPECT_FALSE(extension->isVisible()) << "zoom entries hidden at " << made->width() << " px";
+  for (QAction* action : zoom->actions()) {
+    QWidget* shown = zoom->widgetForAction(action);
+    if (!action->isVisible() || action->isSeparator() || !shown) continue;
+    EXPECT_TRUE(shown->isVisible()) << action->text().toStdString() << action->objectName().toStdString();
+  }
+  for (const char* name : {"Tabs1st", "Tabs2nd", "Tabs3rd"}) {
+    auto* row = made->findChild<QTabBar*>(name);
+    ASSERT_NE(row, nullptr) << name;
+    for (int32_t i = 0; i < row->count(); ++i) {
+      if (!row->isTabVisible(i)) continue;
+      const QString caption = row->tabText(i);
+      EXPECT_GE(row->tabRect(i).width(), row->fontMetrics().horizontalAdvance(caption))
+          << name << " " << caption.toStdString() << " cut";
+      EXPECT_LE(row->tabRect(i).right(), row->width()) << name << " " << caption.toStdString() << " beyond the row";
+    }
   }
 }
 

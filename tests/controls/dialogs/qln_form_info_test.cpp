@@ -319,6 +319,11 @@ TEST(LinkOpen, AMailLinkReachesTheMailProgramWithItsAddressFieldsAlone) {
   cRecordingOpener opener;
   EXPECT_TRUE(link_open("mailto:ann@example.test?subject=Shot&attach=/etc/passwd&to=bob@example.test"));
   EXPECT_EQ(opener.opened, std::vector<std::string>{"mailto:ann@example.test?subject=Shot&to=bob@example.test"});
+  // Written again, the link keeps its escapes on the way to the desktop.
+  opener.opened.clear();
+  EXPECT_TRUE(link_open("mailto:ann@example.test?body=x;attach=/etc/passwd#y?attach=/etc/shadow"));
+  EXPECT_EQ(opener.opened,
+            std::vector<std::string>{"mailto:ann@example.test?body=x%3Battach=/etc/passwd%23y%3Fattach=/etc/shadow"});
 }
 
 TEST(InfoWindow, ContentCaptionFontAndResults) {

@@ -55,3 +55,33 @@ TEST(LinkTarget, MailLinksKeepOnlyTheirAddressFields) {
   };
   for (const auto& c : cases) EXPECT_EQ(link_target_opened(c.target), c.opened) << c.target;
 }
+
+TEST(LinkTarget, MailLinksAreWrittenAgainSoNoPartStartsAnother) {
+  // A mail program that splits fields at ";", or takes "?" and "#" where they stand, must
+  // find no field the link did not have; escapes stand for one character and stay as written.
+  const struct {
+    const char* target;
+    const char* opened;
+  } cases[] = {
+      {"mailto:a@b.example?body=x;attach=/etc/passwd", "mailto:a@b.example?body=x%3Battach=/etc/passwd"},
+      {"mailto:a@b.example?subject=a?attach=/etc/passwd", "mailto:a@b.example?subject=a%3Fattach=/etc/passwd"},
+      {"mailto:a@b.example?body=x#attach=/etc/passwd", "mailto:a@b.example?body=x%23attach=/etc/passwd"},
+      {"mailto:a@b.example;attach=/etc/passwd", "mailto:a@b.example%3Battach=/etc/passwd"},
+      {"mailto:a@b.example#x?attach=/etc/passwd", "mailto:a@b.example%23x"},
+      {"mailto:a@b.example?to=c@d.example;attach=/etc/passwd",
+       "mailto:a@b.example?to=c@d.example%3Battach=/etc/passwd"},
+      // Escapes decode once: an escaped "?", "&" or "=" is a character of its value.
+      {"mailto:a@b.example%3Fattach=/etc/passwd", "mailto:a@b.example%3Fattach=/etc/passwd"},
+      {"mailto:a@b.example?subject=why%3F", "mailto:a@b.example?subject=why%3F"},
+      {"mailto:a@b.example?body=a%26attach%3D/etc/passwd", "mailto:a@b.example?body=a%26attach%3D/etc/passwd"},
+      {"mailto:a@b.example?subject=%253F", "mailto:a@b.example?subject=%253F"},
+      // A "%" that begins no escape is a percent sign.
+      {"mailto:a@b.example?subject=100%", "mailto:a@b.example?subject=100%25"},
+      {"mailto:a@b.example?subject=50%zz", "mailto:a@b.example?subject=50%25zz"},
+      // What a value may hold stays.
+      {"mailto:a@b.example,c@d.example?subject=x=y+z&body=Hi%0D%0Athere",
+       "mailto:a@b.example,c@d.example?subject=x=y+z&body=Hi%0D%0Athere"},
+      {"mailto:a@b.example?subject", "mailto:a@b.example?subject"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(link_target_opened(c.target), c.opened) << c.target;
+}

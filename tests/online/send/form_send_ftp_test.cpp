@@ -23,6 +23,7 @@
 #include "capture/settings/com_capture_commons.h"
 #include "controls/dialogs/qln_form_dlg.h"
 #include "online/send/com_send_log.h"
+#include "online/send/form_send_hosting.h"
 #include "online/send/form_send_mail.h"
 #include "platform/zef_platform_curl.h"
 #include "platform/zef_platform_qt.h"
@@ -123,17 +124,29 @@ TEST(FtpAccountWindow, ThePlainSwitchWarnsAndGoesWithTheAccount) {
 }
 
 TEST(AccountWindows, SayWhenThePasswordGoesIntoTheSettingsFile) {
-  for (bool service : {true, false}) {
-    SCOPED_TRACE(service ? "a Secret Service runs" : "none runs");
-    zef_test::MemorySecrets secrets(service);
+  // Without a Secret Service the file's own cipher is no protection: the note says who can
+  // read the password, and claims nothing about enciphering.
+  struct Case {
+    bool service;
+    QString note;
+  };
+  const Case cases[] = {
+      {true, QStringLiteral("Note: Password is kept in the desktop's Secret Service.")},
+      {false, QStringLiteral("Note: Without the desktop's secret store, the password\nis kept in your settings file, "
+                             "readable by anyone who\ncan read that file.")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.service ? "a Secret Service runs" : "none runs");
+    zef_test::MemorySecrets secrets(c.service);
     std::unique_ptr<rCaptureCommons> settings = rCaptureCommons::Create();
     TFormFTP ftp(nullptr, false, -1, -1, *settings);
     TFormSMTP smtp(nullptr, false, -1, -1, *settings);
-    for (QDialog* window : {static_cast<QDialog*>(&ftp), static_cast<QDialog*>(&smtp)}) {
+    TFormConfTwitter hosting(nullptr, false, -1, -1, *settings);
+    for (QDialog* window :
+         {static_cast<QDialog*>(&ftp), static_cast<QDialog*>(&smtp), static_cast<QDialog*>(&hosting)}) {
       auto* note = window->findChild<QLabel*>(QStringLiteral("passwordNote"));
       ASSERT_TRUE(note);
-      EXPECT_EQ(note->text().contains(QStringLiteral("stored enciphered in your settings file")), !service);
-      EXPECT_EQ(note->text().contains(QStringLiteral("Secret Service")), service);
+      EXPECT_EQ(note->text(), c.note);
     }
   }
 }

@@ -28,13 +28,36 @@
 namespace {
 
 TEST(UpdateInfo, VersionsAndTheDocument) {
+  // Release numbers are read by their dotted parts, the second as the digits after a decimal
+  // point; a form that is no release number is never newer, and nothing is newer than it.
   struct Version {
     const char* published;
-    bool newer;
+    bool newer;  // than 3.20
   };
-  for (const Version& row : std::vector<Version>{{"3.20", false}, {"3.3", true}, {"3.100", false}, {"3.21", true},
-                                                 {"", false}, {"abc", false}, {"4", true}, {"3,5", true}}) {
+  for (const Version& row : std::vector<Version>{{"3.20", false},
+                                                 {"3.2", false},
+                                                 {"3.200", false},
+                                                 {"3.3", true},
+                                                 {"3.100", false},
+                                                 {"3.21", true},
+                                                 {"3.21.1", true},
+                                                 {"3.20.0", false},
+                                                 {"3.20.1", true},
+                                                 {"3.20.0.1", true},
+                                                 {"3.19.9", false},
+                                                 {"4", true},
+                                                 {"03.21", true},
+                                                 {"2.99", false},
+                                                 {"999999999.1", true}}) {
     EXPECT_EQ(update_version_newer("3.20", row.published), row.newer) << row.published;
+  }
+  EXPECT_TRUE(update_version_newer("3.21", "3.21.1"));
+  EXPECT_FALSE(update_version_newer("3.21.1", "3.21"));
+  EXPECT_FALSE(update_version_newer("3.21.10", "3.21.9"));
+  for (const char* refused : {"", "abc", "1e9", " 3.30", "3.30 ", "3,30", "inf", "nan", "-4", "+4", "3.", ".3",
+                              "3..2", "0x10", "3.30a", "3.21.1.1.1", "1000000000", "3.1234567890", "4\n"}) {
+    EXPECT_FALSE(update_version_newer("3.20", refused)) << refused;
+    EXPECT_FALSE(update_version_newer(refused, "3.20")) << refused;
   }
   struct Document {
     std::string text;
