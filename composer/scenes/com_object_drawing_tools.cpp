@@ -68,10 +68,8 @@ void draw_magnifier_tool(const rObjectDrawing& d, rCapEntry& e, cViewMagnifier& 
   if (!(e.dims_dx > 0) || !(e.dims_dy > 0) || !view.Prepare()) return;
   cRendererSurface& rs = *d.rs;
   take_sample(d, e);
-  rViewBox design = view.mContentBox;
-  if (view.mLensBox.mValid) design.Unite(
-        {.y1 = view.mLensBox.mY1, .x1 = view.mLensBox.mX1, .x2 = view.mLensBox.mX2, .y2 = view.mLensBox.mY2});
-  if (!(design.mWidth > 0) || !(design.mHeight > 0)) return;
+  const rViewBox design = view.DesignBox();
+  if (!design.mValid) return;
   // The tool is stretched over the entry's box: a tool view states no aspect of its own.
   rs.SetViewport(0, design.mX1, design.mY1, design.mX2, design.mY2, e.offs_x, e.offs_y, e.offs_x + e.dims_dx,
                  e.offs_y + e.dims_dy);
