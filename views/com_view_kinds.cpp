@@ -281,15 +281,6 @@ bool cViewMagnifier::OnlyParts() {
   return mPrepared && lens && lens->onlyp != 0;
 }
 
-rViewBox cViewMagnifier::DesignBox() const {
-  rViewBox design;
-  if (!mPrepared) return design;
-  design = mContentBox;
-  if (mLensBox.mValid) design.Unite({.y1 = mLensBox.mY1, .x1 = mLensBox.mX1, .x2 = mLensBox.mX2, .y2 = mLensBox.mY2});
-  if (!(design.mWidth > 0) || !(design.mHeight > 0)) design.Clear();
-  return design;
-}
-
 bool cViewMagnifier::ChangeZoom(double delta) {
   rObjShapeMerge* lens = Lens();
   if (!lens) return false;

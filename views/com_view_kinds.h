@@ -104,9 +104,6 @@ public:
   void Draw(cRendererSurface* surface, cFont* font, const rMagnifierSource& source, const rViewDrawOptions& options);
   // The lens's "onlyp" switch.
   bool OnlyParts();
-  // The part of the design a placed lens stretches over its entry's box: the drawables
-  // beside the lens with the lens; not valid while not prepared or of no size.
-  rViewBox DesignBox() const;
 
   bool mPrepared = false;
   rViewBox mLensBox;     // the lens outline's bounds

@@ -275,7 +275,8 @@ public:
   cZoomEntries mZoomEntries;
   // The copy of each tool row's tool while a new object is drawn with it.
   std::unique_ptr<rSkinSingleRoot> mDrawCopies[cnCanvasToolCount];
-  // The copy being drawn keeps its proportions (a circle, a proportional shape).
+  // The copy being drawn keeps its proportions (a circle, a proportional shape, a lens
+  // allowing only proportional scaling).
   bool mProportional = false;
   // A right-button zoom-back is pending.
   bool mZoomBack = false;

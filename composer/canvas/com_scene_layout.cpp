@@ -10,6 +10,7 @@
 #include "capture/settings/com_capture_commons.h"
 #include "composer/model/com_capture.h"
 #include "composer/scenes/com_entry_ink.h"
+#include "composer/scenes/com_object_drawing.h"
 #include "composer/scenes/com_placement.h"
 #include "views/com_view_kinds.h"
 
@@ -125,20 +126,16 @@ void entry_layout_boxes(rCapEntry& e, const rComposition& s, int32_t& refl_count
   capture_entry_mapping(e, rs);  // empty, mapping nothing, when the entry is not placeable
   const double x = e.offs_x, y = e.offs_y, r = x + e.dims_dx, b = y + e.dims_dy;
   if (e.kind == CAP_TOOL_MAGNIF) {
-    // The drawing stretches the tool's design over the entry's box: the lens's box (else the
-    // view's extent) goes where the design puts it there.
+    // The drawing lays the lens's box on the entry's box (centred at its own proportions when
+    // the lens keeps them); what the tool draws around the lens is in the entry's ink.
     auto* view = dynamic_cast<cViewMagnifier*>(e.tool_view.get());
     double l = x, t = y, rr = r, bb = b;
     if (view && view->Prepare()) {
-      const rViewBox design = view->DesignBox();
       const rViewBox& lens = view->mLensBox;
-      const bool by_lens = lens.mValid && lens.mWidth > 0 && lens.mHeight > 0;
-      if (design.mValid) {
-        const double kx = e.dims_dx / design.mWidth, ky = e.dims_dy / design.mHeight;
-        l = x + ((by_lens ? lens.mX1 : view->Left()) - design.mX1) * kx;
-        t = y + ((by_lens ? lens.mY1 : view->Top()) - design.mY1) * ky;
-        rr = x + ((by_lens ? lens.mX2 : view->Right()) - design.mX1) * kx;
-        bb = y + ((by_lens ? lens.mY2 : view->Bottom()) - design.mY1) * ky;
+      if (lens.mValid && lens.mWidth > 0 && lens.mHeight > 0 && lens_view_aspect(*view) != ASPECT_STRETCH) {
+        const double k = std::min(e.dims_dx / lens.mWidth, e.dims_dy / lens.mHeight);
+        const double w = lens.mWidth * k, h = lens.mHeight * k;
+        l = x + (e.dims_dx - w) / 2, t = y + (e.dims_dy - h) / 2, rr = l + w, bb = t + h;
       }
     }
     mapped_box(rs, l, t, rr, bb, e.bbox_l, e.bbox_t, e.bbox_r, e.bbox_b);
