@@ -119,8 +119,12 @@ TEST_F(Journey, PrintAbout) {
   ASSERT_TRUE(input.Chord({"Alt_L", "f"}));
   ASSERT_TRUE(input.Chord({"Control_L", "a"}));
   ASSERT_TRUE(input.Type(pdf));
+  // The field's file completer may hold a list open for a moment, and a Return it takes
+  // only closes the list: a user presses Return again while the dialog stays.
+  const auto dialog_gone = [&] { return !window_viewable(dialog); };
   input.Key("Return");
-  ASSERT_TRUE(wait_for("the preview back", [&] { return !window_viewable(dialog) && active_window() == preview; }));
+  if (!holds_within(dialog_gone, 8000)) input.Key("Return");
+  ASSERT_TRUE(wait_for("the preview back", [&] { return dialog_gone() && active_window() == preview; }));
   save_screenshot("print-preview-pdf.png");
   // The focus came back to "Configure Printer": Tab to "Print", Return prints.
   input.Key("Tab");
