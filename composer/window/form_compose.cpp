@@ -677,26 +677,26 @@ void TFormCompose::BuildCentral() {
   setCentralWidget(central);
 }
 
-std::string TFormCompose::ShownFileCaption() const { return text_from_qstring(mFileName->text()); }
+std::string TFormCompose::ShownFileCaption() const { return file_name_from_qstring(mFileName->text()); }
 
 void TFormCompose::ShowFileCaption() {
   // A long path loses its first folders, never the "*" or the name; the whole of it is the
-  // tool tip.
+  // tool tip. The caption holds the file name: its bytes cross through the file-name codec.
   const QFontMetrics metrics = mFileName->fontMetrics();
   const std::string fitted =
       file_name_caption_fit(mShownName, mShownModified, mFileName->width(), [&metrics](std::string_view text) {
-        return int32_t(metrics.horizontalAdvance(qstring_from_text(std::string(text))));
+        return int32_t(metrics.horizontalAdvance(qstring_from_file_name(text)));
       });
-  mFileName->setText(qstring_from_text(fitted));
-  mFileName->setToolTip(qstring_from_text(mFileCaption));
+  mFileName->setText(qstring_from_file_name(fitted));
+  mFileName->setToolTip(qstring_from_file_name(mFileCaption));
   // Never narrower than the least the caption shortens to: the mark and the name in brackets.
   const std::string least = file_name_caption_fit(mShownName, mShownModified, 0, [&metrics](std::string_view text) {
-    return int32_t(metrics.horizontalAdvance(qstring_from_text(std::string(text))));
+    return int32_t(metrics.horizontalAdvance(qstring_from_file_name(text)));
   });
   QFont bold = mFileName->font();
   bold.setBold(true);
   const int32_t least_width = std::max(QFontMetrics(bold).horizontalAdvance(qtext("[ *New Composition ]")),
-                                       metrics.horizontalAdvance(qstring_from_text(least)));
+                                       metrics.horizontalAdvance(qstring_from_file_name(least)));
   if (mFileName->minimumWidth() != least_width + 8) mFileName->setMinimumWidth(least_width + 8);
 }
 

@@ -1,6 +1,7 @@
 #include "designer/canvas/com_design_scenes.h"
 
 #include "capture/settings/com_canvas_patterns.h"
+#include "composer/scenes/com_object_drawing.h"
 #include "designer/model/com_document_slot.h"
 #include "elements/files/com_skins_root.h"
 #include "framework/raster/zef_bitmaps.h"
@@ -46,6 +47,9 @@ void TDrawScene::Render(int32_t, int32_t) {
 
 void TDrawScene::Draw(cRendererSurface& rs, const rDesignView& view) {
   rs.ClearRGBA(0, 0, 0, 0);
+  // The thread's context keeps what the last pass left set (a tool's shadow): each pass
+  // starts from the defaults, so the design's frame casts none.
+  rs.ResetStyles();
   rs.SetFont(mFont.get());
   rRectD rect;
   const rAffineMatrix matrix = design_view_matrix(view, view.extent_width, view.extent_height, rect);
@@ -59,8 +63,11 @@ void TDrawScene::Draw(cRendererSurface& rs, const rDesignView& view) {
   if (kind != TOOL_TEXT && kind != TOOL_MAGNIFIER && kind != TOOL_TYPE) return;
   root->Lock();
   try {
-    // Hits recorded: the canvas's click selection asks them.
-    root->PrepareToolDrawing(&rs, mFont.get(), nullptr, nullptr, 200, view.zoom, false, 1);
+    // Hits recorded: the canvas's click selection asks them. The tool's shadows at the zooms
+    // at which the composer's canvas gives a placed tool its shadows.
+    const bool shadows = placed_tool_shadows_on({.canvas = true, .zoom = double(view.zoom)});
+    const rToolDrawingLevels levels = shadows ? cnWithShadows : cnWithoutShadows;
+    root->PrepareToolDrawing(&rs, mFont.get(), nullptr, nullptr, levels.level, levels.limit, false, 1);
     root->DrawBounds();
     root->Draw(false, false);
   } catch (...) {

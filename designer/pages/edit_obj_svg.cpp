@@ -232,7 +232,7 @@ void TEditObjSVG::ResourceChosen() {
     cToolRootLock lock(Root());
     const rObjRefByName* resource = mElement->Resource();
     if (const rDrawEntry* target = resource ? resource->Target() : nullptr) before = target->name;
-    mElement->SetResource(trim_right(text_from_qstring(mResRef->currentText())), Root());
+    mElement->SetResource(trim_right(page_text(mResRef->currentText())), Root());
   }
   {
     cPageUpdating updating(UpdatingCount());
@@ -240,7 +240,7 @@ void TEditObjSVG::ResourceChosen() {
     mResUse->setChecked(mElement->use_resource != 0);
     ShowResourceMode();
   }
-  if (text_from_qstring(mResRef->currentText()) != before) NotifyChanged();
+  if (page_text(mResRef->currentText()) != before) NotifyChanged();
 }
 
 void TEditObjSVG::ResourceClicked() {

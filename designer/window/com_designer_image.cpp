@@ -46,8 +46,6 @@ tToolBitmap designer_render_image(rSkinSingleRoot& root, uint8_t kind, const rRe
   return tool_picture(root, {.width = width,
                              .height = height,
                              .background = keeps_transparency(filter_index) ? 0u : 0xFFFFFFFFu,
-                             .level = 200,
-                             .limit = 100,
                              .kind = kind,
                              .take_lock = true,
                              .crop = crop});

@@ -17,11 +17,9 @@
 // when it closes (or is destroyed while shown); a save that fails keeps the old file. It closes only when the
 // unsaved-changes question (ConfirmDiscard) is not cancelled.
 //
-// Members that later parts of the designer fill do nothing until then: ConfirmDiscard,
-// NewDocument, ReopenDocument, RepaintElementTree, RedrawOverlay and FocusedTreeEntry.
-// Their commands exist under their system names (Command("actionOpen"))
-// and stay disabled until a handler is bound (BindCommand); SetCommandEnabled records the
-// state a command should have, which it takes once bound.
+// The commands exist under their system names (Command("actionOpen")); the document
+// commands get their handlers when the window is made (BindCommand), and SetCommandEnabled
+// records the state a command should have, which it takes once bound.
 //
 // UI thread only.
 #pragma once
@@ -254,7 +252,8 @@ public:
   void TreeSelectionChange(rTreeNodeData* node);
   void SetForceRebuild(bool on) { mForceRebuild = on; }
   // Ticking: a list's active flag or an entry's enabled flag; with Shift on a group every
-  // entry below it enabled too. Not a modification of the document.
+  // entry below it enabled too. An entry's flag that changed is an edit of the document (the
+  // saved tool carries it); a list's flag alone only redraws.
   void TreeChecked(rTreeNodeData& node, bool on, bool shift);
   // Selects the node of the entry (in the editor pane's "Tree" tab); false when the list
   // has no branch or the entry is not in it.
@@ -654,8 +653,12 @@ private:
   void FillLibraryFolderMenu();
   // com_designer_tree_commands.cpp
   void BindTreeCommands();
-  // A show command (eShowCommand) on the focused node, then the tree, offers and scenes.
+  // A show command (eShowCommand) on the focused node, then the tree, offers and scenes; an
+  // entry's show flag that changed is an edit of the document.
   void RunShowCommand(uint8_t command);
+  // After ticks or a show command changed what the canvas shows: the scenes redrawn, and the
+  // document notified as changed when an entry's flag changed (edited).
+  void ShowFlagsChanged(bool edited);
   // form_designer_zoom.cpp
   void BindZoom();
   void ZoomAboutCentre(int32_t zoom, bool clear_history);

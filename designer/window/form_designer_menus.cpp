@@ -105,7 +105,7 @@ std::function<QAction*(QMenu&, const QPoint&)>& menu_runner() {
 }
 
 // A caption of the user's (a file name) as a menu shows it: "&" is no mnemonic there.
-QString menu_caption(const std::string& text) { return qstring_from_text(text).replace('&', "&&"); }
+QString menu_caption(const std::string& text) { return qstring_from_file_name(text).replace('&', "&&"); }
 
 }  // namespace
 

@@ -437,8 +437,9 @@ void TFormDesigner::UpdateDocumentState(bool no_document) {
     SetCommandEnabled("actionSave", mModified);
   }
   mDocTabs->setTabsClosable(!none);
-  mDocTabs->setTabText(0, qstring_from_text(document_tab_caption(!none, mFileName, mKind, mSubtype)));
-  mFileNameStatus->setText(qstring_from_text(mFileName));
+  // The caption holds the file name: its bytes cross through the file-name codec.
+  mDocTabs->setTabText(0, qstring_from_file_name(document_tab_caption(!none, mFileName, mKind, mSubtype)));
+  mFileNameStatus->setText(qstring_from_file_name(mFileName));
   mEditorTabs->setVisible(!none);
   mEditorTabs->setTabVisible(0, false);
   ShowCanvasBackground();

@@ -308,11 +308,15 @@ void TFormDesigner::TreeChecked(rTreeNodeData& node, bool on, bool shift) {
   if (mUpdating) return;
   std::shared_ptr<rSkinSingleRoot> root = mDocument.Current();
   bool changed = false;
+  // An entry's show flag is saved with the tool (a list's own flag is not): a change of it is
+  // an edit of the document.
+  bool edited = false;
   bool all_below = false;
   {
     cToolRootLock lock(root.get());
     uint8_t& flag = node.type == NODE_LIST ? node.branch->selected : node.entry->show;
     changed = (flag != 0) != on;
+    edited = changed && node.type == NODE_ENTRY;
     flag = on ? 1 : 0;
     if (on && shift && node.entry && node.entry->Group()) {
       // Every entry below the group, at any depth (lists nest at most cnMaxGroupDepth).
@@ -321,7 +325,7 @@ void TFormDesigner::TreeChecked(rTreeNodeData& node, bool on, bool shift) {
         cDrawEntries* list = lists.back();
         lists.pop_back();
         for (rDrawEntry* entry = list->FirstEntry(); entry; entry = entry->Next()) {
-          changed = changed || !entry->show;
+          if (!entry->show) changed = edited = true;
           entry->show = 1;
           if (entry->Group()) lists.push_back(entry->Group());
         }
@@ -332,6 +336,12 @@ void TFormDesigner::TreeChecked(rTreeNodeData& node, bool on, bool shift) {
   if (all_below) RepaintElementTree();
   if (!changed) return;
   UpdateAddToLibraryOffers();
+  ShowFlagsChanged(edited);
+}
+
+void TFormDesigner::ShowFlagsChanged(bool edited) {
+  // The notification redraws too.
+  if (edited) return DocumentChanged(nullptr, nullptr, nullptr);
   if (mDesignScene) mDesignScene->Invalidate(true, 0, 0);
   RedrawOverlay();
 }
@@ -398,7 +408,9 @@ void TFormDesigner::RemoveItemClick() {
   const bool branch = node->type == NODE_LIST;
   if (!branch && (!node->list || !node->entry)) return;
   if (!mDontAskDelete) {
-    const std::string text = "~(p)~<ct=green>" + mTree->currentIndex().data().toString().toStdString() + "~>";
+    // The caption as it reads, names of any script too, never as mark-up of its own.
+    const std::string text =
+        "~(p)~<ct=green>" + page_name_markup(page_text(mTree->currentIndex().data().toString())) + "~>";
     // A removal is not undone: Return answers No, as the pages' removals do.
     rMessageBoxOptions question{.kind = 3,
                                 .buttons = DLG_BIT_YES | DLG_BIT_NO,

@@ -191,6 +191,19 @@ TEST_F(ComposeWindow, TheStatusFitsItsCaptionWithoutCuttingTheNameOrTheMark) {
   EXPECT_EQ(w.FileNameStatus()->toolTip().toStdString(), "[ *" + path + " ]");
 }
 
+// The composition's file name in any script (its bytes UTF-8, as the file-name codec has
+// them) shows its characters in the status and its tip.
+TEST_F(ComposeWindow, TheStatusShowsAFileNameInAnyScript) {
+  gCaptureModified = false;
+  gCaptureFileName = "/d/\xD0\x97\xD0\xB0\xD0\xBC\xD0\xB5\xD1\x82\xD0\xBA\xD0\xB0 \xE6\xBC\xA2.Screenshot";
+  TFormCompose& w = Open();
+  w.resize(900, 600);
+  QApplication::processEvents();
+  EXPECT_EQ(w.FileNameStatus()->text(), QString::fromUtf8("[ /d/Заметка 漢.Screenshot ]"));
+  EXPECT_EQ(w.FileNameStatus()->toolTip(), QString::fromUtf8("[ /d/Заметка 漢.Screenshot ]"));
+  EXPECT_EQ(w.ShownFileCaption(), "[ " + gCaptureFileName + " ]");
+}
+
 // At its first size on a 1600 x 1000 screen every tool bar shows whole: none hides entries
 // behind its extension (the offscreen screen is smaller: the window takes that size itself).
 TEST_F(ComposeWindow, AtItsFirstSizeEveryToolBarShowsWhole) {

@@ -29,6 +29,8 @@
 #include "designer/canvas/com_design_scenes.h"
 #include "designer/model/com_document_slot.h"
 #include "designer/model/com_edit_context.h"
+#include "designer/window/com_designer_image.h"
+#include "elements/files/com_tool_picture.h"
 #include "designer/pages/edit_obj_base.h"
 #include "designer/pages/property_pages.h"
 #include "designer/window/com_designer_startup.h"
@@ -210,6 +212,74 @@ TEST_F(DrawScene, ATinyViewOrAQuarterTurn) {
   EXPECT_FALSE(blue_on_column(shot, 131, 0, 699));
   EXPECT_TRUE(blue_on_column(shot, 216, 0, 699) || blue_on_column(shot, 215, 0, 699));
   EXPECT_TRUE(blue_on_column(shot, 783, 0, 699) || blue_on_column(shot, 782, 0, 699));
+  window.slot.Replace(nullptr);
+}
+
+// A rectangle with a drop shadow (offset 8 to the south-east, blur 2, opaque red), as the
+// design pass, "Save As Image ..." and the saved thumbnail draw it: the shadow beside the
+// rectangle's lower right corner, nothing beyond it; the canvas leaves it out at the zooms at
+// which the composer's canvas leaves out a placed tool's shadows.
+TEST_F(DrawScene, TheDesignShowsItsShadowsAsTheComposerDoes) {
+  std::shared_ptr<rSkinSingleRoot> root = page_test::tool_from(
+      "~<penoff>~<fillcolor=[0,0,255,255]>~<shadowcolor=[255,0,0,255]>"
+      "~{shadow <drop=8;effect=BLUR;blur=2;track=SE;fromfill=yes>}~<shadowon>"
+      "~{draw_rectangle <entry;x=100;y=100;dx=100;dy=60>}");
+  ASSERT_TRUE(root);
+  root->width = 390;
+  root->height = 300;
+  window.slot.Replace(root);
+  // In the shadow only, and beyond it (design units).
+  constexpr double cnShadowX = 204, cnShadowY = 164, cnBeyondX = 216, cnBeyondY = 176;
+  const auto red = [](const zef_test::rRGBA& p) { return p.a > 128 && p.r > 128 && p.b < 64; };
+  struct rRow {
+    const char* name;
+    int32_t zoom;      // the canvas's; 0: a picture of the tool
+    bool thumbnail;    // the saved thumbnail's picture rather than "Save As Image ..."
+    bool shadow;
+  } rows[] = {
+      {"the canvas at 100 %", 100, false, true},
+      {"the canvas at 500 %", 500, false, true},
+      {"the canvas at 600 %", 600, false, false},
+      {"Save As Image", 0, false, true},
+      {"the saved thumbnail", 0, true, true},
+  };
+  for (const rRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    double sx = cnShadowX, sy = cnShadowY, bx = cnBeyondX, by = cnBeyondY;
+    zef_test::rRGBA in_shadow{}, beyond{};
+    if (row.zoom) {
+      // The view keeps its matrix; the zoom only says what the canvas shows.
+      rDesignView view = control.View();
+      view.zoom = row.zoom;
+      zef_test::rCanvas& shot = render(view);
+      rRectD rect;
+      const rAffineMatrix matrix = design_view_matrix(view, view.extent_width, view.extent_height, rect);
+      matrix_transform_point(matrix, sx, sy);
+      matrix_transform_point(matrix, bx, by);
+      in_shadow = shot.At(int32_t(sx), int32_t(sy));
+      beyond = shot.At(int32_t(bx), int32_t(by));
+      // The scene's thread keeps its context from pass to pass: the next pass starts afresh,
+      // the design's frame without the shadow the last element left set.
+      const std::vector<uint8_t> first = shot.Pixels();
+      scene.Draw(shot.rs, view);
+      EXPECT_TRUE(shot.Pixels() == first) << "the second pass as the first";
+    } else {
+      // One to one: a design unit a pixel.
+      tToolBitmap picture = row.thumbnail
+                                ? tool_picture(*root, {.width = 390, .height = 300, .kind = TOOL_TEXT})
+                                : designer_render_image(*root, TOOL_TEXT, rRectD{0, 0, 390, 300}, {}, 1);
+      ASSERT_TRUE(picture);
+      // Straight alpha: red at full alpha where the shadow is solid.
+      const auto at = [&](double x, double y) {
+        const uint32_t rgb = picture->GetPixel(int32_t(x), int32_t(y));
+        return zef_test::rRGBA{uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb), picture->GetAlpha(int32_t(x), int32_t(y))};
+      };
+      in_shadow = at(sx, sy);
+      beyond = at(bx, by);
+    }
+    EXPECT_EQ(red(in_shadow), row.shadow) << in_shadow;
+    EXPECT_EQ(beyond.a, 0) << beyond;
+  }
   window.slot.Replace(nullptr);
 }
 

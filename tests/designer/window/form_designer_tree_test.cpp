@@ -243,6 +243,9 @@ TEST_F(ElementTree, ATypedValueIsKeptThroughSelectionRemovalAndFlush) {
   form->hide();
 }
 
+// The saved tool carries every entry's show flag: a tick that changes one is an edit of the
+// document (Save offered, the close asks), one that changes nothing is none. A list's own flag
+// is not saved: it only changes what the canvas shows.
 TEST_F(ElementTree, Ticking) {
   Open(std::string(cnThree) +
        "~[foreach<group;name=g;type=TEXTSHAPE>]~{draw_line <entry;name=i1;x1=0;y1=0;x2=1;y2=1>}"
@@ -254,25 +257,33 @@ TEST_F(ElementTree, Ticking) {
     const char* node;
     bool on, shift;
     uint8_t a, g, i1, i2;
+    bool changed;  // offers updated and the document modified
   };
   const rCase cases[] = {
-      {"an entry unticked", "a", false, false, 0, 1, 0, 0},
-      {"a group Shift-unticked: only the group", "g", false, true, 0, 0, 0, 0},
-      {"a group Shift-ticked: all below", "g", true, true, 0, 1, 1, 1},
-      {"an entry ticked again", "a", true, false, 1, 1, 1, 1},
+      {"an entry unticked", "a", false, false, 0, 1, 0, 0, true},
+      {"an entry unticked again", "a", false, false, 0, 1, 0, 0, false},
+      {"a group Shift-unticked: only the group", "g", false, true, 0, 0, 0, 0, true},
+      {"a group Shift-ticked: all below", "g", true, true, 0, 1, 1, 1, true},
+      {"a group Shift-ticked with all below ticked", "g", true, true, 0, 1, 1, 1, false},
+      {"an entry ticked again", "a", true, false, 1, 1, 1, 1, true},
   };
   int32_t offers = 0;
   for (const rCase& c : cases) {
     SCOPED_TRACE(c.name);
+    form->SetModified(false);
+    form->UpdateDocumentState(false);
     form->TreeChecked(*Node(c.node), c.on, c.shift);
     EXPECT_EQ(Node("a")->entry->show, c.a);
     EXPECT_EQ(Node("g")->entry->show, c.g);
     EXPECT_EQ(Node("i1")->entry->show, c.i1);
     EXPECT_EQ(Node("i2")->entry->show, c.i2);
-    EXPECT_EQ(form->offers, ++offers);
-    EXPECT_FALSE(form->Modified());
+    if (c.changed) ++offers;
+    EXPECT_EQ(form->offers, offers);
+    EXPECT_EQ(form->Modified(), c.changed);
+    EXPECT_EQ(form->Command("actionSave")->isEnabled(), c.changed);
   }
   // The list's flag, through the model as the view sets it.
+  form->SetModified(false);
   Model().setData(Model().index(0, 0), Qt::Unchecked, Qt::CheckStateRole);
   EXPECT_EQ(tool->List()->selected, 0);
   EXPECT_FALSE(form->Modified());
@@ -557,19 +568,22 @@ constexpr const char* cnShowEntries =
     "~{draw_circle <entry;name=c;x=20;y=20;r=5>}";
 
 // The commands of the tree's menu on the focused node (every flag on first); "Show All" needs
-// no node, the others do nothing without one.
+// no node, the others do nothing without one. A command that changes an entry's flag is an
+// edit of the document (the saved tool carries the flags); one that changes none is not.
 TEST_F(ElementTree, TheShowCommandsOnTheFocusedNode) {
   const struct {
     const char* name;
     void (TFormDesigner::*click)();
     const char* node;  // "" for none, "*" for the branch
     const char* after;
+    bool modified;
   } cases[] = {
-      {"just this, among drawables", &TFormDesigner::JustThisClick, "a", "a=1,g=0,c=0"},
-      {"select just this", &TFormDesigner::ShowOneClick, "c", "a=0,g=0,c=1"},
-      {"this branch", &TFormDesigner::ThisBranchClick, "in", "a=1,g=1,c=1"},
-      {"show all, no node", &TFormDesigner::ShowAllClick, "", "a=1,g=1,c=1"},
-      {"just this, no node", &TFormDesigner::JustThisClick, "", "a=0,g=0,c=0"},
+      {"just this, among drawables", &TFormDesigner::JustThisClick, "a", "a=1,g=0,c=0", true},
+      {"select just this", &TFormDesigner::ShowOneClick, "c", "a=0,g=0,c=1", true},
+      {"this section", &TFormDesigner::ThisSectClick, "in", "a=0,g=1,c=0", true},
+      {"this branch, all shown already", &TFormDesigner::ThisBranchClick, "in", "a=1,g=1,c=1", false},
+      {"show all, all shown already", &TFormDesigner::ShowAllClick, "", "a=1,g=1,c=1", false},
+      {"just this, no node", &TFormDesigner::JustThisClick, "", "a=0,g=0,c=0", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -584,13 +598,23 @@ TEST_F(ElementTree, TheShowCommandsOnTheFocusedNode) {
       form->ElementTree()->setCurrentIndex({});
       ASSERT_EQ(form->FocusedNode(), nullptr);
     }
+    form->SetModified(false);
+    form->UpdateDocumentState(false);
     const int32_t offers = form->offers;
     (form.get()->*c.click)();
     EXPECT_EQ(shown(tool->List()), c.after);
-    // What the canvas shows changed: the offers follow (not a change of the document).
+    // The offers follow what the canvas shows.
     if (*c.node || c.click == &TFormDesigner::ShowAllClick) EXPECT_EQ(form->offers, offers + 1);
-    EXPECT_FALSE(form->Modified());
+    EXPECT_EQ(form->Modified(), c.modified);
+    EXPECT_EQ(form->Command("actionSave")->isEnabled(), c.modified);
   }
+  // "Show All" over hidden entries shows them: an edit.
+  Open(cnShowEntries);
+  form->SetModified(false);
+  tool->List()->EntryAt(3)->show = 0;
+  form->ShowAllClick();
+  EXPECT_EQ(shown(tool->List()), "a=1,g=1,c=1");
+  EXPECT_TRUE(form->Modified());
   // The menu offers the show commands, bound, and never copy or paste.
   form->TreeContextPopup(form->ElementTree()->visualRect(Model().index(0, 0)).center());
   EXPECT_TRUE(form->Command("rclkShowAll")->isEnabled());

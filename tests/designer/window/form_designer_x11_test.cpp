@@ -453,7 +453,7 @@ TEST_F(OnX11, TheElementTreeByMouseAndKeyboard) {
     tree->setCurrentIndex(group_row);
     input.Chord({"Shift_L", "space"});
     EXPECT_TRUE(pump_until([&] { return group->show == 1 && group->Group()->FirstEntry()->show == 1; }));
-    EXPECT_FALSE(form.Modified()) << "ticking is no change of the document";
+    EXPECT_TRUE(form.Modified()) << "the saved tool carries the ticks";
 
     // The branch's context menu: "Add to This Branch", Draw, Draw Rectangle by the keyboard.
     // The menu pops up as the window's own would and the runner hands back what was chosen.

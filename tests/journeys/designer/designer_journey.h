@@ -118,7 +118,7 @@ protected:
   bool CloseAndReopen(const std::string& path, const rJourneyImage& open, const std::string& shot = {});
   // A change that counts: the element of a tree row (of `tree_part`) selected, "Remove Item"
   // on the branch pane's heading, "Yes" to the delete question; true once the tree has one
-  // row less. Ticking a row would not do: it is no change of the document.
+  // row less.
   bool RemoveTreeRow(const rJourneyRect& tree, size_t row);
   // The quick bar's Save button in colour (its blue disk): offered while the document has
   // unsaved changes; grey once they are saved.

@@ -16,7 +16,9 @@
 #include "framework/render/context/zef_renderer.h"
 #include "framework/render/context/zef_renderer_attached.h"
 #include "framework/render/text/zef_font.h"
+#include "framework/render/text/zef_script_text.h"
 #include "support/zef_test.h"
+#include "support/zef_test_encoding.h"
 #include "support/zef_test_image.h"
 #include "support/zef_test_render.h"
 #include "tests/tools/browser/com_test_thumbs.h"
@@ -177,6 +179,52 @@ TEST_F(ThumbScene, CaptionsFitWholeOrCutWithDots) {
       EXPECT_LE(rs.TextWidth(shown), c.room);
     }
   }
+}
+
+// A caption is a file name: one in any script (its bytes UTF-8, as the file-name codec has
+// them) shows its characters, as a laid-out text of those characters draws there.
+TEST_F(ThumbScene, ACaptionInAnyScriptShowsItsCharacters) {
+  browser.Items().Item(1)->caption = "\xD0\x97\xD0\xB0\xD0\xBC\xD0\xB5\xD1\x82\xD0\xBA\xD0\xB0";  // Заметка
+  browser.Items().Item(1)->selected = true;
+  browser.SetCurrent(browser.Items().Item(2));
+  rCanvas& named = draw();
+  std::unique_ptr<rCanvas> shown = std::move(canvas);
+  // Without a caption (its cells drawn anew), and the characters drawn where it stands.
+  browser.Items().Item(1)->caption.clear();
+  for (tThumbBitmap& cell : browser.Items().Item(1)->cells) cell.reset();
+  rCanvas& expected = draw();
+  cFontWinTT font;
+  font.SetFaceName("Arial");
+  font.SetSizePt(12);
+  script_fallback_face_prepare(font);
+  cScriptText text;
+  ASSERT_TRUE(zef_test::set_points(text, U"Заметка"));
+  ASSERT_TRUE(text.Layout(&font));
+  expected.rs.SetFont(&font);
+  expected.rs.SetTextColor(cnThumbCaptionSelected);
+  expected.rs.SetTextAlign(ALIGN_CENTER, ALIGN_CENTER);
+  expected.rs.DrawScriptText(&text, nullptr, 53, 94);
+  int32_t differing = 0, inked = 0;
+  for (int32_t y = 84; y < 104; ++y)
+    for (int32_t x = 10; x < 96; ++x) {
+      differing += named.At(x, y).r != expected.At(x, y).r || named.At(x, y).b != expected.At(x, y).b ? 1 : 0;
+      inked += yellow(named.At(x, y)) ? 1 : 0;
+    }
+  EXPECT_GT(inked, 20);
+  EXPECT_EQ(differing, 0);
+  // One wider than its cell is cut short within it, as 8-bit captions are.
+  browser.Items().Item(4)->caption = "\xD0\x97\xD0\xB0\xD0\xBC\xD0\xB5\xD1\x82\xD0\xBA\xD0\xB0 \xD0\xBE "
+                                     "\xD0\xB4\xD0\xBB\xD0\xB8\xD0\xBD\xD0\xBD\xD0\xBE\xD0\xBC "
+                                     "\xE6\xBC\xA2\xE5\xAD\x97 \xE6\xBC\xA2\xE5\xAD\x97";
+  browser.Items().Item(4)->selected = true;
+  draw();
+  int32_t left = 1000, right = -1;
+  for (int32_t y = 104 + 74; y < 104 + 94; ++y)
+    for (int32_t x = 0; x < 300; ++x)
+      if (yellow(canvas->At(x, y))) left = std::min(left, x), right = std::max(right, x);
+  EXPECT_GE(left, 10) << "within its cell (10 .. 95)";
+  EXPECT_LT(right, 96);
+  EXPECT_GT(right - left, 64) << "the cell's width taken";
 }
 
 TEST_F(ThumbScene, ScrollBarParts) {
