@@ -176,8 +176,18 @@ TEST_F(ToolInComposer, DesignerScriptTool) {
   // ---- the shadow at the tool's top: "Shadow Color", "Shadow" (a drop of 8), "Shadow On" ----
   add(0, SHADOW, 1, "Shadow Color");
   add(0, SHADOW, 2, "Shadow Definition");
-  input.Click(at(34, 74));  // "Drop"
-  Settled("a drop shadow", page, 400);
+  {
+    // "Drop", clicked again when its button does not show the choice soon.
+    const rJourneyRect drop{at(24, 64).x, at(24, 64).y, 16, 20};
+    const rJourneyImage zoom = grab_rect(drop);
+    bool chosen = false;
+    for (int32_t attempt = 0; attempt < 3 && !chosen; ++attempt) {
+      input.Click(at(34, 74));
+      chosen = holds_within([&] { return dark_ink_differs(grab_rect(drop), zoom) > 4; }, 1500);
+    }
+    ASSERT_TRUE(chosen) << "\"Drop\" chosen";
+    Settled("a drop shadow", page, 400);
+  }
   type_field(61, 132, 60, "8");  // "Offset"; "Blur" is on with a radius of 2 already
   save_screenshot("designer_script_tool_shadow.png", page);
   add(0, SHADOW, 3, "Shadow On");
@@ -219,9 +229,16 @@ TEST_F(ToolInComposer, DesignerScriptTool) {
   tJourneyWindow dialog = 0;
   ASSERT_TRUE(Designer::WaitDialog("Save Callout Tool", dialog));
   ASSERT_TRUE(WaitDrawn(dialog, "the save dialog"));
-  ASSERT_TRUE(input.Type(tools + "/" + name));
-  save_screenshot("designer_script_tool_save_dialog.png", window_frame(dialog));
-  input.Key("Return");
+  // A path typed whole passes the name box's completion of each folder, which may keep a
+  // folder it offered: Return then opens that folder, and the user types the name again.
+  bool gone = false;
+  for (int32_t attempt = 0; attempt < 3 && !gone; ++attempt) {
+    input.Chord({"Control_L", "a"});
+    ASSERT_TRUE(input.Type(tools + "/" + name));
+    if (attempt == 0) save_screenshot("designer_script_tool_save_dialog.png", window_frame(dialog));
+    input.Key("Return");
+    gone = holds_within([&] { return Designer::Dialog("Save Callout Tool") == 0; }, 3000);
+  }
   ASSERT_TRUE(wait_for("the tool saved under its name", [&] { return fs::exists(path) && !Designer::Dialog(); }));
   ASSERT_TRUE(wait_for("the designer's window active again", [&] { return active_window() == Main(); }));
   ASSERT_TRUE(wait_for("Save no longer offered", [&] { return !SaveOffered(); }));
