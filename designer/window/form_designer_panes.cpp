@@ -309,8 +309,12 @@ QWidget* TFormDesigner::BuildEditorPane() {
   page_box->setObjectName("editPane");
   page_box->setWidgetResizable(true);
   page_box->setFrameShape(QFrame::NoFrame);
-  // The page's fields take the focus; the box scrolls to them.
+  // The page's fields take the focus; the box scrolls to them, whether Tab, a click or the
+  // window's own routines moved it there.
   page_box->setFocusPolicy(Qt::NoFocus);
+  connect(qApp, &QApplication::focusChanged, page_box, [page_box](QWidget*, QWidget* now) {
+    if (now && page_box->widget() && page_box->widget()->isAncestorOf(now)) page_box->ensureWidgetVisible(now);
+  });
   mEditPane = page_box;
   auto* page_panel = column_of({{make_heading("headItem", "Properties"), 0}, {page_box, 1}});
   page_panel->setObjectName("SpTBXPanel1");

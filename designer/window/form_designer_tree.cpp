@@ -234,6 +234,9 @@ void TFormDesigner::TreeSelectionChange(rTreeNodeData* node) {
       if (made) {
         auto* box = static_cast<QScrollArea*>(mEditPane);
         made->setAutoFillBackground(true);
+        // A page keeps the height it was made with: in a lower pane it scrolls instead of
+        // squeezing its rows together or cutting the last ones. It still grows with the pane.
+        made->setMinimumHeight(made->height());
         box->setWidget(made.get());
         page = made.release();
         auto changed = [this](rSkinObject* r, cDrawEntries* l, rDrawEntry* e) { DocumentChanged(r, l, e); };

@@ -4,10 +4,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTreeView>
 
@@ -15,6 +18,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -184,6 +188,46 @@ TEST_F(ElementTree, SelectingKeepsThePageForTheSameNodeAndRebuildsWhenForced) {
     EXPECT_EQ(form->PropertyPage(), nullptr);
     EXPECT_EQ(form->EditContext().page, nullptr);
   }
+}
+
+// A page taller than its pane keeps the height it was made with and scrolls: the pane's
+// range reaches its last row, and a field the focus moves to is brought into view.
+TEST_F(ElementTree, ATallPageScrollsInALowPane) {
+  Open("~{event <entry;name=clock;CDownDate=\"14.03.2026\";CDownTime=\"08:30:15\">}~{shadow <drop=2;effect=BLUR;blur=3.5;name=shade>}~[draw_string <entry;name=words>]~]"
+       "~{draw_rectangle <entry;name=box;x=1;y=2;dx=30;dy=40>}",
+       true);
+  form->resize(1000, 800);
+  auto* split = form->findChild<QSplitter*>("tabDocTree");
+  auto* pane = form->findChild<QScrollArea*>("editPane");
+  ASSERT_TRUE(split && pane);
+  for (const char* name : {"clock", "shade", "words", "box"}) {
+    SCOPED_TRACE(name);
+    Select(Node(name));
+    TEditObjBase* page = form->PropertyPage();
+    ASSERT_NE(page, nullptr);
+    split->setSizes({split->height() - 240, 240});
+    zef_test::run_events(20);
+    const int32_t seen = pane->viewport()->height();
+    ASSERT_LT(seen, 240);
+    EXPECT_GT(page->height(), seen);
+    EXPECT_EQ(pane->verticalScrollBar()->maximum(), page->height() - seen);
+    // The field nearest the page's bottom, focused as Tab would.
+    QWidget* last = nullptr;
+    for (QWidget* child : page->findChildren<QWidget*>())
+      if ((child->focusPolicy() & Qt::TabFocus) && child->isVisibleTo(page) &&
+          (!last || child->mapTo(page, QPoint()).y() > last->mapTo(page, QPoint()).y()))
+        last = child;
+    ASSERT_NE(last, nullptr);
+    ASSERT_TRUE(zef_test::run_events_until([&] {
+      form->activateWindow();
+      last->setFocus(Qt::TabFocusReason);
+      return last->hasFocus();
+    }, 2000));
+    const QRect shown(last->mapTo(pane->viewport(), QPoint()), last->size());
+    EXPECT_TRUE(pane->viewport()->rect().contains(shown)) << shown.y() << " of " << seen;
+    pane->verticalScrollBar()->setValue(0);
+  }
+  form->hide();
 }
 
 TEST_F(ElementTree, HeadingButtonsFollowTheNode) {
