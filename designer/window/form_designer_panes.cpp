@@ -587,8 +587,16 @@ bool TFormDesigner::PreviewKey(QKeyEvent* event) {
   // The canvas, when it has the focus, is the panel's child.
   QWidget* focus = QApplication::focusWidget();
   const bool canvas_focused = focus && mPanel1->isAncestorOf(focus);
-  const rDesignerKey route = designer_key_route(key, (event->modifiers() & Qt::KeypadModifier) != 0, canvas_focused);
+  const eDesignerFocus where = canvas_focused               ? eDesignerFocus::Canvas
+                               : focus && focus == mTree ? eDesignerFocus::ElementTree
+                                                          : eDesignerFocus::Elsewhere;
+  const rDesignerKey route = designer_key_route(key, (event->modifiers() & Qt::KeypadModifier) != 0, where);
   switch (route.action) {
+    case DKEY_REMOVE:
+      // Shift+Delete and the like are the desktop's.
+      if (event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+      RemoveItemClick();
+      return true;
     case DKEY_ESCAPE:
       SelectTool(escape_tool(mTool, mEscapeTool), false);
       return true;

@@ -497,6 +497,44 @@ TEST_F(ElementTree, RemovingSelectsTheNextOrThePrevious) {
   EXPECT_EQ(Rows(Branch()).size(), 2u);
 }
 
+// Delete removes the selected element as "Remove Item" does, question first, from the tree and
+// from the canvas; in a field of the page it stays the field's key.
+TEST_F(ElementTree, DeleteOnTheTreeOrCanvasAsksAndRemoves) {
+  struct rCase {
+    const char* name;
+    std::function<QWidget*()> focus;
+    int32_t answer;
+    Qt::KeyboardModifiers modifiers;
+    bool asked, removed;
+  };
+  const std::vector<rCase> cases = {
+      {"tree, No", [&] { return static_cast<QWidget*>(form->ElementTree()); }, DLG_RESULT_NO, Qt::NoModifier, true, false},
+      {"tree, Yes", [&] { return static_cast<QWidget*>(form->ElementTree()); }, DLG_RESULT_YES, Qt::NoModifier, true, true},
+      {"canvas, Yes", [&] { return static_cast<QWidget*>(form->Canvas()); }, DLG_RESULT_YES, Qt::NoModifier, true, true},
+      {"tree, Shift", [&] { return static_cast<QWidget*>(form->ElementTree()); }, DLG_RESULT_YES, Qt::ShiftModifier, false, false},
+      {"a page's field", [&] { return static_cast<QWidget*>(form->PropertyPage()->ValueField("valX1")->Edit()); },
+       DLG_RESULT_YES, Qt::NoModifier, false, false},
+  };
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Open(cnThree, &c == &cases.front());
+    Select(Node("b"));
+    form->questions.clear();
+    form->answer = c.answer;
+    QWidget* focus = c.focus();
+    ASSERT_TRUE(zef_test::run_events_until([&] {
+      form->activateWindow();
+      focus->setFocus();
+      return focus->hasFocus();
+    }, 2000));
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, c.modifiers);
+    EXPECT_EQ(form->PreviewKey(&del), c.asked);
+    EXPECT_EQ(form->questions, c.asked ? std::vector<std::string>{"Delete Item ?"} : std::vector<std::string>{});
+    EXPECT_EQ(Node("b") == nullptr, c.removed);
+  }
+  form->hide();
+}
+
 TEST_F(ElementTree, RemovingABranchEmptiesItsListAndKeepsTheNode) {
   Open(std::string(cnThree) + "~[foreach<group;name=g;type=TEXTSHAPE>]~]");
   form->tick_dont_ask = true;
