@@ -32,6 +32,7 @@
 
 #include "capture/settings/com_installs.h"
 #include "controls/dialogs/qln_dialog_keys.h"
+#include "controls/scenes/qln_shell.h"
 #include "controls/widgets/qln_heading.h"
 #include "controls/widgets/qln_toolbar_control.h"
 #include "designer/canvas/com_design_edit_scene.h"
@@ -441,13 +442,23 @@ void TFormDesigner::UpdateDocumentState(bool no_document) {
     SetCommandEnabled("actionSave", mModified);
   }
   mDocTabs->setTabsClosable(!none);
-  // The caption holds the file name: its bytes cross through the file-name codec.
-  mDocTabs->setTabText(0, qstring_from_file_name(document_tab_caption(!none, mFileName, mKind, mSubtype)));
+  ShowDocumentCaption(none);
   mFileNameStatus->setText(qstring_from_file_name(mFileName));
   mEditorTabs->setVisible(!none);
   mEditorTabs->setTabVisible(0, false);
   ShowCanvasBackground();
   if (mCanvas) mCanvas->UpdateStatusHint();
+}
+
+void TFormDesigner::ShowDocumentCaption(bool none) {
+  // The captions hold the file name: its bytes cross through the file-name codec.
+  mDocTabs->setTabText(0, qstring_from_file_name(document_tab_caption(!none, mFileName, mKind, mSubtype, mModified)));
+  setWindowTitle(qstring_from_file_name(document_window_title(!none, mFileName, mKind, mSubtype, mModified, gAppTitle)));
+}
+
+void TFormDesigner::SetModified(bool on) {
+  mModified = on;
+  ShowDocumentCaption(!mDocument.Current());
 }
 
 void TFormDesigner::UpdateRevertItems() {
