@@ -592,6 +592,8 @@ bool TFormDesigner::PreviewKey(QKeyEvent* event) {
     // The browse pane's folder box takes its Enter.
     if (mBrowse && mBrowse->PathBox()->isAncestorOf(focus)) return false;
     if (dialog_button_return(focus, event)) return true;
+    // The start page's tile the keyboard is on.
+    if (mCanvas && focus == mCanvas && mCanvas->RunKeyedTile()) return true;
     if (const TEditObjBase* page = PropertyPage(); page && page->isAncestorOf(focus)) return false;
     return !qobject_cast<QAbstractSpinBox*>(focus);
   }

@@ -30,6 +30,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -186,8 +187,9 @@ TEST_F(OnX11, TheWindowByTheKeyboard) {
     const std::vector<std::string> round = {
         "ZoomMinus", "ZoomPlus",  "ZoomFit",    "Zoom11",       "TrackZoom1",   "RotateTo0",    "RotatePlus90",
         "RotateMinus90", "spinRotate", "TrackRotate", "itemRelo", "shellPath", "itemBPlus", "itemBMinus",
-        "shellTree", "viewFiles", "selectBrowse", "tabsDoc", "DrawControl", "buttonSkins", "buttonCanvas",
-        "PanelTools"};
+        "shellTree", "viewFiles", "selectBrowse", "tabsDoc", "DrawControl",
+        // The start page's five tiles take a Tab each on the canvas.
+        "DrawControl", "DrawControl", "DrawControl", "DrawControl", "buttonSkins", "buttonCanvas", "PanelTools"};
     for (const std::string& stop : round) {
       Press("Tab");
       EXPECT_TRUE(pump_until([&] { return focused() == stop; }, 1000)) << "Tab to " << stop << ", at " << focused();
@@ -227,6 +229,71 @@ TEST_F(OnX11, TheWindowByTheKeyboard) {
     pump(200);
     Press("Escape");
     EXPECT_TRUE(pump_until([&] { return bar->activeAction() == nullptr && focused() == "PanelTools"; }, 1000));
+    form.close();
+  }
+}
+
+// The start page by the keyboard: Tab reaches the canvas and goes from tile to tile, each lit
+// and framed; Return on "New Type Tool" opens its menu at the tile with the first entry lit,
+// Return there makes a line tool; Shift+Tab and Space run "New Callout Tool"; Tab past the
+// last tile leaves the canvas. The screenshots (designer_window_start_keys_*.png) are for a
+// person to look at.
+TEST_F(OnX11, TheStartTilesByTheKeyboard) {
+  cDesignerUnits units;
+  {
+    TMenuDesigner form;
+    ASSERT_TRUE(show_designer(form));
+    TDrawControl& canvas = *form.Canvas();
+    ASSERT_TRUE(pump_until([&] { return QApplication::focusWidget() != nullptr; }));
+    for (int i = 0; i < 30 && QApplication::focusWidget() != &canvas; ++i) Press("Tab");
+    ASSERT_EQ(QApplication::focusWidget(), &canvas);
+    EXPECT_EQ(canvas.KeyedTile(), gDesignerStartTiles.newCallout);
+    Press("Tab");
+    EXPECT_EQ(QApplication::focusWidget(), &canvas);
+    EXPECT_EQ(canvas.KeyedTile(), gDesignerStartTiles.newTypeTool);
+    pump(300);
+    save_window_shot(form, "designer_window_start_keys_type_tool.png");
+
+    bool lit_first = false;
+    QPoint opened_at;
+    TFormDesigner::SetMenuRunner([&](QMenu& menu, const QPoint& at) -> QAction* {
+      QAction* chosen = nullptr;
+      const QMetaObject::Connection taken = QObject::connect(&menu, &QMenu::triggered, [&](QAction* a) { chosen = a; });
+      opened_at = at;
+      menu.popup(at);
+      pump_until([&] { return menu.isVisible() && menu.activeAction() != nullptr; }, 2000);
+      pump(200);
+      lit_first = menu.activeAction() == menu.actions().value(0);
+      pump_shot(menu.geometry().adjusted(-120, -40, 40, 40), "designer_window_start_keys_type_menu.png");
+      input.Key("Return");
+      input.Sync();
+      pump_until([&] { return !menu.isVisible(); });
+      QObject::disconnect(taken);
+      return chosen;
+    });
+    Press("Return");
+    TFormDesigner::SetMenuRunner(nullptr);
+    EXPECT_TRUE(lit_first) << "the menu opened by the keyboard lights its first entry";
+    const std::optional<QPoint> corner = canvas.StartTileCornerOnScreen(*gDesignerStartTiles.newTypeTool);
+    ASSERT_TRUE(corner.has_value());
+    EXPECT_EQ(opened_at, *corner) << "beside the keyed tile, not at the pointer";
+    EXPECT_EQ(form.news, std::vector<std::string>{"71"});
+
+    ASSERT_TRUE(pump_until([&] { return QApplication::focusWidget() == &canvas; }, 2000));
+    input.Chord({"Shift_L", "Tab"});
+    input.Sync();
+    pump(150);
+    EXPECT_EQ(canvas.KeyedTile(), gDesignerStartTiles.newCallout);
+    Press("space");
+    EXPECT_EQ(form.news, (std::vector<std::string>{"71", "50"}));
+
+    for (int i = 0; i < 4; ++i) Press("Tab");
+    EXPECT_EQ(canvas.KeyedTile(), gDesignerStartTiles.site);
+    pump(300);
+    save_window_shot(form, "designer_window_start_keys_site.png");
+    Press("Tab");
+    EXPECT_NE(QApplication::focusWidget(), &canvas) << "past the last tile the focus leaves the canvas";
+    EXPECT_EQ(gDesignerStartEntries->keyed, nullptr);
     form.close();
   }
 }
