@@ -243,6 +243,8 @@ void TFormDesigner::TreeSelectionChange(rTreeNodeData* node) {
         auto preview = [this](rSkinObject* r, cDrawEntries* l, rDrawEntry* e) { PreviewChanged(r, l, e); };
         page->Attach(node, root.get(), branch ? node->branch : node->list, node->entry, changed, preview);
         page->show();
+        // Tab goes from the tree on into the page's fields, in their reading order.
+        OrderTabStops();
       }
     }
   }

@@ -25,6 +25,7 @@
 
 #include "capture/settings/com_installs.h"
 #include "controls/dialogs/qln_message_box.h"
+#include "controls/dialogs/qln_dialog_keys.h"
 #include "controls/dialogs/qln_form_dlg.h"
 #include "controls/widgets/qln_heading.h"
 #include "designer/canvas/com_design_scenes.h"
@@ -226,6 +227,25 @@ TEST_F(ElementTree, ATallPageScrollsInALowPane) {
     const QRect shown(last->mapTo(pane->viewport(), QPoint()), last->size());
     EXPECT_TRUE(pane->viewport()->rect().contains(shown)) << shown.y() << " of " << seen;
     pane->verticalScrollBar()->setValue(0);
+  }
+  form->hide();
+}
+
+// A page shown for a selection stands in the Tab order right after the tree, each time: the
+// keyboard goes from a row on into its fields.
+TEST_F(ElementTree, TabGoesFromTheTreeIntoThePage) {
+  Open(cnThree, true);
+  for (const char* name : {"a", "b", "c", "a"}) {
+    SCOPED_TRACE(name);
+    Select(Node(name));
+    TEditObjBase* page = form->PropertyPage();
+    ASSERT_NE(page, nullptr);
+    // The next stop Tab finds along the window's chain.
+    QWidget* next = form->ElementTree()->nextInFocusChain();
+    while (next != form->ElementTree() &&
+           !((next->focusPolicy() & Qt::TabFocus) && next->isVisibleTo(form.get()) && next->isEnabled()))
+      next = next->nextInFocusChain();
+    EXPECT_TRUE(page->isAncestorOf(next)) << next->objectName().toStdString();
   }
   form->hide();
 }
