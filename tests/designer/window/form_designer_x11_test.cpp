@@ -298,6 +298,51 @@ TEST_F(OnX11, TheStartTilesByTheKeyboard) {
   }
 }
 
+// A submenu opened by the keyboard lights its first entry as it makes it the active one, so
+// that Down moves from what the user sees: File, Reopen by Right, Down twice and Return opens
+// the third file. The lit entry is read from the screen (the menu's highlight under it).
+TEST_F(OnX11, ReopenByTheKeyboardLightsItsFirstEntry) {
+  cDesignerUnits units;
+  {
+    struct TReopenDesigner : TMenuDesigner {
+      void ReopenDocument(const std::string& file) override { reopened.push_back(file); }
+      std::vector<std::string> reopened;
+    } form;
+    for (const char* file : {"/t/c.VectorCalloutTool", "/t/b.VectorCalloutTool", "/t/a.VectorCalloutTool"})
+      form.ReopenAdd(file);
+    ASSERT_TRUE(show_designer(form));
+    auto* reopen = form.findChild<QMenu*>("menuReopen");
+    ASSERT_NE(reopen, nullptr);
+    input.Chord({"Alt_L", "f"});
+    ASSERT_TRUE(pump_until([&] {
+      auto* open = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      return open && open->objectName() == "menuFile";
+    }, 2000)) << "File by Alt+F";
+    auto* file = form.findChild<QMenu*>("menuFile");
+    for (int i = 0; i < 8 && file->activeAction() != reopen->menuAction(); ++i) Press("Down");
+    ASSERT_EQ(file->activeAction(), reopen->menuAction());
+    Press("Right");
+    ASSERT_TRUE(pump_until([&] { return reopen->isVisible(); }, 2000));
+    pump(300);
+    const QList<QAction*> entries = reopen->actions();
+    ASSERT_GE(entries.size(), 3);
+    EXPECT_EQ(reopen->activeAction(), entries[0]);
+    // The first entry's middle row, at its left where no text lies, against the second's.
+    const QImage screen = save_window_shot(*reopen, "designer_window_reopen_keys.png");
+    auto at = [&](QAction* entry) {
+      const QRect rect = reopen->actionGeometry(entry);
+      return screen.pixelColor(reopen->mapToGlobal(QPoint(rect.left() + 3, rect.center().y())));
+    };
+    EXPECT_NE(at(entries[0]), at(entries[1])) << "the first entry is drawn lit";
+    Press("Down");
+    Press("Down");
+    Press("Return");
+    ASSERT_TRUE(pump_until([&] { return !form.reopened.empty(); }, 2000));
+    EXPECT_EQ(form.reopened, std::vector<std::string>{"/t/c.VectorCalloutTool"});
+    form.close();
+  }
+}
+
 // The steps a user takes in turn, each once its window is there; a timer runs them, so they
 // go on inside the modal loops the steps themselves open. A step's act answers whether it is
 // done (a step may take several keys, one a tick).
