@@ -4,6 +4,7 @@
 
 #include <QFocusEvent>
 #include <QGuiApplication>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QResizeEvent>
@@ -211,8 +212,15 @@ void TDrawControl::focusInEvent(QFocusEvent* event) {
 
 void TDrawControl::focusOutEvent(QFocusEvent* event) {
   TQLNCompositeCustomControl::focusOutEvent(event);
-  // A menu the tile opened takes the focus for a while: the tile stays keyed meanwhile.
-  if (event->reason() != Qt::PopupFocusReason) SetKeyedTile(nullptr);
+  // A menu or a window the tile opened takes the focus for a while and gives it back: the
+  // tile stays keyed meanwhile.
+  if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason) SetKeyedTile(nullptr);
+}
+
+void TDrawControl::hideEvent(QHideEvent* event) {
+  TQLNCompositeCustomControl::hideEvent(event);
+  // The tiles are the program's: a canvas going (its window closed) leaves none keyed.
+  SetKeyedTile(nullptr);
 }
 
 void TDrawControl::ClearHoveredTile() {

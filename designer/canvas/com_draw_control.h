@@ -283,6 +283,7 @@ protected:
   bool focusNextPrevChild(bool next) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
 private:
   // Every scene stops waiting for its newest render: their last pictures stay.
