@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include <QFocusEvent>
 #include <QGuiApplication>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QResizeEvent>
@@ -10,6 +12,7 @@
 
 #include "capture/screen/com_capture_requests.h"
 #include "designer/canvas/com_design_scenes.h"
+#include "controls/dialogs/qln_link_open.h"
 #include "controls/scenes/qln_cursors.h"
 #include "controls/widgets/qln_start_entries.h"
 #include "designer/model/com_document_slot.h"
@@ -160,6 +163,66 @@ rStartTile* TDrawControl::HoveredTile() const {
   return mStartTiles->hovered;
 }
 
+rStartTile* TDrawControl::KeyedTile() const {
+  if (!mStartTiles || HasDocument()) return nullptr;
+  return mStartTiles->keyed;
+}
+
+void TDrawControl::SetKeyedTile(rStartTile* tile) {
+  if (!mStartTiles || mStartTiles->keyed == tile) return;
+  mStartTiles->keyed = tile;
+  InvalidateOverlay();
+  UpdateStatusHint();
+}
+
+bool TDrawControl::RunKeyedTile() {
+  rStartTile* tile = KeyedTile();
+  if (!tile || !start_tile_acts(*tile)) return false;
+  mRunningKeyedTile = true;
+  RunTile(*tile);
+  mRunningKeyedTile = false;
+  return true;
+}
+
+void TDrawControl::RunTile(rStartTile& tile) {
+  if (tile.onClick && *tile.onClick) {
+    (*tile.onClick)(nullptr);
+  } else if (!tile.target.View().empty()) {
+    // A link tile: only the web and mail schemes open (link_open refuses the rest).
+    link_open(tile.target.View());
+  }
+}
+
+bool TDrawControl::focusNextPrevChild(bool next) {
+  if (hasFocus() && KeyedTile()) {
+    if (rStartTile* tile = start_tile_step(*mStartTiles, mStartTiles->keyed, next)) {
+      SetKeyedTile(tile);
+      return true;
+    }
+    SetKeyedTile(nullptr);
+  }
+  return TQLNCompositeCustomControl::focusNextPrevChild(next);
+}
+
+void TDrawControl::focusInEvent(QFocusEvent* event) {
+  TQLNCompositeCustomControl::focusInEvent(event);
+  const bool tab = event->reason() == Qt::TabFocusReason, back = event->reason() == Qt::BacktabFocusReason;
+  if ((tab || back) && mStartTiles && !HasDocument()) SetKeyedTile(start_tile_step(*mStartTiles, nullptr, tab));
+}
+
+void TDrawControl::focusOutEvent(QFocusEvent* event) {
+  TQLNCompositeCustomControl::focusOutEvent(event);
+  // A menu or a window the tile opened takes the focus for a while and gives it back: the
+  // tile stays keyed meanwhile.
+  if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason) SetKeyedTile(nullptr);
+}
+
+void TDrawControl::hideEvent(QHideEvent* event) {
+  TQLNCompositeCustomControl::hideEvent(event);
+  // The tiles are the program's: a canvas going (its window closed) leaves none keyed.
+  SetKeyedTile(nullptr);
+}
+
 void TDrawControl::ClearHoveredTile() {
   if (!mStartTiles || !mStartTiles->hovered) return;
   mStartTiles->hovered = nullptr;
@@ -282,7 +345,7 @@ void TDrawControl::UpdateCursor(bool apply) {
 
 void TDrawControl::UpdateStatusHint() {
   if (!mWindow->DesignDocument().Current()) {
-    const rStartTile* tile = mStartTiles ? mStartTiles->hovered : nullptr;
+    const rStartTile* tile = !mStartTiles ? nullptr : mStartTiles->hovered ? mStartTiles->hovered : mStartTiles->keyed;
     mWindow->ShowHint(tile ? std::string(tile->hint.View()) : std::string());
     return;
   }
@@ -368,6 +431,10 @@ void TDrawControl::keyPressEvent(QKeyEvent* event) {
   const bool chord = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
   const QString text = event->text();
   const char c = !chord && text.size() == 1 ? char(text.at(0).toLower().toLatin1()) : 0;
+  if (!chord && event->key() == Qt::Key_Space && RunKeyedTile()) {
+    event->accept();
+    return;
+  }
   const bool next = c == 'e' || c == 's', previous = c == 'q' || c == 'w';
   if (!next && !previous) return TQLNCompositeCustomControl::keyPressEvent(event);
   if (mWindow->SelectedElementKind() == DK_PATH) mWindow->StepPathPoint(next);

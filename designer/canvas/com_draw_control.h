@@ -204,6 +204,14 @@ public:
   // control to the screen; rounded to the nearest pixel. None while the view is too small
   // to show the tiles.
   std::optional<QPoint> StartTileCornerOnScreen(const rStartTile& tile) const;
+  // The start tiles by the keyboard: Tab into the canvas keys the first tile that acts
+  // (Shift+Tab the last), Tab and Shift+Tab go from tile to tile and on out of the canvas,
+  // Return (through the window) and Space run the keyed tile. Null and false with a document.
+  rStartTile* KeyedTile() const;
+  bool RunKeyedTile();
+  // While a tile the keyboard ran does its work: what it opens (the type-tool menu) is the
+  // keyboard's too.
+  bool RunningKeyedTile() const { return mRunningKeyedTile; }
 
   // The hit test of a handle code (1 .. 23; null for any other): the overlay draws each
   // handle into its own, in layer pixels, after clearing them all.
@@ -271,6 +279,11 @@ protected:
   // The end of a mouse capture (released, taken away, or the window deactivated) ends
   // every drag.
   bool event(QEvent* event) override;
+  // The start page's tiles take Tab in turn before the focus leaves the canvas.
+  bool focusNextPrevChild(bool next) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
 private:
   // Every scene stops waiting for its newest render: their last pictures stay.
@@ -282,6 +295,10 @@ private:
                      int32_t client_height);
   // The tick's hover: the handle under the content point, else the start tile.
   void HoverAt(double x, double y);
+  // A tile's action: its click handler, else its target (a web or mail link).
+  void RunTile(rStartTile& tile);
+  // The keyboard on the tile (null: on none), drawn and hinted.
+  void SetKeyedTile(rStartTile* tile);
   void InvalidateOverlay();
   // com_draw_control_mouse.cpp
   bool PressHandle(double cx, double cy);
@@ -321,6 +338,7 @@ private:
   bool mButtonDown = false;  // the left button is held over the canvas
   cZoomEntries mZoomHistory;
   std::array<std::unique_ptr<cHitTest>, cnHandleCodes> mHitTests;  // by code - 1
+  bool mRunningKeyedTile = false;
   cStartEntries* mStartTiles = nullptr;
   std::array<const cPath*, 3> mLogoPaths{};
 };

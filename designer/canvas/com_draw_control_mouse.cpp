@@ -16,7 +16,6 @@
 #include <cmath>
 #include <mutex>
 
-#include "controls/dialogs/qln_link_open.h"
 #include "controls/dialogs/qln_message_box.h"
 #include "controls/scenes/qln_cursors.h"
 #include "controls/widgets/qln_start_entries.h"
@@ -338,12 +337,7 @@ bool TDrawControl::LeftUp(double, double, bool, bool) {
     rStartTile* tile = mStartTiles->pressed;
     if (tile == mStartTiles->hovered) {
       tile_ran = true;
-      if (tile->onClick && *tile->onClick) {
-        (*tile->onClick)(nullptr);
-      } else if (!tile->target.View().empty()) {
-        // A link tile: only the web and mail schemes open (link_open refuses the rest).
-        link_open(tile->target.View());
-      }
+      RunTile(*tile);
     }
     InvalidateOverlay();
   }

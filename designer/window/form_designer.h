@@ -138,7 +138,8 @@ public:
   const std::string& RevertName() const override { return mRevertName; }
   void SetRevertName(std::string name) override { mRevertName = std::move(name); }
   bool Modified() const override { return mModified; }
-  void SetModified(bool on) override { mModified = on; }
+  // The tab and the window's title show the state at once.
+  void SetModified(bool on) override;
   // The updating guard: set while the window changes its controls itself; the menu and
   // option handlers do nothing then.
   bool Updating() const { return mUpdating; }
@@ -582,6 +583,8 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+  // The document tab's caption and the window's title, with the unsaved mark.
+  void ShowDocumentCaption(bool no_document);
   // form_designer.cpp
   void FormCreate();
   void FormShow();

@@ -484,10 +484,14 @@ void TFormDesigner::ShowNewTypeToolMenu() {
   }
   // Beside the tile just clicked, at its top-right corner as the start page draws it; at the
   // cursor when no tile is hovered or the view is too small to show the tiles.
+  // Opened by the keyboard, beside the keyed tile and with its first entry lit.
+  const bool by_keys = mCanvas && mCanvas->RunningKeyedTile();
   QPoint at = QCursor::pos();
-  if (const rStartTile* tile = mCanvas ? mCanvas->HoveredTile() : nullptr)
+  if (const rStartTile* tile = !mCanvas ? nullptr : by_keys ? mCanvas->KeyedTile() : mCanvas->HoveredTile())
     at = mCanvas->StartTileCornerOnScreen(*tile).value_or(at);
+  const QMetaObject::Connection light = by_keys ? menu_light_first_on_show(*mPopupAddLib) : QMetaObject::Connection();
   QAction* chosen = RunMenu(*mPopupAddLib, at);
+  QObject::disconnect(light);
   if (mCanvas) mCanvas->ClearHoveredTile();
   if (chosen) NewTypeToolItemClick(uint8_t(chosen->data().toInt()));
 }

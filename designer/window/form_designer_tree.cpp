@@ -234,12 +234,17 @@ void TFormDesigner::TreeSelectionChange(rTreeNodeData* node) {
       if (made) {
         auto* box = static_cast<QScrollArea*>(mEditPane);
         made->setAutoFillBackground(true);
+        // A page keeps the height it was made with: in a lower pane it scrolls instead of
+        // squeezing its rows together or cutting the last ones. It still grows with the pane.
+        made->setMinimumHeight(made->height());
         box->setWidget(made.get());
         page = made.release();
         auto changed = [this](rSkinObject* r, cDrawEntries* l, rDrawEntry* e) { DocumentChanged(r, l, e); };
         auto preview = [this](rSkinObject* r, cDrawEntries* l, rDrawEntry* e) { PreviewChanged(r, l, e); };
         page->Attach(node, root.get(), branch ? node->branch : node->list, node->entry, changed, preview);
         page->show();
+        // Tab goes from the tree on into the page's fields, in their reading order.
+        OrderTabStops();
       }
     }
   }

@@ -273,18 +273,27 @@ TEST_F(DesignerWindow, TheDocumentStateShowsInTheTabAndTheCommands) {
       EXPECT_TRUE(enabled(form, "menuSaveAs"));
       EXPECT_TRUE(enabled(form, "actionClose"));
       EXPECT_EQ(enabled(form, "actionSave"), modified);
-      EXPECT_EQ(form.DocumentTabs()->tabText(0).toStdString(), kind.caption);
+      // Unsaved changes are marked as the composer marks them: "[ *".
+      std::string caption = kind.caption;
+      if (modified) caption.insert(4, "*");
+      EXPECT_EQ(form.DocumentTabs()->tabText(0).toStdString(), caption);
+      EXPECT_EQ(form.windowTitle().toStdString(), caption.substr(2) + " - " + gAppTitle);
       EXPECT_TRUE(form.DocumentTabs()->tabsClosable());
       EXPECT_FALSE(form.EditorTabs()->isHidden());
       EXPECT_FALSE(form.EditorTabs()->isTabVisible(0)) << "the Library tab is always hidden";
     }
   }
+  // A save clears the mark at once, in the tab and the title.
   form.SetFileName("/t/Arrow.VectorShapeTool");
   form.UpdateDocumentState(false);
-  EXPECT_EQ(form.DocumentTabs()->tabText(0).toStdString(), "  /t/Arrow.VectorShapeTool");
+  EXPECT_EQ(form.DocumentTabs()->tabText(0).toStdString(), "  [ */t/Arrow.VectorShapeTool ]");
+  form.SetModified(false);
+  EXPECT_EQ(form.DocumentTabs()->tabText(0).toStdString(), "  [ /t/Arrow.VectorShapeTool ]");
+  EXPECT_EQ(form.windowTitle().toStdString(), "[ /t/Arrow.VectorShapeTool ] - " + gAppTitle);
   // The flag: as without a document.
   form.UpdateDocumentState(true);
   EXPECT_EQ(form.DocumentTabs()->tabText(0).toStdString(), "  Start Menu  ");
+  EXPECT_EQ(form.windowTitle().toStdString(), gAppTitle);
   EXPECT_FALSE(enabled(form, "menuSaveAs"));
   EXPECT_FALSE(enabled(form, "actionNew"));
   form.Document().Replace(nullptr);
@@ -561,7 +570,7 @@ TEST_F(DesignerWindow, FileNamesInAnyScriptShowTheirCharacters) {
   form.SetKind('5', 0);
   form.SetFileName(reopen.front());
   form.UpdateDocumentState(false);
-  EXPECT_EQ(form.DocumentTabs()->tabText(0), "  " + shown + ".VectorCalloutTool");
+  EXPECT_EQ(form.DocumentTabs()->tabText(0), "  [ " + shown + ".VectorCalloutTool ]");
   EXPECT_EQ(form.findChild<QLabel*>("sbarFileName")->text(), shown + ".VectorCalloutTool");
   QMenu* menu = form.findChild<QMenu*>("menuReopen");
   ASSERT_NE(menu, nullptr);
