@@ -248,13 +248,14 @@ TEST_F(ToolInComposer, DesignerScriptTool) {
       << "the string and the default text in the stored form: " << saved;
 
   // ---- the tab names the file in its letters ----
-  // The tab's caption: the path, left of the tab's close button.
+  // The tab's caption: the path in brackets (an asterisk before it while changed), left of
+  // the tab's close button.
   const rJourneyRect cross = tab_close_button(client);
   ASSERT_FALSE(cross.Empty());
   const rJourneyRect tab{client.x + client.width / 3, cross.y - 4, cross.x - 2 - client.x - client.width / 3,
                          cross.height + 8};
   save_screenshot("designer_script_tool_tab.png", tab);
-  expect_shown_as(grab_rect(tab).InkBox(dark_ink).width, path, path_as_bytes, "the tab");
+  expect_shown_as(grab_rect(tab).InkBox(dark_ink).width, "[ " + path + " ]", "[ " + path_as_bytes + " ]", "the tab");
 
   // ---- the canvas draws the letters and the shadow (the tool's row selected: no marks) ----
   select(0);
