@@ -13,7 +13,8 @@
 
 namespace {
 
-constexpr const char* cnWelcomeText = "~<ct=white>Welcome to~> ~<b>Pictavon Tools Designer~>";
+// Dark slate grey and black both read at well over 4.5:1 on the picture's pale blue band.
+constexpr const char* cnWelcomeText = "~<ct=DarkSlateGray>Welcome to~> ~<b>Pictavon Tools Designer~>";
 constexpr uint32_t cnInvisibleFill = 0x01FFFFFFu;  // white at alpha 1: only its shadow shows
 
 }  // namespace
