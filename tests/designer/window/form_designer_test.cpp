@@ -794,6 +794,8 @@ TEST_F(DesignerWindow, AboutListsTheLibrariesAndTheLicenceNamesTheDesigner) {
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_EQ(shown[0].first, "About");
   EXPECT_EQ(shown[1].first, "Licence Agreement");
+  EXPECT_EQ(form.Command("menuLicence")->text().remove('&').toStdString(), shown[1].first)
+      << "the menu spells the window it opens";
   const std::string about = about_window_text(skin_current().name);
   for (const std::string& line : library_versions()) EXPECT_NE(about.find(line), std::string::npos) << line;
   EXPECT_NE(about.find(skin_current().name), std::string::npos);
