@@ -936,10 +936,12 @@ TEST_F(DesignerTiles, TheCanvasStartsOnTheStartPageOneToOne) {
   EXPECT_EQ(canvas.StartTiles(), gDesignerStartEntries);
   EXPECT_NE(canvas.OverlayScene(), nullptr);
   EXPECT_TRUE(canvas.OneToOne());
-  EXPECT_EQ(canvas.ExtentWidth(), 424);
-  EXPECT_EQ(canvas.ExtentHeight(), 334);
-  EXPECT_EQ(canvas.PanX(), 288);
-  EXPECT_EQ(canvas.PanY(), 183);
+  // The start page is 390 x 337: the card and the logo link below it, margin 19.
+  EXPECT_EQ(canvas.DesignHeight(), 337);
+  EXPECT_EQ(canvas.ExtentWidth(), 428);
+  EXPECT_EQ(canvas.ExtentHeight(), 375);
+  EXPECT_EQ(canvas.PanX(), 286);
+  EXPECT_EQ(canvas.PanY(), 162);
   EXPECT_EQ(form.ZoomReference(), (std::pair<int32_t, int32_t>{1000, 700}));
   EXPECT_FALSE(form.AutoFit());
   EXPECT_FALSE(form.Updating());
