@@ -57,15 +57,9 @@ namespace {
 using namespace qln_test;
 using designer_test::builtin_tool;
 
-// The tool as the window's document, of its kind, as the designer's Open shows it.
+// The tool as the window's document, of its kind, its tree in the editor pane.
 void open_tool(TFormDesigner& form, std::shared_ptr<rSkinSingleRoot> tool, uint8_t kind, uint8_t subtype) {
-  form.SetKind(kind, subtype);
-  form.HideElementTree();
-  form.Document().Replace(std::move(tool));
-  form.Document().FreeRetired();
-  form.UpdateDocumentState(false);
-  form.ShowElementTree();
-  form.SetModified(false);
+  open_document(form, std::move(tool), kind, subtype);
   form.SelectEditorClick();
   form.EditorTabs()->setCurrentIndex(1);
 }
