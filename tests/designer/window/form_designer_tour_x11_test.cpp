@@ -120,8 +120,6 @@ TEST_F(OnX11, TheStartPageLegibleAndWhole) {
   auto check_card = [&](const char* when) {
     SCOPED_TRACE(when);
     pump(400);
-    const QImage shot = grab_widget_on_screen(canvas);
-    shot.save(screenshot_path(std::string("designer_tour_start_") + when + ".png"));
     const QRect card = start_card(canvas);
     EXPECT_TRUE(QRect(QPoint(0, 0), canvas.size()).contains(card)) << "the card whole on the canvas";
     const double scale = card.width() / cnDesignDefaultWidth;
@@ -135,8 +133,18 @@ TEST_F(OnX11, TheStartPageLegibleAndWhole) {
     const int32_t left = card.left() + int32_t(20 * scale), right = card.right() - int32_t(20 * scale);
     const int32_t quarter = (right - left) / 4;
     const int32_t band_x = card.left() + int32_t(4 * scale);
-    EXPECT_GE(greeting_contrast(shot, band_x, left, left + quarter, top, bottom), 4.5) << "Welcome to";
-    EXPECT_GE(greeting_contrast(shot, band_x, right - 2 * quarter, right, top, bottom), 4.5) << "the name";
+    // The page renders on the canvas's thread: a slow pass is waited for.
+    QImage shot;
+    double welcome = 1, name = 1;
+    pump_until([&] {
+      shot = grab_widget_on_screen(canvas);
+      welcome = greeting_contrast(shot, band_x, left, left + quarter, top, bottom);
+      name = greeting_contrast(shot, band_x, right - 2 * quarter, right, top, bottom);
+      return welcome >= 4.5 && name >= 4.5;
+    }, 5000);
+    shot.save(screenshot_path(std::string("designer_tour_start_") + when + ".png"));
+    EXPECT_GE(welcome, 4.5) << "Welcome to";
+    EXPECT_GE(name, 4.5) << "the name";
     return card;
   };
   const QRect first = check_card("first");
