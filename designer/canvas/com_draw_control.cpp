@@ -1,6 +1,7 @@
 #include "designer/canvas/com_draw_control.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QFocusEvent>
 #include <QGuiApplication>
@@ -20,6 +21,7 @@
 #include "framework/render/context/zef_hittest.h"
 #include "framework/render/context/zef_renderer.h"
 #include "framework/render/text/zef_font.h"
+#include "framework/vector/zef_svg.h"
 
 TDrawControl::TDrawControl(QWidget* owner, iDesignWindow* window)
     : TQLNCompositeCustomControl(owner), mWindow(window), mFont(std::make_unique<cFontWinTT>()) {
@@ -148,9 +150,30 @@ void TDrawControl::PublishView() {
   if (mDesignScene) mDesignScene->SetView(View());
 }
 
+namespace {
+
+// The lowest point of the start page's tiles, and of the card; a link drawn from its picture
+// without a height takes the picture's proportions.
+double start_page_bottom(const cStartEntries* tiles) {
+  double bottom = cnDesignDefaultHeight;
+  for (const rStartTile* t = tiles ? tiles->FirstTile() : nullptr; t; t = t->next) {
+    double height = t->height;
+    if (height <= 0 && t->svg) {
+      rRectD box{};
+      t->svg->Bounds(box);
+      if (box.x2 - box.x1 > 0) height = t->width * (box.y2 - box.y1) / (box.x2 - box.x1);
+    }
+    if (std::isfinite(height) && std::isfinite(t->y)) bottom = std::max(bottom, t->y + height);
+  }
+  return std::min(bottom, cnDesignMaxSize);
+}
+
+}  // namespace
+
 void TDrawControl::SetStartPage(cStartEntries* tiles, const std::array<const cPath*, 3>& logo) {
   mStartTiles = tiles;
   mLogoPaths = logo;
+  mStartPageHeight = std::ceil(start_page_bottom(tiles));
   InvalidateOverlay();
 }
 

@@ -190,6 +190,14 @@ public:
   // paths behind a hovered or pressed tile (both the caller's, alive while the canvas is).
   void SetStartPage(cStartEntries* tiles, const std::array<const cPath*, 3>& logo);
   cStartEntries* StartTiles() const { return mStartTiles; }
+  // The start page's design height: the welcome card's 300, or more where a tile reaches
+  // below the card (the logo link hangs under it), so that fitting the page keeps it whole.
+  double StartPageHeight() const { return mStartPageHeight; }
+  // The design size taken to be the start page's, for the first view to lay out.
+  void TakeStartPageSize() {
+    mDesignWidth = cnDesignDefaultWidth;
+    mDesignHeight = mStartPageHeight;
+  }
   const std::array<const cPath*, 3>& LogoPaths() const { return mLogoPaths; }
   bool HasDocument() const;
   // The open document, held for the caller's pass; empty for none.
@@ -340,5 +348,6 @@ private:
   std::array<std::unique_ptr<cHitTest>, cnHandleCodes> mHitTests;  // by code - 1
   bool mRunningKeyedTile = false;
   cStartEntries* mStartTiles = nullptr;
+  double mStartPageHeight = cnDesignDefaultHeight;
   std::array<const cPath*, 3> mLogoPaths{};
 };

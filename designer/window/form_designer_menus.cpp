@@ -233,7 +233,7 @@ void TFormDesigner::BuildMenus() {
   centre->setShortcutContext(Qt::WidgetShortcut);
   help->addSeparator();
   AddCommand(help, "menuAbout", "About", [this] { AboutClick(); }, 111);
-  AddCommand(help, "menuLicence", "License Agreement", [this] { LicenceClick(); }, 110);
+  AddCommand(help, "menuLicence", "Licence Agreement", [this] { LicenceClick(); }, 110);
   // The designer has no update check of its own: "Check for Update of Software Now" is not
   // offered.
 }

@@ -12,6 +12,7 @@
 #include <QCursor>
 #include <QDockWidget>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -114,6 +115,15 @@ public:
       connect(model, &QAbstractItemModel::layoutChanged, this, [this] { UpdateTabStop(); });
     }
     UpdateTabStop();
+  }
+
+protected:
+  // The column is at least as wide as the pane (a row's highlight reaches across it) and
+  // wider where a row needs it, with the horizontal bar then.
+  bool viewportEvent(QEvent* event) override {
+    if (event->type() == QEvent::Resize && header()->minimumSectionSize() != viewport()->width())
+      header()->setMinimumSectionSize(viewport()->width());
+    return QTreeView::viewportEvent(event);
   }
 
 private:
@@ -227,6 +237,7 @@ void TFormDesigner::BuildCentral() {
   mEditScene = std::make_unique<TDesignEditScene>(mCanvas, &mEditContext);
   mCanvas->SetStartPage(gDesignerStartEntries,
                         {gDesignerLogoPaths[0], gDesignerLogoPaths[1], gDesignerLogoPaths[2]});
+  mCanvas->TakeStartPageSize();
   mCanvas->SetScenes(mDesignScene.get(), mEditScene.get(), mCanvasScene.get());
   column->addWidget(mPanel1, 1);
   setCentralWidget(central);

@@ -805,6 +805,8 @@ TEST_F(DesignerWindow, AboutListsTheLibrariesAndTheLicenceNamesTheDesigner) {
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_EQ(shown[0].first, "About");
   EXPECT_EQ(shown[1].first, "Licence Agreement");
+  EXPECT_EQ(form.Command("menuLicence")->text().remove('&').toStdString(), shown[1].first)
+      << "the menu spells the window it opens";
   const std::string about = about_window_text(skin_current().name);
   for (const std::string& line : library_versions()) EXPECT_NE(about.find(line), std::string::npos) << line;
   EXPECT_NE(about.find(skin_current().name), std::string::npos);
@@ -973,10 +975,12 @@ TEST_F(DesignerTiles, TheCanvasStartsOnTheStartPageOneToOne) {
   EXPECT_EQ(canvas.StartTiles(), gDesignerStartEntries);
   EXPECT_NE(canvas.OverlayScene(), nullptr);
   EXPECT_TRUE(canvas.OneToOne());
-  EXPECT_EQ(canvas.ExtentWidth(), 424);
-  EXPECT_EQ(canvas.ExtentHeight(), 334);
-  EXPECT_EQ(canvas.PanX(), 288);
-  EXPECT_EQ(canvas.PanY(), 183);
+  // The start page is 390 x 337: the card and the logo link below it, margin 19.
+  EXPECT_EQ(canvas.DesignHeight(), 337);
+  EXPECT_EQ(canvas.ExtentWidth(), 428);
+  EXPECT_EQ(canvas.ExtentHeight(), 375);
+  EXPECT_EQ(canvas.PanX(), 286);
+  EXPECT_EQ(canvas.PanY(), 162);
   EXPECT_EQ(form.ZoomReference(), (std::pair<int32_t, int32_t>{1000, 700}));
   EXPECT_FALSE(form.AutoFit());
   EXPECT_FALSE(form.Updating());

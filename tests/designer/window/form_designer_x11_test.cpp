@@ -423,7 +423,7 @@ TEST_F(OnX11, SaveAsImageByTheCanvasMenuAndTheHelpCentreByTheKeyboard) {
     return cUserSteps::rStep{"the save dialog", [] { return modal<QFileDialog>() != nullptr; }, [&, shot] {
                                pump(400);
                                QFileDialog* dialog = modal<QFileDialog>();
-                               EXPECT_EQ(dialog->windowTitle().toStdString(), "Save Image of Thumbnail Box As ...");
+                               EXPECT_EQ(dialog->windowTitle().toStdString(), "Save Scene As an Image ...");
                                const std::string filter = dialog->selectedNameFilter().toStdString();
                                EXPECT_EQ(filter.rfind("Portable Network Graphics", 0), 0u) << filter;
                                save_window_shot(*dialog, shot);
