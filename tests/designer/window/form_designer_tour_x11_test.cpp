@@ -228,18 +228,8 @@ TEST_F(OnX11, EveryPageDockedAtTheFirstSplitterIsWhole) {
         cut[page->PageClass()].push_back(part);
     }
   }
-  // Pages taller than the pane at its first splitter, which squeeze their last rows until
-  // the pane scrolls them: their controls out of the page are told, not failed, meanwhile.
-  const std::set<int> squeezed = {PAGE_STRING, PAGE_SVG,   PAGE_COLOR,      PAGE_SHADOW,
-                                  PAGE_GRADIENT, PAGE_GROUP, PAGE_OBJECT_BOX, PAGE_OBJECT_ROUTER};
   for (const auto& [page_class, parts] : cut)
-    for (const std::string& part : parts) {
-      if (squeezed.count(page_class) && part.find(" cut by ") != std::string::npos) {
-        std::printf("page %d squeezed: %s\n", page_class, part.c_str());
-        continue;
-      }
-      ADD_FAILURE() << "page " << page_class << ": " << part;
-    }
+    for (const std::string& part : parts) ADD_FAILURE() << "page " << page_class << ": " << part;
   std::string pages;
   for (int page_class : seen) pages += std::to_string(page_class) + " ";
   std::printf("pages toured: %s\n", pages.c_str());
