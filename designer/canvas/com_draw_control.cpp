@@ -58,19 +58,15 @@ void TDrawControl::SetSquareDesignSize(int32_t size) {
 
 void TDrawControl::InitialView(int32_t width, int32_t height) {
   mWindow->SetUpdating(true);
-  rDesignLayout layout = design_layout(mDesignWidth, mDesignHeight, false, width, height);
-  // Fitted, the zoom commands measure against the whole area.
-  if (!layout.view.one_to_one) layout.reference_width = width, layout.reference_height = height;
-  ApplyLayout(layout, width, height);
+  ApplyLayout(design_layout(mDesignWidth, mDesignHeight, false, width, height), width, height);
   mWindow->SetUpdating(false);
 }
 
 void TDrawControl::ApplyLayout(const rDesignLayout& layout, int32_t client_width, int32_t client_height) {
-  mWindow->SetZoomReference(layout.reference_width, layout.reference_height);
   if (layout.view.one_to_one) {
     SetOneToOne(layout.view.zoom, layout.extent_width, layout.extent_height, layout.view.margin, false);
   } else {
-    SetZoom(100, layout.extent_width, layout.extent_height, mWindow->AutoFit());
+    SetFitted(layout.extent_width, layout.extent_height, mWindow->AutoFit());
   }
   ApplyExtentIn(layout.extent_width, layout.extent_height, 0, 0, client_width, client_height);
 }
@@ -98,6 +94,7 @@ void TDrawControl::ApplyExtentIn(int32_t width, int32_t height, int32_t scroll_d
   if (mDesignScene) SetLayerSize(mDesignScene, centring.layer_width, centring.layer_height, mZoom > 150, true);
   if (mOverlayScene) SetLayerSize(mOverlayScene, centring.layer_width, centring.layer_height, true, true);
   EndUpdate();
+  ShowZoomState();
 }
 
 void TDrawControl::SetSceneWaits(bool wait) {
@@ -110,19 +107,35 @@ void TDrawControl::SetZoom(int32_t percent, int32_t width, int32_t height, bool 
   if (percent != 0) mZoom = percent;
   if (width != 0 && height != 0) mViewWidth = width, mViewHeight = height;
   mOneToOne = false;
+  mFitted = false;
   mMargin = 0;
   mWindow->SetAutoFit(auto_fit);
-  mWindow->ShowZoom(design_zoom_label(View()), mZoom);
+  ShowZoomState();
   PublishView();
 }
+
+void TDrawControl::SetFitted(int32_t width, int32_t height, bool auto_fit) {
+  SetZoom(100, width, height, auto_fit);
+  mFitted = true;
+  ShowZoomState();
+  PublishView();
+}
+
+int32_t TDrawControl::ShownPercent() const {
+  const int32_t shown = design_shown_percent(View());
+  return shown > 0 ? shown : mZoom;
+}
+
+void TDrawControl::ShowZoomState() { mWindow->ShowZoom(design_zoom_label(View()), ShownPercent()); }
 
 void TDrawControl::SetOneToOne(int32_t percent, int32_t width, int32_t height, int32_t margin, bool auto_fit) {
   if (percent != 0) mZoom = percent;
   if (width != 0 && height != 0) mViewWidth = width, mViewHeight = height;
   mOneToOne = true;
+  mFitted = false;
   mMargin = margin;
   mWindow->SetAutoFit(auto_fit);
-  mWindow->ShowZoom(design_zoom_label(View()), mZoom);
+  ShowZoomState();
   PublishView();
 }
 
@@ -136,6 +149,7 @@ rDesignView TDrawControl::View() const {
   view.pan_x = mPanX;
   view.pan_y = mPanY;
   view.one_to_one = mOneToOne;
+  view.fitted = mFitted;
   view.zoom = mZoom;
   view.angle = gCanvasRotation.load();
   return view;

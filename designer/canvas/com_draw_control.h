@@ -47,10 +47,8 @@ class iDesignWindow {
 public:
   virtual ~iDesignWindow() = default;
   virtual cDocumentSlot& DesignDocument() = 0;
-  // The zoom label's text ("100 %", "1 : 1") and the zoom track bar's position.
+  // The zoom label's text ("Fit", "186 %") and the zoom track bar's position.
   virtual void ShowZoom(const std::string& label, int32_t track) = 0;
-  // The size the zoom commands measure their percent against.
-  virtual void SetZoomReference(int32_t width, int32_t height) = 0;
   // The window's updating guard: its control handlers do nothing while it is set.
   virtual void SetUpdating(bool on) = 0;
   // The "auto_fit" setting.
@@ -132,8 +130,10 @@ public:
   // The view the window starts with, for a canvas of width x height: the design one to one
   // where its extent fits, else fitted; centred.
   void InitialView(int32_t width, int32_t height);
-  // The zoom commands' choices: fitted at a percent, or one to one inside a margin.
+  // The zoom commands' choices: zoomed at a percent, fitted (at 100 %, the label "Fit"), or
+  // one to one inside a margin.
   void SetZoom(int32_t percent, int32_t width, int32_t height, bool auto_fit);
+  void SetFitted(int32_t width, int32_t height, bool auto_fit);
   void SetOneToOne(int32_t percent, int32_t width, int32_t height, int32_t margin, bool auto_fit);
   // The one routine that applies a new extent (the zoom bar, the Zoom tool, a design size):
   // stored and centred in the client area (design_centring), the view published and, with
@@ -175,7 +175,11 @@ public:
   rAffineMatrix GetOneToOneView(double width, double height, rRectD& rect) const;
 
   int32_t Zoom() const { return mZoom; }
+  // The scale the design is drawn at in per cent, as the label shows it and "+" and "-" step
+  // from (design_shown_percent); the zoom percent while no extent is set.
+  int32_t ShownPercent() const;
   bool OneToOne() const { return mOneToOne; }
+  bool Fitted() const { return mFitted; }
   int32_t ExtentWidth() const { return mExtentWidth; }
   int32_t ExtentHeight() const { return mExtentHeight; }
   int32_t PanX() const { return mPanX; }
@@ -280,6 +284,8 @@ private:
   void ApplyLayout(const rDesignLayout& layout, int32_t client_width, int32_t client_height);
   void ApplyExtentIn(int32_t width, int32_t height, int32_t scroll_dx, int32_t scroll_dy, int32_t client_width,
                      int32_t client_height);
+  // The label and the track bar after a change of the view.
+  void ShowZoomState();
   // The tick's hover: the handle under the content point, else the start tile.
   void HoverAt(double x, double y);
   void InvalidateOverlay();
@@ -302,6 +308,7 @@ private:
   int32_t mExtentWidth = 0, mExtentHeight = 0;
   double mDesignWidth = cnDesignDefaultWidth, mDesignHeight = cnDesignDefaultHeight;
   bool mOneToOne = false;
+  bool mFitted = false;
   int32_t mMargin = 0;
   bool mQuickPreview = false;
   bool mWaitFlag = false;

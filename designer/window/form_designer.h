@@ -150,8 +150,6 @@ public:
   TDrawControl* Canvas() const { return mCanvas; }
   cDocumentSlot& DesignDocument() override { return mDocument; }
   void ShowZoom(const std::string& label, int32_t track) override;
-  void SetZoomReference(int32_t width, int32_t height) override { mZoomReference = {width, height}; }
-  std::pair<int32_t, int32_t> ZoomReference() const { return mZoomReference; }
   bool AutoFit() const override;
   void SetAutoFit(bool on) override;
   // The canvas background: the start page's without a document, else scn_canv; the layers
@@ -173,13 +171,14 @@ public:
   virtual const rDrawEntry* FocusedTreeEntry();
   // ---- the "Rendering Zoom" bar (form_designer_zoom.cpp) ----
   // "+" and "-" (and Ctrl with the wheel): one step (zoom_step within cnDesignZoomSteps)
-  // about the view centre; the track bar follows, held to its range.
+  // from the scale the design is drawn at now (also fitted or one to one), about the view
+  // centre; the track bar follows, held to its range.
   void ZoomStep(bool in) override;
   void ZoomMinusClick() { ZoomStep(false); }
   void ZoomPlusClick() { ZoomStep(true); }
-  // The track bar moved by the user: its position is the new zoom, the zoom history goes.
+  // The track bar moved by the user: its position is the new scale, the zoom history goes.
   void TrackZoom1Change(int32_t value);
-  // "Fit": auto_fit toggled, then the design fitted to the canvas at 100 % (only the
+  // "Fit": auto_fit toggled, then the design fitted to the canvas, labelled "Fit" (only the
   // buttons change when it shows fitted already). ZoomFit (below) fits without the toggle: at
   // the first show, after an open, when the canvas resizes while auto_fit is on. Nothing
   // before the window was shown once.
@@ -686,7 +685,6 @@ private:
   std::unique_ptr<TDrawScene> mDesignScene;
   std::unique_ptr<TDesignEditScene> mEditScene;
   TDrawControl* mCanvas = nullptr;
-  std::pair<int32_t, int32_t> mZoomReference{0, 0};
   int32_t mRotation = 0;
   rRotationDeferral mRotationDeferral;
   rEditContext mEditContext;

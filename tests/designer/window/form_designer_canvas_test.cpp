@@ -12,10 +12,14 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTreeView>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -33,6 +37,7 @@
 #include "designer/window/com_element_tree_model.h"
 #include "designer/window/form_designer.h"
 #include "controls/dialogs/qln_message_box.h"
+#include "controls/widgets/qln_label.h"
 #include "elements/kinds/com_skins_path.h"
 #include "elements/kinds/com_skins_shapes.h"
 #include "elements/model/com_skins.h"
@@ -155,6 +160,10 @@ protected:
   void Click(QPoint at, Qt::KeyboardModifiers mods = {}) {
     Hover(at);
     QTest::mouseClick(&Canvas(), Qt::LeftButton, mods, at);
+  }
+  std::string ZoomCaption() {
+    auto* label = form->findChild<TQLNLabel*>("infoZoom");
+    return label ? label->LabelScene().caption : "(none)";
   }
   std::string Field(const char* name) {
     TPageValueField* field = form->PropertyPage()->ValueField(name);
@@ -449,11 +458,14 @@ TEST_F(DesignerCanvas, TheZoomBarStepsFitsAndShowsOneToOne) {
   const rStep steps[] = {{100, false, 60, 60}, {95, true, 100, 100}, {12, false, 10, 10}, {2000, true, 2500, 500}};
   for (const rStep& s : steps) {
     SCOPED_TRACE(s.from);
-    Canvas().SetZoom(s.from, 0, 0, false);
+    const rDesignExtent from = design_zoom_extent(250, 350, s.from);
+    Canvas().SetZoom(s.from, from.width, from.height, false);
+    Canvas().ApplyExtent(from.width, from.height, 0, 0);
     s.plus ? form->ZoomPlusClick() : form->ZoomMinusClick();
     EXPECT_EQ(Canvas().Zoom(), s.zoom);
     EXPECT_EQ(track->value(), s.track);
-    EXPECT_EQ(Canvas().ExtentWidth(), design_scaled_side(form->ZoomReference().first, s.zoom));
+    EXPECT_EQ(Canvas().ExtentWidth(), design_zoom_extent(250, 350, s.zoom).width);
+    EXPECT_EQ(ZoomCaption(), std::to_string(s.zoom) + " %");
     EXPECT_FALSE(form->AutoFit());
   }
   // The track bar moved by the user zooms too.
@@ -466,11 +478,61 @@ TEST_F(DesignerCanvas, TheZoomBarStepsFitsAndShowsOneToOne) {
   EXPECT_EQ(Canvas().ExtentWidth(), extent.width);
   EXPECT_EQ(Canvas().PanX(), (Canvas().width() - extent.width) / 2);
   EXPECT_EQ(Canvas().PanY(), (Canvas().height() - extent.height) / 2);
-  EXPECT_EQ(form->ZoomReference().first, Canvas().width());
   const int32_t one_zoom = Canvas().Zoom();
   one->click();
   EXPECT_EQ(Canvas().Zoom(), one_zoom);
   EXPECT_TRUE(one->isChecked());
+}
+
+// "+" and "-" (and Ctrl with the wheel) step from the scale the label shows, also right
+// after "1:1" and "Fit", which leave the zoom percent at their own measure; the label names
+// the scale the overlay draws the design at, or "Fit".
+TEST_F(DesignerCanvas, TheZoomStepsFromTheScaleTheLabelShows) {
+  auto* track = form->findChild<QSlider*>("TrackZoom1");
+  ASSERT_TRUE(track);
+  const auto wheel = [&](bool up) {
+    QWheelEvent event(QPointF(200, 200), Canvas().mapToGlobal(QPointF(200, 200)), QPoint(), QPoint(0, up ? 120 : -120),
+                      Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&Canvas(), &event);
+  };
+  const std::pair<const char*, std::function<void()>> actions[] = {
+      {"1:1", [&] { form->Zoom11Click(); }},      {"Fit", [&] { form->ZoomFit(); }},
+      {"+", [&] { form->ZoomPlusClick(); }},      {"-", [&] { form->ZoomMinusClick(); }},
+      {"wheel up", [&] { wheel(true); }},         {"wheel down", [&] { wheel(false); }}};
+  const auto act = [&](const std::string& name) {
+    for (const auto& [action, run] : actions)
+      if (name == action) return run();
+    FAIL() << name;
+  };
+  // The scale the overlay drew the design at, in per cent of its width.
+  const auto drawn = [&] {
+    Settle();
+    double x1 = 0, y = 0, x2 = 250, y2 = 0;
+    matrix_transform_point(Overlay().ViewMatrix(), x1, y);
+    matrix_transform_point(Overlay().ViewMatrix(), x2, y2);
+    return std::hypot(x2 - x1, y2 - y) / 250 * 100;
+  };
+  struct rCase {
+    const char* start;
+    const char* step;
+    int32_t delta;  // the step in per cent from the start's scale
+  };
+  const rCase cases[] = {{"1:1", "+", 40},         {"1:1", "-", -40},       {"1:1", "wheel up", 40},
+                         {"1:1", "wheel down", -40}, {"Fit", "+", 40},       {"Fit", "-", -40},
+                         {"Fit", "wheel up", 40}};
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(std::string(c.start) + " then " + c.step);
+    act(c.start);
+    const double start = drawn();
+    const int32_t shown = int32_t(std::lround(start));
+    EXPECT_EQ(ZoomCaption(), std::string(c.start) == "Fit" ? "Fit" : std::to_string(shown) + " %");
+    EXPECT_EQ(track->value(), std::clamp(shown, 10, 500));
+    act(c.step);
+    const double after = drawn();
+    EXPECT_NEAR(after, shown + c.delta, 0.5);
+    EXPECT_EQ(ZoomCaption(), std::to_string(shown + c.delta) + " %");
+    EXPECT_EQ(track->value(), std::clamp(shown + c.delta, 10, 500));
+  }
 }
 
 }  // namespace
