@@ -43,7 +43,7 @@ void TDrawControl::SetScenes(TDrawScene* design, TRenderingScene* overlay, TDesi
 void TDrawControl::SetDesignSize(bool refit, double width, double height) {
   const double w = design_size_hold(width, cnDesignDefaultWidth);
   const double h = design_size_hold(height, cnDesignDefaultHeight);
-  if (w == mDesignWidth && h == mDesignHeight && mExtentWidth > 0) return;
+  if (w == mDesignWidth && h == mDesignHeight && mExtentWidth > 0 && (!refit || mFitted)) return;
   mWindow->SetUpdating(true);
   mDesignWidth = w;
   mDesignHeight = h;

@@ -122,7 +122,8 @@ public:
   void SetScenes(TDrawScene* design, TRenderingScene* overlay, TDesignCanvasScene* canvas);
 
   // The size of a new, opened or closed document (0 x 0: the default 390 x 300); refits
-  // when asked or when the one-to-one extent does not fit the client area.
+  // when asked or when the one-to-one extent does not fit the client area. The same size
+  // again changes nothing, unless a refit is asked while the view is not the fitted one.
   void SetDesignSize(bool refit, double width, double height);
   void ResetDesignSize() { SetDesignSize(false, cnDesignDefaultWidth, cnDesignDefaultHeight); }
   // The "Pixels" command's design: a square of size (design_square_side) pixels.

@@ -40,7 +40,8 @@ void TFormDesigner::ReopenAdd(const std::string& file) {
 }
 
 void TFormDesigner::ShowDesignCanvas(double width, double height) {
-  if (mCanvas) mCanvas->SetDesignSize(false, width, height);
+  // Fitted as at start, also when the size is the one shown zoomed or one to one before.
+  if (mCanvas) mCanvas->SetDesignSize(true, width, height);
   SetRotation(0, false);
   ShowRotation(0, false);
   ShowCanvasBackground();

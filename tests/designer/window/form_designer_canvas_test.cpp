@@ -31,6 +31,7 @@
 #include "designer/canvas/com_design_scenes.h"
 #include "designer/model/com_app_commons.h"
 #include "designer/model/com_design_view.h"
+#include "designer/model/com_designer_kinds.h"
 #include "designer/pages/edit_obj_base.h"
 #include "designer/pages/edit_obj_path.h"
 #include "designer/window/com_designer_startup.h"
@@ -532,6 +533,35 @@ TEST_F(DesignerCanvas, TheZoomStepsFromTheScaleTheLabelShows) {
     EXPECT_NEAR(after, shown + c.delta, 0.5);
     EXPECT_EQ(ZoomCaption(), std::to_string(shown + c.delta) + " %");
     EXPECT_EQ(track->value(), std::clamp(shown + c.delta, 10, 500));
+  }
+}
+
+// New and Close show the design (or the start page) fitted, as the window starts, whatever
+// zoom was shown before; also when the new size is the one shown before.
+TEST_F(DesignerCanvas, NewAndCloseShowTheDesignFitted) {
+  struct rCase {
+    const char* zoom;
+    const char* command;
+  };
+  const rCase cases[] = {{"1:1", "New Callout Tool"}, {"+", "New Callout Tool"}, {"1:1", "New Type Tool"},
+                         {"+", "New Type Tool"},      {"1:1", "Close"},            {"-", "Close"}};
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(std::string(c.zoom) + " then " + c.command);
+    form->NewCalloutToolClick();
+    ASSERT_TRUE(form->Document().Current());
+    std::string(c.zoom) == "1:1" ? form->Zoom11Click() : std::string(c.zoom) == "+" ? form->ZoomPlusClick()
+                                                                                   : form->ZoomMinusClick();
+    ASSERT_FALSE(Canvas().Fitted());
+    const std::string command = c.command;
+    if (command == "Close") form->Command("actionClose")->trigger();
+    else if (command == "New Type Tool") form->NewTypeToolItemClick(cnTypeToolChoices[2].subtype);
+    else form->NewCalloutToolClick();
+    EXPECT_EQ(form->Document().Current() != nullptr, command != "Close");
+    EXPECT_TRUE(Canvas().Fitted());
+    EXPECT_EQ(ZoomCaption(), "Fit");
+    const rRectD fit = design_fit_rect(Canvas().width(), Canvas().height(), Canvas().DesignWidth(), Canvas().DesignHeight());
+    EXPECT_EQ(Canvas().ExtentWidth(), std::lround(fit.x2 - fit.x1));
+    EXPECT_EQ(Canvas().ExtentHeight(), std::lround(fit.y2 - fit.y1));
   }
 }
 
