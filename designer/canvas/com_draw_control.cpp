@@ -306,6 +306,8 @@ void TDrawControl::UpdateStatusHint() {
 void TDrawControl::TurnChanged() {
   PublishView();
   if (mDesignScene) mDesignScene->Invalidate(true, 0, 0);
+  // The marks and their hit areas turn with the design.
+  InvalidateOverlay();
   Repaint();
 }
 

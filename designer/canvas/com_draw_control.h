@@ -160,7 +160,8 @@ public:
   // What the cursor would be now (for the tests and the tick).
   rCanvasCursor CurrentCursor() const;
 
-  // The rotation changed: the design renders again turned.
+  // The rotation changed: the design and the edit overlay (marks and hit areas) render again
+  // turned.
   void TurnChanged();
   // A slow view changes: the scenes show their last pictures instead of waiting for the
   // newest render, until the first tick that finds no layer busy.

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -563,6 +564,91 @@ TEST_F(DesignerCanvas, NewAndCloseShowTheDesignFitted) {
     EXPECT_EQ(Canvas().ExtentWidth(), std::lround(fit.x2 - fit.x1));
     EXPECT_EQ(Canvas().ExtentHeight(), std::lround(fit.y2 - fit.y1));
   }
+}
+
+// A turn of the view turns the marks and their hit areas with the design, by the buttons and
+// by the spin edit, whose turn above 150 % waits for the canvas's second tick; the turned
+// corner mark then drags the rectangle's corner.
+TEST_F(DesignerCanvas, TheMarksTurnWithTheDesign) {
+  auto* spin = form->findChild<QSpinBox*>("spinRotate");
+  ASSERT_TRUE(spin);
+  Select("r");
+  Settle();
+  // Until the layers are done, without asking the overlay for a picture of its own.
+  const auto rendered = [&] {
+    for (int32_t tick = 0; tick < 3; ++tick) {
+      bool handled = false;
+      Canvas().HoverTick(-1, -1, handled);  // a deferred turn is applied on the second tick
+    }
+    for (int32_t round = 0; round < 100; ++round) {
+      zef_test::run_events_until([&] { return !AnyLayerBusy(); }, 5000);
+      QCoreApplication::processEvents();
+      // A composition as any paint makes one: it draws what is stale, and keeps the rest.
+      Canvas().Repaint();
+      Canvas().Compose();
+      if (!Canvas().OverlayRetryPending() && !Canvas().LayerBusy()) return;
+      bool handled = false;
+      Canvas().HoverTick(-1, -1, handled);  // takes the overlay's retry
+    }
+    ADD_FAILURE() << "the layers never settled";
+  };
+
+  // A design point where the view now draws it, from the view itself.
+  const auto turned = [&](double x, double y) {
+    const rDesignView view = Canvas().View();
+    rRectD rect;
+    const rAffineMatrix m = design_view_matrix(view, view.extent_width, view.extent_height, rect);
+    matrix_transform_point(m, x, y);
+    return QPoint(int(std::lround(x)) - Canvas().GetScrollX(), int(std::lround(y)) - Canvas().GetScrollY());
+  };
+  struct rCase {
+    const char* what;
+    std::function<void()> turn;
+    int32_t angle;
+  };
+  const rCase cases[] = {
+      {"+90", [&] { form->RotateMinus90Click(); }, 90},
+      {"+90 again", [&] { form->RotateMinus90Click(); }, 180},
+      {"-90", [&] { form->RotatePlus90Click(); }, 90},
+      {"0", [&] { form->RotateTo0Click(); }, 0},
+      {"the spin edit at 200 %, deferred", [&] {
+         form->findChild<QSlider*>("TrackZoom1")->setValue(200);
+         rendered();
+         spin->setValue(90);
+       }, 90},
+  };
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.turn();
+    rendered();
+    ASSERT_EQ(form->Rotation(), c.angle);
+    ASSERT_EQ(gCanvasRotation.load(), c.angle);
+    // The marks drawn turned: the top-left corner's mark stands 7 pixels out from the
+    // corner (10, 10).
+    const QPoint corner = turned(3, 3);
+    EXPECT_EQ(At(3, 3), corner);
+    ASSERT_TRUE(Canvas().rect().contains(corner)) << corner.x() << ", " << corner.y();
+    if (Canvas().Zoom() > 150) continue;
+    Hover(corner);
+    EXPECT_EQ(Canvas().HoverCode(), HANDLE_CORNER_TL);
+  }
+  // The corner's mark dragged at 90 degrees one to one: the design's x grows with the
+  // screen's y.
+  form->RotateTo0Click();
+  form->Zoom11Click();
+  form->RotateMinus90Click();
+  rendered();
+  const QPoint corner = turned(3, 3);
+  const double k = Canvas().ShownPercent() / 100.0;
+  Hover(corner);
+  ASSERT_EQ(Canvas().HoverCode(), HANDLE_CORNER_TL);
+  QTest::mousePress(&Canvas(), Qt::LeftButton, {}, corner);
+  QTest::mouseEvent(QTest::MouseMove, &Canvas(), Qt::NoButton, {}, corner + QPoint(0, 10));
+  QTest::mouseEvent(QTest::MouseMove, &Canvas(), Qt::NoButton, {}, corner + QPoint(0, 20));
+  QTest::mouseRelease(&Canvas(), Qt::LeftButton, {}, corner + QPoint(0, 20));
+  EXPECT_NEAR(std::stod(Field("valX1")), 10 + 20 / k, 1);
+  EXPECT_EQ(Field("valY1"), "10");
+  EXPECT_NEAR(std::stod(Field("valX2")), 100 - 20 / k, 1);  // the width: the right side stays
 }
 
 }  // namespace
