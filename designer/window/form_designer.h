@@ -298,12 +298,13 @@ public:
   bool DontAskDelete() const { return mDontAskDelete; }
   // The add-to-library offers (AddLibOffers) rebuilt: with exactly one display list active,
   // one offer of each library type of the document whose id is that list's (a tool has one,
-  // without sections); else none. The heading's "Add to the Library" is refreshed when the
-  // number of offers changed. Without a document the offers are emptied.
+  // without sections); else none. The heading's "Add to the Library" is refreshed. Without a
+  // document the offers are emptied.
   void UpdateAddToLibraryOffers() override;
   // "Add to the Library" enabled exactly when there are offers and the document is a callout
-  // tool or a magnifier.
+  // tool or a magnifier (AddToLibraryOffered); refreshed also on every selection and change.
   void UpdateAddToLibraryTool();
+  bool AddToLibraryOffered() const;
   // The heading tool of that hint ("Move Item Up"); null when the heading has none.
   rToolItem* HeadingTool(const std::string& hint) const;
   // Under the edit context's lock: no selection, root or page.
@@ -346,15 +347,16 @@ public:
   // lock while it reads the root (the caller holds none), also when a job that does not stop
   // in time is let go: then false, nothing shown, and its temporary file goes when it ends.
   bool SaveToolDocument(const std::string& file_name) override;
-  // "Add to the Library" on the element tree's heading: the only offer saved at once, else
-  // popupAddLib with one "Add To " item per offer, 20 pixels left of the cursor below the
-  // heading.
+  // "Add to the Library" on the element tree's heading: nothing unless offered, then the
+  // only offer saved at once, else popupAddLib with one "Add To " item per offer, 20 pixels
+  // left of the cursor below the heading.
   void AddToLibraryClick();
   // The design saved as a new item of the offer at that position (from 1): the name asked
   // (proposed by library_proposed_name) with "Branch" or "Elements" and the selected
-  // sub-folder, written like a document (only the active list) under the progress box, and
-  // the library's thumbnails listed again. "Library Not Found" when the library folder is
-  // missing; a failure keeps an item of that name as it was. True when the item was saved.
+  // sub-folder, written like a document (only the active list) under the progress box, the
+  // library's thumbnails listed again and the file named in the status bar. "Library Not
+  // Found" when the library folder is missing; a failure keeps an item of that name as it
+  // was. True when the item was saved.
   bool SaveLibraryItem(int32_t position);
   // The window set up for a document just opened (Open, Reopen): the canvas's design size,
   // the document state, the element tree with its first node selected, the library, the

@@ -244,6 +244,7 @@ void TFormDesigner::TreeSelectionChange(rTreeNodeData* node) {
     }
   }
   ShowHeadingButtons(node);
+  UpdateAddToLibraryTool();
   bool node_changed = false;
   {
     std::lock_guard hold(mEditContext.lock);
@@ -370,6 +371,7 @@ void TFormDesigner::DocumentChanged(rSkinObject* root, cDrawEntries* list, rDraw
   mModified = true;
   UpdateDocumentState(false);
   UpdateRevertItems();
+  UpdateAddToLibraryTool();
 }
 
 void TFormDesigner::PreviewChanged(rSkinObject*, cDrawEntries*, rDrawEntry*) {
