@@ -649,6 +649,7 @@ TEST_F(DesignerCanvas, TheMarksTurnWithTheDesign) {
   EXPECT_NEAR(std::stod(Field("valX1")), 10 + 20 / k, 1);
   EXPECT_EQ(Field("valY1"), "10");
   EXPECT_NEAR(std::stod(Field("valX2")), 100 - 20 / k, 1);  // the width: the right side stays
+  form->RotateTo0Click();  // the angle is the program's, not the window's
 }
 
 }  // namespace
