@@ -255,7 +255,14 @@ void TFormDesigner::TreeSelectionChange(rTreeNodeData* node) {
       node_changed = true;
     }
   }
-  if (node_changed && mTool != DESIGN_TOOL_NONE) RequestOverlayRefresh();
+  if (node_changed && node && mTool == DESIGN_TOOL_NONE && mCanvas) {
+    // A click in empty space left the canvas without a tool: the new row brings back the
+    // one it left (Pan or Zoom, else Edit), and with it the marks.
+    const uint8_t previous = mCanvas->PreviousTool();
+    SelectTool(previous == DESIGN_TOOL_PAN || previous == DESIGN_TOOL_ZOOM ? previous : DESIGN_TOOL_EDIT, false);
+  } else if (node_changed && mTool != DESIGN_TOOL_NONE) {
+    RequestOverlayRefresh();
+  }
   mForceRebuild = false;
 }
 

@@ -652,4 +652,38 @@ TEST_F(DesignerCanvas, TheMarksTurnWithTheDesign) {
   form->RotateTo0Click();  // the angle is the program's, not the window's
 }
 
+// A row of the tree selected after a click in empty space left the canvas without a tool
+// brings the Edit tool back, and with it the element's marks: a row clicked in the tree, or
+// one the canvas selects.
+TEST_F(DesignerCanvas, ATreeRowAfterAClickInEmptySpaceBringsTheEditToolBack) {
+  const auto row_of = [&](const std::string& name) {
+    rDrawEntry* entry = entry_find_by_name_deep(tool->List(), name);
+    return form->TreeModel()->IndexOf(form->TreeModel()->FindEntry(tool->List(), entry));
+  };
+  struct rCase {
+    const char* what;
+    std::function<void(const std::string&)> select;
+  };
+  const rCase cases[] = {
+      {"the tree's row", [&](const std::string& name) { form->ElementTree()->setCurrentIndex(row_of(name)); }},
+      {"the canvas's selection",
+       [&](const std::string& name) {
+         form->SelectElementNode(tool->List(), entry_find_by_name_deep(tool->List(), name));
+       }},
+  };
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Select("c");
+    Click(At(200, 180));  // empty space
+    ASSERT_EQ(Canvas().Tool(), DESIGN_TOOL_NONE);
+    c.select("r");
+    ASSERT_EQ(form->SelectedElementKind(), DK_RECTANGLE);
+    EXPECT_EQ(Canvas().Tool(), DESIGN_TOOL_EDIT);
+    Settle();
+    // The rectangle's marks: its top-left corner's mark 7 pixels out from the corner.
+    Hover(At(3, 3));
+    EXPECT_EQ(Canvas().HoverCode(), HANDLE_CORNER_TL);
+  }
+}
+
 }  // namespace
