@@ -33,6 +33,7 @@
 #include "designer/pages/edit_obj_base.h"
 #include "designer/pages/property_pages.h"
 #include "designer/model/com_document_slot.h"
+#include "designer/window/com_designer_browse.h"
 #include "designer/window/com_designer_startup.h"
 #include "designer/window/com_element_tree_model.h"
 #include "designer/window/form_designer.h"
@@ -552,7 +553,8 @@ bool TFormDesigner::SelectElementNode(cDrawEntries* list, rDrawEntry* entry) {
   if (!list || !entry || !mTreeModel) return false;
   rTreeNodeData* node = mTreeModel->FindEntry(list, entry);
   if (!node) return false;
-  if (mPanelEditor->isHidden()) SelectEditorClick();
+  // Also when it is a tab behind the Browse pane, which is not hidden.
+  if (!panel_shown(mPanelEditor)) SelectEditorClick();
   mEditorTabs->setCurrentIndex(1);
   // The rows on the way open.
   for (rTreeNodeData* up = node->parent; up; up = up->parent) mTree->expand(mTreeModel->IndexOf(up));

@@ -35,6 +35,7 @@
 #include "designer/model/com_designer_kinds.h"
 #include "designer/pages/edit_obj_base.h"
 #include "designer/pages/edit_obj_path.h"
+#include "designer/window/com_designer_browse.h"
 #include "designer/window/com_designer_startup.h"
 #include "designer/window/com_element_tree_model.h"
 #include "designer/window/form_designer.h"
@@ -683,6 +684,32 @@ TEST_F(DesignerCanvas, ATreeRowAfterAClickInEmptySpaceBringsTheEditToolBack) {
     // The rectangle's marks: its top-left corner's mark 7 pixels out from the corner.
     Hover(At(3, 3));
     EXPECT_EQ(Canvas().HoverCode(), HANDLE_CORNER_TL);
+  }
+}
+
+// An element selected on the canvas brings the editor pane forward on its Tree tab, also
+// when it stands as a tab behind "Browse Tools".
+TEST_F(DesignerCanvas, ASelectionOnTheCanvasBringsTheEditorForward) {
+  struct rCase {
+    const char* what;
+    std::function<void()> select;
+  };
+  const rCase cases[] = {
+      {"a click on the circle", [&] { Click(At(60, 200)); }},
+      {"the canvas's selection",
+       [&] { form->SelectElementNode(tool->List(), entry_find_by_name_deep(tool->List(), "c")); }},
+  };
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Select("r");
+    form->SelectBrowseClick();
+    ASSERT_TRUE(zef_test::run_events_until([&] { return !panel_shown(form->PanelEditor()); }, 2000));
+    ASSERT_TRUE(panel_shown(form->PanelBrowse()));
+    c.select();
+    EXPECT_EQ(form->SelectedElementKind(), DK_CIRCLE);
+    EXPECT_TRUE(zef_test::run_events_until([&] { return panel_shown(form->PanelEditor()); }, 2000));
+    EXPECT_FALSE(panel_shown(form->PanelBrowse()));
+    EXPECT_EQ(form->EditorTabs()->tabText(form->EditorTabs()->currentIndex()).toStdString(), "Tree");
   }
 }
 
