@@ -1,6 +1,7 @@
 #include "designer/canvas/com_draw_control.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -384,10 +385,16 @@ void TDrawControl::keyPressEvent(QKeyEvent* event) {
   const bool chord = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
   const QString text = event->text();
   const char c = !chord && text.size() == 1 ? char(text.at(0).toLower().toLatin1()) : 0;
-  const bool next = c == 'e' || c == 's', previous = c == 'q' || c == 'w';
-  if (!next && !previous) return TQLNCompositeCustomControl::keyPressEvent(event);
-  if (mWindow->SelectedElementKind() == DK_PATH) mWindow->StepPathPoint(next);
+  if (!KeyLetter(c)) return TQLNCompositeCustomControl::keyPressEvent(event);
   event->accept();
+}
+
+bool TDrawControl::KeyLetter(char letter) {
+  const char c = char(std::tolower(static_cast<unsigned char>(letter)));
+  const bool next = c == 'e' || c == 's', previous = c == 'q' || c == 'w';
+  if (!next && !previous) return false;
+  if (mWindow->SelectedElementKind() == DK_PATH) mWindow->StepPathPoint(next);
+  return true;
 }
 
 bool TDrawControl::event(QEvent* event) {

@@ -155,6 +155,9 @@ public:
   // The cursor for the tool and what lies under the mouse; the arrow unless applying and the
   // mouse is over the picture.
   void UpdateCursor(bool apply);
+  // A key as its letter: 'e' and 's' step a selected path's page to its next point, 'q'
+  // and 'w' to the previous (the window sends the arrows so). False for any other letter.
+  bool KeyLetter(char letter);
   // The hint for the tool and the handle held, or without a document the hovered tile's.
   void UpdateStatusHint();
   // What the cursor would be now (for the tests and the tick).

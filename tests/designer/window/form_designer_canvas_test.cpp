@@ -713,4 +713,28 @@ TEST_F(DesignerCanvas, ASelectionOnTheCanvasBringsTheEditorForward) {
   }
 }
 
+// With a path selected and the canvas focused, the arrows step the path's page from point
+// to point as the letters do: Right and Down to the next, Left and Up to the previous.
+TEST_F(DesignerCanvas, TheArrowsStepAPathsPoints) {
+  Select("p");
+  auto* page = dynamic_cast<TEditObjPath*>(form->PropertyPage());
+  ASSERT_NE(page, nullptr);
+  zef_test::run_events_until([&] { return page->CurrentEntry() != nullptr; }, 2000);
+  ASSERT_EQ(Field("valX1"), "40");
+  Canvas().setFocus(Qt::OtherFocusReason);
+  ASSERT_TRUE(zef_test::run_events_until([&] { return Canvas().hasFocus(); }, 2000));
+  struct rCase {
+    Qt::Key key;
+    const char* x;  // the point's x on the page afterwards
+  };
+  const rCase cases[] = {{Qt::Key_Right, "140"}, {Qt::Key_Down, "90"}, {Qt::Key_Left, "140"},
+                         {Qt::Key_Up, "40"},     {Qt::Key_E, "140"},   {Qt::Key_Q, "40"}};
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(QKeySequence(c.key).toString().toStdString());
+    QTest::keyClick(&Canvas(), c.key);
+    EXPECT_EQ(Field("valX1"), c.x);
+    EXPECT_TRUE(Canvas().hasFocus());
+  }
+}
+
 }  // namespace
