@@ -299,8 +299,8 @@ void TFormDesigner::ShowHeadingButtons(rTreeNodeData* node) {
     if (TQLNHeading* owner = Heading(tree_tool ? "headTree" : "headItem")) owner->SetToolEnabled(tool, on);
   }
   if (TQLNHeading* item = Heading("headItem")) {
-    if (!node) item->SetCaptionText("");
-    else if (!heading.empty()) item->SetCaptionText(heading);
+    // A node without a heading of its own clears the last one's.
+    item->SetCaptionText(heading);
   }
   if (buttons.modifiers && node && node->entry) {
     const bool was = mUpdating;
