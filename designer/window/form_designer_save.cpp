@@ -9,6 +9,7 @@
 #include <QTabWidget>
 #include <QTreeView>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -306,8 +307,10 @@ bool TFormDesigner::SaveLibraryItem(int32_t position) {
                         "Saving Library Item ...~(p)~<ct=green>" + path_markup(target) + "~>", 200))
     return false;
   LibraryChange();
-  // The Library pane stays hidden: the status bar says where the item went.
-  ShowHint("Added to the Library: " + target);
+  // The Library pane stays hidden: the status bar says where the item went, its name first
+  // (a long folder is cut at the bar's end).
+  const std::filesystem::path placed(target);
+  ShowHint("Added to the Library: " + placed.filename().string() + " in " + placed.parent_path().string());
   return true;
 }
 
