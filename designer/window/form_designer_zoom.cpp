@@ -117,8 +117,9 @@ void TFormDesigner::FitView(bool from_button) {
     return;
   }
   canvas.ZoomHistory().clear();
-  auto* track = findChild<QSlider*>("TrackZoom1");
-  const bool wait = track && track->value() != 100;
+  // A wait for the newest picture unless the view was fitted at 100 % (the track bar shows
+  // the drawn scale, no longer the zoom percent).
+  const bool wait = canvas.Zoom() != 100;
   ZoomTrackTo(100);
   canvas.SetSceneWaits(wait);
   const rDesignCentring centring = design_centring(width, height, client_w, client_h);
@@ -151,8 +152,9 @@ void TFormDesigner::OneToOneView(bool from_button, int32_t square) {
   const int32_t client_w = canvas.width(), client_h = canvas.height();
   const int32_t zoom =
       client_w > 0 ? int32_t(std::clamp(std::nearbyint(extent.width / (client_w / 100.0)), 1.0, 1e9)) : 100;
-  auto* track = findChild<QSlider*>("TrackZoom1");
-  const bool wait = track && track->value() != 100;
+  // A wait for the newest picture unless the view was fitted at 100 % (the track bar shows
+  // the drawn scale, no longer the zoom percent).
+  const bool wait = canvas.Zoom() != 100;
   ZoomTrackTo(zoom);
   canvas.SetSceneWaits(wait);
   const rDesignCentring centring = design_centring(extent.width, extent.height, client_w, client_h);
