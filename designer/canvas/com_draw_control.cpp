@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cctype>
 
 #include <QFocusEvent>
 #include <QGuiApplication>
@@ -48,7 +49,7 @@ void TDrawControl::SetScenes(TDrawScene* design, TRenderingScene* overlay, TDesi
 void TDrawControl::SetDesignSize(bool refit, double width, double height) {
   const double w = design_size_hold(width, cnDesignDefaultWidth);
   const double h = design_size_hold(height, cnDesignDefaultHeight);
-  if (w == mDesignWidth && h == mDesignHeight && mExtentWidth > 0) return;
+  if (w == mDesignWidth && h == mDesignHeight && mExtentWidth > 0 && (!refit || mFitted)) return;
   mWindow->SetUpdating(true);
   mDesignWidth = w;
   mDesignHeight = h;
@@ -63,19 +64,15 @@ void TDrawControl::SetSquareDesignSize(int32_t size) {
 
 void TDrawControl::InitialView(int32_t width, int32_t height) {
   mWindow->SetUpdating(true);
-  rDesignLayout layout = design_layout(mDesignWidth, mDesignHeight, false, width, height);
-  // Fitted, the zoom commands measure against the whole area.
-  if (!layout.view.one_to_one) layout.reference_width = width, layout.reference_height = height;
-  ApplyLayout(layout, width, height);
+  ApplyLayout(design_layout(mDesignWidth, mDesignHeight, false, width, height), width, height);
   mWindow->SetUpdating(false);
 }
 
 void TDrawControl::ApplyLayout(const rDesignLayout& layout, int32_t client_width, int32_t client_height) {
-  mWindow->SetZoomReference(layout.reference_width, layout.reference_height);
   if (layout.view.one_to_one) {
     SetOneToOne(layout.view.zoom, layout.extent_width, layout.extent_height, layout.view.margin, false);
   } else {
-    SetZoom(100, layout.extent_width, layout.extent_height, mWindow->AutoFit());
+    SetFitted(layout.extent_width, layout.extent_height, mWindow->AutoFit());
   }
   ApplyExtentIn(layout.extent_width, layout.extent_height, 0, 0, client_width, client_height);
 }
@@ -103,6 +100,7 @@ void TDrawControl::ApplyExtentIn(int32_t width, int32_t height, int32_t scroll_d
   if (mDesignScene) SetLayerSize(mDesignScene, centring.layer_width, centring.layer_height, mZoom > 150, true);
   if (mOverlayScene) SetLayerSize(mOverlayScene, centring.layer_width, centring.layer_height, true, true);
   EndUpdate();
+  ShowZoomState();
 }
 
 void TDrawControl::SetSceneWaits(bool wait) {
@@ -115,19 +113,35 @@ void TDrawControl::SetZoom(int32_t percent, int32_t width, int32_t height, bool 
   if (percent != 0) mZoom = percent;
   if (width != 0 && height != 0) mViewWidth = width, mViewHeight = height;
   mOneToOne = false;
+  mFitted = false;
   mMargin = 0;
   mWindow->SetAutoFit(auto_fit);
-  mWindow->ShowZoom(design_zoom_label(View()), mZoom);
+  ShowZoomState();
   PublishView();
 }
+
+void TDrawControl::SetFitted(int32_t width, int32_t height, bool auto_fit) {
+  SetZoom(100, width, height, auto_fit);
+  mFitted = true;
+  ShowZoomState();
+  PublishView();
+}
+
+int32_t TDrawControl::ShownPercent() const {
+  const int32_t shown = design_shown_percent(View());
+  return shown > 0 ? shown : mZoom;
+}
+
+void TDrawControl::ShowZoomState() { mWindow->ShowZoom(design_zoom_label(View()), ShownPercent()); }
 
 void TDrawControl::SetOneToOne(int32_t percent, int32_t width, int32_t height, int32_t margin, bool auto_fit) {
   if (percent != 0) mZoom = percent;
   if (width != 0 && height != 0) mViewWidth = width, mViewHeight = height;
   mOneToOne = true;
+  mFitted = false;
   mMargin = margin;
   mWindow->SetAutoFit(auto_fit);
-  mWindow->ShowZoom(design_zoom_label(View()), mZoom);
+  ShowZoomState();
   PublishView();
 }
 
@@ -141,6 +155,7 @@ rDesignView TDrawControl::View() const {
   view.pan_x = mPanX;
   view.pan_y = mPanY;
   view.one_to_one = mOneToOne;
+  view.fitted = mFitted;
   view.zoom = mZoom;
   view.angle = gCanvasRotation.load();
   return view;
@@ -378,6 +393,8 @@ void TDrawControl::UpdateStatusHint() {
 void TDrawControl::TurnChanged() {
   PublishView();
   if (mDesignScene) mDesignScene->Invalidate(true, 0, 0);
+  // The marks and their hit areas turn with the design.
+  InvalidateOverlay();
   Repaint();
 }
 
@@ -458,10 +475,16 @@ void TDrawControl::keyPressEvent(QKeyEvent* event) {
     event->accept();
     return;
   }
-  const bool next = c == 'e' || c == 's', previous = c == 'q' || c == 'w';
-  if (!next && !previous) return TQLNCompositeCustomControl::keyPressEvent(event);
-  if (mWindow->SelectedElementKind() == DK_PATH) mWindow->StepPathPoint(next);
+  if (!KeyLetter(c)) return TQLNCompositeCustomControl::keyPressEvent(event);
   event->accept();
+}
+
+bool TDrawControl::KeyLetter(char letter) {
+  const char c = char(std::tolower(static_cast<unsigned char>(letter)));
+  const bool next = c == 'e' || c == 's', previous = c == 'q' || c == 'w';
+  if (!next && !previous) return false;
+  if (mWindow->SelectedElementKind() == DK_PATH) mWindow->StepPathPoint(next);
+  return true;
 }
 
 bool TDrawControl::event(QEvent* event) {

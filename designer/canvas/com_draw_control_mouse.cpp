@@ -437,7 +437,7 @@ void TDrawControl::ZoomInBand() {
   if (!zoom.zoom && !zoom.too_large) return;  // a plain click does not zoom
   // The view to come back to; it stays pushed when the zoom is refused for its size.
   // The extent, not the layer: the step back shows the design exactly as it was.
-  mZoomHistory.push_back({scroll_x, scroll_y, mExtentWidth, mExtentHeight, mZoom, mOneToOne, mMargin});
+  mZoomHistory.push_back({scroll_x, scroll_y, mExtentWidth, mExtentHeight, mZoom, mOneToOne, mMargin, mFitted});
   if (!zoom.zoom) return;
   mWindow->SetUpdating(true);
   SetSceneWaits(mWaitFlag);
@@ -453,6 +453,8 @@ void TDrawControl::ZoomOutStep() {
   mWindow->SetUpdating(true);
   if (entry.one_to_one) {
     SetOneToOne(entry.zoom, entry.extent_width, entry.extent_height, entry.margin, false);
+  } else if (entry.fitted) {
+    SetFitted(entry.extent_width, entry.extent_height, false);
   } else {
     SetZoom(entry.zoom, entry.extent_width, entry.extent_height, false);
   }

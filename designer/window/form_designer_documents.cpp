@@ -48,7 +48,8 @@ void TFormDesigner::ShowDesignCanvas(double width, double height) {
     mCanvas->InitialView(mCanvas->width(), mCanvas->height());
     ZoomFit();
   } else if (mCanvas) {
-    mCanvas->SetDesignSize(false, width, height);
+    // Fitted as at start, also when the size is the one shown zoomed or one to one before.
+    mCanvas->SetDesignSize(true, width, height);
   }
   SetRotation(0, false);
   ShowRotation(0, false);

@@ -625,7 +625,8 @@ bool TFormDesigner::PreviewKey(QKeyEvent* event) {
       SelectTool(escape_tool(mTool, mEscapeTool), false);
       return true;
     case DKEY_CANVAS:
-      // The canvas takes its keys once it is there.
+      // The arrows reach the canvas as the letters that step a path's points.
+      if (mCanvas) mCanvas->KeyLetter(char(route.code));
       return true;
     case DKEY_PANE: {
       TThumbControl* view = nullptr;

@@ -52,7 +52,6 @@ class cFakeDesignWindow : public iDesignWindow {
 public:
   cDocumentSlot& DesignDocument() override { return slot; }
   void ShowZoom(const std::string& text, int32_t position) override { label = text, track = position; }
-  void SetZoomReference(int32_t w, int32_t h) override { ref_w = w, ref_h = h; }
   void SetUpdating(bool on) override {
     updating = on;
     if (on) ++guarded;
@@ -82,7 +81,7 @@ public:
   std::string hint = "(none)";
   uint8_t element_kind = 0;
   std::string label;
-  int32_t track = -1, ref_w = 0, ref_h = 0, guarded = 0;
+  int32_t track = -1, guarded = 0;
   bool updating = false, auto_fit = true;
   int32_t insert_ticks = 0;
 };
@@ -125,10 +124,9 @@ TEST(DrawControl, DesignSizeFitsOrShowsOneToOneCentred) {
   EXPECT_EQ(control.PanX(), 90);
   EXPECT_EQ(control.PanY(), 35);
   EXPECT_FALSE(control.OneToOne());
-  EXPECT_EQ(window.label, "100 %");
-  EXPECT_EQ(window.track, 100);
-  EXPECT_EQ(window.ref_w, 819);
-  EXPECT_EQ(window.ref_h, 630);
+  // Fitted: labelled so, the track bar at the scale the design is drawn at (737.1 / 390).
+  EXPECT_EQ(window.label, "Fit");
+  EXPECT_EQ(window.track, 189);
   EXPECT_EQ(window.guarded, 1);
   EXPECT_FALSE(window.updating);
   rRectD rect;
@@ -146,10 +144,9 @@ TEST(DrawControl, DesignSizeFitsOrShowsOneToOneCentred) {
   EXPECT_TRUE(control.OneToOne());
   EXPECT_EQ(control.ExtentWidth(), 424);
   EXPECT_EQ(control.ExtentHeight(), 334);
-  EXPECT_EQ(window.label, "1 : 1");
-  EXPECT_EQ(window.track, 42);
+  EXPECT_EQ(window.label, "100 %");
+  EXPECT_EQ(window.track, 100);
   EXPECT_FALSE(window.auto_fit);
-  EXPECT_EQ(window.ref_w, 1000);
 }
 
 class DrawScene : public ::testing::Test {

@@ -981,7 +981,7 @@ TEST_F(DesignerTiles, TheCanvasStartsOnTheStartPageOneToOne) {
   EXPECT_EQ(canvas.ExtentHeight(), 375);
   EXPECT_EQ(canvas.PanX(), 286);
   EXPECT_EQ(canvas.PanY(), 162);
-  EXPECT_EQ(form.ZoomReference(), (std::pair<int32_t, int32_t>{1000, 700}));
+  EXPECT_EQ(canvas.ShownPercent(), 100);
   EXPECT_FALSE(form.AutoFit());
   EXPECT_FALSE(form.Updating());
 }

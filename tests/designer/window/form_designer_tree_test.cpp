@@ -269,6 +269,27 @@ TEST_F(ElementTree, HeadingButtonsFollowTheNode) {
   EXPECT_FALSE(ToolEnabled("Move Item Up"));
 }
 
+// The item heading names the selected element's page; a node without a heading (the lens
+// groups) clears it rather than keep the last one's.
+TEST_F(ElementTree, TheItemHeadingFollowsTheNodeAndClears) {
+  Open("~{draw_rectangle <entry;name=r;x=1;y=2;dx=30;dy=40>}"
+       "~[foreach<group;type=SAMPLER;name=sampler>]~]"
+       "~{draw_circle <entry;name=c;x=5;y=5;r=4>}"
+       "~[foreach<group;type=DISPLAY;name=display>]~]");
+  TQLNHeading* heading = form->Heading("headItem");
+  ASSERT_NE(heading, nullptr);
+  struct rCase {
+    const char* node;
+    const char* caption;
+  };
+  const rCase cases[] = {{"r", "Draw Rectangle"}, {"sampler", ""}, {"c", "Draw Circle"}, {"display", ""}, {"r", "Draw Rectangle"}};
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.node);
+    Select(Node(c.node));
+    EXPECT_EQ(heading->HeadingScene().caption_text, c.caption);
+  }
+}
+
 TEST_F(ElementTree, TheOverlayRefreshesOnlyWhenTheNodeChanged) {
   Open(cnThree);
   form->SelectEditTool(false);
