@@ -78,8 +78,10 @@ std::string user_dirs_folder(std::string_view key) {
   return path_add_slash(folder);
 }
 
+std::string data_home_folder() { return xdg_folder("XDG_DATA_HOME", ".local/share/"); }
+
 std::string local_app_data_folder() {
-  const std::string folder = xdg_folder("XDG_DATA_HOME", ".local/share/");
+  const std::string folder = data_home_folder();
   if (folder.empty()) return {};
   if (!dir_exists(folder) && !dir_create(folder, cnDirRecursive | cnDirPrivate)) return {};
   return folder;
@@ -218,19 +220,42 @@ std::string autostart_exec_of(std::string_view program_path) {
   return exec;
 }
 
+std::string autostart_exec_program(std::string_view exec) {
+  if (!exec.starts_with('"')) return {};
+  std::string program;
+  for (size_t i = 1; i < exec.size(); ++i) {
+    const char c = exec[i];
+    if (c == '"') return i + 1 == exec.size() || exec[i + 1] == ' ' ? program : std::string();
+    if (c == '\\' || c == '%') {
+      // Only what autostart_exec_of escapes comes escaped.
+      if (i + 1 == exec.size()) return {};
+      const char next = exec[++i];
+      if (c == '%' ? next != '%' : next != '"' && next != '`' && next != '$' && next != '\\') return {};
+      program += next;
+      continue;
+    }
+    if (c == '`' || c == '$') return {};
+    program += c;
+  }
+  return {};
+}
+
 bool autostart_entry_read(std::string_view name, bool current_user, std::string& exec) {
   exec.clear();
   if (!plain_file_name(name)) return false;
   return key_file_read(entry_path(name, current_user), "Desktop Entry", "Exec", exec);
 }
 
-bool autostart_entry_write(std::string_view name, std::string_view exec, bool current_user) {
+bool autostart_entry_write(std::string_view name, std::string_view exec, bool current_user,
+                           std::string_view caption) {
   if (!plain_file_name(name)) return false;
   const std::string folder = autostart_folder(current_user);
   if (folder.empty()) return false;
   if (!dir_exists(folder) && !(current_user && dir_create(folder, cnDirRecursive | cnDirPrivate))) return false;
-  const rKeyFileLine lines[] = {
-      {"Type", "Application"}, {"Name", name}, {"Exec", exec}, {"X-GNOME-Autostart-enabled", "true"}};
+  const rKeyFileLine lines[] = {{"Type", "Application"},
+                                {"Name", caption.empty() ? name : caption},
+                                {"Exec", exec},
+                                {"X-GNOME-Autostart-enabled", "true"}};
   return key_file_save(entry_path(name, current_user), "Desktop Entry", lines, 0644);
 }
 

@@ -72,6 +72,12 @@ public:
     QMessageBox box(QMessageBox::Critical, qstring_from_text(cnCaption), box_text(text), QMessageBox::Ok, &mWindow);
     box.exec();
   }
+  void Notice(std::string_view text) override {
+    if (mWindow.mOptions.notice) return mWindow.mOptions.notice(text);
+    QMessageBox box(QMessageBox::Information, qstring_from_text(cnCaption), box_text(text), QMessageBox::Ok,
+                    &mWindow);
+    box.exec();
+  }
   bool Survey() override {
     if (mWindow.mOptions.survey) return mWindow.mOptions.survey();
     QMessageBox box(QMessageBox::Question, qstring_from_text(cnSurveyTitle), box_text(uninstall_survey_text()),
@@ -159,7 +165,7 @@ void TForm1::Button1Click() {
   mRunning = true;
   setEnabled(false);
   cView view(*this);
-  mLastEnd = uninstall_run(mPlaces, view);
+  mLastEnd = uninstall_run(mPlaces, view, {}, &mAbove);
   mRunning = false;
   setEnabled(true);
   switch (mLastEnd) {
@@ -178,7 +184,7 @@ void TForm1::Button1Click() {
 void TForm1::Button2Click() { close(); }
 
 void TForm1::SelfDelete() {
-  uninstall_self_delete(mPlaces);
+  uninstall_self_delete(mPlaces, mAbove);
   close();
 }
 

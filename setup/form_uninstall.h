@@ -22,6 +22,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "setup/com_uninstall.h"
 
@@ -47,6 +48,8 @@ struct rUninstallWindowOptions {
   std::function<bool()> survey{};
   // An error box; empty: the platform's box.
   std::function<void(std::string_view text)> failure{};
+  // The box of what stays; empty: the platform's box.
+  std::function<void(std::string_view text)> notice{};
 };
 
 class TForm1 : public QWidget {
@@ -82,6 +85,7 @@ private:
   QPushButton* mButton1 = nullptr;
   QPushButton* mButton2 = nullptr;
   eUninstallEnd mLastEnd = UNINSTALL_FAILED;
+  std::vector<std::string> mAbove;  // the run's folders for the self-deletion
   bool mRunning = false;
 };
 

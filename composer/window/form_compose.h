@@ -124,6 +124,9 @@ public:
   void RefreshSceneSizeControls() override;
   void ShowCompositionTab(bool refit) override;
   void ShowOutputTab(bool refit);
+  // After the output view was left: the composition's tab, the zoom (1:1 when the scene
+  // fits, else fitted), the fit setting and the canvas mode from before the output view.
+  void ShowComposition();
   // "Scene Editing" on its page Tool, Image or Object; "Scene Rendering Options" on
   // "QuickSet": only while one of the four left panels is visible.
   void ShowToolPage();

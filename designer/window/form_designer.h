@@ -17,11 +17,9 @@
 // when it closes (or is destroyed while shown); a save that fails keeps the old file. It closes only when the
 // unsaved-changes question (ConfirmDiscard) is not cancelled.
 //
-// Members that later parts of the designer fill do nothing until then: ConfirmDiscard,
-// NewDocument, ReopenDocument, RepaintElementTree, RedrawOverlay and FocusedTreeEntry.
-// Their commands exist under their system names (Command("actionOpen"))
-// and stay disabled until a handler is bound (BindCommand); SetCommandEnabled records the
-// state a command should have, which it takes once bound.
+// The commands exist under their system names (Command("actionOpen")); the document
+// commands get their handlers when the window is made (BindCommand), and SetCommandEnabled
+// records the state a command should have, which it takes once bound.
 //
 // UI thread only.
 #pragma once

@@ -148,6 +148,12 @@ TEST(UserDirs, PicturesRootTable) {
 TEST(Autostart, ExecQuotesAndEscapes) {
   EXPECT_EQ(autostart_exec_of("/opt/P F/prog"), "\"/opt/P F/prog\"");
   EXPECT_EQ(autostart_exec_of("/a\"b`c$d\\e%f"), "\"/a\\\"b\\`c\\$d\\\\e%%f\"");
+  // Read back: the program as written, arguments behind it passed over; any other form is none.
+  for (const char* program : {"/opt/P F/prog", "/a\"b`c$d\\e%f", ""})
+    EXPECT_EQ(autostart_exec_program(autostart_exec_of(program)), program) << program;
+  EXPECT_EQ(autostart_exec_program(autostart_exec_of("/p") + " \"--arg\""), "/p");
+  for (const char* exec : {"/p", "\"/p", "\"/p\"x", "\"/a$b\"", "\"/a`b\"", "\"/a%b\"", "\"/a\\b\"", "\"/a\\"})
+    EXPECT_EQ(autostart_exec_program(exec), "") << exec;
 }
 
 TEST_F(PlatformFolders, AutostartEntryWrittenReadAndRemoved) {

@@ -6,6 +6,7 @@
 #include "composer/canvas/com_capture_control.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 
 #include <gtest/gtest.h>
 
@@ -732,6 +733,40 @@ TEST_F(CaptureControl, KeysMoveAnUnlockedSelectionAndDDeletes) {
     EXPECT_EQ(control->Modified(), moved);
     EXPECT_EQ(flags.mModified.load(), moved) << "the scene's flag";
     EXPECT_EQ(composer.Called("modified"), moved);
+  }
+}
+
+// The canvas takes the arrows and Delete itself, as the composer's key preview hands them
+// on: a focused canvas edits with them wherever the keys come from.
+TEST_F(CaptureControl, TheArrowsNudgeAndDeleteRemovesThroughTheCanvasItself) {
+  struct rCase {
+    const char* name;
+    int key;
+    Qt::KeyboardModifiers keys;
+    double x, y;
+    bool removed;
+  } const cases[] = {
+      {"Right", Qt::Key_Right, Qt::NoModifier, 11, 10, false}, {"Left", Qt::Key_Left, Qt::NoModifier, 9, 10, false},
+      {"Down", Qt::Key_Down, Qt::NoModifier, 10, 11, false},   {"Up", Qt::Key_Up, Qt::NoModifier, 10, 9, false},
+      {"Delete", Qt::Key_Delete, Qt::NoModifier, 10, 10, true}, {"e", Qt::Key_E, Qt::NoModifier, 11, 10, false},
+      {"Ctrl+Right", Qt::Key_Right, Qt::ControlModifier, 10, 10, false},
+  };
+  gCaptureCommons->composition->ss_autosz = false;  // the content stays where it is
+  gCapture->fixed_size = true;
+  attach_scene();
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    rCapEntry* e = add(CAP_SHAPE, 10, 10, 50, 50);
+    control->Select(e, nullptr);
+    composer.calls.clear();
+    QKeyEvent press(QEvent::KeyPress, c.key, c.keys);
+    QApplication::sendEvent(control.get(), &press);
+    EXPECT_DOUBLE_EQ(e->offs_x, c.x);
+    EXPECT_DOUBLE_EQ(e->offs_y, c.y);
+    EXPECT_EQ(composer.Called("remove"), c.removed);
+    control->Select(nullptr, nullptr);
+    std::lock_guard hold(gCaptureLock);
+    gCapture->RemoveEntry(e);
   }
 }
 

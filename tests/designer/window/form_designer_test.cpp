@@ -40,6 +40,7 @@
 #include "capture/settings/com_installs.h"
 #include "composer/commands/com_compose_window.h"
 #include "controls/dialogs/qln_form_info.h"
+#include "controls/dialogs/qln_form_info_print.h"
 #include "controls/scenes/qln_commons_ui.h"
 #include "controls/scenes/qln_scene.h"
 #include "controls/scenes/qln_shell.h"
@@ -57,6 +58,7 @@
 #include "platform/zef_platform_qt.h"
 #include "platform/zef_platform_versions.h"
 #include "tests/controls/qln_test_focus.h"
+#include "tests/controls/qln_test_print.h"
 #include "tests/designer/pages/com_recording_page_host.h"
 #include "tests/designer/window/com_designer_units.h"
 #include "tests/support/zef_test.h"
@@ -798,6 +800,34 @@ TEST_F(DesignerWindow, AboutListsTheLibrariesAndTheLicenceNamesTheDesigner) {
   for (const std::string& line : library_versions()) EXPECT_NE(about.find(line), std::string::npos) << line;
   EXPECT_NE(about.find(skin_current().name), std::string::npos);
   EXPECT_NE(licence_window_text("Pictavon Tools Designer").find("Pictavon Tools Designer"), std::string::npos);
+}
+
+// About and the licence show "Print" once the program connected printing at start, and
+// print through the preview into a PDF file of sharp, small pages.
+TEST_F(DesignerWindow, AboutAndTheLicencePrintThroughThePreview) {
+  TFakeDesigner form;
+  info_print_connect(true);
+  struct rDisconnect {
+    ~rDisconnect() { info_print_connect(false); }
+  } disconnect;
+  for (const auto& [command, caption] : {std::pair{"menuAbout", "About"}, std::pair{"menuLicence", "Licence Agreement"}}) {
+    SCOPED_TRACE(caption);
+    const std::string pdf = dir / (std::string(command) + ".pdf");
+    std::string shown;
+    qln_test::rInfoPrinted printed;
+    qln_test::answer<TFormInfo>([&](TFormInfo& info) {
+      shown = info.Caption();
+      printed = qln_test::print_info_to_pdf(info, pdf);
+      info.done(1);
+    });
+    form.Command(command)->trigger();
+    EXPECT_EQ(shown, caption);
+    EXPECT_TRUE(printed.shown);
+    EXPECT_TRUE(printed.preview);
+    EXPECT_TRUE(printed.printed);
+    ASSERT_GT(printed.preview_pages, 0);
+    qln_test::expect_sharp_small_pdf(pdf, printed.preview_pages);
+  }
 }
 
 // ---- the start page's new documents ----
