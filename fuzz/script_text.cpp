@@ -3,16 +3,17 @@
 // U+10FFFF) are laid out as one line and as a paragraph at a few widths, and their words
 // and lines are walked. The layout must end, and what it answers must hold together. The
 // text is then measured and drawn on a small surface, as script text (straight, turned,
-// along a path) and as a paragraph with the alignments and decorations the first byte
-// chooses, and its bytes as 8-bit text.
+// along a path and between two) and as a paragraph with the alignments and decorations the
+// first byte chooses, and its bytes as 8-bit text, straight and along the path.
 //
 // Input: a byte b selects a code point by its top two bits: 00 the table below (low six
 // bits), 01 a letter or digit, 10 a BMP code point from the next two bytes, 11 any value
-// from the next three bytes.
+// from the next three bytes. Bits 1 to 3 of the second byte choose the guide path of the
+// text (cnGuides): a bent line, or one without length or with a point that is not finite.
 //
 // One input asks for bounded work, so that the target runs many: at most cnMaxPoints code
 // points are laid out, and the first cnMaxDrawn of them (and of the bytes) are drawn.
-// Seeds reach: cScriptShaper::Shape cRendererSurface::DrawParagraph
+// Seeds reach: cScriptShaper::Shape cRendererSurface::DrawParagraph cRendererSurface::DrawTextBetweenPaths
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -82,6 +83,36 @@ cFont& the_font() {
   return *font;
 }
 
+// Guides to lay the text along: a move to the first point, lines to the others (or a curve
+// through the second to the third).
+struct rGuide {
+  double points[3][2];
+  int32_t count;
+  bool curved;
+};
+constexpr double cnNaN = __builtin_nan("");
+constexpr double cnInf = __builtin_inf();
+constexpr rGuide cnGuides[] = {
+    {{{0, 30}, {20, 5}, {47, 20}}, 3, false},  // bent
+    {{{20, 20}, {20, 20}}, 2, false},          // a line to its start
+    {{{20, 20}}, 1, false},                    // a lone move
+    {{{0, 30}, {cnNaN, cnNaN}, {47, 20}}, 3, false},
+    {{{cnNaN, 30}, {0, 30}, {47, 20}}, 3, false},
+    {{{0, 30}, {cnInf, 5}}, 2, false},
+    {{{-cnInf, 30}, {47, 5}}, 2, false},
+    {{{0, 30}, {cnNaN, 0}, {47, 20}}, 3, true},  // a control point not a number
+};
+static_assert(sizeof cnGuides / sizeof cnGuides[0] == 8, "three bits choose the guide");
+
+void make_guide(const rGuide& guide, cPath& path) {
+  path.MoveTo(guide.points[0][0], guide.points[0][1]);
+  if (guide.curved) {
+    path.Curve3To(guide.points[1][0], guide.points[1][1], guide.points[2][0], guide.points[2][1]);
+    return;
+  }
+  for (int32_t i = 1; i < guide.count; ++i) path.LineTo(guide.points[i][0], guide.points[i][1]);
+}
+
 void check(bool holds) {
   if (!holds) std::abort();
 }
@@ -143,18 +174,22 @@ void draw(cScriptParagraph& text, cFont& font, uint8_t settings, const uint8_t* 
   rs.DrawParagraph(&text, 2, nullptr, -1, false, ALIGN_JUSTIFY, 2, 5, 5);
   rs.SetTextAngle(settings * 7.0);
   rs.SetTextScale(1.0 + (settings & 3), 0.5);
+  cPath guide;
+  make_guide(cnGuides[size > 1 ? data[1] >> 1 & 7 : 0], guide);
+  cPath bent;
+  make_guide(cnGuides[0], bent);
+  const bool fit = (settings & 8) != 0;
   if (text.cScriptText::Layout(&font)) {
     rs.ScriptTextBounds(&text, false, box, 10, 20);
     rs.DrawScriptText(&text, &hit, 10, 20);
-    cPath path;
-    path.MoveTo(0, 30);
-    path.LineTo(20, 5);
-    path.LineTo(47, 20);
-    rs.DrawScriptTextOnPath(&path, &text, nullptr, true, (settings & 8) != 0, 0, false);
+    rs.DrawScriptTextOnPath(&guide, &text, nullptr, true, fit, 0, false);
+    rs.DrawScriptTextBetweenPaths(&guide, &bent, &hit, (settings & 16) != 0, fit, 40, (settings & 32) != 0, &text);
   }
   const std::string bytes(reinterpret_cast<const char*>(data), std::min(size, cnMaxDrawn));
   rs.TextBounds(bytes, false, box, 4, 16);
   rs.DrawText(bytes, &hit, 4, 16);
+  rs.DrawTextOnPath(&guide, bytes, &hit, true, fit, 40, (settings & 32) != 0);
+  rs.DrawTextBetweenPaths(&bent, &guide, nullptr, true, fit, 0, false, bytes);
   rs.Detach();
 }
 

@@ -78,8 +78,10 @@ std::string user_dirs_folder(std::string_view key) {
   return path_add_slash(folder);
 }
 
+std::string data_home_folder() { return xdg_folder("XDG_DATA_HOME", ".local/share/"); }
+
 std::string local_app_data_folder() {
-  const std::string folder = xdg_folder("XDG_DATA_HOME", ".local/share/");
+  const std::string folder = data_home_folder();
   if (folder.empty()) return {};
   if (!dir_exists(folder) && !dir_create(folder, cnDirRecursive | cnDirPrivate)) return {};
   return folder;
@@ -91,28 +93,60 @@ std::string common_app_data_folder() {
   return state + std::string(cnProductStateFolder) + "/";
 }
 
+namespace {
+
+std::string user_dirs_text() {
+  std::string text;
+  if (!file_read_whole(xdg_folder("XDG_CONFIG_HOME", ".config/") + "user-dirs.dirs", text, cnSmallFileLimit))
+    text.clear();
+  return text;
+}
+
+bool folder_there(const std::string& folder) { return dir_exists(folder); }
+
+// The folder key names in user-dirs.dirs when it exists, else the home's usual one when it
+// exists; empty when neither does. home ends with "/".
+std::string named_folder_of(std::string_view user_dirs_text, std::string_view key, std::string_view usual,
+                            const std::string& home, bool (*folder_exists)(const std::string& folder)) {
+  std::string named;
+  if (user_dirs_value(user_dirs_text, key, path_remove_backslash(home), named)) {
+    named = path_add_slash(named);
+    if (folder_exists(named)) return named;
+  }
+  // The folder most desktops make, when the user has one.
+  const std::string folder = home + std::string(usual);
+  return folder_exists(folder) ? folder : std::string();
+}
+
+}  // namespace
+
 std::string documents_root_folder() {
   const std::string home = home_folder();
   if (home.empty()) return {};
-  const std::string config = xdg_folder("XDG_CONFIG_HOME", ".config/");
-  std::string text;
-  if (!file_read_whole(config + "user-dirs.dirs", text, cnSmallFileLimit)) text.clear();
-  return documents_root_of(text, home, [](const std::string& folder) { return dir_exists(folder); });
+  return documents_root_of(user_dirs_text(), home, folder_there);
 }
 
 std::string documents_root_of(std::string_view user_dirs_text, std::string_view home,
                               bool (*folder_exists)(const std::string& folder)) {
   if (home.empty()) return {};
   const std::string home_slash = path_add_slash(std::string(home));
-  std::string documents;
-  if (user_dirs_value(user_dirs_text, "XDG_DOCUMENTS_DIR", path_remove_backslash(home_slash), documents)) {
-    documents = path_add_slash(documents);
-    if (folder_exists(documents)) return documents;
-  }
-  // The folder most desktops make, when the user has one.
-  const std::string usual = home_slash + "Documents/";
-  if (folder_exists(usual)) return usual;
-  return home_slash;
+  const std::string documents = named_folder_of(user_dirs_text, "XDG_DOCUMENTS_DIR", "Documents/", home_slash,
+                                                folder_exists);
+  return documents.empty() ? home_slash : documents;
+}
+
+std::string pictures_root_folder() {
+  const std::string home = home_folder();
+  if (home.empty()) return {};
+  return pictures_root_of(user_dirs_text(), home, folder_there);
+}
+
+std::string pictures_root_of(std::string_view user_dirs_text, std::string_view home,
+                             bool (*folder_exists)(const std::string& folder)) {
+  if (home.empty()) return {};
+  const std::string pictures = named_folder_of(user_dirs_text, "XDG_PICTURES_DIR", "Pictures/",
+                                               path_add_slash(std::string(home)), folder_exists);
+  return pictures.empty() ? documents_root_of(user_dirs_text, home, folder_exists) : pictures;
 }
 
 bool user_dirs_value(std::string_view text, std::string_view key, std::string_view home, std::string& value) {
@@ -186,19 +220,42 @@ std::string autostart_exec_of(std::string_view program_path) {
   return exec;
 }
 
+std::string autostart_exec_program(std::string_view exec) {
+  if (!exec.starts_with('"')) return {};
+  std::string program;
+  for (size_t i = 1; i < exec.size(); ++i) {
+    const char c = exec[i];
+    if (c == '"') return i + 1 == exec.size() || exec[i + 1] == ' ' ? program : std::string();
+    if (c == '\\' || c == '%') {
+      // Only what autostart_exec_of escapes comes escaped.
+      if (i + 1 == exec.size()) return {};
+      const char next = exec[++i];
+      if (c == '%' ? next != '%' : next != '"' && next != '`' && next != '$' && next != '\\') return {};
+      program += next;
+      continue;
+    }
+    if (c == '`' || c == '$') return {};
+    program += c;
+  }
+  return {};
+}
+
 bool autostart_entry_read(std::string_view name, bool current_user, std::string& exec) {
   exec.clear();
   if (!plain_file_name(name)) return false;
   return key_file_read(entry_path(name, current_user), "Desktop Entry", "Exec", exec);
 }
 
-bool autostart_entry_write(std::string_view name, std::string_view exec, bool current_user) {
+bool autostart_entry_write(std::string_view name, std::string_view exec, bool current_user,
+                           std::string_view caption) {
   if (!plain_file_name(name)) return false;
   const std::string folder = autostart_folder(current_user);
   if (folder.empty()) return false;
   if (!dir_exists(folder) && !(current_user && dir_create(folder, cnDirRecursive | cnDirPrivate))) return false;
-  const rKeyFileLine lines[] = {
-      {"Type", "Application"}, {"Name", name}, {"Exec", exec}, {"X-GNOME-Autostart-enabled", "true"}};
+  const rKeyFileLine lines[] = {{"Type", "Application"},
+                                {"Name", caption.empty() ? name : caption},
+                                {"Exec", exec},
+                                {"X-GNOME-Autostart-enabled", "true"}};
   return key_file_save(entry_path(name, current_user), "Desktop Entry", lines, 0644);
 }
 

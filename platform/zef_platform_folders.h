@@ -4,7 +4,8 @@
 //   local_app_data_folder()     -> "/home/ann/.local/share/"   (made 0700 when missing)
 //   common_app_data_folder()    -> "/home/ann/.local/state/Quellon-Pictavon/"
 //   documents_root_folder()     -> "/home/ann/Documents/"      (user-dirs.dirs, ~/Documents, home)
-//   autostart_entry_write("Pictavon-FreeQuellon-Pictavon", autostart_exec_of(path), true);
+//   pictures_root_folder()      -> "/home/ann/Pictures/"       (user-dirs.dirs, ~/Pictures, documents)
+//   autostart_entry_write("Pictavon-FreeQuellon-Pictavon", autostart_exec_of(path), true, "Pictavon Free");
 //
 // Every product runs under the account of the user who installed it, so the folder the
 // programs share for a user's records is that user's state folder, not a folder of all
@@ -29,6 +30,8 @@ std::string config_home_folder();
 // $XDG_DATA_HOME, else the home's ".local/share/"; made with its missing parents for the
 // owner alone (0700) when missing. Empty when it cannot be told or made.
 std::string local_app_data_folder();
+// The same folder without making it: empty when it cannot be told.
+std::string data_home_folder();
 
 // $XDG_STATE_HOME, else the home's ".local/state/", followed by cnProductStateFolder and
 // "/". Nothing is made here.
@@ -43,6 +46,14 @@ std::string documents_root_folder();
 // "Documents/" or the home, always with "/". Empty for an empty home.
 std::string documents_root_of(std::string_view user_dirs_text, std::string_view home,
                               bool (*folder_exists)(const std::string& folder));
+
+// The folder XDG_PICTURES_DIR names in user-dirs.dirs when it is an existing folder; else
+// the home's "Pictures" when that exists; else documents_root_folder().
+std::string pictures_root_folder();
+// The same rule over the text of user-dirs.dirs, the home and a test of whether a folder
+// exists, always with "/". Empty for an empty home.
+std::string pictures_root_of(std::string_view user_dirs_text, std::string_view home,
+                             bool (*folder_exists)(const std::string& folder));
 
 // The value of key in the text of a user-dirs.dirs file: the last line key="value" whose
 // value is "$HOME" or begins with "$HOME/" (the home put in its place) or with "/";
@@ -79,15 +90,20 @@ std::string autostart_folder(bool current_user);
 // The Exec line that starts the program: its path in double quotes, with the characters a
 // quoted argument must escape (" ` $ \) escaped and "%" doubled.
 std::string autostart_exec_of(std::string_view program_path);
+// The program of an Exec line as autostart_exec_of writes it (its first quoted word, any
+// arguments after it passed over), escapes undone; empty for a line of any other form.
+std::string autostart_exec_program(std::string_view exec);
 
 // The entry's Exec value, string escapes undone; false when the folder, the entry or its
 // Exec key in the "[Desktop Entry]" group is missing. The file is read up to 64 KiB.
 bool autostart_entry_read(std::string_view name, bool current_user, std::string& exec);
 
 // Writes the entry (the current user's folder is made for the owner when missing) through
-// a temporary file renamed over the old entry. False when it cannot be written, or when
-// the name is no plain file name or the key file refuses the name or Exec value.
-bool autostart_entry_write(std::string_view name, std::string_view exec, bool current_user);
+// a temporary file renamed over the old entry, its Name the caption (the name when empty).
+// False when it cannot be written, or when the name is no plain file name or the key file
+// refuses the caption or Exec value.
+bool autostart_entry_write(std::string_view name, std::string_view exec, bool current_user,
+                           std::string_view caption = {});
 
 // Removes the entry: true when the folder exists and no entry of that name is left.
 bool autostart_entry_remove(std::string_view name, bool current_user);

@@ -65,6 +65,17 @@ bool is_printable_format(uint8_t format) {
   }
 }
 
+// Whether red, green and blue are alike in every pixel of the part (step bytes a pixel).
+bool part_is_grey(cBitmap& bitmap, const uint8_t* order, int64_t step, int64_t sx, int64_t sy, int64_t w,
+                  int64_t h) {
+  for (int64_t y = 0; y < h; ++y) {
+    const uint8_t* pixel = bitmap.ScanLine(static_cast<int32_t>(sy + y)) + sx * step;
+    for (int64_t x = 0; x < w; ++x, pixel += step)
+      if (pixel[order[0]] != pixel[order[1]] || pixel[order[1]] != pixel[order[2]]) return false;
+  }
+  return true;
+}
+
 // ---- screen metrics ----
 
 // What the UI thread read last, for the threads that must not touch the screen object.
@@ -240,6 +251,9 @@ bool cPrinterDC::StartDoc(std::string_view name) {
   auto painter = std::make_unique<QPainter>();
   // Fails when the device cannot be opened, such as a PDF file in a folder that cannot be written.
   if (!painter->begin(mPrinter.get())) return false;
+  // Pages come as bitmaps of text: a lossy picture would blur the letters (a PDF page would
+  // be a JPEG with its artefacts round them), a deflated one keeps them sharp and small.
+  painter->setRenderHint(QPainter::LosslessImageRendering);
   mPainter = std::move(painter);
   mFirstPageTaken = false;
   mState = 2;
@@ -298,6 +312,22 @@ void cPrinterDC::DrawBitmapPart(cBitmap* bitmap, int32_t dst_x, int32_t dst_y, i
   if (w <= 0 || h <= 0) return;
 
   const QPoint at(static_cast<int>(dx), static_cast<int>(dy));
+  const uint8_t* order = bitmap->Order();
+  const int64_t step = format == px24RGB || format == px24BGR ? 3 : 4;
+  if (part_is_grey(*bitmap, order, step, sx, sy, w, h)) {
+    // Text in black and greys: black ink whose coverage leaves each grey on the paper. The
+    // page looks the same, and a PDF file keeps one byte a pixel (the ink's mask) instead of
+    // three.
+    QImage ink(static_cast<int>(w), static_cast<int>(h), QImage::Format_ARGB32);
+    if (ink.isNull()) return;
+    for (int64_t y = 0; y < h; ++y) {
+      const uint8_t* from = bitmap->ScanLine(static_cast<int32_t>(sy + y)) + sx * step;
+      auto* to = reinterpret_cast<QRgb*>(ink.scanLine(static_cast<int>(y)));
+      for (int64_t x = 0; x < w; ++x, from += step) to[x] = qRgba(0, 0, 0, 255 - from[order[1]]);
+    }
+    mPainter->drawImage(at, ink);
+    return;
+  }
   if (format == px24RGB || format == px24BGR) {
     // Qt reads both 24-bit orders as they lie: an image over the rows, no copy.
     const QImage rows(bitmap->ScanLine(static_cast<int32_t>(sy)), static_cast<int>(bitmap_width),
@@ -310,7 +340,6 @@ void cPrinterDC::DrawBitmapPart(cBitmap* bitmap, int32_t dst_x, int32_t dst_y, i
   // anything there: the part is copied as red, green, blue through the bitmap's order.
   QImage part(static_cast<int>(w), static_cast<int>(h), QImage::Format_RGB888);
   if (part.isNull()) return;
-  const uint8_t* order = bitmap->Order();
   for (int64_t y = 0; y < h; ++y) {
     const uint8_t* from = bitmap->ScanLine(static_cast<int32_t>(sy + y)) + sx * 4;
     uint8_t* to = part.scanLine(static_cast<int>(y));

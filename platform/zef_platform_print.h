@@ -17,6 +17,10 @@
 //
 // Printers need the application object: without one the object stays in state 0.
 //
+// Bitmaps go to the page without lossy compression (a PDF file holds them deflated), so
+// printed text stays sharp; a part in greys alone goes as black ink of the coverage that
+// leaves those greys on the paper (white is the paper's own), a third of the bytes.
+//
 // Coordinates are device pixels at DpiX x DpiY with (0, 0) at the corner of the printable
 // area; the printable rectangle gives that area's place on the whole page. Paper sizes are
 // the platform's paper numbers (9 = A4, 1 = Letter), widths and lengths tenths of a
@@ -109,7 +113,9 @@ public:
   // width x height pixels of the bitmap from (src_x, src_y) at device pixel (dst_x, dst_y),
   // in state 3 only, for the six 24- and 32-bit formats in their own channel order (the
   // fourth byte of a 32-bit pixel is not used). A negative destination moves the source
-  // by as much; the part is cut to the bitmap and to the printable area.
+  // by as much; the part is cut to the bitmap and to the printable area. A part whose
+  // pixels are all grey is ink on the paper: it leaves what the page shows where it is
+  // white.
   void DrawBitmapPart(cBitmap* bitmap, int32_t dst_x, int32_t dst_y, int32_t src_x, int32_t src_y, int32_t width,
                       int32_t height);
 

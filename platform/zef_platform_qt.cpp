@@ -1,5 +1,8 @@
 #include "platform/zef_platform_qt.h"
 
+#include <QByteArray>
+#include <QFile>
+
 #include "framework/text/zef_encoding_windows.h"
 #include "framework/text/zef_stored_text.h"
 
@@ -23,6 +26,15 @@ std::string text_from_qstring(const QString& text) {
     result.push_back(code < 0 ? '?' : static_cast<char>(code));
   }
   return result;
+}
+
+QString qstring_from_file_name(std::string_view name) {
+  return QFile::decodeName(QByteArray(name.data(), static_cast<qsizetype>(name.size())));
+}
+
+std::string file_name_from_qstring(const QString& name) {
+  const QByteArray bytes = QFile::encodeName(name);
+  return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
 }
 
 QString qstring_from_stored(std::string_view stored, const cStoredTextPage& page) {

@@ -20,6 +20,11 @@ QString qstring_from_text(std::string_view text);
 // answer them.
 std::string text_from_qstring(const QString& text);
 
+// File names (the bytes handed to the operating system) through the file-name codec: a
+// name in any script shows as its characters and comes back as the same bytes.
+QString qstring_from_file_name(std::string_view name);
+std::string file_name_from_qstring(const QString& name);
+
 // Typed text of placed objects in its stored form (framework/text/zef_stored_text.h): the
 // page's codes and character references, shown as the characters they stand for. The
 // marks of undefined bytes cross as lone surrogates, so a text that is not edited is

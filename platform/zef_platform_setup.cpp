@@ -1,7 +1,11 @@
 #include "platform/zef_platform_setup.h"
 
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
 
 #include <vector>
 
@@ -53,23 +57,61 @@ bool is_administrator() { return is_member_of_builtin_group(cnGroupAdministrator
 
 bool is_power_users_member() { return is_member_of_builtin_group(cnGroupPowerUsers); }
 
+namespace {
+
+// One folder of the path: root's, and no one else may change its entries (a folder above
+// the last may let all add theirs when its sticky bit guards root's).
+bool root_level(const struct stat& info, bool last) {
+  if (!S_ISDIR(info.st_mode) || info.st_uid != 0) return false;
+  const bool group = (info.st_mode & S_IWGRP) != 0 && info.st_gid != 0;
+  const bool others = (info.st_mode & S_IWOTH) != 0;
+  return (!group && !others) || (!last && (info.st_mode & S_ISVTX) != 0);
+}
+
+// Every existing level of an absolute path from "/" down; a link level is judged by the
+// folder it lies in (only who may change that folder can change the link) and by where it
+// leads, which the caller checks on the resolved path.
+bool root_levels(std::string_view path, std::string_view last) {
+  std::string level = "/";
+  size_t start = 1;
+  for (;;) {
+    struct stat info {};
+    if (lstat(level.c_str(), &info) != 0) return errno == ENOENT;
+    if (!S_ISLNK(info.st_mode) && !root_level(info, path_add_slash(level) == last)) return false;
+    if (start >= path.size()) return true;
+    size_t end = path.find('/', start);
+    if (end == std::string_view::npos) end = path.size();
+    if (end > start) level = path_add_slash(level) + std::string(path.substr(start, end - start));
+    start = end + 1;
+  }
+}
+
+}  // namespace
+
+bool only_root_can_change(std::string_view folder) {
+  if (folder.empty() || folder.front() != '/') return false;
+  const std::string last = path_add_slash(folder);
+  const std::string existing = dir_nearest_existing(folder);
+  if (existing.empty() || !root_levels(folder, last)) return false;
+  char* real = realpath(existing.c_str(), nullptr);
+  if (!real) return false;
+  const std::string resolved = path_add_slash(real);
+  std::free(real);
+  // The resolved folder is the destination itself only when the destination exists.
+  return root_levels(resolved, dir_exists(last) ? resolved : std::string());
+}
+
 // ---- folders ----
 
 std::string program_files_folder(bool current_user) {
-  std::string folder;
-  if (current_user) {
-    const std::string home = home_folder();
-    if (home.empty()) return {};
-    folder = home + ".local/opt/";
-  } else {
-    folder = system_root_folder() + "opt/";
-  }
-  return folder_made(folder, current_user) ? folder : std::string();
+  if (!current_user) return system_root_folder() + "opt/";
+  const std::string home = home_folder();
+  return home.empty() ? std::string() : home + ".local/opt/";
 }
 
 std::string applications_folder(bool current_user) {
   if (!current_user) return system_root_folder() + "usr/local/share/applications/";
-  const std::string data = local_app_data_folder();
+  const std::string data = data_home_folder();
   return data.empty() ? std::string() : data + "applications/";
 }
 
@@ -122,6 +164,7 @@ bool create_shell_link(std::string_view link_file, const rShellLink& link, rShel
   if (given(link.working_folder)) lines.push_back({"Path", link.working_folder});
   if (given(link.icon_file)) lines.push_back({"Icon", link.icon_file});
   if (given(link.description)) lines.push_back({"Comment", link.description});
+  if (given(link.categories)) lines.push_back({"Categories", link.categories});
   if (!key_file_save(link_file, cnDesktopGroup, lines, mode)) return false;
   files.saved = link_file;
   return true;

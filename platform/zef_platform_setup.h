@@ -56,9 +56,18 @@ bool is_member_of_builtin_group(int32_t group);
 bool is_administrator();
 bool is_power_users_member();
 
+// Whether no user but root can change the folder: it (when it exists) and every folder
+// above it, on its path as given and as links resolve it, belong to root and are writable
+// by no group but root's and by no one else. A folder above it may be writable by all when
+// its sticky bit keeps others from renaming what root made there (/tmp). Root installs for
+// every user only into such a folder: another user could otherwise change what every user
+// runs, or plant a link where root writes. False for a relative path.
+bool only_root_can_change(std::string_view folder);
+
 // ---- folders, with "/"; empty when they cannot be told or made ----
 
-// Where installations go; made (with its parents) when missing.
+// Where installations go. Nothing is made here: the setup makes it only for a destination
+// inside it.
 std::string program_files_folder(bool current_user);
 // The menu's applications folder, in which a group folder lies. Nothing is made here.
 std::string applications_folder(bool current_user);
@@ -82,6 +91,7 @@ struct rShellLink {
   std::string_view description;     // Comment
   std::string_view arguments;       // one argument, quoted, after the program in Exec
   std::string_view caption;         // Name; empty: the shortcut's name
+  std::string_view categories;      // Categories ("Graphics;"), where menus list the entry
 };
 
 // The entry file as asked, and the file that was saved (on this desktop always the same).
@@ -98,8 +108,8 @@ bool plain_file_name(std::string_view name);
 // name that is no plain file name ("", ".", "..", "/", control characters).
 std::string shortcut_file_name(std::string_view name);
 
-// Writes the entry "[Desktop Entry]" with Type Application, Name, Exec, Path, Icon and
-// Comment into link_file (its folder must exist), with the mode. False without a target,
+// Writes the entry "[Desktop Entry]" with Type Application, Name, Exec, Path, Icon, Comment
+// and Categories into link_file (its folder must exist), with the mode. False without a target,
 // or when the entry cannot be written; files then holds the file asked for alone.
 bool create_shell_link(std::string_view link_file, const rShellLink& link, rShellLinkFiles& files,
                        int32_t mode = 0644);

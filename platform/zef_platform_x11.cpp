@@ -5,6 +5,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 #include <X11/extensions/Xcomposite.h>
+#include <X11/extensions/Xinerama.h>
 #include <X11/extensions/Xrandr.h>
 #include <X11/extensions/Xrender.h>
 #include <X11/extensions/shape.h>
@@ -391,20 +392,59 @@ cBitmap* x11_grab_rect(const rRectI& rect) {
   return bitmap.release();
 }
 
+namespace {
+
+// RandR's monitors, the primary first.
+std::vector<rRectI> randr_monitors(cX11Call& x) {
+  std::vector<rRectI> monitors;
+  int event_base = 0, error_base = 0, count = 0;
+  if (!XRRQueryExtension(x.d, &event_base, &error_base)) return monitors;
+  XRRMonitorInfo* info = XRRGetMonitors(x.d, x.Root(), True, &count);
+  for (int i = 0; i < count; ++i) {
+    const rRectI area{.y1 = info[i].y, .x1 = info[i].x, .x2 = info[i].x + info[i].width,
+                      .y2 = info[i].y + info[i].height};
+    monitors.insert(info[i].primary ? monitors.begin() : monitors.end(), area);
+  }
+  if (info) XRRFreeMonitors(info);
+  return monitors;
+}
+
+// Xinerama's heads in its order; none while Xinerama is off.
+std::vector<rRectI> xinerama_heads(cX11Call& x) {
+  std::vector<rRectI> heads;
+  int event_base = 0, error_base = 0, count = 0;
+  if (!XineramaQueryExtension(x.d, &event_base, &error_base) || !XineramaIsActive(x.d)) return heads;
+  XineramaScreenInfo* info = XineramaQueryScreens(x.d, &count);
+  for (int i = 0; i < count; ++i)
+    heads.push_back({.y1 = info[i].y_org, .x1 = info[i].x_org, .x2 = info[i].x_org + info[i].width,
+                     .y2 = info[i].y_org + info[i].height});
+  if (info) XFree(info);
+  return heads;
+}
+
+}  // namespace
+
+std::vector<rRectI> monitors_of(const std::vector<rRectI>& randr, const std::vector<rRectI>& xinerama) {
+  if (xinerama.size() <= randr.size()) return randr;
+  // Nested and remote servers, and older drivers, tell of their heads through Xinerama
+  // alone: RandR then lists one monitor, or none. RandR's primary leads when it is a head.
+  std::vector<rRectI> heads = xinerama;
+  if (!randr.empty()) {
+    const rRectI& primary = randr.front();
+    const auto same = [&](const rRectI& r) {
+      return r.x1 == primary.x1 && r.y1 == primary.y1 && r.x2 == primary.x2 && r.y2 == primary.y2;
+    };
+    const auto found = std::find_if(heads.begin(), heads.end(), same);
+    if (found != heads.end()) std::rotate(heads.begin(), found, found + 1);
+  }
+  return heads;
+}
+
 bool x11_monitors(std::vector<rRectI>& monitors) {
   monitors.clear();
   cX11Call x;
   if (!x.d) return false;
-  int event_base = 0, error_base = 0, count = 0;
-  if (XRRQueryExtension(x.d, &event_base, &error_base)) {
-    XRRMonitorInfo* info = XRRGetMonitors(x.d, x.Root(), True, &count);
-    for (int i = 0; i < count; ++i) {
-      const rRectI area{.y1 = info[i].y, .x1 = info[i].x, .x2 = info[i].x + info[i].width,
-                        .y2 = info[i].y + info[i].height};
-      monitors.insert(info[i].primary ? monitors.begin() : monitors.end(), area);
-    }
-    if (info) XRRFreeMonitors(info);
-  }
+  monitors = monitors_of(randr_monitors(x), xinerama_heads(x));
   if (monitors.empty()) {
     Screen* screen = DefaultScreenOfDisplay(x.d);
     monitors.push_back({.y1 = 0, .x1 = 0, .x2 = WidthOfScreen(screen), .y2 = HeightOfScreen(screen)});

@@ -39,9 +39,14 @@ tXWindow x11_root_window();
 // request. Null for an empty rectangle or without a display.
 cBitmap* x11_grab_rect(const rRectI& rect);
 
-// The monitors (the primary first), each its rectangle; the whole root when the server
-// lists none. False without a display.
+// The monitors (the primary first), each its rectangle: RandR's, or Xinerama's heads when
+// Xinerama tells of more (monitors_of); the whole root when the server lists none. False
+// without a display.
 bool x11_monitors(std::vector<rRectI>& monitors);
+// The rule behind it: RandR's monitors (the primary first), unless Xinerama lists more
+// heads; then the heads in Xinerama's order, with RandR's primary moved first when it is one
+// of them.
+std::vector<rRectI> monitors_of(const std::vector<rRectI>& randr, const std::vector<rRectI>& xinerama);
 
 // The pointer's position on the root window.
 bool x11_pointer(int32_t& x, int32_t& y);

@@ -218,7 +218,7 @@ uint32_t package_crc(const void* data, int64_t size) { return crc32_update(0xFFF
 
 bool package_header_safe(const rInstEntry& entry) {
   const std::string_view name = entry.name, path = entry.path;
-  if (!plain_bytes(name) || !plain_bytes(path)) return false;
+  if (!plain_bytes(name) || !plain_bytes(path) || name.size() + path.size() > cnPackagePathMax) return false;
   if (std::any_of(name.begin(), name.end(), separator)) return false;
   if (entry.kind == INST_FILE && (name.empty() || dots(name))) return false;
   if (path.empty()) return true;
@@ -226,11 +226,12 @@ bool package_header_safe(const rInstEntry& entry) {
   // Every component up to the last separator; what follows it must be empty too, so that
   // a path always names a folder.
   size_t start = 0;
+  int32_t levels = 0;
   while (start < path.size()) {
     size_t end = start;
     while (end < path.size() && !separator(path[end])) ++end;
     const std::string_view part = path.substr(start, end - start);
-    if (part.empty() || dots(part) || end == path.size()) return false;
+    if (part.empty() || dots(part) || end == path.size() || ++levels > cnPackageLevelsMax) return false;
     start = end + 1;
   }
   return true;
@@ -289,7 +290,9 @@ bool cPackageMemorySink::File(const rInstEntry& entry, std::string_view bytes) {
   return true;
 }
 
-int64_t package_installed_size(std::string* application_name, std::optional<std::string_view> package) {
+int64_t package_installed_size(std::string* application_name, std::optional<std::string_view> package,
+                               size_t* longest) {
+  if (longest) *longest = 0;
   if (!package) return 0;
   cPackageWalk walk(*package);
   if (!walk.MagicRead()) return 0;
@@ -302,18 +305,22 @@ int64_t package_installed_size(std::string* application_name, std::optional<std:
     } else if (entry.kind != INST_FOLDER && entry.kind != INST_EXTENSION) {
       break;
     }
+    if (longest && entry.kind != INST_EXTENSION) *longest = std::max(*longest, entry.path.size() + entry.name.size());
     if (!walk.Advance(entry)) break;
   }
   return sum;
 }
 
-rPackageResult package_check(cPackageSink* sink, std::optional<std::string_view> package) {
+rPackageResult package_check(cPackageSink* sink, std::optional<std::string_view> package,
+                             size_t destination_length) {
   if (!package) return fault(PACKAGE_MISSING);
   cPackageWalk walk(*package);
   if (!walk.MagicRead()) return fault(PACKAGE_BAD_MAGIC);
   for (;;) {
     rInstEntry entry;
     if (!walk.Header(entry)) return fault(PACKAGE_BAD_HEADER, entry);
+    if (entry.kind != INST_EXTENSION && destination_length + entry.path.size() + entry.name.size() > cnPackagePathMax)
+      return fault(PACKAGE_BAD_HEADER, entry);
     std::string_view packed;
     switch (entry.kind) {
       case INST_FILE:

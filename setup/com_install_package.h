@@ -75,10 +75,19 @@ uint32_t package_crc(const void* data, int64_t size);
 // Nothing is raised to the caller.
 bool read_install_entry(cFlow* flow, rInstEntry& entry);
 
+// A path an installation can hold, below its destination: at most this many bytes of path
+// and name together (a full path must stay below PATH_MAX, the destination's own length
+// included), and at most this many folder levels. The record lists every level the
+// installation makes by its full path, so the depth bounds how many times larger than its
+// package a record can grow.
+inline constexpr size_t cnPackagePathMax = 4095;
+inline constexpr int32_t cnPackageLevelsMax = 32;
+
 // Whether a header's name and path keep a file inside the destination folder: no component
 // of the path (written with "\" or "/") empty, "." or "..", no leading separator, no
-// separator in the name, no byte below 32 or 127 in either, and a file record's name not
-// empty, "." or "..".
+// separator in the name, no byte below 32 or 127 in either, a file record's name not empty,
+// "." or "..", path and name together within cnPackagePathMax bytes and the path within
+// cnPackageLevelsMax levels.
 bool package_header_safe(const rInstEntry& entry);
 
 // ---- the registered package ----
@@ -149,13 +158,18 @@ public:
 // counts right), and the name of the file flagged as the application (left alone when none).
 // Extension and folder records add nothing; any other kind, a header that does not read and
 // a next that does not lead forward end the count with the sum so far. 0 for a missing
-// package or a wrong magic.
+// package or a wrong magic. longest (may be null) gets the length of the longest path and
+// name of a file or folder record counted.
 int64_t package_installed_size(std::string* application_name,
-                               std::optional<std::string_view> package = package_registered());
+                               std::optional<std::string_view> package = package_registered(),
+                               size_t* longest = nullptr);
 // The integrity pass: every header reads and is safe, every file's packed bytes lie within
 // the package and give its packed CRC, every next leads forward; unknown kinds are stepped
 // over, the end record ends it. Extension records go to the sink (may be null) as they pass.
-rPackageResult package_check(cPackageSink* sink, std::optional<std::string_view> package = package_registered());
+// A destination's length, when given, takes its share of cnPackagePathMax: a file or folder
+// whose full path would not fit is refused as an unsafe header.
+rPackageResult package_check(cPackageSink* sink, std::optional<std::string_view> package = package_registered(),
+                             size_t destination_length = 0);
 // The extraction pass: each file record inflated into its size and handed to the sink with
 // the records before it handed on; a stream that inflates short or long stops the pass.
 // Checks headers and bounds as the check does, so it is safe on an unchecked package.

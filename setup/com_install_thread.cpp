@@ -1,5 +1,9 @@
 #include "setup/com_install_thread.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+
 #include "capture/settings/com_installs.h"
 #include "controls/dialogs/qln_message_box.h"
 #include "framework/core/zef_base_error.h"
@@ -8,6 +12,7 @@
 #include "framework/system/zef_platform_file.h"
 #include "framework/system/zef_platform_file_dir.h"
 #include "framework/zodizero/zef_parser_zodizero.h"
+#include "platform/zef_platform_folders.h"
 #include "platform/zef_platform_setup.h"
 #include "setup/com_install_package.h"
 #include "setup/com_setup_state.h"
@@ -131,7 +136,7 @@ private:
   bool Made(const std::string& folder) {
     std::vector<std::string> made;
     const bool done = mkdir_path(folder, &made, {.mode = cnFolderMode, .real_below = mJob.mDestination});
-    for (const std::string& level : made) mJob.mRecord.Entry(RECORD_PATH, level);
+    for (const std::string& level : made) mJob.Path(level);
     if (!done) failure = "Cannot create directory of " + in_quotes(folder) + " ...";
     return done;
   }
@@ -147,7 +152,9 @@ cInstallJob::cInstallJob(std::shared_ptr<rSetupState> state, std::shared_ptr<iIn
   if (!mState || !mLog) return;
   mDestination = mState->destination.empty() ? std::string() : path_add_slash(mState->destination);
   if (mState->current_user && mDestination.starts_with('/')) {
-    // The program's own rule names its per-user folders after its folder.
+    // The program's own rule names its per-user folders after its folder; settling them
+    // makes the user's data folder root when missing.
+    mMade.Note(data_home_folder());
     installs_settle(mDestination + std::string(cnApplicationProgramName));
     mPathRecordFolder = path_record_folder();
     const rInstallPlaces& places = install_places();
@@ -162,6 +169,19 @@ std::string_view cInstallJob::Word() const { return mState->mode == SETUP_UPDATE
 
 void cInstallJob::Log(eInstallLine kind, std::string markup, std::string plain) {
   mLog->Add({kind, std::move(markup), std::move(plain)});
+}
+
+void cInstallJob::Path(const std::string& folder) {
+  if (std::find(mPathsWritten.begin(), mPathsWritten.end(), folder) != mPathsWritten.end()) return;
+  mPathsWritten.push_back(folder);
+  mRecord.Entry(RECORD_PATH, folder);
+}
+
+void cInstallJob::RemoveMadeFolders() {
+  std::vector<std::string> made = mState->made_folders;
+  for (const std::string& level : mMade.Made()) made.push_back(level);
+  std::sort(made.begin(), made.end(), [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+  for (const std::string& level : made) rmdir(path_remove_backslash(level).c_str());
 }
 
 void cInstallJob::Run(TWorkerThread*) {
@@ -179,11 +199,15 @@ void cInstallJob::Run(TWorkerThread*) {
     StoreRecordAfterFailure();
     FailureLine(nullptr);
   }
+  if (!mExtracting) RemoveMadeFolders();
   SetState(JOB_FAILED);
 }
 
 void cInstallJob::Install() {
   if (!mDestination.starts_with('/')) fail("Cannot create directory of " + in_quotes(mDestination) + " ...");
+  // Root writes only where no other user can plant a link or change what every user runs.
+  if (!mState->current_user && !only_root_can_change(mDestination))
+    fail("The destination " + in_quotes(mDestination) + " can be changed by users other than root ...");
   Folders();
   if (mState->mode == SETUP_UPDATE) ReadPrevious();
   CheckPackage();
@@ -203,13 +227,14 @@ void cInstallJob::Install() {
 void cInstallJob::Folders() {
   rSetupState& state = *mState;
   state.old_layout = state.mode == SETUP_UPDATE && dir_exists(mDestination + std::string(cnOldDataFolder));
+  if (state.old_layout) RealFolder(mDestination + std::string(cnOldDataFolder));
   state.data_folder = state.old_layout ? mDestination : mDestination + std::string(cnDataFolder);
   // The local folder counts only for an update of the current layout.
   if (state.mode != SETUP_UPDATE || state.old_layout) mLocalFolder.clear();
 }
 
 void cInstallJob::ReadPrevious() {
-  if (load_uninstall_config(mPrevious, mState->data_folder, mPreviousOptions) != RECORD_LOADED)
+  if (load_uninstall_config(mPrevious, mState->data_folder, mPreviousOptions, &mPreviousFolders) != RECORD_LOADED)
     fail("Cannot update or upgrade (G2). Reinstallation is required.");
   for (int32_t i = 1; i <= mPrevious.Count(); ++i) {
     rLocalFile* item = mPrevious.At(i);
@@ -226,16 +251,21 @@ void cInstallJob::CheckPackage() {
       update ? "Checking integrity of update files ..." : "Checking integrity of installation files ...");
   if (!mOptions.package) mOptions.package = package_registered();
   cExtensionSink sink(mRecord, mPrevious, update);
-  const rPackageResult result = package_check(&sink, mOptions.package);
+  const rPackageResult result = package_check(&sink, mOptions.package, mDestination.size());
   if (result.fault != PACKAGE_OK) fail(corrupted(package_fault_letter(result.fault, false)));
   mRecord.Blank();
 }
 
 void cInstallJob::Extract() {
   const bool update = mState->mode == SETUP_UPDATE;
+  // The folders the checks made for the destination, outermost first.
+  for (const std::string& folder : mState->made_folders) Path(folder);
   // The folder of the main program's ".path" records, for a new per-user installation; made
   // only once the package is known to be whole.
-  if (!update && !mPathRecordFolder.empty()) dir_create(mPathRecordFolder, cnDirRecursive | cnDirPrivate);
+  if (!update && !mPathRecordFolder.empty()) {
+    mMade.Note(mPathRecordFolder);
+    dir_create(mPathRecordFolder, cnDirRecursive | cnDirPrivate);
+  }
   Log(LINE_STEP, update ? "Extracting update files:~(p) " : "Extracting installation files:~(p) ",
       update ? "Extracting update files:" : "Extracting installation files:");
   cDiskSink sink(*this);
@@ -280,9 +310,14 @@ void cInstallJob::MakeEntries() {
   mRecord.Blank();
   const std::string icon = mDestination + std::string(cnPackedIconName);
   const std::string uninstaller = mDestination + std::string(cnUninstallerName);
+  const std::string applications = applications_folder(state.current_user);
+  if (!applications.empty()) mMade.Note(applications);
   rShellLinkFiles program;
   Shortcut(create_program_group_icon(state.current_user, cnEditionName, cnEditionName,
-                                     {.target = state.application, .working_folder = mDestination, .icon_file = icon},
+                                     {.target = state.application,
+                                      .working_folder = mDestination,
+                                      .icon_file = icon,
+                                      .categories = cnEntryCategories},
                                      program),
            "Cannot create program group Application Icon ...", program.asked, program.saved);
   rShellLinkFiles remover;
@@ -290,7 +325,8 @@ void cInstallJob::MakeEntries() {
                                      {.target = uninstaller,
                                       .working_folder = mDestination,
                                       .icon_file = icon,
-                                      .caption = cnUninstallCaption},
+                                      .caption = cnUninstallCaption,
+                                      .categories = cnEntryCategories},
                                      remover),
            "Cannot create program group Uninstallation Icon ...", remover.asked, remover.saved);
   mRecord.Entry(RECORD_GROUP, path_folder(program.asked));
@@ -298,9 +334,13 @@ void cInstallJob::MakeEntries() {
   // Every user shares no desktop: a system installation makes no icon.
   if (state.desktop_icon && state.current_user) {
     Log(LINE_STEP, "Creating Desktop Icon ...~) ", "Creating Desktop Icon ...");
+    mMade.Note(desktop_folder(state.current_user));
     rShellLinkFiles desktop;
     Shortcut(create_desktop_icon(state.current_user, cnEditionName,
-                                 {.target = state.application, .working_folder = mDestination, .icon_file = icon},
+                                 {.target = state.application,
+                                  .working_folder = mDestination,
+                                  .icon_file = icon,
+                                  .categories = cnEntryCategories},
                                  desktop),
              "Cannot create desktop icon ...", desktop.asked, desktop.saved);
   }
@@ -310,6 +350,7 @@ void cInstallJob::RegisterUninstall() {
   Log(LINE_STEP, "Registering Uninstallation ...~) ", "Registering Uninstallation ...");
   mRecord.Blank();
   std::string key_path;
+  mMade.Note(uninstall_entry_store(mState->current_user) + std::string(cnUninstallKeyFolder));
   if (!register_uninstall_entry(mState->current_user, cnEditionName, mDestination + std::string(cnUninstallerName),
                                 cnProductPublisher, key_path))
     fail("Cannot create uninstallation entry ...");
@@ -322,10 +363,15 @@ void cInstallJob::CarryOver() {
     const rLocalFile& item = *mPrevious.At(i);
     if (!item.found) mRecord.Item(item);
   }
+  // The folders the first installation made outside the destination stay its own to remove
+  // (the walk finds those inside).
+  for (const std::string& folder : mPreviousFolders)
+    if (!folder.starts_with(mDestination)) Path(folder);
 }
 
 void cInstallJob::StoreRecord() {
   const rSetupState& state = *mState;
+  for (const std::string& folder : mMade.Made()) Path(folder);
   mRecord.Finish({.desktop_icon = state.desktop_icon && state.current_user,
                   .only_current = state.current_user,
                   .is_power_user = !state.current_user,
@@ -338,13 +384,34 @@ void cInstallJob::StoreRecord() {
     fail("Finalization error (C1) ...");
 }
 
+void cInstallJob::RealFolder(const std::string& folder) {
+  if (!mkdir_path(folder, nullptr, {.mode = cnFolderMode, .real_below = mDestination}))
+    fail("Cannot create directory of " + in_quotes(folder) + " ...");
+}
+
 void cInstallJob::CopyOldLayout() {
   if (!mState->old_layout) return;
   // The programs of the old layout read their data from "Data/": it receives the new files.
+  // Every folder the copy goes into is first made a real folder below the destination: a
+  // link there would take the files out of the installation, over whatever it leads to.
   const std::string target = mDestination + std::string(cnOldDataFolder);
   for (std::string_view source : {cnDataFolder, cnDocumentsFolder}) {
     const std::string folder = mDestination + std::string(source);
-    if (dir_exists(folder)) dir_copy_all(folder, target);
+    if (!dir_exists(folder)) continue;
+    struct rTargets {
+      size_t cut;
+      std::string target;
+      std::vector<std::string> folders;
+    } targets{folder.size(), target, {target}};
+    dir_walk(
+        folder,
+        [](void* context, const std::string& name, eWalkEntry kind) {
+          auto& into = *static_cast<rTargets*>(context);
+          if (kind == WALK_FOLDER) into.folders.push_back(into.target + name.substr(into.cut));
+        },
+        &targets);
+    for (const std::string& level : targets.folders) RealFolder(level);
+    dir_copy_all(folder, target);
   }
 }
 

@@ -15,17 +15,26 @@
 // the window and as plain text for a terminal) and the state. It holds both with shared
 // ownership, so a job that outlives its window touches nothing freed.
 //
+// A system installation (root's) goes only into a folder that no other user can change
+// (only_root_can_change), checked again when the job starts.
+//
 // Files are written to a temporary file beside each target and renamed over it: a running
 // program's file is replaced (it runs on from the old one), a failure never leaves half a
 // file, and a link in a file's place is replaced, never written through. Below the
 // destination no level may be a symbolic link (mkdir_path refuses, "Cannot create directory
-// of ..."). Files that start with the ELF magic are written 0755, all others 0644, folders
-// 0755, the record 0644.
+// of ..."), nor any folder an update of the old layout copies into. Files that start with
+// the ELF magic are written 0755, all others 0644, folders 0755, the record 0644.
 //
-// A failure stops the job with one red line. Once files may have been written (the
-// extraction began), the record is still stored when the data folder exists: what the job
-// wrote so far and, for an update, the earlier record's items it did not produce again, so
-// that the uninstaller (the package's first file) knows every file the job left.
+// The record lists every folder the installation made, inside the destination and outside
+// it (the data, menu, desktop, state and configuration folders and any missing level above
+// them), so that the uninstaller removes them once they are empty; an update carries the
+// earlier record's over.
+//
+// A failure stops the job with one red line. Before the extraction began nothing is kept:
+// the folders made for the installation go again while empty. Once files may have been
+// written, the record is still stored when the data folder exists: what the job wrote so
+// far and, for an update, the earlier record's items it did not produce again, so that the
+// uninstaller (the package's first file) knows every file the job left.
 #pragma once
 
 #include <cstdio>
@@ -130,12 +139,18 @@ private:
   void CarryOver();
   void StoreRecord();
   void CopyOldLayout();
+  // Fails unless the folder below the destination is a real one, made when missing.
+  void RealFolder(const std::string& folder);
   void Succeeded();
   // After a failure: the record, when the extraction began and the data folder exists.
   void StoreRecordAfterFailure();
   void FailureLine(const std::exception* failure);
 
   void Log(eInstallLine kind, std::string markup, std::string plain);
+  // A path line for a folder the installation made, once.
+  void Path(const std::string& folder);
+  // After a failure before the extraction: the folders made so far go again, when empty.
+  void RemoveMadeFolders();
   // A shortcut's two link lines (the file asked for, then the one saved).
   void Shortcut(bool made, std::string_view failure, const std::string& asked, const std::string& saved);
   std::string_view Word() const;
@@ -149,6 +164,9 @@ private:
   cUninstallRecord mRecord;
   cLocalFiles mPrevious;          // an update's earlier record
   rUninstallOptions mPreviousOptions;
+  std::vector<std::string> mPreviousFolders;  // its path lines
+  std::vector<std::string> mPathsWritten;     // the path lines of this record
+  cMadeFolders mMade;             // folders outside the destination the job may make
   bool mExtracting = false;       // files may have been written
   bool mRecordClosed = false;     // the option lines and the section's end are written
 };

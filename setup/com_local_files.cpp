@@ -1,10 +1,12 @@
 #include "setup/com_local_files.h"
 
+#include <algorithm>
 #include <new>
 
 #include "framework/core/zef_base_text.h"
 #include "framework/core/zef_platform.h"
 #include "framework/system/zef_platform_file.h"
+#include "framework/system/zef_platform_file_dir.h"
 #include "framework/text/zef_encoding_registry.h"
 #include "framework/zodizero/zef_parser_zodizero.h"
 #include "framework/zodizero/zef_parser_zodizero_query.h"
@@ -51,7 +53,8 @@ constexpr std::string_view cnRegistryWord = "reg";
 constexpr std::string_view cnHiveWord = "hk";
 
 // One setting line of the section: a key, then the items or options it gives.
-void read_line(const rTCToken* token, cLocalFiles& list, rUninstallOptions& options) {
+void read_line(const rTCToken* token, cLocalFiles& list, rUninstallOptions& options,
+               std::vector<std::string>* folders) {
   const rTCProperty* property = nullptr;
   std::string text;
   for (const rRecordKey& row : cnRecordKeys) {
@@ -59,6 +62,9 @@ void read_line(const rTCToken* token, cLocalFiles& list, rUninstallOptions& opti
     if (row.kind != 0) {
       tblocks_property_text(property, text);
       list.Append(row.kind, text);
+    } else if (folders) {
+      tblocks_property_text(property, text);
+      folders->push_back(text);
     }
     return;
   }
@@ -127,11 +133,12 @@ cArray* cLocalFiles::NewEmptyCopy() const { return new (std::nothrow) cLocalFile
 
 // ---- writing ----
 
-cUninstallRecord::cUninstallRecord() {
+cUninstallRecord::cUninstallRecord(eStart start) {
+  mFlow.Rewrite();
+  if (start == eStart::Lines) return;
   rDate date{};
   rTime time{};
   datetime_now(date, time);
-  mFlow.Rewrite();
   zodizero_write_header(mFlow, "Installation record", date, time);
   zodizero_write_section_start(mFlow, cnRecordSection, cnRecordLabel);
 }
@@ -189,7 +196,8 @@ bool save_uninstall_config(std::string_view data_folder, std::string_view text) 
 
 // ---- reading ----
 
-eRecordLoad read_uninstall_config(cLocalFiles& list, std::string bytes, rUninstallOptions& options) {
+eRecordLoad read_uninstall_config(cLocalFiles& list, std::string bytes, rUninstallOptions& options,
+                                  std::vector<std::string>* folders) {
   try {
     if (!decrypt_block(bytes.data(), int64_t(bytes.size()), cnRecordPassPhrase)) return RECORD_UNREADABLE;
     // Paths are bytes: read without the default code page, which would lose those it
@@ -199,7 +207,7 @@ eRecordLoad read_uninstall_config(cLocalFiles& list, std::string bytes, rUninsta
     const bool parsed = tblocks_walk_section(
         bytes, cnRecordSection, cnRecordLabel,
         [&](const rTCToken* token) {
-          read_line(token, list, options);
+          read_line(token, list, options, folders);
           return true;
         },
         &seen);
@@ -211,9 +219,54 @@ eRecordLoad read_uninstall_config(cLocalFiles& list, std::string bytes, rUninsta
   }
 }
 
-eRecordLoad load_uninstall_config(cLocalFiles& list, std::string_view data_folder, rUninstallOptions& options) {
+eRecordLoad load_uninstall_config(cLocalFiles& list, std::string_view data_folder, rUninstallOptions& options,
+                                  std::vector<std::string>* folders) {
   std::string bytes;
   if (!file_read_whole(path_add_slash(data_folder) + std::string(cnRecordFileName), bytes, cnRecordMaxBytes))
     return RECORD_UNREADABLE;
-  return read_uninstall_config(list, std::move(bytes), options);
+  return read_uninstall_config(list, std::move(bytes), options, folders);
+}
+
+bool uninstall_config_add_folders(std::string_view data_folder, const std::vector<std::string>& folders) {
+  if (folders.empty()) return true;
+  std::string text;
+  cLocalFiles items;
+  rUninstallOptions options;
+  if (!file_read_whole(path_add_slash(data_folder) + std::string(cnRecordFileName), text, cnRecordMaxBytes) ||
+      read_uninstall_config(items, text, options) != RECORD_LOADED ||
+      !decrypt_block(text.data(), int64_t(text.size()), cnRecordPassPhrase))
+    return false;
+  // The option lines and the section's end as the setup program writes them, read back.
+  cUninstallRecord end(cUninstallRecord::eStart::Lines);
+  end.Finish(options);
+  const std::string finish = end.Text();
+  if (!text.ends_with(finish)) return false;
+  cUninstallRecord lines(cUninstallRecord::eStart::Lines);
+  for (const std::string& folder : folders) lines.Entry(RECORD_PATH, folder);
+  text.insert(text.size() - finish.size(), lines.Text());
+  return save_uninstall_config(data_folder, text);
+}
+
+// ---- folders made ----
+
+void cMadeFolders::Note(std::string_view folder) {
+  if (folder.empty() || folder.front() != '/') return;
+  // Every missing level, from the deepest one there down to the folder.
+  std::vector<std::string> missing;
+  std::string level = path_add_slash(folder);
+  while (level.size() > 1 && !dir_exists(level)) {
+    missing.push_back(level);
+    level = path_folder(path_remove_backslash(level));
+  }
+  for (auto at = missing.rbegin(); at != missing.rend(); ++at)
+    if (std::find(mMissing.begin(), mMissing.end(), *at) == mMissing.end()) mMissing.push_back(*at);
+}
+
+std::vector<std::string> cMadeFolders::Made() const {
+  std::vector<std::string> made;
+  for (const std::string& level : mMissing)
+    if (dir_exists(level)) made.push_back(level);
+  // Outermost first: a level's parent comes before it, whatever order the notes came in.
+  std::stable_sort(made.begin(), made.end(), [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
+  return made;
 }

@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "framework/core/zef_base_array.h"
 #include "framework/core/zef_base_flow.h"
@@ -121,8 +122,11 @@ enum eRecordKey : uint8_t {
 // Writes the record's text, line by line in the order the caller gives.
 class cUninstallRecord {
 public:
-  // The header lines and the section's start, then an empty line.
-  cUninstallRecord();
+  enum class eStart : uint8_t {
+    Header,  // the header lines and the section's start, then an empty line
+    Lines,   // nothing: lines to go into a record's text
+  };
+  explicit cUninstallRecord(eStart start = eStart::Header);
 
   // "  ~<key = "value" >".
   void Entry(eRecordKey key, std::string_view value);
@@ -152,9 +156,36 @@ enum eRecordLoad : uint8_t {
 };
 
 // Reads the data folder's record: appends an item per ext, file, link and group line and
-// per reg line that names its hive, and reads the options; path lines and any line outside
-// the section add nothing. Nothing is raised; the list may be partly filled when the result
-// is not RECORD_LOADED.
-eRecordLoad load_uninstall_config(cLocalFiles& list, std::string_view data_folder, rUninstallOptions& options);
+// per reg line that names its hive, and reads the options; path lines add no item but go
+// to folders (may be null), and any line outside the section adds nothing. Nothing is
+// raised; the list may be partly filled when the result is not RECORD_LOADED.
+eRecordLoad load_uninstall_config(cLocalFiles& list, std::string_view data_folder, rUninstallOptions& options,
+                                  std::vector<std::string>* folders = nullptr);
 // The same over a record's bytes as they lie in the file.
-eRecordLoad read_uninstall_config(cLocalFiles& list, std::string bytes, rUninstallOptions& options);
+eRecordLoad read_uninstall_config(cLocalFiles& list, std::string bytes, rUninstallOptions& options,
+                                  std::vector<std::string>* folders = nullptr);
+
+// Adds a path line for each folder to the data folder's record, in front of its option
+// lines: folders made once the record was stored (the finish page's autostart folder).
+// False, with the record as it was, when it cannot be read or written or does not end as
+// the setup program writes it.
+bool uninstall_config_add_folders(std::string_view data_folder, const std::vector<std::string>& folders);
+
+// ---- folders made ----
+
+// The folders a step may make outside the installation folder, each noted before the step
+// with every missing level of it; afterwards the noted levels that exist are the ones it
+// made, outermost first, for the record's path lines.
+//
+//   cMadeFolders made;
+//   made.Note(autostart_folder(true));
+//   register_autostart(...);                   // may make ~/.config/ and ~/.config/autostart/
+//   uninstall_config_add_folders(data_folder, made.Made());
+class cMadeFolders {
+public:
+  void Note(std::string_view folder);
+  std::vector<std::string> Made() const;
+
+private:
+  std::vector<std::string> mMissing;
+};

@@ -11,7 +11,9 @@
 #include "controls/dialogs/qln_message_box.h"
 #include "controls/scenes/qln_commons.h"
 #include "framework/core/zef_base_text.h"
+#include "platform/zef_platform_folders.h"
 #include "platform/zef_platform_instance.h"
+#include "setup/com_local_files.h"
 #include "setup/com_setup_state.h"
 
 namespace {
@@ -127,7 +129,12 @@ bool update_autostart(const rSetupState& state, const rAutostartChoice& choice) 
   const bool registered = autostart_registered(state.application, state.current_user);
   if (!choice.box_shown) return registered;
   if (choice.ticked && !registered) {
+    // The autostart folder made for the entry is the installation's to remove again: the
+    // record, stored by now, learns of it.
+    cMadeFolders made;
+    made.Note(autostart_folder(state.current_user));
     register_autostart(state.application, state.current_user);
+    if (!state.data_folder.empty()) uninstall_config_add_folders(state.data_folder, made.Made());
   } else if (!choice.ticked && registered) {
     unregister_autostart(state.current_user);
   }

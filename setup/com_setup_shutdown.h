@@ -117,9 +117,10 @@ struct rAutostartChoice {
 // Settles the main program's places for the installed application (installs_settle), so
 // that the entry's name follows the program's own rule; then, only when the box is shown,
 // writes the entry when ticked and missing (an entry of that name for another program
-// counts as missing and is replaced), removes it when clear and present, and, unless the
-// state says to skip the settings, writes the seed settings file. Answers whether the entry
-// is there afterwards.
+// counts as missing and is replaced; an autostart folder made for it is added to the
+// installation record), removes it when clear and present, and, unless the state says to
+// skip the settings, writes the seed settings file. Answers whether the entry is there
+// afterwards.
 bool update_autostart(const rSetupState& state, const rAutostartChoice& choice);
 // The seed settings file in the destination's "iData/": start_ww as the entry is now,
 // OnlyCurr as the installation's hive. False when it cannot be written; nothing is shown.

@@ -19,9 +19,12 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "capture/settings/com_installs.h"
 
 // The product's names as the setup program writes them.
-inline constexpr std::string_view cnEditionName = "Pictavon Free";     // group, shortcuts, uninstall entry
+inline constexpr std::string_view cnEditionName = cnProductCaption;  // group, shortcuts, uninstall entry
 inline constexpr std::string_view cnDefaultFolderName = "Pictavon-Free";  // the destination's default name
 inline constexpr std::string_view cnProductPublisher = "Pictavon Authors";
 inline constexpr std::string_view cnApplicationProgramName = "Quellon-Pictavon";
@@ -33,6 +36,8 @@ inline constexpr std::string_view cnPackedIconName = "Quellon-Pictavon.png";
 // category, not by group folder.
 inline constexpr std::string_view cnUninstallShortcutName = "Uninstall";
 inline constexpr std::string_view cnUninstallCaption = "Uninstall Pictavon Free";
+// Where menus list the entries.
+inline constexpr std::string_view cnEntryCategories = "Graphics;";
 // The installation's data folder, where its record lies (the old layout kept it beside the
 // programs).
 inline constexpr std::string_view cnDataFolder = "iData/";
@@ -56,6 +61,11 @@ struct rSetupState {
   bool skip_settings = false;   // write no seed settings file at the end (an update)
   int64_t required_bytes = 0;   // the free space the wizard asks for
   std::string application_name;  // the file name of the package's application record
+  size_t longest_entry = 0;      // the package's longest path and name below the destination
+  // The folders the checks made for the destination (itself and missing folders above it in
+  // the program files folder), outermost first: the record lists them, and a job that fails
+  // before it unpacks anything removes them again.
+  std::vector<std::string> made_folders;
 
   // ---- left by the job ----
   std::string application;   // full path of the installed main program

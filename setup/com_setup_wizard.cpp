@@ -62,7 +62,7 @@ bool folder_has_entries(const std::string& folder) {
 
 std::string in_quotes_markup(std::string_view path) { return "\"" + path_markup(path) + "\""; }
 
-rInstallCheck refused(eInstallCheck result, rSetupMessage message) { return {result, std::move(message)}; }
+rInstallCheck refused(eInstallCheck result, rSetupMessage message) { return {result, std::move(message), {}}; }
 
 rSetupMessage not_allowed_message(const std::string& destination) {
   return {.kind = 0,
@@ -75,6 +75,37 @@ rSetupMessage not_allowed_message(const std::string& destination) {
                   "~<ct=Green>Please select some subfolder to continue with installation.~> ",
           .plain = "Can't Install: selected destination folder \"" + destination +
                    "\" is the root folder of a given drive (or path not allowed)."};
+}
+
+rSetupMessage not_roots_message(const std::string& destination) {
+  return {.kind = 0,
+          .caption = "Can't Install",
+          .width = 480,
+          .height = 330,
+          .text = "Selected destination folder ~<ct=dodgerblue>" + in_quotes_markup(destination) +
+                  "~> can be changed by users other than root.~(p) "
+                  "An installation for every user goes only into a folder that no other user can change, "
+                  "so that nobody can change what every user runs.~(p) "
+                  "~<ct=Green>Please select a folder that only root can change (such as one below /opt) to "
+                  "continue with installation.~> ",
+          .plain = "Can't Install: selected destination folder \"" + destination +
+                   "\" can be changed by users other than root. Please select a folder that only root can change."};
+}
+
+rSetupMessage installed_message(const std::string& installed) {
+  return {.kind = 0,
+          .caption = "Can't Install",
+          .width = 520,
+          .height = 340,
+          .text = "~<b>Pictavon Free~> is already installed in ~<ct=dodgerblue>" + in_quotes_markup(installed) +
+                  "~>.~(p) "
+                  "A second installation would share its menu entries, its uninstall entry and its data folder, "
+                  "and uninstalling one would break the other.~(p) "
+                  "~<ct=Green>Choose Update to update that installation, or uninstall it first (\"Uninstall "
+                  "Pictavon Free\" in the menu), or install into that same folder again.~> ",
+          .plain = "Can't Install: Pictavon Free is already installed in \"" + installed +
+                   "\". Update it (--update), or uninstall it first (\"" + installed +
+                   "uninstall --yes\"), or install into that same folder again."};
 }
 
 rSetupMessage other_files_message(const std::string& destination) {
@@ -209,8 +240,10 @@ std::string format_byte_size(int64_t bytes) {
 
 bool is_drive_root_path(std::string_view path) {
   if (path.empty() || path.front() != '/') return true;
+  // A "%" would have to be doubled in the entries' Exec lines, and desktops that look for
+  // the program before undoing that find no such file: it is refused as control characters are.
   for (const char c : path)
-    if (uint8_t(c) < 32 || uint8_t(c) == 127) return true;
+    if (uint8_t(c) < 32 || uint8_t(c) == 127 || c == '%') return true;
   const std::string normal = normal_path(path);
   if (normal.empty() || normal == "/" || is_mount_point(normal)) return true;
   // Through links too: a name that leads to a mount point is one.
@@ -235,10 +268,12 @@ void setup_default_destination(rSetupState& state) {
 bool setup_required_bytes(rSetupState& state, std::optional<std::string_view> package) {
   if (state.required_bytes != 0) return true;
   std::string application;
-  const int64_t size = package_installed_size(&application, package);
+  size_t longest = 0;
+  const int64_t size = package_installed_size(&application, package, &longest);
   if (size <= 0) return false;
   state.required_bytes = size + int64_t(std::nearbyint(double(size) / 10));
   state.application_name = application;
+  state.longest_entry = longest;
   return true;
 }
 
@@ -264,7 +299,7 @@ std::string existing_installation(bool current_user) {
   struct stat info {};
   if (lstat(normal.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return {};
   const uid_t owner = current_user ? geteuid() : 0;
-  if (info.st_uid != owner) return {};
+  if (info.st_uid != owner || (!current_user && !only_root_can_change(normal))) return {};
   return normal + "/";
 }
 
@@ -279,9 +314,21 @@ void setup_update_of(rSetupState& state, const std::string& folder) {
 
 rInstallCheck install_check(rSetupState& state, iShutdownView& view, const tFreeSpaceQuery& free_space) {
   const std::string& shown = state.destination;
-  if (is_drive_root_path(shown)) return refused(CHECK_NOT_ALLOWED, not_allowed_message(shown));
+  // A destination so long that the package's files would not fit in a path is no place either.
+  if (is_drive_root_path(shown) || path_add_slash(shown).size() + state.longest_entry > cnPackagePathMax)
+    return refused(CHECK_NOT_ALLOWED, not_allowed_message(shown));
   state.destination = path_add_slash(normal_path(shown));
   const std::string& destination = state.destination;
+  if (!state.current_user && !only_root_can_change(destination))
+    return refused(CHECK_NOT_ROOTS, not_roots_message(destination));
+  if (state.mode == SETUP_NEW) {
+    const std::string installed = existing_installation(state.current_user);
+    if (!installed.empty() && installed != destination && !file_same(installed, destination)) {
+      rInstallCheck check = refused(CHECK_INSTALLED, installed_message(installed));
+      check.installed = installed;
+      return check;
+    }
+  }
   const std::string application =
       destination + (state.application_name.empty() ? std::string(cnApplicationProgramName) : state.application_name);
   const bool exists = dir_exists(destination);
@@ -297,9 +344,21 @@ rInstallCheck install_check(rSetupState& state, iShutdownView& view, const tFree
   }
 
   if (installed) {
-    if (ensure_application_closed(view, "upgrade")) return {CHECK_RUNNING, {}};
-  } else if (!exists && !dir_create(destination, 0)) {
-    return refused(CHECK_NOT_CREATED, not_created_message(destination));
+    if (ensure_application_closed(view, "upgrade")) return {CHECK_RUNNING, {}, {}};
+  } else if (!exists) {
+    // Its last level only; in the folder the setup proposes (~/.local/opt/, /opt/), that
+    // folder too when it is missing. The record lists what was made.
+    state.made_folders.clear();
+    const bool proposed = !state.parent_folder.empty() && path_folder(path_remove_backslash(destination)) ==
+                                                              path_add_slash(state.parent_folder);
+    if (proposed) {
+      if (!mkdir_path(destination, &state.made_folders, {.mode = 0755}))
+        return refused(CHECK_NOT_CREATED, not_created_message(destination));
+    } else if (dir_create(destination, 0)) {
+      state.made_folders.push_back(destination);
+    } else {
+      return refused(CHECK_NOT_CREATED, not_created_message(destination));
+    }
   }
   return {};
 }

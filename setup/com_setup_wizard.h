@@ -13,14 +13,16 @@
 // Paths. Destinations are absolute folders written with "/". A destination is refused as
 // "not allowed" when it could only be meant by mistake or would harm what lies there: no
 // text, a relative path, "/" or any mount point, a "." or ".." component, a control
-// character; and a folder that exists and already holds files of something else, since
-// uninstalling removes every file of the installed types from its folder.
+// character or a "%" (which the menu entries' Exec lines could not carry); and a folder that
+// exists and already holds files of something else, since uninstalling removes every file of
+// the installed types from its folder.
 //
 // Existing installations. Each hive has its own uninstall entry (platform/zef_platform_setup.h):
 // a per-user setup reads only the user's, a system one (root) only the machine's. The
 // entry's folder counts only when it is a real folder, not a link, owned by whoever runs
-// the setup (root for a system installation); an entry naming anything else counts as no
-// installation, so another user's files are never updated through it.
+// the setup (root for a system installation, in a folder only root can change); an entry
+// naming anything else counts as no installation, so another user's files are never
+// updated through it.
 #pragma once
 
 #include <cstdint>
@@ -81,12 +83,13 @@ std::string format_byte_size(int64_t bytes);
 bool is_drive_root_path(std::string_view path);
 // The destination proposed inside a parent folder: parent + "Pictavon-Free" + "/".
 std::string setup_destination_in(std::string_view parent);
-// The parent folder (program_files_folder of the state's hive, made when missing) and the
+// The parent folder (program_files_folder of the state's hive, not made here) and the
 // destination in it. Without a program folder the parent stays empty and the destination
 // is the folder's bare name, which the checks refuse.
 void setup_default_destination(rSetupState& state);
-// While the state's need is 0: the package's installed size plus a tenth (rounded), and the
-// application's file name. False when the package cannot be read (the need stays 0).
+// While the state's need is 0: the package's installed size plus a tenth (rounded), the
+// application's file name and the longest path below the destination. False when the
+// package cannot be read (the need stays 0).
 bool setup_required_bytes(rSetupState& state, std::optional<std::string_view> package = package_registered());
 // Whether a setup program's file carries the former name (its name without extension).
 bool setup_is_former_name(std::string_view program_file);
@@ -120,22 +123,36 @@ enum eInstallCheck : uint8_t {
   CHECK_NO_SPACE,      // less free space than the need, or none could be asked
   CHECK_RUNNING,       // the installed program still runs (the view told the user)
   CHECK_NOT_CREATED,   // the destination could not be made
+  CHECK_NOT_ROOTS,     // a system installation into a folder another user can change
+  CHECK_INSTALLED,     // a new installation beside the hive's installation in another folder
 };
 
 struct rInstallCheck {
   eInstallCheck result = CHECK_PASSED;
   rSetupMessage message;  // empty for CHECK_PASSED and CHECK_RUNNING
+  std::string installed;  // CHECK_INSTALLED: the installation's folder, which an update takes
 };
 
 // The free bytes for a destination; disk_free_bytes unless a test sets its own.
 using tFreeSpaceQuery = std::function<int64_t(std::string_view path)>;
 
+// One installation per hive: installations share the menu group and entries, the uninstall
+// entry and, by their folder's name, the data folder, so a second one in another folder
+// would be broken by uninstalling the first. A new installation goes only into the folder
+// of the hive's installation (installing over it) or where there is none; the refusal
+// offers the update of that installation, or to uninstall it first.
+//
 // The checks before an installation starts, in order; the first that refuses answers:
-// 1. the destination may be used (is_drive_root_path), and as a folder that exists it is
-//    empty or holds the application or an installation record;
+// 1. the destination may be used (is_drive_root_path), and the package's longest path fits
+//    below it (cnPackagePathMax, with the state's longest_entry); no installation of the
+//    hive lies in another folder (existing_installation); for every user (root) only a folder
+//    that only root can change (only_root_can_change); as a folder that exists it is empty
+//    or holds the application or an installation record;
 // 2. the free space on its file system is at least the state's need (a query that fails
 //    answers -1 and refuses);
 // 3. holding the application, the program must not run: ensure_application_closed with
-//    "upgrade" through the view; a missing destination is made, its last level only.
+//    "upgrade" through the view; a missing destination is made, its last level only (with
+//    the folder the setup proposes, state.parent_folder, when that is missing and holds it),
+//    each level listed in state.made_folders.
 // The destination is taken with a final "/".
 rInstallCheck install_check(rSetupState& state, iShutdownView& view, const tFreeSpaceQuery& free_space = {});

@@ -16,6 +16,7 @@
 #include "framework/system/zef_platform_file_dir.h"
 #include "platform/zef_platform_folders.h"
 #include "platform/zef_platform_instance.h"
+#include "platform/zef_platform_keyfile.h"
 #include "platform/zef_platform_setup.h"
 #include "setup/com_setup_shutdown.h"
 #include "setup/com_setup_state.h"
@@ -50,26 +51,26 @@ bool has_control(std::string_view text) {
   return false;
 }
 
-// A ".desktop" file directly in one of the folders.
-bool link_allowed(std::string_view link, const std::vector<std::string>& folders) {
+// The entries the setup writes, by the names it gives them: in the group, the program's
+// and the uninstaller's; on the desktop, the program's.
+std::string entry_name(std::string_view shortcut) { return shortcut_file_name(shortcut); }
+
+// One of those entries, in a group the record names or on the desktop: a record names no
+// other program's launcher.
+bool link_allowed(std::string_view link, const std::vector<std::string>& groups, std::string_view desktop) {
   if (!link.starts_with('/') || path_has_dot_component(link) || has_control(link)) return false;
-  const std::string_view name = last_name(link);
-  if (link.ends_with('/') || !plain_file_name(name) || name.size() <= cnDesktopType.size() ||
-      !name.ends_with(cnDesktopType))
-    return false;
-  const std::string parent = path_folder(link);
-  for (const std::string& folder : folders)
-    if (!folder.empty() && parent == folder) return true;
-  return false;
+  for (const std::string& group : groups)
+    for (std::string_view shortcut : {cnEditionName, cnUninstallShortcutName})
+      if (link == group + entry_name(shortcut)) return true;
+  return !desktop.empty() && link == std::string(desktop) + entry_name(cnEditionName);
 }
 
-// A folder directly in the applications folder, with "/".
+// The setup's group folder in the applications folder, with "/", when the record names it.
 std::string group_allowed(std::string_view group, std::string_view applications) {
-  if (applications.empty() || !group.starts_with(applications) || has_control(group)) return {};
-  std::string_view name = group.substr(applications.size());
-  if (name.ends_with('/')) name.remove_suffix(1);
-  if (!plain_file_name(name)) return {};
-  return std::string(applications) + std::string(name) + "/";
+  if (applications.empty() || has_control(group)) return {};
+  std::string own = entry_name(cnEditionName);
+  own = std::string(applications) + own.substr(0, own.size() - cnDesktopType.size()) + "/";
+  return path_add_slash(group) == own ? own : std::string();
 }
 
 std::string line_of(std::string_view text) {
@@ -110,7 +111,9 @@ rUninstallPlaces uninstall_places(std::string_view own_name) {
 rEntryFolders entry_folders(bool current_user) {
   return {.applications = applications_folder(current_user),
           .desktop = desktop_folder(current_user),
-          .entry_store = uninstall_entry_store(current_user)};
+          .entry_store = uninstall_entry_store(current_user),
+          .autostart = autostart_folder(current_user),
+          .home = current_user ? home_folder() : std::string()};
 }
 
 rUninstallRights uninstall_rights() { return {.administrator = is_administrator() || is_power_users_member()}; }
@@ -189,6 +192,22 @@ bool cUninstallDisk::Record(const std::string& file, std::string& bytes, bool& t
   return read_whole;
 }
 
+bool cUninstallDisk::Exists(const std::string& path) {
+  struct stat info {};
+  return lstat(path_remove_backslash(path).c_str(), &info) == 0;
+}
+
+bool cUninstallDisk::EntryValue(const std::string& file, std::string_view group, std::string_view key,
+                                std::string& value) {
+  return key_file_read(file, group, key, value);
+}
+
+bool cUninstallDisk::SameFolder(const std::string& a, const std::string& b) {
+  struct stat one {}, other {};
+  return !a.empty() && !b.empty() && stat(a.c_str(), &one) == 0 && stat(b.c_str(), &other) == 0 &&
+         S_ISDIR(one.st_mode) && one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
+
 // ---- the plan ----
 
 bool path_inside(std::string_view path, std::string_view folder) {
@@ -207,20 +226,27 @@ public:
     const rUninstallPlaces& places = mPlan.places;
     Root(places.installation_folder);
     WalkFolder(places.installation_folder);
-    if (!places.old_layout && !places.common_folder.empty()) {
+    // The data folder and its records are this installation's only while no other one of
+    // the same folder name uses them.
+    const std::string other = OtherInstallation();
+    const std::string& data = places.user_data_folder;
+    bool walked = false;
+    if (!places.old_layout && !places.common_folder.empty() && other.empty()) {
       Root(path_folder(path_remove_backslash(places.common_folder)));
       AddFolder(places.common_folder);
-      bool walked = false;
       for (const iUninstallDisk::rPathRecord& record : mDisk.PathRecords(places.common_folder)) {
         if (path_folder(record.file) != places.common_folder) continue;
         AddFile(record.file);
         if (walked || !DataFolderAccepted(record.line)) continue;
         walked = true;
-        Root(places.user_data_folder);
-        AddFolder(places.user_data_folder);
-        WalkFolder(places.user_data_folder);
+        Root(data);
+        AddFolder(data);
+        WalkFolder(data);
       }
     }
+    if (!walked && !places.old_layout && !data.empty() && mDisk.Exists(data))
+      mPlan.left.push_back({data, other.empty() ? "no record of this installation names it"
+                                                : "the installation in " + quoted(other) + " uses it too"});
     cLocalFiles& found = mPlan.found;
     for (int32_t i = mFolders.Count(); i >= 1; --i) {
       const rLocalFile& folder = *mFolders.At(i);
@@ -238,7 +264,7 @@ public:
     bool trusted = false;
     const bool read = mDisk.Record(places.record_file, bytes, trusted);
     rUninstallOptions& options = mPlan.options;
-    if (!read || !trusted || read_uninstall_config(mRecord, std::move(bytes), options) != RECORD_LOADED ||
+    if (!read || !trusted || read_uninstall_config(mRecord, std::move(bytes), options, &mMadeFolders) != RECORD_LOADED ||
         !path_inside(options.application, places.installation_folder) ||
         options.application.size() == places.installation_folder.size() || options.application.ends_with('/')) {
       mPlan.stop = uninstall_database_text(places.installation_folder);
@@ -287,6 +313,36 @@ private:
     }
   }
 
+  // The folder of another installation whose data folder has this one's name, as the
+  // uninstall entry of either hive names it; empty when there is none.
+  std::string OtherInstallation() {
+    const rUninstallPlaces& places = mPlan.places;
+    for (const bool current_user : {true, false}) {
+      const std::string entry =
+          uninstall_entry_file_in(mDisk.Entries(current_user).entry_store,
+                                  std::string(cnUninstallKeyFolder) + std::string(cnEditionName));
+      std::string command;
+      if (entry.empty() || !mDisk.EntryValue(entry, cnUninstallGroup, "UninstallString", command)) continue;
+      const std::string folder = path_folder(command);
+      if (folder.empty() || folder.front() != '/' || path_has_dot_component(folder) || !mDisk.Exists(folder) ||
+          mDisk.SameFolder(folder, places.installation_folder))
+        continue;
+      if (program_folder_name_of(command) == places.folder_name) return folder;
+    }
+    return {};
+  }
+
+  // Whether a desktop entry starts a program of this installation in its folder.
+  bool EntryOwned(const std::string& file) {
+    const std::string& folder = mPlan.places.installation_folder;
+    std::string exec, path;
+    if (!mDisk.EntryValue(file, "Desktop Entry", "Exec", exec) ||
+        !mDisk.EntryValue(file, "Desktop Entry", "Path", path))
+      return false;
+    const std::string program = autostart_exec_program(exec);
+    return !program.empty() && mDisk.SameFolder(path_folder(program), folder) && mDisk.SameFolder(path, folder);
+  }
+
   bool DataFolderAccepted(std::string_view line) const {
     const std::string& data = mPlan.places.user_data_folder;
     if (data.empty() || line.empty() || line.front() != '/' || path_has_dot_component(line)) return false;
@@ -300,6 +356,16 @@ private:
         if (found > 0) mPlanned[size_t(found)] = true;
         return;
       }
+  }
+
+  // A link or entry file: removed when it is this installation's, reported when another's.
+  void Owned(eUninstallOp op, const std::string& file, bool owned) {
+    if (!mDisk.Exists(file)) return;
+    if (owned) {
+      Step(op, file);
+    } else {
+      mPlan.left.push_back({file, "it belongs to another installation"});
+    }
   }
 
   void Files() {
@@ -349,13 +415,12 @@ private:
       const std::string group = group_allowed(entry.name, folders.applications);
       if (!group.empty() && std::find(groups.begin(), groups.end(), group) == groups.end()) groups.push_back(group);
     }
-    std::vector<std::string> link_folders = groups;
-    link_folders.push_back(folders.desktop);
     std::set<std::string> links;
     for (int32_t r = 1; r <= mRecord.Count(); ++r) {
       const rLocalFile& entry = *mRecord.At(r);
-      if (entry.kind == LOCAL_SHORTCUT && link_allowed(entry.name, link_folders) && links.insert(entry.name).second)
-        Step(OP_DELETE_LINK, entry.name);
+      if (entry.kind == LOCAL_SHORTCUT && link_allowed(entry.name, groups, folders.desktop) &&
+          links.insert(entry.name).second)
+        Owned(OP_DELETE_LINK, entry.name, EntryOwned(entry.name));
     }
     for (const std::string& group : groups) Step(OP_REMOVE_GROUP, group);
     bool entry_deleted = false;
@@ -364,7 +429,10 @@ private:
       if (entry.kind != LOCAL_REGISTRY || entry.current_user != current_user) continue;
       const std::string file = uninstall_entry_file_in(folders.entry_store, entry.name);
       if (file.empty()) continue;
-      Step(OP_DELETE_ENTRY, file);
+      std::string command;
+      const bool owned = mDisk.EntryValue(file, cnUninstallGroup, "UninstallString", command) &&
+                         mDisk.SameFolder(path_folder(command), mPlan.places.installation_folder);
+      Owned(OP_DELETE_ENTRY, file, owned);
       entry_deleted = true;
     }
     // The levels that stand in for registry keys and the records' shared folder go once
@@ -375,12 +443,46 @@ private:
     }
     const std::string& common = mPlan.places.common_folder;
     if (!common.empty()) Step(OP_REMOVE_LEVEL, path_folder(path_remove_backslash(common)));
+    MadeFolders(folders, groups);
+  }
+
+  // The folders the setup made outside the installation folder, as its path lines name
+  // them: only standard folders it may have made and their parents, never the root or the
+  // home; each removed when empty, deepest first, those above the installation folder after
+  // it.
+  void MadeFolders(const rEntryFolders& folders, const std::vector<std::string>& groups) {
+    const rUninstallPlaces& places = mPlan.places;
+    std::vector<std::string> known = {places.installation_folder, folders.applications, folders.desktop,
+                                      folders.entry_store + std::string(cnUninstallKeyFolder), folders.autostart,
+                                      places.common_folder, path_folder(path_remove_backslash(places.user_data_folder))};
+    known.insert(known.end(), groups.begin(), groups.end());
+    std::vector<std::string> accepted;
+    for (const std::string& recorded : mMadeFolders) {
+      const std::string folder = path_add_slash(recorded);
+      if (folder.size() < 2 || folder.front() != '/' || path_has_dot_component(folder) || has_control(folder) ||
+          folder == folders.home || path_inside(folder, places.installation_folder))
+        continue;
+      const bool standard = std::any_of(known.begin(), known.end(), [&](const std::string& place) {
+        return !place.empty() && place.starts_with(folder);
+      });
+      if (standard && std::find(accepted.begin(), accepted.end(), folder) == accepted.end()) accepted.push_back(folder);
+    }
+    std::stable_sort(accepted.begin(), accepted.end(),
+                     [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+    for (const std::string& folder : accepted) {
+      if (places.installation_folder.starts_with(folder)) {
+        mPlan.above.push_back(folder);
+      } else {
+        mPlan.made.push_back(folder);
+      }
+    }
   }
 
   rUninstallPlan& mPlan;
   iUninstallDisk& mDisk;
   cLocalFiles mFolders{MATCH_RELATIVE_NAME};
   cLocalFiles mRecord{MATCH_NAME};
+  std::vector<std::string> mMadeFolders;  // the record's path lines
   std::vector<bool> mPlanned;
 };
 
@@ -400,21 +502,33 @@ void uninstall_plan(rUninstallPlan& plan, const rUninstallPlaces& places, iUnins
 
 // ---- its execution ----
 
+namespace {
+
+// The innermost of the plan's folders that holds the path: every level below it is entered
+// without following a link.
+std::string root_of(const rUninstallPlan& plan, const std::string& path) {
+  std::string best;
+  for (const std::string& root : plan.roots)
+    if (path_inside(path, root) && root.size() > best.size()) best = root;
+  return best;
+}
+
+}  // namespace
+
 rUninstallResult uninstall_execute(rUninstallPlan& plan) {
   for (const rUninstallStep& step : plan.steps) {
-    const std::string path = step.path;
+    const std::string root = root_of(plan, step.path);
     bool done = false;
     switch (step.op) {
       case OP_DELETE_FILE:
       case OP_DELETE_LINK:
       case OP_DELETE_ENTRY:
-        // unlink removes a link itself, never what it leads to.
-        done = unlink(path.c_str()) == 0 || errno == ENOENT;
+        done = !root.empty() && remove_below(root, step.path, eRemoveKind::File);
         break;
       case OP_REMOVE_FOLDER:
       case OP_REMOVE_GROUP:
       case OP_REMOVE_LEVEL:
-        done = rmdir(path_remove_backslash(path).c_str()) == 0 || errno == ENOENT;
+        done = !root.empty() && remove_below(root, step.path, eRemoveKind::EmptyFolder);
         break;
     }
     if (step.found > 0 && step.found <= plan.found.Count()) {
@@ -429,6 +543,8 @@ rUninstallResult uninstall_execute(rUninstallPlan& plan) {
     installs_settle(options.application);
     if (autostart_registered(options.application, options.only_current)) unregister_autostart(options.only_current);
   }
+  // Each by its name in its parent, only when empty.
+  for (const std::string& folder : plan.made) remove_below(folder, folder, eRemoveKind::EmptyFolder);
   rUninstallResult result;
   result.failed = plan.found.CountFailed();
   result.present = plan.found.CountPresent();
@@ -437,6 +553,7 @@ rUninstallResult uninstall_execute(rUninstallPlan& plan) {
   } else if (result.present > 0) {
     result.message = uninstall_unrecognized_text(result.present, plan.places.installation_folder);
   }
+  if (!plan.left.empty()) result.notice = uninstall_left_text(plan.left);
   return result;
 }
 
@@ -479,6 +596,12 @@ std::string uninstall_survey_text() {
          std::string(cnCrLf);
 }
 
+std::string uninstall_left_text(const std::vector<rLeftInPlace>& left) {
+  std::string text = "Uninstallation completed. These were left in place:" + std::string(cnCrLf);
+  for (const rLeftInPlace& item : left) text += std::string(cnCrLf) + quoted(item.path) + " (" + item.reason + ")";
+  return text;
+}
+
 std::string uninstall_survey_address() {
   return std::string(cnProductSite) + std::string(cnSurveyPath) + url_encode(cnUninstallerVersion);
 }
@@ -497,7 +620,8 @@ public:
 
 }  // namespace
 
-eUninstallEnd uninstall_run(const rUninstallPlaces& places, iUninstallView& view, const rUninstallRunOptions& options) {
+eUninstallEnd uninstall_run(const rUninstallPlaces& places, iUninstallView& view, const rUninstallRunOptions& options,
+                            std::vector<std::string>* above) {
   view.WaitShow();
   cInstanceLock lock;
   bool requested = false;
@@ -522,15 +646,22 @@ eUninstallEnd uninstall_run(const rUninstallPlaces& places, iUninstallView& view
     view.Failure(result.message);
     return UNINSTALL_FAILED;
   }
+  if (above) *above = plan.above;
+  if (!result.notice.empty()) view.Notice(result.notice);
   if (options.survey && view.Survey()) link_open(uninstall_survey_address());
   return UNINSTALL_DONE;
 }
 
-bool uninstall_self_delete(const rUninstallPlaces& places) {
-  if (!places.own_name.empty()) unlink(places.own_name.c_str());
-  if (!places.record_file.empty()) unlink(places.record_file.c_str());
-  const std::string folder = path_remove_backslash(places.installation_folder);
-  return !folder.empty() && (rmdir(folder.c_str()) == 0 || errno == ENOENT);
+bool uninstall_self_delete(const rUninstallPlaces& places, const std::vector<std::string>& above) {
+  const std::string& folder = places.installation_folder;
+  if (folder.empty()) return false;
+  for (const std::string& file : {places.own_name, places.record_file})
+    if (path_inside(file, folder)) remove_below(folder, file, eRemoveKind::File);
+  const bool gone = remove_below(folder, folder, eRemoveKind::EmptyFolder);
+  if (gone)
+    for (const std::string& level : above)
+      if (folder.starts_with(level) && level != folder) remove_below(level, level, eRemoveKind::EmptyFolder);
+  return gone;
 }
 
 namespace {
@@ -550,6 +681,7 @@ public:
       start = end + cnCrLf.size();
     }
   }
+  void Notice(std::string_view text) override { Failure(text); }
   bool Survey() override { return false; }
 
 private:
@@ -564,8 +696,9 @@ private:
 
 int uninstall_command_yes(const rUninstallPlaces& places, std::FILE* err) {
   cUninstallPrinter view(err);
-  if (uninstall_run(places, view, {.survey = false}) != UNINSTALL_DONE) return 1;
-  if (!uninstall_self_delete(places)) {
+  std::vector<std::string> above;
+  if (uninstall_run(places, view, {.survey = false}, &above) != UNINSTALL_DONE) return 1;
+  if (!uninstall_self_delete(places, above)) {
     const std::string line = "The folder \"" + places.installation_folder + "\" stays: it is not empty.";
     std::fprintf(err, "%s\n", line.c_str());
   }

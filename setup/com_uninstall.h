@@ -22,13 +22,28 @@
 // - found files and folders: the walk of the installation folder, of the folder of the
 //   ".path" records and of the one data folder a ".path" record may name (this user's own,
 //   local_app_data_folder() + the folder name, a real folder the user owns). The walk never
-//   follows a link: a link is listed and removed as itself; folders go only by rmdir.
+//   follows a link: a link is listed and removed as itself; folders go only when empty.
 // - a record's `file` entry meets a found file by its name relative to the installation
 //   folder, compared exactly; an empty, absolute or ".."-holding name meets nothing. An
 //   `ext` entry meets found files by extension, compared without case.
-// - a `link`: a ".desktop" file directly in the hive's desktop folder or in a group folder
-//   the record names; a `group`: a folder directly in the hive's applications folder,
-//   removed only when empty; a `reg`: "uninstall/<plain name>" in the hive's entry store.
+// - a `link`: one of the entries the setup writes, by their names: "Pictavon-Free.desktop"
+//   and "Uninstall.desktop" in the group, "Pictavon-Free.desktop" on the hive's desktop,
+//   and only while its program (Exec) and working folder (Path) are this installation's
+//   folder; a `group`: the setup's group "Pictavon-Free/" in the hive's applications
+//   folder, removed only when empty; a `reg`: "uninstall/<plain name>" in the hive's entry
+//   store, only while its UninstallString is this installation's uninstaller. An entry that
+//   belongs to another installation stays and is reported.
+// - the data folder and the ".path" records only while no other installation (an
+//   uninstall entry of either hive naming another folder of the same name) uses them;
+//   otherwise, and when the data folder is there but no ".path" record names it, it stays
+//   and is reported.
+// - a `path` the setup made outside the installation folder (a standard folder and its
+//   missing parents: the program files, data, menu, desktop, autostart, state and entry
+//   folders), removed only when empty; one above the installation folder by the
+//   self-deletion, after the installation folder. Never the root or the home.
+// - Every deletion is made by name in its parent, each level below the folder it lies in
+//   (the installation folder, an entry folder ...) entered without following a link
+//   (remove_below): no component of a deleted path below those folders is a link.
 // - The record itself is trusted only as a regular file owned by the running user or root,
 //   writable by no one else, holding its section, whose Application lies inside the
 //   installation folder.
@@ -84,6 +99,8 @@ struct rEntryFolders {
   std::string applications;  // applications_folder
   std::string desktop;       // desktop_folder; empty for every user
   std::string entry_store;   // uninstall_entry_store
+  std::string autostart;     // autostart_folder
+  std::string home;          // home_folder; empty for every user
 };
 rEntryFolders entry_folders(bool current_user);
 
@@ -114,6 +131,13 @@ public:
   virtual bool Record(const std::string& file, std::string& bytes, bool& trusted) = 0;
   // The entry folders of a hive.
   virtual rEntryFolders Entries(bool current_user) = 0;
+  // Whether anything is there by that name (a link too).
+  virtual bool Exists(const std::string& path) = 0;
+  // A value of a key file (desktop and uninstall entries); false when there is none.
+  virtual bool EntryValue(const std::string& file, std::string_view group, std::string_view key,
+                          std::string& value) = 0;
+  // Whether two folders are the same folder (links followed); false when either is missing.
+  virtual bool SameFolder(const std::string& a, const std::string& b) = 0;
 };
 
 class cUninstallDisk : public iUninstallDisk {
@@ -123,6 +147,10 @@ public:
   bool OwnFolder(const std::string& folder) override;
   bool Record(const std::string& file, std::string& bytes, bool& trusted) override;
   rEntryFolders Entries(bool current_user) override { return entry_folders(current_user); }
+  bool Exists(const std::string& path) override;
+  bool EntryValue(const std::string& file, std::string_view group, std::string_view key,
+                  std::string& value) override;
+  bool SameFolder(const std::string& a, const std::string& b) override;
 };
 
 struct rUninstallRights {
@@ -145,6 +173,12 @@ struct rUninstallStep {
   int32_t found = 0;  // the found item (1-based) whose flags follow the result; 0 for none
 };
 
+// Something of the installation's kind that stays, and why.
+struct rLeftInPlace {
+  std::string path;
+  std::string reason;
+};
+
 struct rUninstallPlan {
   rUninstallPlan() = default;
   rUninstallPlan(const rUninstallPlan&) = delete;
@@ -161,6 +195,14 @@ struct rUninstallPlan {
   // The folders below which every step lies (the installation folder, the ".path" records'
   // folder, the accepted data folder, and the entry folders of the record's hive).
   std::vector<std::string> roots;
+  // Folders the setup made outside the installation folder, deepest first, removed while
+  // empty once everything else went (the autostart entry too).
+  std::vector<std::string> made;
+  // Those above the installation folder, deepest first: the self-deletion removes them once
+  // the installation folder is gone, while they are empty.
+  std::vector<std::string> above;
+  // What stays that the user may look for.
+  std::vector<rLeftInPlace> left;
 };
 
 // Steps 3 to 14 as deletions, in the sequence's order, into a plan not used before;
@@ -178,10 +220,12 @@ struct rUninstallResult {
   int32_t present = 0;  // found items still there (unrecognized)
   // The box's text (steps 16 and 17); empty when everything went.
   std::string message;
+  // What was left on purpose (the plan's left), told once everything went; empty when nothing.
+  std::string notice;
 };
 
 // Performs the steps in order, then removes the autostart entry of the record's
-// application (step 15), and counts.
+// application (step 15) and the folders the setup made (while empty), and counts.
 rUninstallResult uninstall_execute(rUninstallPlan& plan);
 
 // ---- the messages, CR LF as line breaks ----
@@ -193,6 +237,8 @@ std::string uninstall_failed_text(int32_t count, std::string_view installation_f
 std::string uninstall_unrecognized_text(int32_t count, std::string_view installation_folder);
 std::string uninstall_survey_text();
 std::string uninstall_survey_address();
+// What stays, one line each.
+std::string uninstall_left_text(const std::vector<rLeftInPlace>& left);
 
 // ---- the whole sequence ----
 
@@ -204,6 +250,8 @@ public:
   virtual void WaitHide() = 0;
   // The error box; the sequence has stopped.
   virtual void Failure(std::string_view text) = 0;
+  // What stays on purpose, once everything else went; the sequence goes on.
+  virtual void Notice(std::string_view text) = 0;
   // The survey question: true for Yes.
   virtual bool Survey() = 0;
 };
@@ -219,13 +267,16 @@ struct rUninstallRunOptions {
 };
 
 // Steps 1 to 18. The main program's instance lock is held from its close to the end.
+// above (may be null) gets the plan's folders above the installation folder, for the
+// self-deletion.
 eUninstallEnd uninstall_run(const rUninstallPlaces& places, iUninstallView& view,
-                            const rUninstallRunOptions& options = {});
+                            const rUninstallRunOptions& options = {}, std::vector<std::string>* above = nullptr);
 
 // The self-deletion: the uninstaller's own file, the record and the installation folder
-// when it is empty. A running program's file can be removed, so nothing waits or loops;
-// a folder that still holds a file stays. True when the folder is gone.
-bool uninstall_self_delete(const rUninstallPlaces& places);
+// when it is empty, then the folders above it the setup made (the plan's above) while they
+// are empty. A running program's file can be removed, so nothing waits or loops; a folder
+// that still holds a file stays. True when the installation folder is gone.
+bool uninstall_self_delete(const rUninstallPlaces& places, const std::vector<std::string>& above = {});
 
 // "uninstall --yes": the sequence without a window or question, its messages (and the wait)
 // printed as lines to the stream, then the self-deletion. The exit status: 0 once the

@@ -396,12 +396,34 @@ void TFormInstall::Install() {
   mState->desktop_icon = mDesktopBox && mDesktopBox->Checked();
   cShutdownWindowView view(this);
   const rInstallCheck check = install_check(*mState, view, mOptions.free_space);
-  if (check.result != CHECK_PASSED) {
+  if (check.result == CHECK_INSTALLED) {
+    // The installation there is what the user may update instead, as at the start.
+    if (!OfferUpdate(check)) return;
+    setup_update_of(*mState, check.installed);
+    mCard->SetMode(INSTALL_UPDATE);
+  } else if (check.result != CHECK_PASSED) {
     if (!check.message.text.empty()) Message(check.message);
     return;
   }
   FreeDestinationControls();
   StartInstallation();
+}
+
+bool TFormInstall::OfferUpdate(const rInstallCheck& check) {
+  return message_box({.kind = check.message.kind,
+                      .title = check.message.caption,
+                      .text = check.message.text,
+                      .buttons = DLG_BIT_YES | DLG_BIT_CANCEL,
+                      .width = check.message.width,
+                      .height = check.message.height,
+                      .owner_form = this,
+                      .position = PLACE_CENTER,
+                      .default_result = DLG_RESULT_CANCEL,
+                      .chain = cButton::CreateWithWidth(
+                          DLG_YES, "Update", DLG_RESULT_YES, 100,
+                          cButton::CreateWithWidth(DLG_CANCEL, "Cancel", DLG_RESULT_CANCEL, 100, nullptr),
+                          [this](TFormDlg* dialog) { UpdateButtonClick(dialog); }),
+                      .window_caption = std::string(cnInstallerTitle)}) == DLG_RESULT_YES;
 }
 
 // ---- the start ----

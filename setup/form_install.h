@@ -156,6 +156,9 @@ private:
   // A button's colour, and with it whether Tab stops on it: a grey one is no stop.
   void SetButtonColor(TQLNButton* button, uint8_t color);
   bool ButtonActive(TQLNButton* button) const;
+  // The box of a second installation: Update (the installation found, once the program
+  // there has closed) or Cancel; true for Update.
+  bool OfferUpdate(const rInstallCheck& check);
   int32_t Message(const rSetupMessage& message);
 
   std::shared_ptr<rSetupState> mState;

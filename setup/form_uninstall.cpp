@@ -39,17 +39,17 @@ void bevel(QWidget* parent, const QRect& place) {
   line->setFrameShadow(QFrame::Raised);
 }
 
-// The boxes break lines where the texts hold CR LF, and never before a question mark.
+}  // namespace
+
 QString box_text(std::string_view text) {
   std::string lines(text);
   size_t at = 0;
   while ((at = lines.find("\r\n", at)) != std::string::npos) lines.replace(at, 2, "\n");
-  QString shown = qstring_from_text(lines);
+  // ASCII words around the installation's folder, which is the file system's bytes.
+  QString shown = qstring_from_file_name(lines);
   shown.replace(QStringLiteral(" ?"), QStringLiteral("\u00A0?"));
   return shown;
 }
-
-}  // namespace
 
 bool uninstall_allowed(const rUninstallPlaces& places) {
   if (is_administrator() || places.installation_folder.empty()) return false;
@@ -70,6 +70,12 @@ public:
   void Failure(std::string_view text) override {
     if (mWindow.mOptions.failure) return mWindow.mOptions.failure(text);
     QMessageBox box(QMessageBox::Critical, qstring_from_text(cnCaption), box_text(text), QMessageBox::Ok, &mWindow);
+    box.exec();
+  }
+  void Notice(std::string_view text) override {
+    if (mWindow.mOptions.notice) return mWindow.mOptions.notice(text);
+    QMessageBox box(QMessageBox::Information, qstring_from_text(cnCaption), box_text(text), QMessageBox::Ok,
+                    &mWindow);
     box.exec();
   }
   bool Survey() override {
@@ -159,7 +165,7 @@ void TForm1::Button1Click() {
   mRunning = true;
   setEnabled(false);
   cView view(*this);
-  mLastEnd = uninstall_run(mPlaces, view);
+  mLastEnd = uninstall_run(mPlaces, view, {}, &mAbove);
   mRunning = false;
   setEnabled(true);
   switch (mLastEnd) {
@@ -178,7 +184,7 @@ void TForm1::Button1Click() {
 void TForm1::Button2Click() { close(); }
 
 void TForm1::SelfDelete() {
-  uninstall_self_delete(mPlaces);
+  uninstall_self_delete(mPlaces, mAbove);
   close();
 }
 

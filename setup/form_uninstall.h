@@ -22,6 +22,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "setup/com_uninstall.h"
 
@@ -47,6 +48,8 @@ struct rUninstallWindowOptions {
   std::function<bool()> survey{};
   // An error box; empty: the platform's box.
   std::function<void(std::string_view text)> failure{};
+  // The box of what stays; empty: the platform's box.
+  std::function<void(std::string_view text)> notice{};
 };
 
 class TForm1 : public QWidget {
@@ -82,11 +85,16 @@ private:
   QPushButton* mButton1 = nullptr;
   QPushButton* mButton2 = nullptr;
   eUninstallEnd mLastEnd = UNINSTALL_FAILED;
+  std::vector<std::string> mAbove;  // the run's folders for the self-deletion
   bool mRunning = false;
 };
 
 // Whether this user may change the installation folder (remove its entries and the folder
 // itself): the window's start check. Root never gets the window.
 bool uninstall_allowed(const rUninstallPlaces& places);
+
+// A box's text as the window shows it: lines broken where the text holds CR LF, never
+// before a question mark; the folder it names shows its characters (the file-name codec).
+QString box_text(std::string_view text);
 
 }  // namespace uninstaller

@@ -28,6 +28,7 @@
 #include "framework/render/text/zef_font.h"
 #include "framework/richtext/zef_complex_text.h"
 #include "framework/vector/zef_svg.h"
+#include "views/com_lens_sample.h"
 #include "views/com_tool_attrs.h"
 
 namespace {
@@ -345,9 +346,12 @@ void cViewMagnifier::Draw(cRendererSurface* surface, cFont* font, const rMagnifi
         const uint8_t pixel_zoom = surface->GetPixelZoom();
         surface->SetPixelZoom(0);
         surface->SetImageFilter(1);
-        surface->DrawBitmapPartInPath(source.image, mLensPath.get(), trunc_to_int(std::nearbyint(source.x)),
-                                      trunc_to_int(std::nearbyint(source.y)), trunc_to_int(std::nearbyint(source.width)),
-                                      trunc_to_int(std::nearbyint(source.height)), false, options.hit);
+        const cLensScenePart part(*surface, source.image,
+                                  {trunc_to_int(std::nearbyint(source.x)), trunc_to_int(std::nearbyint(source.y)),
+                                   trunc_to_int(std::nearbyint(source.width)), trunc_to_int(std::nearbyint(source.height))});
+        if (part.Bitmap())
+          surface->DrawBitmapPartInPath(part.Bitmap(), mLensPath.get(), 0, 0, part.Width(), part.Height(), false,
+                                        options.hit);
         surface->SetPixelZoom(pixel_zoom);
       } else {
         ApplyState(root, *entry, options, cnToolShadowKinds);

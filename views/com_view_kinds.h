@@ -72,7 +72,8 @@ private:
   uint32_t mRichChecksum = 0;
 };
 
-// The part of a picture a magnifier lens shows, in the picture's pixels.
+// The part of a picture a magnifier lens shows, in the picture's pixels: the scene's own
+// pixels below the lens, which the lens draws in their place (views/com_lens_sample.h).
 struct rMagnifierSource {
   cBitmap* image = nullptr;
   double x = 0, y = 0, width = 0, height = 0;

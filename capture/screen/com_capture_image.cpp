@@ -1,8 +1,11 @@
 #include "capture/screen/com_capture_image.h"
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
+#include <string>
 #include <thread>
+#include <utility>
 
 #include "capture/screen/com_compositor_capture.h"
 #include "capture/screen/com_x11_grab.h"
@@ -25,40 +28,53 @@ struct rThumbRelease {
   ~rThumbRelease() { thumbnail_unregister(thumb); }
 };
 
-// Both pictures of the window through the compositing manager.
-bool thumbnail_pair(tXWindow window, tImageHold& white, tImageHold& black) {
-  rThumbCapture thumb{.source_window = window};
-  rThumbRelease unregister{thumb};
-  if (!thumbnail_register(thumb)) return false;
-  const int32_t m = cnPhotographMargin;
-  const int32_t w = thumb.source_width, h = thumb.source_height;
-  thumb.source_x = -m;
-  thumb.source_y = -m;
-  thumb.source_width = w + 2 * m;
-  thumb.source_height = h + 2 * m;
-  thumb.destination_width = w + 2 * m;
-  thumb.destination_height = h + 2 * m;
-  if (!thumbnail_update(thumb)) return false;
-  white.reset(thumbnail_capture(thumb, cnBackdropWhite));
-  black.reset(thumbnail_capture(thumb, cnBackdropBlack));
-  return white && black;
+// The screen shows the backdrop's colour in a corner of the area outside the window (the
+// compositing manager paints it when it gets to it); true at once when no corner lies
+// outside the window. A corner counts by its brightness alone: a shadow's faint edge may
+// reach it.
+bool backdrop_shown(const rRectI& area, const rRectI& frame, uint32_t color) {
+  const bool light = (color & 0xFF) >= 0x80;
+  bool outside = false;
+  for (const auto& [x, y] : {std::pair{area.x1, area.y1}, {area.x2 - 1, area.y1}, {area.x1, area.y2 - 1},
+                             {area.x2 - 1, area.y2 - 1}}) {
+    if (x >= frame.x1 && x < frame.x2 && y >= frame.y1 && y < frame.y2) continue;
+    outside = true;
+    tImageHold pixel(x11_grab_rect({.y1 = y, .x1 = x, .x2 = x + 1, .y2 = y + 1}));
+    if (pixel && ((pixel->GetPixel(0, 0) & 0xFF) >= 0x80) == light) return true;
+  }
+  return !outside;
 }
 
-// Both pictures of the window on screen over a backdrop window.
-bool classic_pair(tXWindow window, tImageHold& white, tImageHold& black) {
-  rRectI rect{};
-  if (!x11_window_rect(window, rect)) return false;
+// Reads the area once the backdrop shows the colour: after the classic wait, and while a
+// compositing manager has not painted it yet, up to cnBackdropLimitMs longer.
+cBitmap* capture_over(const rRectI& area, const rRectI& frame, uint32_t color) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(cnClassicWaitMs));
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(cnBackdropLimitMs);
+  while (!backdrop_shown(area, frame, color) && std::chrono::steady_clock::now() < limit)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  return capture_rect(area);
+}
+
+// Both pictures of the window on screen: a backdrop window over the window's frame widened
+// by the margin (within the root), the window kept above it while the screen is read over
+// each colour, and the window's above state given back afterwards. What the window manager
+// or the compositing manager draws around the window (a shadow) falls on the backdrop.
+bool screen_pair(tXWindow window, int32_t margin, tImageHold& white, tImageHold& black) {
+  rRectI frame{}, root{};
+  if (!x11_window_rect(window, frame)) return false;
+  rRectI area{.y1 = frame.y1 - margin, .x1 = frame.x1 - margin, .x2 = frame.x2 + margin, .y2 = frame.y2 + margin};
+  if (margin > 0 && x11_client_rect(x11_root_window(), root)) {
+    area = {.y1 = std::max(area.y1, root.y1), .x1 = std::max(area.x1, root.x1), .x2 = std::min(area.x2, root.x2),
+            .y2 = std::min(area.y2, root.y2)};
+  }
+  if (area.x1 >= area.x2 || area.y1 >= area.y2) return false;
   const bool was_above = x11_window_above(window);
   {
     cX11Backdrop backdrop;
-    if (!backdrop.Show(rect, cnBackdropWhite)) return false;
+    if (!backdrop.Show(area, cnBackdropWhite)) return false;
     x11_set_window_above(window, true);
-    std::this_thread::sleep_for(std::chrono::milliseconds(cnClassicWaitMs));
-    white.reset(capture_rect(rect));
-    if (backdrop.SetColor(cnBackdropBlack)) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(cnClassicWaitMs));
-      black.reset(capture_rect(rect));
-    }
+    white.reset(capture_over(area, frame, cnBackdropWhite));
+    if (backdrop.SetColor(cnBackdropBlack)) black.reset(capture_over(area, frame, cnBackdropBlack));
   }
   if (!was_above) x11_set_window_above(window, false);
   return white && black;
@@ -71,8 +87,12 @@ cBitmap* capture_transparent_window(tXWindow window) {
   tImageHold white, black;
   if (dwm_acquire()) {
     rDwmRelease release;
-    if (!thumbnail_pair(window, white, black)) return nullptr;
-  } else if (!classic_pair(window, white, black)) {
+    // Compositing must still be on, and the window shown: else nothing is captured (no
+    // fallback to the classic way).
+    rThumbCapture thumb{.source_window = window};
+    rThumbRelease unregister{thumb};
+    if (!thumbnail_register(thumb) || !screen_pair(window, cnPhotographMargin, white, black)) return nullptr;
+  } else if (!screen_pair(window, 0, white, black)) {
     return nullptr;
   }
   cBitmap* black_capture = black.get();
@@ -109,4 +129,48 @@ cBitmap* capture_image(uint8_t kind, tXWindow window, const rRectI* rect) {
     default:
       return nullptr;
   }
+}
+
+namespace {
+
+std::string size_text(int64_t width, int64_t height) { return std::to_string(width) + " x " + std::to_string(height); }
+
+}  // namespace
+
+std::string monitor_failure_text(uint8_t kind, const rMonitorLayout& layout, const rRectI& root,
+                                 const rScreenPoint* pointer) {
+  if (kind == CAPTURE_KIND_ALL_MONITORS) {
+    const rRectI box = all_monitors_box(layout, root);
+    std::string text = "The capture of All Monitors";
+    if (box.x1 < box.x2 && box.y1 < box.y2)
+      text += " (" + size_text(int64_t(box.x2) - box.x1, int64_t(box.y2) - box.y1) + " pixels)";
+    return text + " was unsuccessful. Try again, or capture the Current Monitor. ";
+  }
+  if (kind != CAPTURE_KIND_MONITOR_AT_CURSOR) return {};
+  if (!pointer || layout.monitors.empty())
+    return "The capture of the Current Monitor was unsuccessful: the cursor or the monitors cannot be read. Try "
+           "again, or capture All Monitors. ";
+  rScreenPoint point = *pointer;
+  rScreenRect area;
+  if (!monitor_at_point_in(layout, point, area))
+    return "The capture of the Current Monitor was unsuccessful: no monitor lies under the cursor at " +
+           std::to_string(pointer->x) + ", " + std::to_string(pointer->y) +
+           ". Move the cursor onto a monitor and try again, or capture All Monitors. ";
+  size_t number = 1;
+  for (const rScreenRect& m : layout.monitors) {
+    if (m.left == area.left && m.top == area.top && m.width == area.width && m.height == area.height) break;
+    ++number;
+  }
+  return "The capture of Monitor " + std::to_string(number) + " of " + std::to_string(layout.monitors.size()) + " (" +
+         size_text(area.width, area.height) + " at " + std::to_string(area.left) + ", " + std::to_string(area.top) +
+         "), the monitor under the cursor, was unsuccessful. Try again, or capture All Monitors. ";
+}
+
+std::string capture_failure_text(uint8_t kind) {
+  if (kind != CAPTURE_KIND_ALL_MONITORS && kind != CAPTURE_KIND_MONITOR_AT_CURSOR) return {};
+  rRectI root{};
+  if (!x11_client_rect(x11_root_window(), root)) root = {};
+  rScreenPoint pointer;
+  const bool known = x11_pointer(pointer.x, pointer.y);
+  return monitor_failure_text(kind, capture_monitors(), root, known ? &pointer : nullptr);
 }

@@ -8,6 +8,7 @@
 #include "capture/settings/com_dest_fn.h"
 #include "controls/dialogs/qln_form_dlg.h"
 #include "controls/dialogs/qln_form_wait.h"
+#include "controls/scenes/qln_shell.h"
 #include "framework/codecs/zef_bmp.h"
 #include "framework/codecs/zef_jng.h"
 #include "framework/codecs/zef_jpeg.h"
@@ -68,6 +69,11 @@ private:
 
 int32_t show_message(const rCaptureCalls& calls, const rMessageBoxOptions& options) {
   return calls.message_box ? calls.message_box(options) : message_box(options);
+}
+
+void show_no_source(const rCaptureCalls& calls, QWidget* owner_form, const std::string& text) {
+  show_message(calls, {.kind = 0, .title = "No Source", .text = text, .buttons = DLG_BIT_OK, .width = 400,
+                       .height = 220, .owner_form = owner_form});
 }
 
 // Whether the file may be written: no question when the naming overwrites or the file is
@@ -210,8 +216,7 @@ bool write_image_file(cBitmap* image, const std::string& file, uint8_t format, c
 void DeliverCapture(cBitmap* captured, const std::string& title, QWidget* owner_form, const rCaptureCalls& calls) {
   tRoutineImage image(captured);
   if (!image) {
-    show_message(calls, {.kind = 0, .title = "No Source", .text = cnNoSourceText, .buttons = DLG_BIT_OK,
-                         .width = 400, .height = 220, .owner_form = owner_form});
+    show_no_source(calls, owner_form, cnNoSourceText);
     return;
   }
   rCaptureCommons* commons = gCaptureCommons;
@@ -239,9 +244,14 @@ bool DoCapture(const rCaptureRequest& request, const rCaptureCalls& calls) {
   if (gCaptureRunning) return false;
   cCaptureRun running;
   cBitmap* image = capture_image(request.kind, request.window, request.rect);
-  const std::string title = image && request.window
-                                ? text_from_qstring(QString::fromStdString(x11_window_title(request.window)))
-                                : std::string();
+  if (!image) {
+    const std::string text = capture_failure_text(request.kind);
+    show_no_source(calls, request.owner_form, text.empty() ? std::string(cnNoSourceText) : text);
+    if (request.reopen_composer) gOpenComposerRequest = true;
+    return true;
+  }
+  const std::string title =
+      request.window ? text_from_qstring(QString::fromStdString(x11_window_title(request.window))) : std::string();
   DeliverCapture(image, title, request.owner_form, calls);
   return true;
 }

@@ -119,9 +119,13 @@ struct rCaptureRequest {
   tXWindow window = 0;                 // kinds 2 and 3; its title names an empty composition
   const rRectI* rect = nullptr;        // kind 3
   QWidget* owner_form = nullptr;       // owner of the "No Source" message
+  // The composer was open and went for the capture: a capture that fails asks the tick to
+  // open it again (gOpenComposerRequest) once "No Source" is answered.
+  bool reopen_composer = false;
 };
 
-// Captures and delivers; false, doing nothing, while another capture runs.
+// Captures and delivers; false, doing nothing, while another capture runs. A failed capture
+// of a monitor kind says which monitor ("No Source", capture_failure_text).
 bool DoCapture(const rCaptureRequest& request, const rCaptureCalls& calls);
 bool capture_running();
 // The delivery half on its own: takes the image over (null: the "No Source" message) and

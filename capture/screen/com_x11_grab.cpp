@@ -108,9 +108,20 @@ void monitors_alpha(cBitmap* bitmap, const rRectI& box, const rMonitorLayout& la
   }
 }
 
+rRectI all_monitors_box(const rMonitorLayout& layout, const rRectI& root) {
+  const rRectI monitors = monitors_box(layout);
+  if (rect_empty(root)) return monitors;
+  if (rect_empty(monitors)) return root;
+  return {.y1 = std::min(root.y1, monitors.y1), .x1 = std::min(root.x1, monitors.x1),
+          .x2 = std::max(root.x2, monitors.x2), .y2 = std::max(root.y2, monitors.y2)};
+}
+
 cBitmap* capture_all_monitors() {
   const rMonitorLayout layout = capture_monitors();
-  const rRectI box = monitors_box(layout);
+  if (layout.monitors.empty()) return nullptr;
+  rRectI root{};
+  if (!x11_client_rect(x11_root_window(), root)) root = {};
+  const rRectI box = all_monitors_box(layout, root);
   if (rect_empty(box)) return nullptr;
   cBitmap* bitmap = x11_grab_rect(box);
   monitors_alpha(bitmap, box, layout);
@@ -140,6 +151,13 @@ struct rOrderBGRA {
   constexpr int32_t operator[](int32_t channel) const { return channel == 0 ? 2 : channel == 2 ? 0 : channel; }
 };
 
+// The window's own colour of one channel: over black it shows its colour times its alpha,
+// so the colour is that divided by the alpha, rounded half up and at most 255; 0 where the
+// window is clear.
+inline uint8_t straight_channel(int32_t over_black, int32_t alpha) {
+  return alpha > 0 ? uint8_t(std::min(255, (over_black * 510 + alpha) / (2 * alpha))) : 0;
+}
+
 // One pixel of a pair that does not read the same over both backdrops.
 template <class tBlackOrder, class tWhiteOrder>
 void alpha_pixel(const uint8_t* b, tBlackOrder bo, uint8_t* w, tWhiteOrder wo) {
@@ -148,12 +166,11 @@ void alpha_pixel(const uint8_t* b, tBlackOrder bo, uint8_t* w, tWhiteOrder wo) {
   if (rb == rw && gb == gw && bb == bw) return;
   const int32_t dr = rw - rb, dg = gw - gb, db = bw - bb;
   if (dr != dg || dg != db) return;
-  w[wo[3]] = uint8_t(std::clamp(255 - dr, 0, 255));
-  if (rw == gw && gw == bw) {
-    w[wo[0]] = uint8_t(rb);
-    w[wo[1]] = uint8_t(gb);
-    w[wo[2]] = uint8_t(bb);
-  }
+  const int32_t alpha = std::clamp(255 - dr, 0, 255);
+  w[wo[3]] = uint8_t(alpha);
+  w[wo[0]] = straight_channel(rb, alpha);
+  w[wo[1]] = straight_channel(gb, alpha);
+  w[wo[2]] = straight_channel(bb, alpha);
 }
 
 // One row of pixels in one channel order: eight pixels at a time while they all read the
@@ -173,6 +190,28 @@ void alpha_row(const uint8_t* b, uint8_t* w, int32_t width, tOrder order, uint64
 }
 
 #if defined(__SSE2__)
+// straight_channel on the first three bytes of four pixels (the black capture's), with each
+// pixel's alpha in its fourth byte of `alpha` (the rest 0): c x (255 / a) + 0.5, truncated.
+// A quotient the integer rule makes is a whole number or lies at least 1/510 from one; the
+// floats stray from it by less than 1/20000, so a nudge of 1/1000 up lands each on the
+// whole number the integer rule gives. A clear pixel's 0 x infinity truncates to the
+// smallest integer, which the packs below saturate to 0, as they hold a quotient above 255
+// to 255. The fourth byte of the answer is left for the caller to mask.
+inline __m128i straight_sse2(__m128i black, __m128i alpha) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128 half = _mm_set1_ps(0.501f);
+  const __m128 k = _mm_div_ps(_mm_set1_ps(255.0f), _mm_cvtepi32_ps(_mm_srli_epi32(alpha, 24)));
+  const __m128i low = _mm_unpacklo_epi8(black, zero), high = _mm_unpackhi_epi8(black, zero);
+  const auto one = [&](__m128i pixel16, __m128 pixel_k) {
+    return _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(pixel16), pixel_k), half));
+  };
+  const __m128i p0 = one(_mm_unpacklo_epi16(low, zero), _mm_shuffle_ps(k, k, 0x00));
+  const __m128i p1 = one(_mm_unpackhi_epi16(low, zero), _mm_shuffle_ps(k, k, 0x55));
+  const __m128i p2 = one(_mm_unpacklo_epi16(high, zero), _mm_shuffle_ps(k, k, 0xAA));
+  const __m128i p3 = one(_mm_unpackhi_epi16(high, zero), _mm_shuffle_ps(k, k, 0xFF));
+  return _mm_packus_epi16(_mm_packs_epi32(p0, p1), _mm_packs_epi32(p2, p3));
+}
+
 // alpha_pixel on four pixels a step, for pixels whose colours are bytes 0 to 2 and alpha
 // byte 3 (the rule treats the three colours alike, so their order does not matter); answers
 // how many pixels it did. The differences must agree as numbers, not only as bytes: d and
@@ -196,14 +235,29 @@ int32_t alpha_row_sse2(const uint8_t* b, uint8_t* w, int32_t width) {
     const __m128i change =
         _mm_andnot_si128(same, _mm_and_si128(colours_agree(_mm_sub_epi8(wp, bp)), colours_agree(up)));
     if (_mm_movemask_epi8(change) == 0) continue;
-    // 255 - max(d, 0), d read from the first colour; a grey pixel takes the black colour.
+    // 255 - max(d, 0), d read from the first colour; the colour is the window's own.
     const __m128i alpha = _mm_slli_epi32(_mm_xor_si128(_mm_and_si128(_mm_subs_epu8(wp, bp), first), first), 24);
-    const __m128i grey = colours_agree(wp);
-    const __m128i colour = _mm_and_si128(_mm_or_si128(_mm_and_si128(grey, bp), _mm_andnot_si128(grey, wp)), colours);
+    const __m128i colour = _mm_and_si128(straight_sse2(bp, alpha), colours);
     const __m128i made = _mm_or_si128(_mm_and_si128(change, _mm_or_si128(colour, alpha)), _mm_andnot_si128(change, wp));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(w + int64_t(x) * 4), made);
   }
   return x;
+}
+
+// straight_sse2 on eight pixels: the same steps, each in both halves.
+__attribute__((target("avx2"))) inline __m256i straight_avx2(__m256i black, __m256i alpha) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256 half = _mm256_set1_ps(0.501f);
+  const __m256 k = _mm256_div_ps(_mm256_set1_ps(255.0f), _mm256_cvtepi32_ps(_mm256_srli_epi32(alpha, 24)));
+  const __m256i low = _mm256_unpacklo_epi8(black, zero), high = _mm256_unpackhi_epi8(black, zero);
+  const auto one = [&](__m256i pixel16, __m256 pixel_k) __attribute__((target("avx2"))) {
+    return _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(pixel16), pixel_k), half));
+  };
+  const __m256i p0 = one(_mm256_unpacklo_epi16(low, zero), _mm256_shuffle_ps(k, k, 0x00));
+  const __m256i p1 = one(_mm256_unpackhi_epi16(low, zero), _mm256_shuffle_ps(k, k, 0x55));
+  const __m256i p2 = one(_mm256_unpacklo_epi16(high, zero), _mm256_shuffle_ps(k, k, 0xAA));
+  const __m256i p3 = one(_mm256_unpackhi_epi16(high, zero), _mm256_shuffle_ps(k, k, 0xFF));
+  return _mm256_packus_epi16(_mm256_packs_epi32(p0, p1), _mm256_packs_epi32(p2, p3));
 }
 
 // alpha_row_sse2 eight pixels a step, where the processor has AVX2: at four pixels a step a
@@ -229,7 +283,7 @@ __attribute__((target("avx2"))) int32_t alpha_row_avx2(const uint8_t* b, uint8_t
     if (_mm256_testz_si256(change, change)) continue;
     const __m256i alpha =
         _mm256_slli_epi32(_mm256_xor_si256(_mm256_and_si256(_mm256_subs_epu8(wp, bp), first), first), 24);
-    const __m256i colour = _mm256_and_si256(_mm256_blendv_epi8(wp, bp, colours_agree(wp)), colours);
+    const __m256i colour = _mm256_and_si256(straight_avx2(bp, alpha), colours);
     const __m256i made = _mm256_blendv_epi8(wp, _mm256_or_si256(colour, alpha), change);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(w + int64_t(x) * 4), made);
   }

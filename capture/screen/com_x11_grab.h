@@ -38,7 +38,8 @@ cBitmap* capture_window(tXWindow window, bool client_area, const rRectI* rect, i
 cBitmap* capture_desktop();
 // The rectangle (x2, y2 exclusive); null when empty.
 cBitmap* capture_rect(const rRectI& rect);
-// The box around all monitors, transparent where no monitor lies.
+// The whole root window (widened to any monitor beyond it), transparent where no monitor
+// lies.
 cBitmap* capture_all_monitors();
 // The monitor under the cursor; null when none holds it.
 cBitmap* capture_monitor_at_cursor();
@@ -47,6 +48,9 @@ cBitmap* capture_monitor_at_cursor();
 
 // The smallest rectangle holding every monitor; empty without monitors.
 rRectI monitors_box(const rMonitorLayout& layout);
+// What "All Monitors" captures: the smallest rectangle holding the root and every monitor
+// (the root alone when the layout lists none, the monitors' box for an empty root).
+rRectI all_monitors_box(const rMonitorLayout& layout, const rRectI& root);
 // Sets the alpha of every pixel of the bitmap (a capture of the box) to 0, then to 255
 // inside each monitor, counted from the box's corner whatever its sign.
 void monitors_alpha(cBitmap* bitmap, const rRectI& box, const rMonitorLayout& layout);
@@ -62,9 +66,11 @@ bool monitor_rect_at(const rMonitorLayout& layout, int32_t x, int32_t y, rRectI&
 enum class eAlphaPath : uint8_t { best, sse2, plain };
 
 // The white capture with alpha out of the two: where both read the same the pixel stays
-// opaque; where red, green and blue each rose by the same d over white, alpha becomes 255 - d,
-// and a grey pixel takes the black capture's colour; any other pixel stays as it is. Both
-// must be opened 32-bit bitmaps of one size, else null and both stay the caller's. On
+// opaque; where red, green and blue each rose by the same d over white, alpha becomes 255 - d
+// and the colour the window's own, straight (not pre-multiplied): the black capture's
+// divided by the alpha, rounded half up (exact for opaque pixels, 0 for clear ones), so the
+// picture shows the window's colours over any background; any other pixel stays as it is.
+// Both must be opened 32-bit bitmaps of one size, else null and both stay the caller's. On
 // success the white capture is the result and the caller's reference to it is cleared.
 cBitmap* alpha_from_backdrops(cBitmap*& black, cBitmap*& white, eAlphaPath path = eAlphaPath::best);
 // Crops away the rows and columns of alpha 0 around the picture, in place; a bitmap that is

@@ -474,8 +474,11 @@ std::string capture_config_seed_text(bool start_ww, bool only_current_user) {
 
 bool save_capture_config_seed(std::string_view folder, bool start_ww, bool only_current_user) {
   if (folder.empty()) return false;
+  // Written by the setup program, root's among them, into a folder others may have had
+  // their hands on: a link in the file's place is replaced, never written through. The seed
+  // holds no secret, and every user's first start copies it.
   return file_write_whole(path_add_slash(folder) + std::string(cnCaptureConfigName),
-                          capture_config_seed_text(start_ww, only_current_user));
+                          capture_config_seed_text(start_ww, only_current_user), {.mode = 0644, .follow_link = false});
 }
 
 bool save_capture_config(const std::vector<std::string>* mru, const std::vector<std::string>* tlf,

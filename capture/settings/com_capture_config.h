@@ -58,6 +58,6 @@ std::string capture_flow_text(cWriteFlow& flow);
 // The seed file's text: start_ww says the program is registered to start at login,
 // OnlyCurr that it was installed for the current user only.
 std::string capture_config_seed_text(bool start_ww, bool only_current_user);
-// Writes the seed file into the folder (the installation's "iData/"); false when it cannot
-// be written.
+// Writes the seed file into the folder (the installation's "iData/"), 0644, a link in its
+// place replaced rather than written through; false when it cannot be written.
 bool save_capture_config_seed(std::string_view folder, bool start_ww, bool only_current_user);

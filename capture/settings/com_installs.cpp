@@ -39,16 +39,22 @@ void write_path_record(const std::string& data) {
 
 }  // namespace
 
-void installs_settle(std::string_view program_file) {
-  rInstallPlaces places;
+std::string program_folder_name_of(std::string_view program_file) {
   const size_t cut = program_file.rfind('/');
-  places.program_folder = cut == std::string_view::npos ? "./" : std::string(program_file.substr(0, cut + 1));
-  const std::string inner = path_remove_backslash(places.program_folder);
+  const std::string folder = cut == std::string_view::npos ? "./" : std::string(program_file.substr(0, cut + 1));
+  const std::string inner = path_remove_backslash(folder);
   const size_t name_cut = inner.rfind('/');
   const std::string name = name_cut == std::string::npos ? inner : inner.substr(name_cut + 1);
   // A program in a shared folder still gets a folder of its own below the roots, never the
   // roots themselves or a "bin" beside the user's own programs.
-  places.program_folder_name = (shared_program_folder(name) ? std::string(cnDefaultInstallName) : name) + "/";
+  return (shared_program_folder(name) ? std::string(cnDefaultInstallName) : name) + "/";
+}
+
+void installs_settle(std::string_view program_file) {
+  rInstallPlaces places;
+  const size_t cut = program_file.rfind('/');
+  places.program_folder = cut == std::string_view::npos ? "./" : std::string(program_file.substr(0, cut + 1));
+  places.program_folder_name = program_folder_name_of(program_file);
   places.portable = dir_exists(places.program_folder + "Data/");
   if (!places.portable) {
     places.local_root = local_app_data_folder();
@@ -122,7 +128,8 @@ bool autostart_registered(std::string_view program_path, bool current_user_only)
 }
 
 bool register_autostart(std::string_view program_path, bool current_user_only) {
-  return autostart_entry_write(autostart_value_name(), autostart_exec_of(trim(program_path)), current_user_only);
+  return autostart_entry_write(autostart_value_name(), autostart_exec_of(trim(program_path)), current_user_only,
+                               cnProductCaption);
 }
 
 bool unregister_autostart(bool current_user_only) {

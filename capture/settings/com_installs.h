@@ -22,6 +22,8 @@
 
 // The word the help-centre files name the product with.
 inline constexpr std::string_view cnProductWord = "Pictavon";
+// The product's name as menus and the autostart entry show it.
+inline constexpr std::string_view cnProductCaption = "Pictavon Free";
 
 // What the unit start settles.
 struct rInstallPlaces {
@@ -36,6 +38,9 @@ struct rInstallPlaces {
 // mode, and otherwise the platform's local data root (made when missing) and documents
 // folder.
 void installs_settle(std::string_view program_file);
+// The name (with "/") a program file's folders take: its folder's own name, or the default
+// installation folder's for a shared folder ("bin") or none. Nothing is looked up.
+std::string program_folder_name_of(std::string_view program_file);
 const rInstallPlaces& install_places();
 
 // The unit start: settles the places for the running program, makes its folder the
@@ -68,8 +73,8 @@ std::string autostart_value_name();
 // Whether the entry exists and starts the program: its Exec value equals the program path
 // in double quotes, both without trailing blanks and in upper case.
 bool autostart_registered(std::string_view program_path, bool current_user_only);
-// Writes the entry for the program path (blanks around it removed); false when it cannot
-// be written.
+// Writes the entry for the program path (blanks around it removed), shown as
+// cnProductCaption; false when it cannot be written.
 bool register_autostart(std::string_view program_path, bool current_user_only);
 // Removes the entry; false when the autostart folder is missing or the entry stays.
 bool unregister_autostart(bool current_user_only);

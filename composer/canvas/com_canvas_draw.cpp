@@ -20,6 +20,7 @@
 #include "composer/canvas/com_text_layout.h"
 #include "composer/model/com_capture.h"
 #include "composer/scenes/com_capture_scene.h"
+#include "composer/scenes/com_object_drawing.h"
 #include "elements/files/com_skins_root.h"
 #include "framework/core/zef_2D.h"
 #include "views/com_tool_attrs.h"
@@ -172,9 +173,12 @@ bool TCaptureControl::DrawDown(const rCanvasPointer& at) {
     copy.reset(root);
   }
   if (!copy) return false;
+  bool lens_keeps_aspect = false;
   if (mMode == CM_MAGNIFIER) {
     auto lens = std::make_unique<cViewMagnifier>(copy.get());
     const bool ready = lens->Prepare();
+    // A lens that allows only proportional scaling is drawn round whatever Shift says.
+    lens_keeps_aspect = ready && lens_view_aspect(*lens) != ASPECT_STRETCH;
     if (overlay) overlay->mPreviewMagnifier = std::move(lens);
     if (!ready) {
       if (overlay) overlay->mPreviewMagnifier.reset();
@@ -182,8 +186,9 @@ bool TCaptureControl::DrawDown(const rCanvasPointer& at) {
       return false;
     }
   }
-  mProportional = (mMode == CM_SHAPE || mMode == CM_ELLIPSE || mMode == CM_RECTANGLE) &&
-                  copy->Property(TOOL_PROPERTY_SHAPE);
+  mProportional = ((mMode == CM_SHAPE || mMode == CM_ELLIPSE || mMode == CM_RECTANGLE) &&
+                   copy->Property(TOOL_PROPERTY_SHAPE)) ||
+                  lens_keeps_aspect;
   UpdateCursor(true);
   mDragging = true;
   mMoved = false;
@@ -227,8 +232,8 @@ void TCaptureControl::DrawMove(const rCanvasPointer& at) {
       if (at.ctrl) {
         // The whole band follows the pointer: its size stays.
         start_x += px - mDragX, start_y += py - mDragY;
-      } else if (!at.shift) {
-        // The lens view offers no aspect of its own to keep: Shift always frees it.
+      } else if (!at.shift || mProportional) {
+        // Shift frees the lens's aspect, unless the lens keeps it.
         square();
       }
       break;

@@ -7,6 +7,7 @@
 // (the composition scene's render thread reads it under the same lock) and redraws only
 // the overlay: the composition renders again once, at the release. A grab that is lost
 // instead of released puts the copies back and commits nothing.
+#include <QApplication>
 #include <QDesktopServices>
 #include <QEvent>
 #include <QFileInfo>
@@ -17,6 +18,7 @@
 #include <chrono>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <mutex>
 
 #include "capture/records/com_annot_attr.h"
@@ -237,8 +239,14 @@ void TCaptureControl::LeftDown(const rCanvasPointer& at) {
   // the pointer's new place (a fast jump, a tap) would act on the part of the old one.
   if (mDragPart == HP_NONE && (at.cx != mHoverTestX || at.cy != mHoverTestY) && gCaptureJobRunning.load() == 0)
     HoverAt(at.cx, at.cy, at.x, at.y, at.ctrl, at.shift);
+  mTileDrawPending = false;
   if (StartTileHovered()) {
     gStartEntries->pressed = gStartEntries->hovered;
+    // The tiles lie under the annotation tools: a drawing tool's drag draws over them.
+    if (canvas_tool_mode(mMode)) {
+      mTileDrawPending = true;
+      mTilePress = at;
+    }
     RenderOverlay();
     return;
   }
@@ -426,6 +434,7 @@ void TCaptureControl::ZoomMagnifier(rCapEntry& e, bool in, bool shift) {
 // ---- moves ----
 
 void TCaptureControl::PointerMove(const rCanvasPointer& at) {
+  if (mTileDrawPending && !mDragging) return TileDragMove(at);
   if (!mDragging) return;
   if (mDrawing) return DrawMove(at);
   if (mDragPart == HP_NONE) return;
@@ -444,6 +453,21 @@ void TCaptureControl::PointerMove(const rCanvasPointer& at) {
   if (hint && !was_moved) mComposer->UpdateDragHint();
   mMoved = true;
   RenderOverlay();
+}
+
+void TCaptureControl::TileDragMove(const rCanvasPointer& at) {
+  if (!gStartEntries || !gStartEntries->pressed) {
+    mTileDrawPending = false;
+    return;
+  }
+  if (std::abs(at.x - mTilePress.x) + std::abs(at.y - mTilePress.y) < QApplication::startDragDistance()) return;
+  // Past the drag distance: no click on the tile any more, but the drawing from its press.
+  mTileDrawPending = false;
+  gStartEntries->pressed = nullptr;
+  gStartEntries->hovered = nullptr;
+  mDrawing = DrawDown(mTilePress);
+  if (mDrawing) DrawMove(at);
+  mComposer->UpdateHint();
 }
 
 bool TCaptureControl::MoveSceneEdge(const rCanvasPointer& at) {
@@ -790,6 +814,7 @@ void TCaptureControl::DeleteEntry(rCapEntry* e) {
 
 void TCaptureControl::CaptureChanged(bool lost) {
   const bool dragging = mDragging;
+  mTileDrawPending = false;
   const bool tile = gStartEntries && gStartEntries->pressed;
   if (gStartEntries) gStartEntries->pressed = nullptr;
   const int32_t part = mDragPart;

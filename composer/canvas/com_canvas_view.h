@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "composer/scenes/com_view_place.h"
 
@@ -40,6 +41,11 @@ inline constexpr int32_t cnZoomHighest = 900000;
 // fine_below, 100 to 1999, 500 from 2000, within lowest to 900000; the zoom itself when
 // already at the bound.
 int32_t zoom_step(int32_t zoom, bool plus, const rZoomStepBounds& bounds = {});
+
+// The zoom box's caption, one rule for the composer and the designer: "Fit" while the view
+// is fitted, else the real scale (view pixels per scene unit) in per cent, rounded and at
+// least 1: "250 %", "100 %" at 1:1. A scale that is no positive number reads as fitted.
+std::string zoom_caption(bool fitted, double scale);
 
 // The scroll position along one axis that keeps the layer pixel under the client point
 // anchor in place when the layer goes from old_layer to new_layer pixels: round(new_layer x

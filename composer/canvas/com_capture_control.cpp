@@ -199,6 +199,8 @@ void TCaptureControl::PublishView() {
   view.zoom = mZoom;
   view.actual_size = mActualSize;
   view.actual_margin = mActualMargin;
+  view.actual_shift_x = mActualShiftX;
+  view.actual_shift_y = mActualShiftY;
   mCaptureScene->PublishView(view);
 }
 
@@ -410,12 +412,13 @@ void TCaptureControl::UpdateCanCrop() {
 
 void TCaptureControl::SetZoom(int32_t percent, int32_t view_width, int32_t view_height, bool fit) {
   if (percent != 0) mZoom = percent;
-  mComposer->SetZoomLabel(std::to_string(mZoom) + " %");
   // The layers always take the view's size: the zoom band and the zoom history read it here.
   if (view_width != 0) mViewWidth = mLayerWidth = view_width;
   if (view_height != 0) mViewHeight = mLayerHeight = view_height;
   mActualSize = false;
-  mActualMargin = 0;
+  mActualMargin = mActualShiftX = mActualShiftY = 0;
+  // A zoom of 100 is the view fitted to the canvas; any other shows its real scale.
+  mComposer->SetZoomLabel(zoom_caption(mZoom == 100, SceneToContent().sx));
   if (gCaptureCommons) gCaptureCommons->auto_fit = fit;
   PublishView();
   mComposer->SyncZoomButtons();
@@ -426,11 +429,12 @@ void TCaptureControl::SetZoom(int32_t percent, int32_t view_width, int32_t view_
 void TCaptureControl::SetZoomActualSize(int32_t percent, int32_t view_width, int32_t view_height, int32_t margin,
                                         bool fit) {
   if (percent != 0) mZoom = percent;
-  mComposer->SetZoomLabel("1 : 1");
+  mComposer->SetZoomLabel(zoom_caption(false, 1));
   if (view_width != 0) mViewWidth = mLayerWidth = view_width;
   if (view_height != 0) mViewHeight = mLayerHeight = view_height;
   mActualSize = true;
   mActualMargin = margin;
+  mActualShiftX = mActualShiftY = 0;
   if (gCaptureCommons) gCaptureCommons->auto_fit = fit;
   PublishView();
   mComposer->SyncZoomButtons();
@@ -449,7 +453,7 @@ rViewPlace TCaptureControl::FitTransform(int32_t view_width, int32_t view_height
 }
 
 rViewPlace TCaptureControl::ActualSizeTransform() const {
-  return canvas_actual_place(mSceneWidth, mSceneHeight, mActualMargin);
+  return canvas_actual_place(mSceneWidth, mSceneHeight, mActualMargin, mActualShiftX, mActualShiftY);
 }
 
 void TCaptureControl::ChooseZoom() {
@@ -463,6 +467,10 @@ void TCaptureControl::ChooseZoom() {
     SetZoomActualSize(choice.zoom, choice.view_width, choice.view_height, choice.margin, false);
     mComposer->SetZoomTrackBar(choice.zoom);
   }
+  LayOutLayers();
+}
+
+void TCaptureControl::LayOutLayers() {
   mLayerWidth = mViewWidth;
   mLayerHeight = mViewHeight;
   mLayerLeft = mLayerTop = 0;
@@ -471,6 +479,24 @@ void TCaptureControl::ChooseZoom() {
   if (mCaptureScene) SetLayerSize(mCaptureScene, mLayerWidth, mLayerHeight, mComposer->IsZoomOver150(), true);
   if (mEditScene) SetLayerSize(mEditScene, mLayerWidth, mLayerHeight, true, true);
   EndUpdate();
+}
+
+void TCaptureControl::KeepScenePlace(int32_t left, int32_t top) {
+  const rViewExtent extent = GetViewExtent();
+  if (!mActualSize || (left == extent.margin + mActualShiftX && top == extent.margin + mActualShiftY)) return;
+  const int64_t right = int64_t(left) + mSceneWidth + extent.margin;
+  const int64_t bottom = int64_t(top) + mSceneHeight + extent.margin;
+  const int32_t cw = width(), ch = height();
+  // Only where the whole scene shows with its margin: else it stays at the margin.
+  if (left < 0 || top < 0 || right > cw || bottom > ch || cw <= 0) return;
+  const int32_t vw = int32_t(std::max<int64_t>(extent.width, right));
+  const int32_t vh = int32_t(std::max<int64_t>(extent.height, bottom));
+  const int32_t percent = int32_t(std::nearbyint(vw / (cw / 100.0)));
+  SetZoomActualSize(percent, vw, vh, extent.margin, false);
+  mComposer->SetZoomTrackBar(percent);
+  mActualShiftX = left - extent.margin, mActualShiftY = top - extent.margin;
+  PublishView();
+  LayOutLayers();
 }
 
 void TCaptureControl::ResetSceneSize() {
@@ -483,6 +509,9 @@ void TCaptureControl::TakeSceneSize() {
   if (!gCapture) return ResetSceneSize();
   std::lock_guard hold(gCaptureLock);
   if (!gCapture->FirstEntry()) return ResetSceneSize();
+  // A list not laid out yet (its first object just added) has no size: the view keeps the
+  // scene it shows until the layout gives one.
+  if (gCapture->scene_dx <= 0 || gCapture->scene_dy <= 0) return;
   mSceneWidth = gCapture->scene_dx;
   mSceneHeight = gCapture->scene_dy;
   PublishView();
@@ -493,6 +522,12 @@ void TCaptureControl::TakeSceneSize() {
 void TCaptureControl::RebuildScene() {
   if (!gCapture || !gCaptureCommons || !gCaptureCommons->composition) return;
   LeaveOutputView();
+  // Where the scene shows now, so that what it holds can stay where the user sees it when
+  // the layout moves the content to the margins.
+  const bool placed = mActualSize || mZoom == 100;
+  const rViewPlace before = mActualSize ? ActualSizeTransform() : FitTransform(mViewWidth, mViewHeight);
+  const double scale = before.mapped && mSceneWidth > 0 ? (before.x2 - before.x1) / mSceneWidth : 0;
+  const int32_t scroll_x = GetScrollX(), scroll_y = GetScrollY();
   const rSceneRebuild done =
       scene_layout_rebuild(*gCapture, *gCaptureCommons->composition, gCaptureCommons->scene_layout);
   if (done.automatic && mCaptureScene) mCaptureScene->RefreshSamplingSurface(true, done.margins_changed);
@@ -505,6 +540,13 @@ void TCaptureControl::RebuildScene() {
   if (refit) {
     TakeSceneSize();
     ChooseZoom();
+  }
+  if (placed && scale > 0 && (refit || done.moved_x != 0 || done.moved_y != 0)) {
+    // The content's corner at the margins was at (margin - moved) of the scene before.
+    const rSceneLayout& layout = gCaptureCommons->scene_layout;
+    const double mx = layout.margin_x, my = layout.margin_y;
+    KeepScenePlace(int32_t(std::nearbyint(before.x1 - scroll_x + (mx - done.moved_x) * scale - mx)),
+                   int32_t(std::nearbyint(before.y1 - scroll_y + (my - done.moved_y) * scale - my)));
   }
   mComposer->UpdateGeometryPanel();
   mComposer->SetUpdating(false);
@@ -753,6 +795,19 @@ void TCaptureControl::ServeBranch(const rDeferredServe& due) {
 
 // ---- keys and wheel ----
 
+int canvas_key_letter(int key) {
+  // The canvas wants the arrows and Delete: they edit as the composer's key preview hands
+  // them on, also where it does not see them first.
+  switch (key) {
+    case Qt::Key_Left: return Qt::Key_Q;
+    case Qt::Key_Up: return Qt::Key_W;
+    case Qt::Key_Right: return Qt::Key_E;
+    case Qt::Key_Down: return Qt::Key_S;
+    case Qt::Key_Delete: return Qt::Key_D;
+    default: return key;
+  }
+}
+
 bool TCaptureControl::CanvasKeyDown(int key) {
   switch (key) {
     case Qt::Key_D: mComposer->Remove(); return true;
@@ -854,7 +909,7 @@ void TCaptureControl::keyPressEvent(QKeyEvent* event) {
   // A letter with Ctrl, Alt or Super is a chord of the desktop or the menus (Ctrl+W, Ctrl+Q,
   // Ctrl+D), never an edit.
   const bool chord = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-  if (chord || !CanvasKeyDown(event->key())) TQLNCompositeCustomControl::keyPressEvent(event);
+  if (chord || !CanvasKeyDown(canvas_key_letter(event->key()))) TQLNCompositeCustomControl::keyPressEvent(event);
 }
 
 void TCaptureControl::wheelEvent(QWheelEvent* event) {

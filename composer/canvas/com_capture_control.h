@@ -60,6 +60,10 @@ struct rCanvasPointer {
   bool shift = false, ctrl = false;
 };
 
+// The letter of the canvas's keys that an arrow or Delete stands for (Left Q, Up W, Right E,
+// Down S, Delete D), as the composer forwards them; any other Qt key as it is.
+int canvas_key_letter(int qt_key);
+
 class TCaptureControl : public TQLNCompositeCustomControl {
 public:
   TCaptureControl(QWidget* owner, iCanvasComposer* composer);
@@ -116,6 +120,10 @@ public:
   rViewPlace ActualSizeTransform() const;
   // Chooses fitted or 1:1 for the client size and lays the layers out anew.
   void ChooseZoom();
+  // At 1:1, shows the scene with its top left corner at (left, top) of the view, so that
+  // a new layout that moved the content leaves it where it showed; nothing unless the scene
+  // shows whole there with its margin.
+  void KeepScenePlace(int32_t left, int32_t top);
   int32_t Zoom() const { return mZoom; }
   int32_t ViewWidth() const { return mViewWidth; }
   int32_t ViewHeight() const { return mViewHeight; }
@@ -201,6 +209,10 @@ public:
   int32_t mCropLimit[2] = {};          // the upper limits of the dragged crop margins
   bool mDrawing = false;               // the running drag was begun by DrawDown
   bool mReselect = false;              // once the grab ends, the release selects the entry again
+  // A press on a start tile with a drawing tool chosen: a move past the drag distance draws
+  // from this press instead, a release without one runs the tile.
+  bool mTileDrawPending = false;
+  rCanvasPointer mTilePress{};
   // The scene point of the last left press that no double click has taken yet: the double
   // click of the pair acts there, where the user aimed, also when the canvas moved under the
   // pointer between the two presses (the first one showed the editing page).
@@ -210,8 +222,12 @@ public:
   // take that size, scrolled to the top left; the composition renders only the window's part
   // above 150 percent. For the composer's zoom commands and for tests at a zoom.
   void ZoomView(int32_t percent);
+  // Both scene layers at the view's size, unscrolled.
+  void LayOutLayers();
   // The steps of the handlers above.
   bool PressPart(const rCanvasPointer& at);
+  // A move while a drawing tool's press on a start tile waits (mTileDrawPending).
+  void TileDragMove(const rCanvasPointer& at);
   void ZoomMagnifier(rCapEntry& entry, bool in, bool shift);
   bool MoveSceneEdge(const rCanvasPointer& at);
   bool MoveEntry(rCapEntry& entry, const rCanvasPointer& at);
@@ -259,7 +275,8 @@ public:
   cZoomEntries mZoomEntries;
   // The copy of each tool row's tool while a new object is drawn with it.
   std::unique_ptr<rSkinSingleRoot> mDrawCopies[cnCanvasToolCount];
-  // The copy being drawn keeps its proportions (a circle, a proportional shape).
+  // The copy being drawn keeps its proportions (a circle, a proportional shape, a lens
+  // allowing only proportional scaling).
   bool mProportional = false;
   // A right-button zoom-back is pending.
   bool mZoomBack = false;
@@ -330,6 +347,7 @@ private:
   int32_t mViewWidth = 0, mViewHeight = 0;
   bool mActualSize = false;
   int32_t mActualMargin = 0;
+  int32_t mActualShiftX = 0, mActualShiftY = 0;  // the scene moved from the margin at 1:1 (kept)
   int32_t mLayerLeft = 0, mLayerTop = 0, mLayerWidth = 0, mLayerHeight = 0;
   int32_t mSceneWidth = 0, mSceneHeight = 0;
   bool mWaitActive = false;

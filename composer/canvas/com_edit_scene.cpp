@@ -46,9 +46,10 @@ constexpr uint32_t cnEditHitInk = 0x01FFFFFFu;  // white at alpha 1: recorded, n
 constexpr double cnFrameGap = 7, cnHandleR = 8, cnHandleQ = 6, cnHandleV = 4.5, cnHandleD = 3;
 constexpr double cnCropReach = 20;
 
-// Side handles, where a kind's proportions are free. Placed tools answer no proportion
-// query here: their sides follow puse and lock alone.
-bool edit_has_sides(const rCapEntry& s) {
+// Side handles, where a kind's proportions are free: a placed tool that keeps its
+// proportions (a circle, a proportional shape, a lens allowing only proportional scaling)
+// has none.
+bool edit_has_sides(rCapEntry& s) {
   if (s.locked) return false;
   switch (s.kind) {
     case CAP_SHAPE: {
@@ -57,8 +58,8 @@ bool edit_has_sides(const rCapEntry& s) {
       return a.shp_kind == SHAPE_KIND_RECTANGLE || (a.shp_kind == SHAPE_KIND_ELLIPSE && !a.shp_circl);
     }
     case CAP_MAGN: return !s.lock;
-    case CAP_TOOL_ELL: case CAP_TOOL_RECT: case CAP_TOOL_SHAPE: return !s.puse;
-    case CAP_TOOL_MAGNIF: return !s.lock;
+    case CAP_TOOL_ELL: case CAP_TOOL_RECT: case CAP_TOOL_SHAPE: return !s.puse && !placed_tool_keeps_aspect(s);
+    case CAP_TOOL_MAGNIF: return !s.lock && !placed_tool_keeps_aspect(s);
     default: return false;
   }
 }
@@ -591,7 +592,8 @@ void TEditScene::DrawOutline(cRendererSurface& rs, rCapEntry& s) {
         rs.SetLineColor(cnEditRed);
         rs.SetLineWidth(px(0.9));
         rs.AddDash(px(5), px(5));
-        rs.SetViewport(0, box.mX1, box.mY1, box.mX1 + box.mWidth, box.mY1 + box.mHeight, x, y, x + w, y + h);
+        rs.SetViewport(lens_view_aspect(*lens), box.mX1, box.mY1, box.mX1 + box.mWidth, box.mY1 + box.mHeight, x, y,
+                       x + w, y + h);
         rs.DrawPathAt(lens->mLensPath.get(), nullptr, 0, 0);
         rs.ClearDashes(true);
         // While it moves, the part of the picture the lens will show.
@@ -820,8 +822,8 @@ void TEditScene::DrawLens(cRendererSurface& rs) {
   if (width > 0 && height > 0 && mPreviewMagnifier && mPreviewMagnifier->Prepare() && mPreviewMagnifier->mLensPath) {
     const rViewBox& lens = mPreviewMagnifier->mLensBox;
     if (lens.mValid && lens.mWidth > 0 && lens.mHeight > 0) {
-      rs.SetViewport(0, lens.mX1, lens.mY1, lens.mX1 + lens.mWidth, lens.mY1 + lens.mHeight, left, top, left + width,
-                     top + height);
+      rs.SetViewport(lens_view_aspect(*mPreviewMagnifier), lens.mX1, lens.mY1, lens.mX1 + lens.mWidth,
+                     lens.mY1 + lens.mHeight, left, top, left + width, top + height);
       rs.DrawPathAt(mPreviewMagnifier->mLensPath.get(), nullptr, 0, 0);
       rs.ClearDashes(true);
       draw_inner_outline(rs, *mPreviewMagnifier);

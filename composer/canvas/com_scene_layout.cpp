@@ -9,6 +9,8 @@
 #include "capture/records/com_composition_attr.h"
 #include "capture/settings/com_capture_commons.h"
 #include "composer/model/com_capture.h"
+#include "composer/scenes/com_entry_ink.h"
+#include "composer/scenes/com_object_drawing.h"
 #include "composer/scenes/com_placement.h"
 #include "views/com_view_kinds.h"
 
@@ -55,6 +57,7 @@ void mapped_box(const rPlacementMapping& rs, double x1, double y1, double x2, do
 
 // Moves everything of the entry that lies in scene coordinates.
 void move_entry(rCapEntry& e, double dx, double dy) {
+  e.ink_l += dx, e.ink_r += dx, e.ink_t += dy, e.ink_b += dy;
   if (!is_line(e)) {
     e.offs_x += dx, e.offs_y += dy;
     e.bbox_l += dx, e.bbox_r += dx, e.bbox_t += dy, e.bbox_b += dy;
@@ -79,6 +82,7 @@ rLayoutMaxima collect_maxima(cCapture& capture, const rComposition& s, bool move
   for (rCapEntry* e = capture.FirstEntry(); e; e = capture.NextEntry(e)) {
     if (move) move_entry(*e, -sx, -sy);
     if (!is_line(*e)) take_max(m.x, e->bbox_r), take_max(m.y, e->bbox_b);
+    if (e->ink_known) take_max(m.x, e->ink_r), take_max(m.y, e->ink_b);
     if (own_reflection_shown(*e, s)) take_max(m.x, e->rbox_r), take_max(m.y, e->rbox_b);
     if (e->kind == CAP_ANNOT || e->kind == CAP_TOOL_CALLOUT) take_max(m.x, e->lnfr_x), take_max(m.y, e->lnfr_y);
     if (is_line(*e)) {
@@ -122,17 +126,19 @@ void entry_layout_boxes(rCapEntry& e, const rComposition& s, int32_t& refl_count
   capture_entry_mapping(e, rs);  // empty, mapping nothing, when the entry is not placeable
   const double x = e.offs_x, y = e.offs_y, r = x + e.dims_dx, b = y + e.dims_dy;
   if (e.kind == CAP_TOOL_MAGNIF) {
+    // The drawing lays the lens's box on the entry's box (centred at its own proportions when
+    // the lens keeps them); what the tool draws around the lens is in the entry's ink.
     auto* view = dynamic_cast<cViewMagnifier*>(e.tool_view.get());
-    double l = 0, t = 0, rr = 0, bb = 0;
-    if (view) {
-      view->Prepare();
-      if (view->mLensBox.mValid && view->mLensBox.mWidth > 0 && view->mLensBox.mHeight > 0) {
-        l = view->mLensBox.mX1, t = view->mLensBox.mY1, rr = view->mLensBox.mX2, bb = view->mLensBox.mY2;
-      } else {
-        l = view->Left(), t = view->Top(), rr = view->Right(), bb = view->Bottom();
+    double l = x, t = y, rr = r, bb = b;
+    if (view && view->Prepare()) {
+      const rViewBox& lens = view->mLensBox;
+      if (lens.mValid && lens.mWidth > 0 && lens.mHeight > 0 && lens_view_aspect(*view) != ASPECT_STRETCH) {
+        const double k = std::min(e.dims_dx / lens.mWidth, e.dims_dy / lens.mHeight);
+        const double w = lens.mWidth * k, h = lens.mHeight * k;
+        l = x + (e.dims_dx - w) / 2, t = y + (e.dims_dy - h) / 2, rr = l + w, bb = t + h;
       }
     }
-    mapped_box(rs, x + l, y + t, x + rr, y + bb, e.bbox_l, e.bbox_t, e.bbox_r, e.bbox_b);
+    mapped_box(rs, l, t, rr, bb, e.bbox_l, e.bbox_t, e.bbox_r, e.bbox_b);
   } else if (!is_line(e)) {
     mapped_box(rs, x, y, r, b, e.bbox_l, e.bbox_t, e.bbox_r, e.bbox_b);
   }
@@ -167,6 +173,13 @@ void entry_layout_boxes(rCapEntry& e, const rComposition& s, int32_t& refl_count
     rs.Transform(px, py);
     e.lnto_x = px, e.lnto_y = py;
   }
+}
+
+void entry_ink_box(rCapEntry& e, cEntryInk& ink) {
+  rRectD box{};
+  e.ink_known = ink.Measure(e, box);
+  if (!e.ink_known) return;
+  e.ink_l = box.x1, e.ink_t = box.y1, e.ink_r = box.x2, e.ink_b = box.y2;
 }
 
 void compute_output_size(cCapture& capture, const rComposition& s) {
@@ -235,13 +248,16 @@ rSceneRebuild scene_layout_rebuild(cCapture& capture, const rComposition& s, rSc
   rLayoutMaxima m;
   {
     std::lock_guard<std::recursive_mutex> hold(gCaptureLock);
+    cEntryInk ink;
     double min_x = std::numeric_limits<double>::infinity(), min_y = min_x;
     for (rCapEntry* e = capture.FirstEntry(); e; e = capture.NextEntry(e)) {
       empty = false;
       entry_layout_boxes(*e, s, layout.refl_count);
+      entry_ink_box(*e, ink);
       // fmin passes over a NaN, so one broken entry does not throw the others off.
       auto take = [&](double x, double y) { min_x = std::fmin(min_x, x), min_y = std::fmin(min_y, y); };
       if (!is_line(*e)) take(e->bbox_l, e->bbox_t);
+      if (e->ink_known) take(e->ink_l, e->ink_t);
       if (own_reflection_shown(*e, s)) take(e->rbox_l, e->rbox_t);
       if (e->kind == CAP_ANNOT || e->kind == CAP_TOOL_CALLOUT || is_line(*e)) take(e->lnfr_x, e->lnfr_y);
       if (is_line(*e)) take(e->lnto_x, e->lnto_y);
@@ -254,6 +270,7 @@ rSceneRebuild scene_layout_rebuild(cCapture& capture, const rComposition& s, rSc
       sy = std::floor(min_y - layout.margin_y);
     }
     m = collect_maxima(capture, s, automatic && (sx != 0 || sy != 0), sx, sy);
+    result.moved_x = -sx, result.moved_y = -sy;
   }
 
   content_and_scene(capture, s, layout, m);
@@ -262,7 +279,9 @@ rSceneRebuild scene_layout_rebuild(cCapture& capture, const rComposition& s, rSc
     capture.scene_dy = layout_pixels(s.ss_height);
   }
   if (!capture.fixed_size) {
+    const int32_t content_x = layout.margin_x, content_y = layout.margin_y;
     apply_margin_aspect(capture, s, layout, true);
+    result.moved_x += layout.margin_x - content_x, result.moved_y += layout.margin_y - content_y;
     compute_output_size(capture, s);
     result.automatic = true;
   }

@@ -6,13 +6,16 @@
 //   if (done.margins_changed) scene.RefreshSamplingSurface(true, true);
 //
 // The boxes come from the one placement routine of the renderings (com_placement.h), so the
-// layout, the canvas and the output agree. Settings from documents and profiles are taken as
-// they come: no value divides by zero, and every scene and output size is at least 1.
+// layout, the canvas and the output agree; the scene holds what each entry draws too
+// (com_entry_ink.h), its strokes, rings, glyphs and shadows beyond its box. Settings from
+// documents and profiles are taken as they come: no value divides by zero, and every scene
+// and output size is at least 1.
 #pragma once
 
 #include <cstdint>
 
 class cCapture;
+class cEntryInk;
 struct rCapEntry;
 struct rComposition;
 struct rSceneLayout;  // com_capture_commons.h: rCaptureCommons::scene_layout
@@ -24,6 +27,10 @@ bool entry_numbered(const rCapEntry& entry);
 // TOOL_LINE have none.
 void entry_layout_boxes(rCapEntry& entry, const rComposition& settings, int32_t& refl_count);
 
+// The box the entry's drawing covers (ink_l .. ink_b, ink_known), drawn by the measurer:
+// strokes, rings, glyphs and shadows that reach past bbox belong to the scene as well.
+void entry_ink_box(rCapEntry& entry, cEntryInk& ink);
+
 // output_dx, output_dy of the list from its scene size and the resize settings.
 void compute_output_size(cCapture& capture, const rComposition& settings);
 
@@ -34,6 +41,8 @@ void apply_margin_aspect(cCapture& capture, const rComposition& settings, rScene
 struct rSceneRebuild {
   bool margins_changed = false;  // the sampling surface must be rendered anew
   bool automatic = false;        // the aspect and output size were applied (fixed_size off)
+  // How far every entry moved (scene units): the content to the margins, the aspect's room.
+  double moved_x = 0, moved_y = 0;
 };
 
 // Boxes, content position, scene size, aspect and output size, under gCaptureLock. The

@@ -28,6 +28,7 @@
 #include "framework/render/context/zef_renderer.h"
 #include "framework/render/context/zef_surface.h"
 #include "framework/render/paint/zef_renderer_files.h"
+#include "platform/zef_platform_folders.h"
 #include "platform/zef_platform_process.h"
 
 namespace {
@@ -208,7 +209,7 @@ void AddCapturedImage(iComposeWindow* window, cBitmap*& bitmap, const rAddImageO
 namespace {
 
 // The picture file of "Add Image" and "Replace Image", its folder remembered; empty when
-// cancelled.
+// cancelled. The first time it opens in the user's pictures (or documents) folder.
 std::string AskPictureFile(iComposeWindow& window, const char* title) {
   rCaptureCommons& commons = *gCaptureCommons;
   std::error_code error;
@@ -216,7 +217,7 @@ std::string AskPictureFile(iComposeWindow& window, const char* title) {
   const std::string file = window.AskFileName(
       {.title = title,
        .filter = cnReplaceImageFilter,
-       .folder = file_dialog_start_folder(remembered ? commons.path_imgs : data_folder() + "Images/")});
+       .folder = file_dialog_start_folder(remembered ? commons.path_imgs : pictures_root_folder())});
   if (!file.empty()) commons.path_imgs = std::filesystem::path(file).parent_path().string() + "/";
   return file;
 }

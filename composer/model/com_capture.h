@@ -136,6 +136,10 @@ struct rCapEntry {
   int32_t cbox_l = 0, cbox_t = 0, cbox_r = 0, cbox_b = 0;
   double bbox_t = 0, bbox_l = 0, bbox_r = 0, bbox_b = 0;
   double rbox_t = 0, rbox_l = 0, rbox_r = 0, rbox_b = 0;
+  // The box the entry's drawing covers (strokes, rings, glyphs, shadows), which may reach
+  // past bbox: set by the scene layout and moved with the entry; not stored.
+  bool ink_known = false;
+  double ink_l = 0, ink_t = 0, ink_r = 0, ink_b = 0;
   bool tuse = false;
   int32_t tran = 255;
   std::string text;

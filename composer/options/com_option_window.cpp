@@ -108,8 +108,19 @@ TOptionWindow::TOptionWindow(eOptionWindow kind, int32_t width, int32_t height, 
 
   mFootnote = new TQLNLabel(this);
   mFootnote->SetCaption("Note: Changes apply immediately");
-  mFootnote->setGeometry(8, height - cnOptionFootnote + 2, width - 16, cnOptionFootnote - 4);
+  PlaceFoot(width, height);
   qApp->installEventFilter(this);
+}
+
+void TOptionWindow::SetFootRow(QWidget* row) {
+  mFootnote->hide();
+  mFootRow = row;
+  PlaceFoot(width(), height());
+}
+
+void TOptionWindow::PlaceFoot(int32_t width, int32_t height) {
+  mFootnote->setGeometry(8, height - cnOptionFootnote + 2, width - 16, cnOptionFootnote - 4);
+  if (mFootRow) mFootRow->setGeometry(8, height - cnOptionFootnote + 1, width - 16, cnOptionFootnote - 2);
 }
 
 TOptionWindow::~TOptionWindow() {
@@ -164,7 +175,7 @@ void TOptionWindow::FitBody() {
   mHeading->setGeometry(0, 0, w, cnOptionHeading);
   mScroll->setGeometry(0, cnOptionHeading, w, h - cnOptionHeading - cnOptionFootnote);
   mBody->resize(std::max(w - 2, need_width), std::max(h - cnOptionHeading - cnOptionFootnote, need_height));
-  mFootnote->setGeometry(8, h - cnOptionFootnote + 2, w - 16, cnOptionFootnote - 4);
+  PlaceFoot(w, h);
 }
 
 void TOptionWindow::hideEvent(QHideEvent* event) {

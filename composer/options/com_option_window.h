@@ -67,6 +67,9 @@ protected:
   // The panel inside the scroll box the controls go on.
   QWidget* Body() const { return mBody; }
   TQLNLabel* Footnote() const { return mFootnote; }
+  // Puts the control (a child of the window) in the footnote's place below the scroll box,
+  // instead of the footnote, and keeps it there when the window grows.
+  void SetFootRow(QWidget* row);
   rComposition& Scene() const;
   const rSceneEdit& Edit() const { return mEdit; }
   // Loads the controls (the updating flag is set) and the control taking the focus on show.
@@ -91,6 +94,9 @@ private:
   QScrollArea* mScroll = nullptr;
   QWidget* mBody = nullptr;
   TQLNLabel* mFootnote = nullptr;
+  QWidget* mFootRow = nullptr;
+  // The footnote (or the row in its place) along the bottom of a window of that size.
+  void PlaceFoot(int32_t width, int32_t height);
 };
 
 // The composer's command: brings the open window to the front, or makes one and shows it.

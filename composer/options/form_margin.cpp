@@ -29,9 +29,11 @@ TFormMargin::TFormMargin(int32_t left, int32_t top, const rSceneEdit& edit)
   margARVal->SetValidate(false);
   margARVal->SetValidateMessage(false);
   margAR1 = option_window_label(body, ": 1", 276, 208, 30);
+  // A darker green than the other notes': the small text's strokes read at 4.5:1 on the
+  // box's light blue.
   auto* note = option_window_label(body,
-                                   "~<ct=green>When fixed Aspect Ratio is used, margin value is added to the nearer "
-                                   "side and a new margin value is computed for the farther side.~>",
+                                   "~<ct=DarkGreen>When fixed Aspect Ratio is used, margin value is added to the "
+                                   "nearer side and a new margin value is computed for the farther side.~>",
                                    12, 238, 300);
   note->resize(300, 62);
   body->resize(body->width(), 304);

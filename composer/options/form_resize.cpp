@@ -97,9 +97,9 @@ TFormResize::TFormResize(int32_t left, int32_t top, const rSceneEdit& edit, iOut
   reszFPanel->move(296, 336);
   body->resize(body->width(), 420);
   // Below the scroll box, where the other windows say that changes apply immediately.
-  Footnote()->hide();
   reszOutApply = dialog_check(this, "Apply changes in this dialog immediately when in Output Image preview mode", 8,
                               cnResizeHeight - 24, cnResizeWidth - 16);
+  SetFootRow(reszOutApply);
 
   // ---- the handlers ----
   const std::pair<TQLNCheckBox*, eResizeMode> modes[] = {

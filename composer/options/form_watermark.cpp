@@ -145,7 +145,7 @@ TFormWatermark::TFormWatermark(int32_t left, int32_t top, const rSceneEdit& edit
     scene_set_watermark_color(WatermarkEdit(), argb);
   };
   QObject::connect(wmrkImgFN, &QLineEdit::textChanged, this, [this](const QString& text) {
-    if (!Updating()) scene_set_watermark_file(WatermarkEdit(), text_from_qstring(text));
+    if (!Updating()) scene_set_watermark_file(WatermarkEdit(), file_name_from_qstring(text));
   });
   browse->OnClick = [this](TQLNButton*) { Browse(); };
   wmrkUseTrans->OnClick = [this](TQLNCheckBox* box) {
@@ -196,7 +196,7 @@ void TFormWatermark::Browse() {
   // Through the edit's own change with an empty name before: the file is always read again.
   Scene().wm_imgfnm.clear();
   Guarded([this] { wmrkImgFN->clear(); });
-  wmrkImgFN->setText(QString::fromStdString(chosen));
+  wmrkImgFN->setText(qstring_from_file_name(chosen));
 }
 
 void TFormWatermark::LoadControls() {
@@ -207,7 +207,7 @@ void TFormWatermark::LoadControls() {
   wmrkTextClr->SetButtonColor(c.wm_fcolor);
   UpdateTextEnabled();
   wmrkUseImage->SetChecked(c.wm_imguse);
-  wmrkImgFN->setText(QString::fromStdString(c.wm_imgfnm));
+  wmrkImgFN->setText(qstring_from_file_name(c.wm_imgfnm));
   wmrkUseTrans->SetChecked(c.wm_itruse);
   wmrkTransp->SetValue(c.wm_itrans);
   wmrkUseScale->SetChecked(c.wm_iscuse);

@@ -3,7 +3,6 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QEvent>
-#include <QFile>
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFileSystemModel>
@@ -20,6 +19,7 @@
 #include "controls/widgets/qln_menus.h"
 #include "framework/core/zef_base_lists.h"
 #include "framework/core/zef_base_text.h"
+#include "platform/zef_platform_qt.h"
 
 namespace {
 
@@ -39,9 +39,9 @@ public:
 
 }  // namespace
 
-QString folder_qpath(const std::string& folder) { return QFile::decodeName(QByteArray::fromStdString(folder)); }
+QString folder_qpath(const std::string& folder) { return qstring_from_file_name(folder); }
 
-std::string folder_path_text(const QString& path) { return QFile::encodeName(path).toStdString(); }
+std::string folder_path_text(const QString& path) { return file_name_from_qstring(path); }
 
 std::string folder_shown(std::string_view folder) {
   std::string text = trim_right(folder);

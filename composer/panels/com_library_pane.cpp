@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <QLabel>
 #include <QMenu>
+#include <QString>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -28,6 +29,7 @@
 #include "framework/core/zef_base_lists.h"
 #include "framework/core/zef_base_text.h"
 #include "framework/system/zef_platform_file.h"
+#include "platform/zef_platform_qt.h"
 #include "tools/browser/com_thumb_control.h"
 #include "tools/browser/com_thumb_remove.h"
 #include "tools/browser/com_thumb_size_menu.h"
@@ -238,8 +240,10 @@ void TLibraryPane::ListSelectedFolder() {
   const rLibraryNode* node = SelectedNode();
   mThumbs->ClearViews();
   if (node && !mModel->Folder().empty()) {
-    const rLibraryNode& root = cLibraryTreeModel::RootOf(*node);
-    mHeadGroup->SetCaptionText(root.caption);
+    // The group shown: its kind, or the folder below it by its name (a file name, in the
+    // code page the heading draws).
+    mHeadGroup->SetCaptionText(node->is_root ? node->caption
+                                             : text_from_qstring(QString::fromStdString(node->caption)));
     const std::vector<rLibraryType>& kinds = mModel->Kinds();
     mThumbs->AddView(mModel->ListingMask(*node), kinds[size_t(node->kind - 1)].header, THUMB_KIND_FILE);
   }

@@ -1,6 +1,5 @@
 #include "composer/panels/com_output_widgets.h"
 
-#include <QFile>
 #include <QLineEdit>
 #include <QPalette>
 #include <QPlainTextEdit>
@@ -19,14 +18,9 @@
 #include "platform/zef_platform_spin_gauge.h"
 #include "tools/kit/com_dialog_widgets.h"
 
-QString output_shown_name(const std::string& name) {
-  return QFile::decodeName(QByteArray(name.data(), qsizetype(name.size())));
-}
+QString output_shown_name(const std::string& name) { return qstring_from_file_name(name); }
 
-std::string output_typed_name(const QString& text) {
-  const QByteArray bytes = QFile::encodeName(text);
-  return std::string(bytes.constData(), size_t(bytes.size()));
-}
+std::string output_typed_name(const QString& text) { return file_name_from_qstring(text); }
 
 TQLNCheckBox* output_check(QWidget* parent, const char* name, const char* caption, int32_t x, int32_t y, int32_t width,
                            bool radio) {

@@ -42,7 +42,8 @@ void TFormAddVLib::Build() {
   mLabel = new QLabel(mOptions.rename ? "Rename To:" : "Library Item Name:", panel);
   body->addWidget(mLabel);
   mEdit = new QLineEdit(panel);
-  mEdit->setText(qstring_from_text(mOriginal));
+  // The name is the item's file name: its bytes cross through the file-name codec.
+  mEdit->setText(qstring_from_file_name(mOriginal));
   mLabel->setBuddy(mEdit);
   body->addWidget(mEdit);
 
@@ -62,7 +63,7 @@ void TFormAddVLib::Build() {
   }
 
   const std::string add_to = mOptions.rename ? std::string() : library_add_to_caption(mOptions.sub_folder);
-  mAddTo = new QCheckBox(qstring_from_text(add_to), panel);
+  mAddTo = new QCheckBox(qstring_from_file_name(add_to), panel);
   mAddTo->setVisible(!add_to.empty());
   mAddTo->setChecked(mOptions.add_to_sub && *mOptions.add_to_sub != 0);
   body->addWidget(mAddTo);
@@ -78,14 +79,14 @@ void TFormAddVLib::Build() {
 }
 
 void TFormAddVLib::UpdateApply() {
-  const std::string edited = text_from_qstring(mEdit->text());
+  const std::string edited = file_name_from_qstring(mEdit->text());
   mApply->setEnabled(mOptions.rename ? library_rename_enabled(mOriginal, edited) : library_name_acceptable(edited));
 }
 
 void TFormAddVLib::Apply() {
   UpdateApply();
   if (!mApply->isEnabled()) return;
-  const std::string name = trim(text_from_qstring(mEdit->text()));
+  const std::string name = trim(file_name_from_qstring(mEdit->text()));
   if (mAddTo->isVisibleTo(this) && mOptions.add_to_sub) *mOptions.add_to_sub = mAddTo->isChecked() ? 1 : 0;
   if (mBranch->isVisibleTo(this) && mOptions.branch) *mOptions.branch = mElements->isChecked() ? 1 : 0;
   if (!mOptions.rename && mOptions.add_to_sub) {

@@ -68,8 +68,8 @@ TFormVLibAdd::TFormVLibAdd(QWidget* owner, const rLibraryAddOptions& options, st
   resize(cnAddFormWidth, cnAddFormHeight);
   mAsk = [](const rMessageBoxOptions& box) { return message_box(box); };
   mFolderAsk = [this](const std::string& start) {
-    return text_from_qstring(QFileDialog::getExistingDirectory(this, "Select Path with Library Items ...",
-                                                               qstring_from_text(start)));
+    return file_name_from_qstring(QFileDialog::getExistingDirectory(this, "Select Path with Library Items ...",
+                                                                    qstring_from_file_name(start)));
   };
   mClashRun = [](TFormVLibOver& form) { return int32_t(form.exec()); };
   Build();
@@ -156,7 +156,7 @@ void TFormVLibAdd::ShowFolder(const std::string& folder) {
 void TFormVLibAdd::TakeFolder(const std::string& folder) {
   if (folder.empty() || same_folder(folder, mShownFolder)) return;
   if (mOptions.settings.folder) *mOptions.settings.folder = folder;
-  mFolder->setText(qstring_from_text(folder));
+  mFolder->setText(qstring_from_file_name(folder));
   ShowFolder(folder);
 }
 
@@ -261,7 +261,7 @@ void TFormVLibAdd::showEvent(QShowEvent* event) {
     window_move_onscreen(this, -1, -1);
   const std::string remembered = mOptions.settings.folder ? *mOptions.settings.folder : std::string();
   const std::string folder = !remembered.empty() && dir_exists(remembered) ? remembered : program_folder();
-  mFolder->setText(qstring_from_text(folder));
+  mFolder->setText(qstring_from_file_name(folder));
   ShowFolder(folder);
   mBrowser->setFocus(Qt::OtherFocusReason);
 }
@@ -274,7 +274,7 @@ void TFormVLibAdd::hideEvent(QHideEvent* event) {
 // Enter in the folder edit takes the typed folder.
 bool TFormVLibAdd::EnterIn(QObject* watched) {
   if (watched != mFolder) return false;
-  TakeFolder(trim(text_from_qstring(mFolder->text())));
+  TakeFolder(trim(file_name_from_qstring(mFolder->text())));
   return true;
 }
 

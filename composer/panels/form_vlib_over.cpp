@@ -111,7 +111,7 @@ void TFormVLibOver::Fill() {
     line->setData(0, Qt::UserRole, qulonglong(i));
     line->setFlags(line->flags() | Qt::ItemIsUserCheckable);
     line->setCheckState(0, entry.overwrite ? Qt::Checked : Qt::Unchecked);
-    line->setText(1, qstring_from_text(std::filesystem::path(entry.added).filename().string()));
+    line->setText(1, qstring_from_file_name(std::filesystem::path(entry.added).filename().string()));
     line->setForeground(1, entry.overwrite ? cnOverChecked : cnOverUnchecked);
   }
   if (mList->topLevelItemCount() > 0) mList->setCurrentItem(mList->topLevelItem(0));

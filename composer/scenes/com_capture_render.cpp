@@ -427,7 +427,8 @@ void TCaptureScene::RenderCanvas(cRendererSurface& rs, int32_t width, int32_t he
     const rCanvasViewState view = ViewState();
     const double sw = view.scene_width, sh = view.scene_height;
     const rViewPlace place =
-        view.actual_size ? canvas_actual_place(sw, sh, view.actual_margin) : canvas_fit_place(sw, sh, width, height);
+        view.actual_size ? canvas_actual_place(sw, sh, view.actual_margin, view.actual_shift_x, view.actual_shift_y)
+                         : canvas_fit_place(sw, sh, width, height);
     const double vw = place.x2 - place.x1, vh = place.y2 - place.y1;
     const rComposition* c = gCaptureCommons ? gCaptureCommons->composition.get() : nullptr;
     const bool drawn = place.mapped && vw > 10 && vh > 10 && gCapture && c;
@@ -494,7 +495,10 @@ void TCaptureScene::RenderCanvas(cRendererSurface& rs, int32_t width, int32_t he
         if (!border_misses_surface(rs, *c, place, sw, sh)) scene_draw_border(rs, *c, sw, sh);
         if (!c->rs_outwtm) DrawWatermark(rs, sw, sh, true);
       }
-      DrawSceneFrame(rs, sw, sh, std::min(place.x1, place.y1), output, empty);
+      // The frame reaches into the margin around the scene, also where the canvas keeps the
+      // scene away from it.
+      const double margin = view.actual_size ? view.actual_margin : std::min(place.x1, place.y1);
+      DrawSceneFrame(rs, sw, sh, margin, output, empty);
     }
   }
   if (mModified.exchange(false))
@@ -517,8 +521,11 @@ bool TCaptureScene::RenderOutput(bool take_lock, bool thumbnail) {
   if (!gCapture || !c) return false;
   bool result = false;
   try {
-    const int32_t sdx = gCapture->scene_dx, sdy = gCapture->scene_dy;
-    const int32_t odx = gCapture->output_dx, ody = gCapture->output_dy;
+    // A list not laid out yet (an empty composition) has the empty scene's size.
+    const int32_t sdx = gCapture->scene_dx > 0 ? gCapture->scene_dx : cCapture::cnDefaultSceneWidth;
+    const int32_t sdy = gCapture->scene_dy > 0 ? gCapture->scene_dy : cCapture::cnDefaultSceneHeight;
+    const int32_t odx = gCapture->output_dx > 0 ? gCapture->output_dx : sdx;
+    const int32_t ody = gCapture->output_dy > 0 ? gCapture->output_dy : sdy;
     const bool resampled = c->rs_method;
     const bool resize_filters = c->df_resize && c->rs_method;
     const uint8_t f_img = resize_filters ? c->rs_filter : uint8_t(IMAGE_FILTER_BILINEAR);

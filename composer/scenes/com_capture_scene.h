@@ -57,6 +57,7 @@ struct rCanvasViewState {
   int32_t zoom = 100;         // percent; 100: fitted
   bool actual_size = false;   // 1:1 at the margin, else fitted into the layer
   int32_t actual_margin = 0;
+  int32_t actual_shift_x = 0, actual_shift_y = 0;  // the scene moved from the margin at 1:1
 };
 
 // How the scene reaches its owners. The render thread posts the first two to the UI thread

@@ -27,6 +27,7 @@ struct rTAnnotAttr;
 struct rTNumbering;
 struct rTTextAttr;
 class cBitmap;
+class cViewMagnifier;
 struct rRectI;
 
 // Where a magnifier takes its sample: a part of the sampling surface, owned by the caller,
@@ -119,3 +120,11 @@ void capture_draw_magnifier(const rObjectDrawing& d, rCapEntry& entry);
 void capture_draw_placed_tool(const rObjectDrawing& d, rCapEntry& entry);
 // Whether the drawing gives placed tools their shadows.
 bool placed_tool_shadows_on(const rObjectDrawing& d);
+// Whether a placed tool keeps its proportions: an ellipse, rectangle or shape tool whose
+// root answers the proportion query (a circle, a shape kept proportional), a magnifier
+// whose lens allows only proportional scaling. Such a tool has no side handles, and a lens
+// keeps its aspect on its box.
+bool placed_tool_keeps_aspect(rCapEntry& entry);
+// How a magnifier view's lens box is mapped onto a box (eViewportAspect): centred with its
+// aspect kept when the lens allows only proportional scaling, else stretched.
+uint8_t lens_view_aspect(cViewMagnifier& view);

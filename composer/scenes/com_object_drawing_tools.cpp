@@ -5,6 +5,8 @@
 
 #include "capture/records/com_magnifier_attr.h"
 #include "composer/model/com_capture.h"
+#include "elements/files/com_skins_root.h"
+#include "framework/core/zef_2D.h"
 #include "framework/core/zef_base_text.h"
 #include "framework/raster/zef_bitmaps.h"
 #include "framework/render/context/zef_hittest.h"
@@ -68,13 +70,12 @@ void draw_magnifier_tool(const rObjectDrawing& d, rCapEntry& e, cViewMagnifier& 
   if (!(e.dims_dx > 0) || !(e.dims_dy > 0) || !view.Prepare()) return;
   cRendererSurface& rs = *d.rs;
   take_sample(d, e);
-  rViewBox design = view.mContentBox;
-  if (view.mLensBox.mValid) design.Unite(
-        {.y1 = view.mLensBox.mY1, .x1 = view.mLensBox.mX1, .x2 = view.mLensBox.mX2, .y2 = view.mLensBox.mY2});
-  if (!(design.mWidth > 0) || !(design.mHeight > 0)) return;
-  // The tool is stretched over the entry's box: a tool view states no aspect of its own.
-  rs.SetViewport(0, design.mX1, design.mY1, design.mX2, design.mY2, e.offs_x, e.offs_y, e.offs_x + e.dims_dx,
-                 e.offs_y + e.dims_dy);
+  const rViewBox& lens = view.mLensBox;
+  if (!lens.mValid || !(lens.mWidth > 0) || !(lens.mHeight > 0)) return;
+  // The lens lies on the entry's box, where the band drew it and where its outline and its
+  // grab area are; the tool's drawing around the lens follows it there.
+  rs.SetViewport(lens_view_aspect(view), lens.mX1, lens.mY1, lens.mX2, lens.mY2, e.offs_x, e.offs_y,
+                 e.offs_x + e.dims_dx, e.offs_y + e.dims_dy);
   // The lens's shape in scene space decides how tall the source is against its width.
   double x1 = view.mLensBox.mX1, y1 = view.mLensBox.mY1, x2 = view.mLensBox.mX2, y2 = view.mLensBox.mY2;
   rs.TransformPoint(x1, y1, true);
@@ -97,6 +98,24 @@ void draw_magnifier_tool(const rObjectDrawing& d, rCapEntry& e, cViewMagnifier& 
 }  // namespace
 
 bool placed_tool_shadows_on(const rObjectDrawing& d) { return !d.canvas || d.zoom <= cnShadowZoomLimit; }
+
+uint8_t lens_view_aspect(cViewMagnifier& view) {
+  return view.Prepare() && view.OnlyParts() ? ASPECT_XMID_YMID : ASPECT_STRETCH;
+}
+
+bool placed_tool_keeps_aspect(rCapEntry& e) {
+  switch (e.kind) {
+    case CAP_TOOL_ELL:
+    case CAP_TOOL_RECT:
+    case CAP_TOOL_SHAPE:
+      return e.tool_root && e.tool_root->Property(TOOL_PROPERTY_SHAPE);
+    case CAP_TOOL_MAGNIF:
+      if (auto* lens = dynamic_cast<cViewMagnifier*>(e.tool_view.get())) return lens_view_aspect(*lens) != ASPECT_STRETCH;
+      return false;
+    default:
+      return false;
+  }
+}
 
 void capture_draw_magnifier(const rObjectDrawing& d, rCapEntry& e) {
   if (!d.rs || !e.tool_magn) return;
@@ -123,7 +142,7 @@ void capture_draw_magnifier(const rObjectDrawing& d, rCapEntry& e) {
                           int32_t(std::trunc(sh))};
     const uint8_t pixel_zoom = rs.GetPixelZoom();
     rs.SetPixelZoom(0);
-    magnifier_draw_part(rs, a, sample, lens, e.offs_x, e.offs_y, r);
+    magnifier_draw_part(rs, a, sample, lens, e.offs_x, e.offs_y, r, eLensSample::scene);
     rs.SetPixelZoom(pixel_zoom);
   }
   magnifier_draw_glass(rs, a, lens, e.offs_x, e.offs_y);

@@ -33,8 +33,9 @@ rViewPlace canvas_fit_place(double scene_w, double scene_h, double view_w, doubl
   return place;
 }
 
-rViewPlace canvas_actual_place(double scene_w, double scene_h, int32_t margin) {
-  return {double(margin), double(margin), margin + scene_w, margin + scene_h, scene_w > 0 && scene_h > 0};
+rViewPlace canvas_actual_place(double scene_w, double scene_h, int32_t margin, int32_t shift_x, int32_t shift_y) {
+  const double left = double(margin) + shift_x, top = double(margin) + shift_y;
+  return {left, top, left + scene_w, top + scene_h, scene_w > 0 && scene_h > 0};
 }
 
 rAffineMatrix canvas_view_matrix(const rViewPlace& place, double scene_w, double scene_h) {

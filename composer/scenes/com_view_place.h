@@ -19,8 +19,10 @@ struct rViewPlace {
 // The scene inside the view with 8 % margins: by width at the top margin, or by height
 // centred horizontally, whichever fits (a wide view tries the height first).
 rViewPlace canvas_fit_place(double scene_width, double scene_height, double view_width, double view_height);
-// The scene at 1:1 after the margin.
-rViewPlace canvas_actual_place(double scene_width, double scene_height, int32_t margin);
+// The scene at 1:1 after the margin, moved by (shift_x, shift_y) where the canvas keeps the
+// scene where it showed before a new layout.
+rViewPlace canvas_actual_place(double scene_width, double scene_height, int32_t margin, int32_t shift_x = 0,
+                               int32_t shift_y = 0);
 
 // Scene units to view pixels for the place: (0, 0)-(scene_w, scene_h) stretched onto its
 // rectangle; the identity when the place is not mapped or the scene is empty. The overlay

@@ -250,15 +250,30 @@ TFormCompose::TFormCompose(QWidget* parent) : QMainWindow(parent) {
   mUpdating = false;
 }
 
-QSize TFormCompose::FirstSize(QSize available) const {
+QSize TFormCompose::FirstSize(QSize available) {
   QSize size(cnComposeWidth, cnComposeHeight);
-  // Wide enough for each row of tool bars whole, in the fonts in use.
-  int32_t row = 0;
-  for (QToolBar* bar : {mAnnotationBar, mEditFunctionsBar, mCaptureNowBar, mZoomBar})
-    if (bar) row += bar->sizeHint().width();
-  if (mFileBar) row = std::max(row, mFileBar->sizeHint().width());
-  size.setWidth(std::max(size.width(), row + 8));
-  return size.boundedTo(available * 9 / 10).expandedTo(minimumSize());
+  // Wide enough for each row of tool bars whole, in the fonts in use; a frame of a few
+  // pixels stands around the window.
+  constexpr int32_t cnFrameRoom = 8;
+  int32_t tools = 0;
+  for (QToolBar* bar : {mAnnotationBar, mEditFunctionsBar, mCaptureNowBar})
+    if (bar) tools += bar->sizeHint().width();
+  const int32_t zoom = mZoomBar ? mZoomBar->sizeHint().width() : 0;
+  const int32_t file = mFileBar ? mFileBar->sizeHint().width() : 0;
+  const bool own_row = tools + zoom + 2 * cnFrameRoom > available.width();
+  if (mZoomBar && own_row != toolBarBreak(mZoomBar)) {
+    if (own_row) {
+      insertToolBarBreak(mZoomBar);
+    } else {
+      removeToolBarBreak(mZoomBar);
+    }
+  }
+  const int32_t row = std::max(file, own_row ? std::max(tools, zoom) : tools + zoom) + cnFrameRoom;
+  size.setWidth(std::min(std::max(size.width(), row), available.width() - cnFrameRoom));
+  // A tenth of the screen's height stays free; its width goes to the panels' tabs and the
+  // tool bars where the screen is narrow.
+  size.setHeight(std::min(size.height(), available.height() * 9 / 10));
+  return size.expandedTo(minimumSize());
 }
 
 TFormCompose::~TFormCompose() {
@@ -464,7 +479,7 @@ void TFormCompose::BuildHelpMenu(QMenu* menu) {
   AddCommand(menu, "SpTBXItem9", "About", [] {
     if (composer_tray_calls().about) composer_tray_calls().about();
   })->setEnabled(bool(composer_tray_calls().about));
-  AddCommand(menu, "SpTBXItem10", "License Agreement", [] {
+  AddCommand(menu, "SpTBXItem10", "Licence Agreement", [] {
     if (composer_tray_calls().licence) composer_tray_calls().licence();
   })->setEnabled(bool(composer_tray_calls().licence));
   menu->addSeparator();
@@ -490,7 +505,7 @@ void TFormCompose::BuildToolBars() {
   mTrackZoom->setFixedWidth(120);
   connect(mTrackZoom, &QSlider::valueChanged, this, [this](int value) { TrackZoomChange(value); });
   mZoomBar->addWidget(mTrackZoom);
-  mZoomLabel = new QLabel(qtext("100 %"));
+  mZoomLabel = new QLabel(qtext("Fit"));
   mZoomLabel->setObjectName("QLNLabel6");
   mZoomLabel->setMinimumWidth(60);
   mZoomLabel->setAlignment(Qt::AlignCenter);
@@ -662,26 +677,26 @@ void TFormCompose::BuildCentral() {
   setCentralWidget(central);
 }
 
-std::string TFormCompose::ShownFileCaption() const { return text_from_qstring(mFileName->text()); }
+std::string TFormCompose::ShownFileCaption() const { return file_name_from_qstring(mFileName->text()); }
 
 void TFormCompose::ShowFileCaption() {
   // A long path loses its first folders, never the "*" or the name; the whole of it is the
-  // tool tip.
+  // tool tip. The caption holds the file name: its bytes cross through the file-name codec.
   const QFontMetrics metrics = mFileName->fontMetrics();
   const std::string fitted =
       file_name_caption_fit(mShownName, mShownModified, mFileName->width(), [&metrics](std::string_view text) {
-        return int32_t(metrics.horizontalAdvance(qstring_from_text(std::string(text))));
+        return int32_t(metrics.horizontalAdvance(qstring_from_file_name(text)));
       });
-  mFileName->setText(qstring_from_text(fitted));
-  mFileName->setToolTip(qstring_from_text(mFileCaption));
+  mFileName->setText(qstring_from_file_name(fitted));
+  mFileName->setToolTip(qstring_from_file_name(mFileCaption));
   // Never narrower than the least the caption shortens to: the mark and the name in brackets.
   const std::string least = file_name_caption_fit(mShownName, mShownModified, 0, [&metrics](std::string_view text) {
-    return int32_t(metrics.horizontalAdvance(qstring_from_text(std::string(text))));
+    return int32_t(metrics.horizontalAdvance(qstring_from_file_name(text)));
   });
   QFont bold = mFileName->font();
   bold.setBold(true);
   const int32_t least_width = std::max(QFontMetrics(bold).horizontalAdvance(qtext("[ *New Composition ]")),
-                                       metrics.horizontalAdvance(qstring_from_text(least)));
+                                       metrics.horizontalAdvance(qstring_from_file_name(least)));
   if (mFileName->minimumWidth() != least_width + 8) mFileName->setMinimumWidth(least_width + 8);
 }
 

@@ -124,6 +124,9 @@ public:
   void RefreshSceneSizeControls() override;
   void ShowCompositionTab(bool refit) override;
   void ShowOutputTab(bool refit);
+  // After the output view was left: the composition's tab, the zoom (1:1 when the scene
+  // fits, else fitted), the fit setting and the canvas mode from before the output view.
+  void ShowComposition();
   // "Scene Editing" on its page Tool, Image or Object; "Scene Rendering Options" on
   // "QuickSet": only while one of the four left panels is visible.
   void ShowToolPage();
@@ -165,8 +168,10 @@ public:
   QLabel* FileNameStatus() const { return mFileName; }
   // The size a first start opens at on a screen with that available area: room for the
   // panels at their designed widths beside the canvas and for each row of tool bars whole,
-  // nine tenths of the area at most.
-  QSize FirstSize(QSize available) const;
+  // within the area's width (less a frame) and nine tenths of its height. Where the second
+  // row of tool bars would not fit the width, the zoom bar is given a row of its own (and
+  // joins the second row again on a screen wide enough).
+  QSize FirstSize(QSize available);
   // The status's whole caption (the label may show it shortened).
   const std::string& FileNameCaption() const { return mFileCaption; }
   // The caption as the status shows it now, fitted to its width.

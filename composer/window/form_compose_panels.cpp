@@ -138,10 +138,18 @@ void TFormCompose::StyleSelectors(eComposePanel first, eComposePanel last) {
 // ---- the main tabs ----
 
 void TFormCompose::ShowTab(int32_t tab) {
-  // The canvas moves once the tab's click has been handled.
+  // The canvas moves once the tab's click has been handled. The view follows the tab: the
+  // composition leaves the output view, the output is rendered and shown.
   QTimer::singleShot(50, this, [this, tab] {
     if (tab == 0) {
-      ShowCompositionTab(false);
+      if (mOutputView)
+        RefreshScene();
+      else
+        ShowCompositionTab(false);
+    } else if (!mOutputView) {
+      ZoomOutClick(true);
+      // No output to show: the composition stays, and its tab with it.
+      if (!mOutputView) ShowCompositionTab(false);
     } else {
       ShowOutputTab(false);
     }
@@ -151,6 +159,13 @@ void TFormCompose::ShowTab(int32_t tab) {
 
 void TFormCompose::ShowCompositionTab(bool refit) {
   if (mShowingTab) return;
+  // The composition's tab shows the composition: the output view is left first (which
+  // shows this tab again).
+  if (mOutputView) {
+    RefreshScene();
+    if (refit) ZoomFit();
+    return;
+  }
   mShowingTab = true;
   {
     const bool was = mUpdating;

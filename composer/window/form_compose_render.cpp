@@ -145,7 +145,13 @@ void TFormCompose::PrepareWatermarkImage() {
 
 // ---- the output view ----
 
-void TFormCompose::SetOutputView(bool on) { mOutputView = on; }
+void TFormCompose::SetOutputView(bool on) {
+  const bool left = mOutputView && !on;
+  mOutputView = on;
+  // Whatever left the output view (a new layout, a refresh), the window shows the
+  // composition again: its tab, its fit and its mode.
+  if (left) ShowComposition();
+}
 bool TFormCompose::IsOutputView() { return mOutputView; }
 
 void TFormCompose::EnterOutputView() {
@@ -161,11 +167,15 @@ void TFormCompose::EnterOutputView() {
 }
 
 void TFormCompose::RefreshScene() {
-  const bool was_output = mOutputView;
-  // The output image goes in either view; the canvas tells this window it left.
-  if (mCanvas) mCanvas->LeaveOutputView();
-  mOutputView = false;
-  if (!was_output) return;
+  // The output image goes in either view; the canvas tells this window it left, which
+  // shows the composition again when it was in the output view.
+  if (mCanvas)
+    mCanvas->LeaveOutputView();
+  else
+    SetOutputView(false);
+}
+
+void TFormCompose::ShowComposition() {
   ShowCompositionTab(false);
   bool fits = true;
   if (mCanvas && gCapture && !IsCompositionEmpty()) {

@@ -147,7 +147,7 @@ void TFormCompose::BuildWatermarkPage(QWidget* page) {
     if (active()) scene_set_watermark_text(edit(), text_from_qstring(text));
   });
   connect(w.fileName, &QLineEdit::textChanged, this, [active, edit](const QString& text) {
-    if (active()) scene_set_watermark_file(edit(), text_from_qstring(text));
+    if (active()) scene_set_watermark_file(edit(), file_name_from_qstring(text));
   });
   w.font->OnClick = [this, active](TQLNButton*) {
     if (active()) WatermarkFontClick();
@@ -297,7 +297,7 @@ void TFormCompose::WatermarkBrowseClick() {
   mUpdating = true;
   w.fileName->clear();
   mUpdating = was;
-  w.fileName->setText(QString::fromStdString(chosen));
+  w.fileName->setText(qstring_from_file_name(chosen));
 }
 
 void TFormCompose::WatermarkEmbedClick(bool checked) {

@@ -3,6 +3,7 @@
 #include "controls/jobs/qln_worker.h"
 #include "framework/core/zef_base_translate.h"
 #include "framework/zodizero/zef_parser_zodizero.h"
+#include "platform/zef_platform_qt.h"
 
 cButton* cButton::Create(uint8_t id, std::string_view caption, uint8_t code, cButton* next,
                          tOnClick on_click) {
@@ -116,18 +117,24 @@ std::string open_failure_text(std::string_view head, std::string_view target, st
 }
 
 // Quoted data piece by piece: each space as a space of its own, where a line may break (a run
-// of them is not folded into one), and with slashes, a zero-width space after each "/".
+// of them is not folded into one), and with slashes, a zero-width space after each "/". A
+// path's pieces are file names: their characters, as the file-name codec reads the bytes.
 std::string breakable_markup(std::string_view text, bool break_after_slash) {
+  const auto piece = [break_after_slash](std::string_view bytes) {
+    if (!break_after_slash) return "~(" + zodizero_quoted(bytes) + ")";
+    const QList<uint> characters = qstring_from_file_name(bytes).toUcs4();
+    return zodizero_literal_of(std::u32string(characters.begin(), characters.end()));
+  };
   std::string markup;
   size_t start = 0;
   for (size_t i = 0; i <= text.size(); ++i) {
     const bool slash = i < text.size() && text[i] == '/' && break_after_slash;
     if (i < text.size() && !slash && text[i] != ' ') continue;
     if (slash) {
-      markup += "~(" + zodizero_quoted(text.substr(start, i + 1 - start)) + ")";
+      markup += piece(text.substr(start, i + 1 - start));
       if (i + 1 < text.size()) markup += "~($200B)";
     } else {
-      if (i > start) markup += "~(" + zodizero_quoted(text.substr(start, i - start)) + ")";
+      if (i > start) markup += piece(text.substr(start, i - start));
       if (i < text.size()) markup += "~(sp)";
     }
     start = i + 1;

@@ -1,6 +1,7 @@
 #include "designer/canvas/com_design_marks.h"
 
 #include <cmath>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -432,6 +433,33 @@ void move_by(cRendererSurface& rs, double x, double y, double dx, double dy) {
   rs.Translate(x2 - x1, y2 - y1);
 }
 
+// Puts the path's own matrix (its transformation reference) before the transformations in
+// force, as its drawing maps its points through it first, so every mark and handle of the path
+// stands where the path is drawn and the mouse maps back through it. A matrix without an
+// inverse is left out: its marks would collapse where no handle could be grabbed.
+void transform_first(cMarkPainter& p, const rObjPath& path) {
+  rObjMatrix* matrix = path.Transform() ? matrix_of_entry(path.Transform()->entry) : nullptr;
+  if (!matrix) return;
+  rAffineMatrix m;
+  matrix->Compute(m);
+  rAffineMatrix inverse;
+  if (!matrix_is_finite(m) || matrix_is_identity(m) || !matrix_invert(m, inverse)) return;
+  const std::unique_ptr<cTransformations> now = p.rs.GetTransformations();
+  cTransformations first;
+  rTransformEntry* own = first.List().Add(TRANSFORM_AFFINE);
+  if (!own) return;
+  own->affine = m;
+  for (int32_t i = 1; i <= now->List().Count(); ++i) {
+    rTransformEntry* copy = first.List().Add(now->List().Entry(i)->kind);
+    if (!copy) return;
+    *copy = *now->List().Entry(i);
+  }
+  first.Matrix() = now->Matrix();
+  p.rs.SetTransformations(&first, true);
+  // The marks keep their pixel sizes under the matrix too.
+  p.l = mark_lengths(p.rs);
+}
+
 bool entry_in_path(const rObjPath& path, const rPathEntry* wanted) {
   for (rPathEntry* e = path.FirstEntry(); e; e = e->Next())
     if (e == wanted) return true;
@@ -536,6 +564,7 @@ void path_point_marks(cMarkPainter& p, rObjPath& path, rPathEntry* q, const rAff
 
 void path_marks(cMarkPainter& p, rObjPath& path) {
   if (!path.FirstEntry()) return;
+  transform_first(p, path);
   p.PublishTransformations();
   cPath work;
   path.AppendTo(&work);

@@ -1,6 +1,9 @@
 #include "designer/canvas/com_design_scenes.h"
 
+#include <algorithm>
+
 #include "capture/settings/com_canvas_patterns.h"
+#include "composer/scenes/com_object_drawing.h"
 #include "designer/model/com_document_slot.h"
 #include "elements/files/com_skins_root.h"
 #include "framework/raster/zef_bitmaps.h"
@@ -12,7 +15,8 @@
 
 namespace {
 
-constexpr const char* cnWelcomeText = "~<ct=white>Welcome to~> ~<b>Pictavon Tools Designer~>";
+// Dark slate grey and black both read at well over 4.5:1 on the picture's pale blue band.
+constexpr const char* cnWelcomeText = "~<ct=DarkSlateGray>Welcome to~> ~<b>Pictavon Tools Designer~>";
 constexpr uint32_t cnInvisibleFill = 0x01FFFFFFu;  // white at alpha 1: only its shadow shows
 
 }  // namespace
@@ -46,6 +50,9 @@ void TDrawScene::Render(int32_t, int32_t) {
 
 void TDrawScene::Draw(cRendererSurface& rs, const rDesignView& view) {
   rs.ClearRGBA(0, 0, 0, 0);
+  // The thread's context keeps what the last pass left set (a tool's shadow): each pass
+  // starts from the defaults, so the design's frame casts none.
+  rs.ResetStyles();
   rs.SetFont(mFont.get());
   rRectD rect;
   const rAffineMatrix matrix = design_view_matrix(view, view.extent_width, view.extent_height, rect);
@@ -59,8 +66,11 @@ void TDrawScene::Draw(cRendererSurface& rs, const rDesignView& view) {
   if (kind != TOOL_TEXT && kind != TOOL_MAGNIFIER && kind != TOOL_TYPE) return;
   root->Lock();
   try {
-    // Hits recorded: the canvas's click selection asks them.
-    root->PrepareToolDrawing(&rs, mFont.get(), nullptr, nullptr, 200, view.zoom, false, 1);
+    // Hits recorded: the canvas's click selection asks them. The tool's shadows at the zooms
+    // at which the composer's canvas gives a placed tool its shadows.
+    const bool shadows = placed_tool_shadows_on({.canvas = true, .zoom = double(view.zoom)});
+    const rToolDrawingLevels levels = shadows ? cnWithShadows : cnWithoutShadows;
+    root->PrepareToolDrawing(&rs, mFont.get(), nullptr, nullptr, levels.level, levels.limit, false, 1);
     root->DrawBounds();
     root->Draw(false, false);
   } catch (...) {
@@ -71,7 +81,8 @@ void TDrawScene::Draw(cRendererSurface& rs, const rDesignView& view) {
 }
 
 void TDrawScene::DrawWelcome(cRendererSurface& rs, const rDesignView& view) {
-  const double w = view.design_width, h = view.design_height;
+  // The card keeps its height on a start page made taller for the tiles below it.
+  const double w = view.design_width, h = std::min(view.design_height, cnDesignDefaultHeight);
   // A panel whose fill is invisible: only its shadow shows round the picture.
   if (view.zoom < 200) {
     rs.SetZoomShadow(12);

@@ -352,6 +352,8 @@ rPressRule edit_press_rule(const rEditTarget& t, uint8_t code,
         r.select_neighbour = true;
       }
       if (code == HANDLE_ROTATE) angle();
+      // The mouse in the path's own units: its marks stand under its transformation reference.
+      r.space = DRAG_SPACE_ELEMENT;
       break;
     case DK_MATRIX:
       if (is_body(code)) take({}, {});

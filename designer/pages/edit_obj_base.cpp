@@ -29,7 +29,6 @@
 #include "framework/render/geometry/zef_path.h"
 #include "framework/render/geometry/zef_path_group.h"
 #include "framework/render/text/zef_font.h"
-#include "online/send/com_send_frame.h"
 #include "platform/zef_platform_qt.h"
 #include "views/com_tool_attrs.h"
 #include "views/com_view_tool.h"
@@ -69,7 +68,7 @@ bool names_kind(const rDrawEntry& entry, ePageNames which) {
 }
 
 // The mark-up of a message that shows a name exactly as typed.
-std::string shown_name(std::string_view name) { return send_markup_literal(name); }
+std::string shown_name(std::string_view name) { return page_name_markup(name); }
 
 }  // namespace
 
@@ -400,7 +399,7 @@ int32_t TEditObjBase::SelectReference(const rObjRefByName* reference, QComboBox*
   cPageUpdating updating(mUpdating);
   int32_t index = -1;
   if (reference) {
-    const QString name = qstring_from_text(reference->CurrentName());
+    const QString name = page_qstring(reference->CurrentName());
     for (int32_t i = 0; i < combo->count(); ++i)
       if (combo->itemText(i) == name) {
         index = i;
@@ -420,7 +419,7 @@ void TEditObjBase::FillNames(QComboBox* combo, const cDrawEntries* list, ePageNa
     cToolRootLock lock(mRoot);
     names = page_names(list, mEntry, which, except);
   }
-  for (const std::string& name : names) combo->addItem(qstring_from_text(name));
+  for (const std::string& name : names) combo->addItem(page_qstring(name));
 }
 
 void TEditObjBase::FillPathNames(QComboBox* combo, std::string_view except_name) {

@@ -158,7 +158,7 @@ void TEditObjEmbedd::FormShow() {
 
 void TEditObjEmbedd::ShowState() {
   cPageUpdating updating(UpdatingCount());
-  mFileName->setText(qstring_from_text(mElement->file_name));
+  mFileName->setText(page_qstring(mElement->file_name));
   mIsEncr->setChecked(mElement->Enciphered());
   mCipher->setText(mElement->Enciphered() ? "Decrypt" : "Encrypt");
 }
@@ -195,8 +195,8 @@ void TEditObjEmbedd::LoadClicked() {
     page_load_failed(Host(), "File", name);
     return;
   }
-  // The element's name is text of the code page; the file's is the file system's bytes.
-  const std::string short_name = text_from_qstring(QFile::decodeName(cFileName(name).NameWithExtension().c_str()));
+  // The element's name is text of the tool (page_text); the file's is the file system's bytes.
+  const std::string short_name = page_text(QFile::decodeName(cFileName(name).NameWithExtension().c_str()));
   {
     cToolRootLock lock(Root());
     // New content is plain, whatever the element held before.

@@ -172,7 +172,7 @@ void TEditObjImage::FormShow() {
 
 void TEditObjImage::ShowWebPart() {
   cToolRootLock lock(Root());
-  mURL->setText(qstring_from_text(mElement->link));
+  mURL->setText(page_qstring(mElement->link));
   mRefresh->setChecked(mElement->dorefr != 0);
   mInterval->setValue(mElement->refr);
   mLoad->setVisible(mElement->webimg == 0);
@@ -203,7 +203,7 @@ void TEditObjImage::WebCameraClicked() {
 
 void TEditObjImage::ApplyAddress(bool always) {
   if (Updating() || !mElement) return;
-  const std::string address = text_from_qstring(mURL->text());
+  const std::string address = page_text(mURL->text());
   {
     cToolRootLock lock(Root());
     if (!always && address == mElement->link) return;

@@ -18,6 +18,8 @@
 #include "controls/scenes/qln_shell.h"
 #include "controls/widgets/qln_heading.h"
 #include "controls/widgets/qln_menus.h"
+#include "framework/text/zef_stored_text.h"
+#include "framework/zodizero/zef_parser_zodizero.h"
 #include "platform/zef_platform_qt.h"
 
 // ---- the page host ----
@@ -47,6 +49,17 @@ QIcon iPageHost::KindIcon(uint8_t kind) {
     return new cCustomDraw(images);
   }();
   return menu_icon(painter, kind);
+}
+
+// ---- texts ----
+
+QString page_qstring(std::string_view text) { return qstring_from_stored(text, cStoredTextPage::System()); }
+
+std::string page_text(const QString& text) { return stored_from_qstring(text, cStoredTextPage::System()); }
+
+std::string page_name_markup(std::string_view text) {
+  // The mark of a byte the page leaves undefined shows as the unknown character.
+  return zodizero_literal_of(cStoredTextPage::System().Read(text));
 }
 
 // ---- fields ----
@@ -127,11 +140,15 @@ bool TPageValueField::ApplyPending() {
 
 void TPageValueField::ShowText(std::string_view text) {
   mPending = false;
-  const QString shown = qstring_from_text(text);
+  const QString shown = qstring_from_stored(text, Page());
   if (mEdit->text() != shown) mEdit->setText(shown);
 }
 
-std::string TPageValueField::Text() const { return text_from_qstring(mEdit->text()); }
+std::string TPageValueField::Text() const { return stored_from_qstring(mEdit->text(), Page()); }
+
+const cStoredTextPage& TPageValueField::Page() const {
+  return text_page ? text_page() : cStoredTextPage::System();
+}
 
 void TPageValueField::SetColor(TColorIndex color) {
   if (Color() != color) mButton->SetColorIndex(color);
@@ -166,11 +183,11 @@ bool TPageNameField::ApplyPending() {
 
 void TPageNameField::ShowText(std::string_view text) {
   mPending = false;
-  const QString shown = qstring_from_text(text);
+  const QString shown = page_qstring(text);
   if (mEdit->text() != shown) mEdit->setText(shown);
 }
 
-std::string TPageNameField::Text() const { return text_from_qstring(mEdit->text()); }
+std::string TPageNameField::Text() const { return page_text(mEdit->text()); }
 
 TPageReferenceCombo::TPageReferenceCombo(QWidget* parent, std::string_view combo_name, std::string_view button_name)
     : mCombo(new QComboBox(parent)), mButton(page_indicator_button(parent, button_name)) {
@@ -217,11 +234,11 @@ void TPageReferenceCombo::Pick(int32_t index) {
 
 void TPageReferenceCombo::ShowText(std::string_view text) {
   mPending = false;
-  const QString shown = qstring_from_text(text);
+  const QString shown = page_qstring(text);
   if (mCombo->currentText() != shown) mCombo->setEditText(shown);
 }
 
-std::string TPageReferenceCombo::Text() const { return text_from_qstring(mCombo->currentText()); }
+std::string TPageReferenceCombo::Text() const { return page_text(mCombo->currentText()); }
 
 void TPageReferenceCombo::SetColor(TColorIndex color) {
   if (Color() != color) mButton->SetColorIndex(color);

@@ -39,14 +39,29 @@ class QIcon;
 class QDialog;
 class QLabel;
 class QLineEdit;
+class QString;
 class TQLNHeading;
 class cAnimation;
 class cDrawEntries;
 class cRendererSurface;
+class cStoredTextPage;
 struct rAValue;
 struct rAppCommons;
 struct rFileQuestion;
 struct rMessageBoxOptions;
+
+// ---- texts ----
+
+// The texts of a tool that have no locale of their own (names and references, values,
+// links, variables' texts) cross to the pages' widgets in their stored form on
+// Windows-1252 (framework/text/zef_stored_text.h): a character the page lacks is kept as
+// its reference and shown as the character again, and a text shown and not edited is given
+// back as it was. Names keep their rules: a reference is no name character, so a name in
+// another script is refused, with the characters shown as typed (page_name_markup).
+QString page_qstring(std::string_view text);
+std::string page_text(const QString& text);
+// Mark-up that shows a text of page_text's form exactly as typed, for a message.
+std::string page_name_markup(std::string_view text);
 
 // ---- page classes ----
 
@@ -192,6 +207,10 @@ public:
   // end point's setters clear its computed flag); value then serves only to read.
   std::function<void(std::string_view text)> set;
 
+  // The page the field's text is stored in: a text of the element's locale gives its
+  // locale's (element_text_page); empty: Windows-1252, as page_text has it.
+  std::function<const cStoredTextPage&()> text_page;
+
   // Wired by the page base: applying the typed text, and the button's click.
   std::function<void(TPageValueField& field)> OnApply;
   std::function<void(TPageValueField& field)> OnButton;
@@ -204,13 +223,15 @@ public:
   // Applies the text when it is pending (OnApply); false when nothing was pending.
   bool ApplyPending();
 
-  // Shows a text (not pending) and a colour: what show handlers and the apply do.
+  // Shows a text (not pending) and a colour: what show handlers and the apply do. The texts
+  // are the element's, in their stored form on the field's page.
   void ShowText(std::string_view text);
   std::string Text() const;
   void SetColor(TColorIndex color);
   TColorIndex Color() const;
 
 private:
+  const cStoredTextPage& Page() const;
   void Edited();
   void Finished();
 

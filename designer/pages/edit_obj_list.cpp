@@ -124,7 +124,7 @@ QVariant cPageEntryListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid()) return {};
   switch (role) {
     case Qt::DisplayRole:
-      return qstring_from_text(Text(index.row() + 1, index.column()));
+      return page_qstring(Text(index.row() + 1, index.column()));
     case Qt::TextAlignmentRole:
       return index.column() == 0 ? QVariant(int(Qt::AlignRight | Qt::AlignVCenter)) : QVariant();
     case Qt::ForegroundRole:

@@ -77,7 +77,7 @@ TEditObjSVG::TEditObjSVG(iPageHost& host) : TEditObjBase(host, PAGE_SVG) {
   setObjectName("EditObjSVG");
   resize(286, 300);
 
-  page_label(this, "SVG Name", 2, 8, 60);
+  page_label(this, "SVG Name", 1, 8, 62);
   mName = &AddNameField(this, "svgName", true);
   mName->Edit()->setGeometry(64, 8, 215, mName->Edit()->sizeHint().height());
   Anchors().Stretch(mName->Edit());
@@ -232,7 +232,7 @@ void TEditObjSVG::ResourceChosen() {
     cToolRootLock lock(Root());
     const rObjRefByName* resource = mElement->Resource();
     if (const rDrawEntry* target = resource ? resource->Target() : nullptr) before = target->name;
-    mElement->SetResource(trim_right(text_from_qstring(mResRef->currentText())), Root());
+    mElement->SetResource(trim_right(page_text(mResRef->currentText())), Root());
   }
   {
     cPageUpdating updating(UpdatingCount());
@@ -240,7 +240,7 @@ void TEditObjSVG::ResourceChosen() {
     mResUse->setChecked(mElement->use_resource != 0);
     ShowResourceMode();
   }
-  if (text_from_qstring(mResRef->currentText()) != before) NotifyChanged();
+  if (page_text(mResRef->currentText()) != before) NotifyChanged();
 }
 
 void TEditObjSVG::ResourceClicked() {

@@ -40,9 +40,7 @@ void string_locale_codes(const std::vector<rLocaleChoice>& items, int32_t index,
 }
 
 const cStoredTextPage& string_text_page(const rObjString& string) {
-  // An empty language is detected at drawing as the program's default locale.
-  if (string.lang.empty()) return cStoredTextPage::ForLocale(gDefaultLanguage, gDefaultCountry, gDefaultVariant);
-  return cStoredTextPage::ForLocale(string.lang, string.cntr, string.vrnt);
+  return element_text_page(string.lang, string.cntr, string.vrnt);
 }
 
 // ---- the page ----
@@ -88,6 +86,9 @@ TEditObjText::TEditObjText(iPageHost& host) : TEditObjBase(host, PAGE_STRING), m
   mText = &AddValueField(this, "valText", "okText");
   mText->Place(64, 40, 183);
   Anchors().Stretch(*mText);
+  mText->text_page = [this]() -> const cStoredTextPage& {
+    return mElement ? string_text_page(*mElement) : cStoredTextPage::System();
+  };
   mText->OnApply = [this](TPageValueField&) { ApplyText(); };
   mText->OnButton = [this](TPageValueField&) { EditHyperlink(); };
   mText->Edit()->installEventFilter(this);
@@ -198,8 +199,7 @@ void TEditObjText::ShowTextField() {
     cToolRootLock lock(Root());
     stored = mElement->text;
   }
-  mText->ShowText("");
-  mText->Edit()->setText(qstring_from_stored(stored, string_text_page(*mElement)));
+  mText->ShowText(stored);
   ColorTextButton();
 }
 
@@ -224,8 +224,9 @@ void TEditObjText::ShowPathState() {
   const bool on_path = mElement->onpath != 0;
   for (QWidget* control : PlacementControls()) control->setEnabled(!on_path);
   mPathPanel->setVisible(on_path);
+  // The place is shown as the element holds it either way; on a path, disabled and gray.
+  for (TPageValueField* field : {mX, mY, mAn}) ShowValue(*field);
   if (!on_path) {
-    for (TPageValueField* field : {mX, mY, mAn}) ShowValue(*field);
     ColorScaleButtons();
     return;
   }
@@ -260,7 +261,7 @@ void TEditObjText::ApplyText() {
   ++mTextApplies;
   {
     cToolRootLock lock(Root());
-    mElement->SetText(stored_from_qstring(mText->Edit()->text(), string_text_page(*mElement)));
+    mElement->SetText(mText->Text());
   }
   ColorTextButton();
   // Told whether or not the text changed: leaving the field is the user's commit.
@@ -275,7 +276,7 @@ void TEditObjText::LocaleChosen(int32_t index) {
     cToolRootLock lock(Root());
     mElement->SetLocale(language, country, variant);
     // What the edit shows, stored anew in the page of the locale chosen.
-    mElement->SetText(stored_from_qstring(mText->Edit()->text(), string_text_page(*mElement)));
+    mElement->SetText(mText->Text());
   }
   NotifyChanged();
 }

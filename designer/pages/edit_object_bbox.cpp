@@ -212,7 +212,7 @@ void TEditObjectBBox::FormShow() {
     cToolRootLock lock(Root());
     mask = element->mask;
   }
-  mMemo->setPlainText(qstring_from_text(object_memo_text(mask)));
+  mMemo->setPlainText(object_memo_text(mask, TextPage()));
   mMemo->moveCursor(QTextCursor::Start);
   mApply->setEnabled(false);
   ShowLocale();
@@ -259,7 +259,7 @@ void TEditObjectBBox::ChooseAlign(uint8_t align) {
 
 void TEditObjectBBox::ApplyMemo() {
   if (Updating() || !Element()) return;
-  const std::string mask = object_mask_text(text_from_qstring(mMemo->toPlainText()));
+  const std::string mask = object_mask_text(mMemo->toPlainText(), TextPage());
   ChangeElement([&] { return Element()->mask != mask && Element()->SetMask(mask, false); });
   mApply->setEnabled(false);
 }

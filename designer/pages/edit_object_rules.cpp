@@ -10,11 +10,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "elements/kinds/com_skins_string.h"
 #include "elements/kinds/com_skins_textobject.h"
 #include "elements/model/com_skins.h"
 #include "framework/core/zef_base_text.h"
 #include "framework/richtext/zef_complex_text.h"
 #include "framework/system/zef_i18n.h"
+#include "framework/text/zef_stored_text.h"
 #include "platform/zef_platform_qt.h"
 #include "views/com_tool_attrs.h"
 
@@ -60,19 +62,20 @@ void object_locale_codes(const std::vector<rLocaleChoice>& items, bool autodetec
 
 // ---- the box's mask and size ----
 
-std::string object_memo_text(std::string_view mask) {
-  std::string memo(mask);
-  std::replace(memo.begin(), memo.end(), '|', '\n');
+QString object_memo_text(std::string_view mask, const cStoredTextPage& page) {
+  // Lines are cut in the characters: a byte "|" may be the second of a double-byte one.
+  QString memo = qstring_from_stored(mask, page);
+  memo.replace(QLatin1Char('|'), QLatin1Char('\n'));
   // The text after the last "|" is a line only when it is not empty.
-  if (!memo.empty() && memo.back() == '\n') memo.pop_back();
+  if (memo.endsWith(QLatin1Char('\n'))) memo.chop(1);
   return memo;
 }
 
-std::string object_mask_text(std::string_view memo) {
-  std::string mask(memo);
-  mask.erase(std::remove(mask.begin(), mask.end(), '\r'), mask.end());
-  std::replace(mask.begin(), mask.end(), '\n', '|');
-  return mask;
+std::string object_mask_text(const QString& memo, const cStoredTextPage& page) {
+  QString mask = memo;
+  mask.remove(QLatin1Char('\r'));
+  mask.replace(QLatin1Char('\n'), QLatin1Char('|'));
+  return stored_from_qstring(mask, page);
 }
 
 uint8_t object_align_shown(uint8_t align) { return align == 1 || align == 2 ? align : 3; }
@@ -160,10 +163,20 @@ void TEditObjectPage::LocaleChosen(int32_t index) {
   std::string language, country, variant;
   object_locale_codes(mLocaleItems, mAutodetect, index, language, country, variant);
   ChangeElement([&] {
+    const cStoredTextPage& before = TextPage();
     mElement->SetLocale(language, country, variant);
+    // The mask's characters, stored anew in the page of the locale chosen.
+    const std::string mask = TextPage().Write(before.Read(mElement->mask));
+    if (mask != mElement->mask) mElement->SetMask(mask, mDateMask);
     return true;
   });
 }
+
+const cStoredTextPage& TEditObjectPage::TextPage() const {
+  if (!mElement) return cStoredTextPage::System();
+  return element_text_page(mElement->lang, mElement->cntr, mElement->vrnt);
+}
+
 
 QDoubleSpinBox* TEditObjectPage::AddScaleSpin(QWidget* parent, bool y, int32_t x, int32_t top, int32_t width) {
   auto* spin = new QDoubleSpinBox(parent);
@@ -233,6 +246,7 @@ void TEditObjectPage::ScaleOneToOne() {
 
 TPageValueField& TEditObjectPage::AddMaskField(QWidget* parent, int32_t x, int32_t y, int32_t width) {
   mText = &AddValueField(parent, "valText", "okText");
+  mText->text_page = [this]() -> const cStoredTextPage& { return TextPage(); };
   mText->Place(x, y, width);
   Anchors().Stretch(*mText);
   mText->OnApply = [this](TPageValueField&) { ApplyMask(); };

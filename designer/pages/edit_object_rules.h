@@ -25,7 +25,9 @@ class QComboBox;
 class QDoubleSpinBox;
 class QGroupBox;
 class QLabel;
+class QString;
 class cComplexText;
+class cStoredTextPage;
 class rObject;
 
 // ---- the locale list, without widgets ----
@@ -46,11 +48,12 @@ void object_locale_codes(const std::vector<rLocaleChoice>& items, bool autodetec
 
 // ---- the box's mask and size ----
 
-// The memo's lines of a mask: each "|" ends a line; the text after the last "|" is the last
-// line when it is not empty ("A|" is one line).
-std::string object_memo_text(std::string_view mask);
-// The mask of the memo's text: its lines joined by "|", no separator after the last.
-std::string object_mask_text(std::string_view memo);
+// The memo's lines of a mask stored in the page: each "|" ends a line; the text after the
+// last "|" is the last line when it is not empty ("A|" is one line).
+QString object_memo_text(std::string_view mask, const cStoredTextPage& page);
+// The mask of the memo's text, stored in the page: its lines joined by "|", no separator
+// after the last.
+std::string object_mask_text(const QString& memo, const cStoredTextPage& page);
 // The alignment a box shows: 1 left, 2 right, 3 centre; every other byte shows centre.
 uint8_t object_align_shown(uint8_t align);
 // "Fit" from the cached layout: the width and the height less the last line spacing plus 3,
@@ -117,6 +120,9 @@ protected:
   TPageValueField& AddMaskField(QWidget* parent, int32_t x, int32_t y, int32_t width);
   void ShowMask();
   bool& DateMask() { return mDateMask; }
+  // The page the element's mask is stored in (element_text_page of its locale); a locale
+  // chosen stores the mask's characters anew in its page.
+  const cStoredTextPage& TextPage() const;
 
   // "Text on Path" at switch_at over the group box at panel: path, the three switches and
   // the base length.

@@ -182,7 +182,7 @@ void TFormAnimDef::Build() {
   });
   QObject::connect(mValPath, &QComboBox::currentIndexChanged, this, [this] {
     if (mUpdating) return;
-    mWorking->path = text_from_qstring(mValPath->currentText());
+    mWorking->path = page_text(mValPath->currentText());
   });
 
   anim_def_bevel(this, cnAnimDefHeight - cnBottomHeight - cnBevel);
@@ -229,7 +229,7 @@ void TFormAnimDef::Fill() {
   mValMax->setValue(a.maxv);
   mValSh->setValue(a.shft);
   mValPath->clear();
-  for (const std::string& name : mPathNames) mValPath->addItem(qstring_from_text(name));
+  for (const std::string& name : mPathNames) mValPath->addItem(page_qstring(name));
   // No match: no selection and an empty text; the stored name stays until another is chosen.
   mValPath->setCurrentIndex(anim_def_path_index(mPathNames, a.path));
   mCoords->button(a.coor == ANIM_Y ? 1 : 0)->setChecked(true);

@@ -41,7 +41,7 @@ TFormHRefDef::TFormHRefDef(QWidget* owner, int32_t x, int32_t y, std::string& hr
   mHRef->setObjectName("href");
   mHRef->setGeometry(16, 42, cnHRefWidth - 32, mHRef->sizeHint().height());
   // A link target is an address, written as the program writes every name it opens.
-  mHRef->setText(qstring_from_text(mTarget));
+  mHRef->setText(page_qstring(mTarget));
 
   auto* line = new QFrame(this);
   line->setFrameShape(QFrame::HLine);
@@ -75,7 +75,7 @@ void TFormHRefDef::showEvent(QShowEvent* event) {
 
 void TFormHRefDef::ApplyClicked() {
   mUse = mUseHRef->isChecked() ? 1 : 0;
-  mTarget = text_from_qstring(mHRef->text());
+  mTarget = page_text(mHRef->text());
   accept();
 }
 

@@ -46,8 +46,6 @@ tToolBitmap designer_render_image(rSkinSingleRoot& root, uint8_t kind, const rRe
   return tool_picture(root, {.width = width,
                              .height = height,
                              .background = keeps_transparency(filter_index) ? 0u : 0xFFFFFFFFu,
-                             .level = 200,
-                             .limit = 100,
                              .kind = kind,
                              .take_lock = true,
                              .crop = crop});
@@ -59,8 +57,9 @@ bool design_image_save(const rDesignImageSave& save) {
   std::error_code error;
   const bool remembered = !last.empty() && std::filesystem::is_directory(last, error);
   int32_t filter = 1;
+  const rToolPictureCrop crop = designer_image_crop(*save.root, save.focused);
   const std::string chosen = save.ask({.save = true,
-                                       .title = cnDesignImageTitle,
+                                       .title = crop.on ? cnDesignImageTitle : cnDesignSceneImageTitle,
                                        .filter = cnSaveImageFilter,
                                        .folder = remembered ? last : designer_folder(DESIGNER_FOLDER_DOCUMENT_IMAGES),
                                        .chosen_filter = &filter});
@@ -69,7 +68,6 @@ bool design_image_save(const rDesignImageSave& save) {
   const std::string folder = std::filesystem::path(file).parent_path().string() + "/";
   if (save.last_folder && folder != *save.last_folder) *save.last_folder = folder;
 
-  const rToolPictureCrop crop = designer_image_crop(*save.root, save.focused);
   bool written = false;
   int32_t save_error = 0;
   {

@@ -173,7 +173,7 @@ void TFormDesigner::FillLibraryFolderMenu() {
   connect(browse, &QAction::triggered, this, [this] { BrowseLibraryFolderClick(); });
   mLibRecentMenu->addSeparator()->setObjectName("vlibRList");
   for (const std::string& folder : mLibraries) {
-    QAction* item = mLibRecentMenu->addAction(qstring_from_text(folder));
+    QAction* item = mLibRecentMenu->addAction(qstring_from_file_name(folder));
     item->setObjectName("vlibRListItem");
     connect(item, &QAction::triggered, this, [this, folder] { RecentLibraryFolderClick(folder); });
   }
@@ -258,7 +258,7 @@ void TFormDesigner::LibraryContextPopup(const QPoint& at) {
   for (int32_t position = 1; position <= node->subfolders.Count(); ++position) {
     const rThumbSubdir& folder = node->subfolders.Item(position);
     if (!folder.empty) continue;
-    QAction* item = mPopupAddLib->addAction(qstring_from_text(empty_subfolder_caption(folder.name)));
+    QAction* item = mPopupAddLib->addAction(qstring_from_file_name(empty_subfolder_caption(folder.name)));
     item->setData(position);
   }
   if (mPopupAddLib->actions().isEmpty()) return;

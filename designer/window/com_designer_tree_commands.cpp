@@ -15,33 +15,51 @@
 #include "elements/model/com_skins_object.h"
 #include "views/com_tool_attrs.h"
 
-bool show_command_apply(rSkinObject& root, eShowCommand command, const rTreeNodeData* node) {
-  if (command == SHOW_ALL) {
-    root.ShowAll();
-    return true;
+namespace {
+
+// The show flag of every entry of the root's lists, groups descended into, in list order.
+void collect_show_flags(const cDrawEntries* list, std::vector<uint8_t>& flags) {
+  for (const rDrawEntry* entry = list ? list->FirstEntry() : nullptr; entry; entry = entry->Next()) {
+    flags.push_back(entry->show);
+    // Lists nest at most cnMaxGroupDepth deep: the recursion is bounded.
+    if (const cDrawEntries* group = entry->Group()) collect_show_flags(group, flags);
   }
-  if (!node) return false;
+}
+
+std::vector<uint8_t> show_flags(rSkinObject& root) {
+  std::vector<uint8_t> flags;
+  for (cDrawEntries* list = root.FirstList(); list; list = root.NextList()) collect_show_flags(list, flags);
+  return flags;
+}
+
+void apply_command(rSkinObject& root, eShowCommand command, const rTreeNodeData* node) {
+  if (command == SHOW_ALL) return root.ShowAll();
+  if (!node) return;
   const rDrawEntry* entry = node->type == NODE_ENTRY ? node->entry : nullptr;
   const cDrawEntries* list = node->type == NODE_LIST ? node->branch : nullptr;
-  if (!entry && !list) return false;
+  if (!entry && !list) return;
   switch (command) {
     case SHOW_SELECT_JUST:
-      entry ? root.SelectOnly(entry) : root.SelectOnly(list);
-      return true;
+      return entry ? root.SelectOnly(entry) : root.SelectOnly(list);
     case SHOW_JUST_THIS:
-      if (!entry) return false;
-      root.ShowJustThis(entry);
-      return true;
+      if (entry) root.ShowJustThis(entry);
+      return;
     case SHOW_SECTION:
-      if (!entry) return false;
-      root.ShowSection(entry);
-      return true;
+      if (entry) root.ShowSection(entry);
+      return;
     case SHOW_BRANCH:
-      entry ? root.ShowBranch(entry) : root.ShowBranch(list);
-      return true;
+      return entry ? root.ShowBranch(entry) : root.ShowBranch(list);
     default:
-      return false;
+      return;
   }
+}
+
+}  // namespace
+
+bool show_command_apply(rSkinObject& root, eShowCommand command, const rTreeNodeData* node) {
+  const std::vector<uint8_t> before = show_flags(root);
+  apply_command(root, command, node);
+  return show_flags(root) != before;
 }
 
 // ---- TFormDesigner: the commands ----
@@ -75,14 +93,14 @@ void TFormDesigner::RunShowCommand(uint8_t command) {
   rTreeNodeData* node = FocusedNode();
   // Every command but "Show All" acts on the focused node.
   if (!root || (!node && command != SHOW_ALL)) return;
+  bool edited = false;
   {
     const cToolRootLock hold(root.get());
-    show_command_apply(*root, eShowCommand(command), node);
+    edited = show_command_apply(*root, eShowCommand(command), node);
   }
   RepaintElementTree();
   UpdateAddToLibraryOffers();
-  if (mDesignScene) mDesignScene->Invalidate(true, 0, 0);
-  RedrawOverlay();
+  ShowFlagsChanged(edited);
 }
 
 void TFormDesigner::ShowOneClick() { RunShowCommand(SHOW_SELECT_JUST); }

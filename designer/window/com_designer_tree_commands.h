@@ -19,5 +19,6 @@ struct rTreeNodeData;
 enum eShowCommand : uint8_t { SHOW_SELECT_JUST = 0, SHOW_JUST_THIS, SHOW_SECTION, SHOW_BRANCH, SHOW_ALL };
 
 // The command on the root for the node (a list node's list or an entry node's entry); without
-// a node only SHOW_ALL does anything. False when nothing was done. The caller holds the lock.
+// a node only SHOW_ALL does anything. True when it changed the show flag of an entry, which the
+// saved tool carries (a list's own flag is not saved). The caller holds the lock.
 bool show_command_apply(rSkinObject& root, eShowCommand command, const rTreeNodeData* node);

@@ -4,6 +4,7 @@
 #include <QIcon>
 
 #include "designer/model/com_element_tree_rules.h"
+#include "designer/pages/edit_obj_kit.h"
 #include "elements/model/com_skins.h"
 #include "elements/model/com_skins_object.h"
 #include "platform/zef_platform_qt.h"
@@ -100,7 +101,7 @@ QVariant cElementTreeModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
       if (node->type == NODE_LIST)
         return qstring_from_text(mRoot && node->branch ? mRoot->BranchCaptions(node->branch->list_id).caption : "");
-      return node->entry ? qstring_from_text(element_node_caption(node->entry->kind, node->entry->role, node->entry->name))
+      return node->entry ? page_qstring(element_node_caption(node->entry->kind, node->entry->role, node->entry->name))
                          : QVariant();
     case Qt::CheckStateRole: {
       const bool on = node->type == NODE_LIST ? node->branch && node->branch->selected : node->entry && node->entry->show;

@@ -17,11 +17,9 @@
 // when it closes (or is destroyed while shown); a save that fails keeps the old file. It closes only when the
 // unsaved-changes question (ConfirmDiscard) is not cancelled.
 //
-// Members that later parts of the designer fill do nothing until then: ConfirmDiscard,
-// NewDocument, ReopenDocument, RepaintElementTree, RedrawOverlay and FocusedTreeEntry.
-// Their commands exist under their system names (Command("actionOpen"))
-// and stay disabled until a handler is bound (BindCommand); SetCommandEnabled records the
-// state a command should have, which it takes once bound.
+// The commands exist under their system names (Command("actionOpen")); the document
+// commands get their handlers when the window is made (BindCommand), and SetCommandEnabled
+// records the state a command should have, which it takes once bound.
 //
 // UI thread only.
 #pragma once
@@ -140,7 +138,8 @@ public:
   const std::string& RevertName() const override { return mRevertName; }
   void SetRevertName(std::string name) override { mRevertName = std::move(name); }
   bool Modified() const override { return mModified; }
-  void SetModified(bool on) override { mModified = on; }
+  // The tab and the window's title show the state at once.
+  void SetModified(bool on) override;
   // The updating guard: set while the window changes its controls itself; the menu and
   // option handlers do nothing then.
   bool Updating() const { return mUpdating; }
@@ -150,8 +149,6 @@ public:
   TDrawControl* Canvas() const { return mCanvas; }
   cDocumentSlot& DesignDocument() override { return mDocument; }
   void ShowZoom(const std::string& label, int32_t track) override;
-  void SetZoomReference(int32_t width, int32_t height) override { mZoomReference = {width, height}; }
-  std::pair<int32_t, int32_t> ZoomReference() const { return mZoomReference; }
   bool AutoFit() const override;
   void SetAutoFit(bool on) override;
   // The canvas background: the start page's without a document, else scn_canv; the layers
@@ -173,13 +170,14 @@ public:
   virtual const rDrawEntry* FocusedTreeEntry();
   // ---- the "Rendering Zoom" bar (form_designer_zoom.cpp) ----
   // "+" and "-" (and Ctrl with the wheel): one step (zoom_step within cnDesignZoomSteps)
-  // about the view centre; the track bar follows, held to its range.
+  // from the scale the design is drawn at now (also fitted or one to one), about the view
+  // centre; the track bar follows, held to its range.
   void ZoomStep(bool in) override;
   void ZoomMinusClick() { ZoomStep(false); }
   void ZoomPlusClick() { ZoomStep(true); }
-  // The track bar moved by the user: its position is the new zoom, the zoom history goes.
+  // The track bar moved by the user: its position is the new scale, the zoom history goes.
   void TrackZoom1Change(int32_t value);
-  // "Fit": auto_fit toggled, then the design fitted to the canvas at 100 % (only the
+  // "Fit": auto_fit toggled, then the design fitted to the canvas, labelled "Fit" (only the
   // buttons change when it shows fitted already). ZoomFit (below) fits without the toggle: at
   // the first show, after an open, when the canvas resizes while auto_fit is on. Nothing
   // before the window was shown once.
@@ -254,7 +252,8 @@ public:
   void TreeSelectionChange(rTreeNodeData* node);
   void SetForceRebuild(bool on) { mForceRebuild = on; }
   // Ticking: a list's active flag or an entry's enabled flag; with Shift on a group every
-  // entry below it enabled too. Not a modification of the document.
+  // entry below it enabled too. An entry's flag that changed is an edit of the document (the
+  // saved tool carries it); a list's flag alone only redraws.
   void TreeChecked(rTreeNodeData& node, bool on, bool shift);
   // Selects the node of the entry (in the editor pane's "Tree" tab); false when the list
   // has no branch or the entry is not in it.
@@ -298,12 +297,13 @@ public:
   bool DontAskDelete() const { return mDontAskDelete; }
   // The add-to-library offers (AddLibOffers) rebuilt: with exactly one display list active,
   // one offer of each library type of the document whose id is that list's (a tool has one,
-  // without sections); else none. The heading's "Add to the Library" is refreshed when the
-  // number of offers changed. Without a document the offers are emptied.
+  // without sections); else none. The heading's "Add to the Library" is refreshed. Without a
+  // document the offers are emptied.
   void UpdateAddToLibraryOffers() override;
   // "Add to the Library" enabled exactly when there are offers and the document is a callout
-  // tool or a magnifier.
+  // tool or a magnifier (AddToLibraryOffered); refreshed also on every selection and change.
   void UpdateAddToLibraryTool();
+  bool AddToLibraryOffered() const;
   // The heading tool of that hint ("Move Item Up"); null when the heading has none.
   rToolItem* HeadingTool(const std::string& hint) const;
   // Under the edit context's lock: no selection, root or page.
@@ -346,15 +346,16 @@ public:
   // lock while it reads the root (the caller holds none), also when a job that does not stop
   // in time is let go: then false, nothing shown, and its temporary file goes when it ends.
   bool SaveToolDocument(const std::string& file_name) override;
-  // "Add to the Library" on the element tree's heading: the only offer saved at once, else
-  // popupAddLib with one "Add To " item per offer, 20 pixels left of the cursor below the
-  // heading.
+  // "Add to the Library" on the element tree's heading: nothing unless offered, then the
+  // only offer saved at once, else popupAddLib with one "Add To " item per offer, 20 pixels
+  // left of the cursor below the heading.
   void AddToLibraryClick();
   // The design saved as a new item of the offer at that position (from 1): the name asked
   // (proposed by library_proposed_name) with "Branch" or "Elements" and the selected
-  // sub-folder, written like a document (only the active list) under the progress box, and
-  // the library's thumbnails listed again. "Library Not Found" when the library folder is
-  // missing; a failure keeps an item of that name as it was. True when the item was saved.
+  // sub-folder, written like a document (only the active list) under the progress box, the
+  // library's thumbnails listed again and the file named in the status bar. "Library Not
+  // Found" when the library folder is missing; a failure keeps an item of that name as it
+  // was. True when the item was saved.
   bool SaveLibraryItem(int32_t position);
   // The window set up for a document just opened (Open, Reopen): the canvas's design size,
   // the document state, the element tree with its first node selected, the library, the
@@ -583,6 +584,8 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+  // The document tab's caption and the window's title, with the unsaved mark.
+  void ShowDocumentCaption(bool no_document);
   // form_designer.cpp
   void FormCreate();
   void FormShow();
@@ -654,8 +657,12 @@ private:
   void FillLibraryFolderMenu();
   // com_designer_tree_commands.cpp
   void BindTreeCommands();
-  // A show command (eShowCommand) on the focused node, then the tree, offers and scenes.
+  // A show command (eShowCommand) on the focused node, then the tree, offers and scenes; an
+  // entry's show flag that changed is an edit of the document.
   void RunShowCommand(uint8_t command);
+  // After ticks or a show command changed what the canvas shows: the scenes redrawn, and the
+  // document notified as changed when an entry's flag changed (edited).
+  void ShowFlagsChanged(bool edited);
   // form_designer_zoom.cpp
   void BindZoom();
   void ZoomAboutCentre(int32_t zoom, bool clear_history);
@@ -681,7 +688,6 @@ private:
   std::unique_ptr<TDrawScene> mDesignScene;
   std::unique_ptr<TDesignEditScene> mEditScene;
   TDrawControl* mCanvas = nullptr;
-  std::pair<int32_t, int32_t> mZoomReference{0, 0};
   int32_t mRotation = 0;
   rRotationDeferral mRotationDeferral;
   rEditContext mEditContext;

@@ -58,6 +58,15 @@ enum : int32_t {
   TOOL_PROPERTY_SHAPE = 20,      // the type tool's own switch (see rSkinToolShape)
 };
 
+// The drawing level and shadow limit a pass prepares the root with: the walk applies a shadow
+// element while the level does not exceed the limit. The saved thumbnail, the designer's
+// canvas and its image draw a tool with its shadows, as the composer's views do.
+struct rToolDrawingLevels {
+  int32_t level = 0, limit = 0;
+};
+inline constexpr rToolDrawingLevels cnWithShadows{100, 200};
+inline constexpr rToolDrawingLevels cnWithoutShadows{200, 100};
+
 class rSkinSingleRoot : public rSkinObject {
   ZEF_KIND(rSkinSingleRoot, rSkinObject)
 

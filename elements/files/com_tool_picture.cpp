@@ -66,7 +66,8 @@ tToolBitmap tool_picture(rSkinSingleRoot& root, const rToolPicture& picture, eTo
   cFontWinTT picture_font;
   {
     const cPictureDrawing drawing(root, picture.take_lock);
-    root.PrepareToolDrawing(&rs, &picture_font, nullptr, nullptr, picture.level, picture.limit, false, 0);
+    root.PrepareToolDrawing(&rs, &picture_font, nullptr, nullptr, cnWithShadows.level, cnWithShadows.limit, false,
+                            0);
     if (picture.kind == TOOL_TEXT || picture.kind == TOOL_MAGNIFIER || picture.kind == TOOL_TYPE)
       root.Draw(false, picture.draw_all);
   }

@@ -8,9 +8,9 @@
 //
 // The document (0, 0, root width, root height) fills the bitmap keeping its proportions,
 // centred. Every pixel starts as the background, the underlay draws next (world matrix set),
-// then the root is prepared with a default TrueType font and draws the tool of the kind; the
-// pixels are turned into straight alpha. The root's surface and font are given back as they
-// were, so the root never points at this picture's surface once it is done.
+// then the root is prepared with a default TrueType font and draws the tool of the kind with
+// its shadows; the pixels are turned into straight alpha. The root's surface and font are
+// given back as they were, so the root never points at this picture's surface once it is done.
 //
 // With take_lock the root's own lock is held while it is prepared and drawn, and released
 // before the straight alpha and the crop, which touch only the picture's bitmap; without it
@@ -37,7 +37,6 @@ struct rToolPictureCrop {
 struct rToolPicture {
   int32_t width = 0, height = 0;  // the bitmap, pixels
   uint32_t background = 0;        // ARGB every pixel starts as; 0: transparent
-  int32_t level = 100, limit = 200;  // the root's drawing preparation
   uint8_t kind = 0;               // TOOL_TEXT, TOOL_MAGNIFIER, TOOL_TYPE; another kind draws nothing
   bool draw_all = false;          // entries and lists that are not shown too
   bool take_lock = false;         // the root's lock around its drawing alone

@@ -6,6 +6,7 @@
 
 #include "elements/model/com_skins_words.h"
 #include "framework/core/zef_base_text.h"
+#include "framework/text/zef_stored_text.h"
 
 namespace {
 
@@ -148,8 +149,17 @@ bool date_time_mask_parse(std::unique_ptr<cStrMask>& list, std::string_view text
   size_t start = 0;
   while (start < text.size()) {
     const bool letters = is_ascii_letter(text[start]);
-    size_t end = start + 1;
-    while (end < text.size() && is_ascii_letter(text[end]) == letters) ++end;
+    size_t end = start;
+    if (letters) {
+      while (end < text.size() && is_ascii_letter(text[end])) ++end;
+    } else {
+      // A character reference of typed text is literal whole: its hexadecimal digits are
+      // no fields.
+      while (end < text.size() && !is_ascii_letter(text[end])) {
+        const size_t reference = stored_reference_length(text, end);
+        end += reference > 0 ? reference : 1;
+      }
+    }
     const std::string_view run = text.substr(start, end - start);
     const uint8_t op = !letters ? uint8_t(MASK_LITERAL) : date ? field_op(cnDateFields, run) : field_op(cnTimeFields, run);
     rStrMaskItem* item = list->AddOp(op);

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "elements/model/com_skins_object.h"
 #include "elements/model/com_skins_reader.h"
 #include "framework/core/zef_base_flow.h"
 #include "framework/core/zef_base_text.h"
@@ -53,10 +54,18 @@ bool rObjShapeMerge::Read(const rTCToken*&, rSkinObject*, rDrawEntry&, cDrawEntr
 
 void rObjShapeMerge::Draw(cRendererSurface* surface, rSkinObject* root) { DrawHit(surface, root, nullptr); }
 
-void rObjShapeMerge::DrawHit(cRendererSurface* surface, rSkinObject*, cHitTest* hit) {
+void rObjShapeMerge::DrawHit(cRendererSurface* surface, rSkinObject* root, cHitTest* hit) {
   if (!surface) return;
   if (!mMerged && mGroup) mMerged = mGroup->CombineAll(CONV_CLIP_OR);
-  if (mMerged) surface->DrawPathNoOffset(mMerged.get(), hit);
+  if (!mMerged) return;
+  // The parts were recorded through the origins and turns they were drawn under: their
+  // union stands where they stood, under the root's default placement alone.
+  if (root && root->surface == surface) {
+    const cDefaultPlacementScope placed(*root);
+    surface->DrawPathNoOffset(mMerged.get(), hit);
+  } else {
+    surface->DrawPathNoOffset(mMerged.get(), hit);
+  }
 }
 
 void shape_merge_read_properties(rObjShapeMerge& merge, rDrawEntry& entry, const rTCToken* token) {

@@ -1,6 +1,8 @@
 // The string element: values and references, text forms, shaping and drawing.
 #include "elements/kinds/com_skins_string.h"
 
+#include <algorithm>
+
 #include "elements/kinds/com_skins_animation.h"
 #include "elements/kinds/com_skins_chunks.h"
 #include "elements/kinds/com_skins_path.h"
@@ -19,6 +21,7 @@
 #include "framework/text/zef_encoding.h"
 #include "framework/text/zef_encoding_codes.h"
 #include "framework/text/zef_encoding_registry.h"
+#include "framework/text/zef_stored_text.h"
 #include "framework/zef_base_startup.h"
 #include "framework/zodizero/zef_parser_zodizero.h"
 #include "framework/zodizero/zef_parser_zodizero_query.h"
@@ -46,19 +49,8 @@ cPath* guide_path(rObjPath* path, bool preview, const rAffineMatrix* matrix) {
   return path->PlainPath();
 }
 
-// True when the encoding reads every byte of the text as a character of its code page.
-// Attaching an 8-bit text never fails here: a byte the code page leaves undefined, or a
-// sequence it does not finish, reads as no character instead, so that is what tells a
-// text the locale's code page cannot hold.
-bool encoding_holds(cEncoding& en, const std::string& text) {
-  const int32_t length = en.Length();
-  if (text.empty()) return true;
-  if (length <= 0) return false;
-  int32_t read = 0;
-  for (tTextPoint c = en.First(); c != errEncoding_NoDataAtThatPosition && read < length; ++read, c = en.Next())
-    if (c < 0) return false;
-  return true;
-}
+// The mark a stored text's reading gives a byte its page leaves undefined.
+bool byte_mark(char32_t c) { return c >= cnStoredByteMark && c <= cnStoredByteMark + 0xFF; }
 
 }  // namespace
 
@@ -72,19 +64,28 @@ void element_script_prepare(cFont* font, std::string& shown, std::unique_ptr<cSc
     variant = gDefaultVariant;
   }
   script_locale_prepare(*font, locale, encoding, language, country, variant);
-  if (!locale || script) return;
+  if (script) return;
+
+  // The text is in its stored form: the locale's page, each run of characters the page
+  // lacks a reference. Without a code page a text that holds no reference is read as
+  // before: through the text's own detection, or, without a locale, as plain 8-bit text.
+  const cStoredTextPage& page = cStoredTextPage::ForEntry(locale);
+  bool referenced = false;
+  std::u32string chars;
+  if (encoding >= 1 || shown.find("~($") != std::string::npos) chars = page.Read(shown, &referenced);
+  if (!locale) {
+    if (!referenced) return;
+    script_fallback_face_prepare(*font);
+  }
 
   auto prepared = std::make_unique<cScriptText>();
   if (encoding >= 1) {
     const char* message = nullptr;
-    {
-      cNoDefaultEncoding no_default;
-      std::unique_ptr<cEncoding> en = encoding_create(uint32_t(encoding));
-      if (!en || en->AttachCharString(shown, 0) < 0 || !encoding_holds(*en, shown) || !prepared->SetText(en.get()))
-        message = cnTextWrongEncoding;
-      else if (!prepared->Layout(font))
-        message = cnTextNoLayout;
-    }
+    // A byte the code page leaves undefined (or that starts no character) is no text of it.
+    if (std::any_of(chars.begin(), chars.end(), byte_mark) || !script_text_set_points(*prepared, chars))
+      message = cnTextWrongEncoding;
+    else if (!prepared->Layout(font))
+      message = cnTextNoLayout;
     if (!message) {
       script = std::move(prepared);
       return;
@@ -93,8 +94,20 @@ void element_script_prepare(cFont* font, std::string& shown, std::unique_ptr<cSc
     encoding = 0;
     shown = message;
     prepared = std::make_unique<cScriptText>();
+  } else if (referenced) {
+    // Undefined bytes show as the unknown character, as the system's page reads them.
+    std::replace_if(chars.begin(), chars.end(), byte_mark, U'\uFFFD');
+    if (script_text_set_points(*prepared, chars) && prepared->Layout(font)) script = std::move(prepared);
+    return;
   }
   if (prepared->SetTextString(shown) && prepared->Layout(font)) script = std::move(prepared);
+}
+
+const cStoredTextPage& element_text_page(std::string_view language, std::string_view country,
+                                         std::string_view variant) {
+  // An empty language is detected at drawing as the program's default locale.
+  if (language.empty()) return cStoredTextPage::ForLocale(gDefaultLanguage, gDefaultCountry, gDefaultVariant);
+  return cStoredTextPage::ForLocale(language, country, variant);
 }
 
 rObjString::rObjString() = default;

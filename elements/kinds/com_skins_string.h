@@ -23,6 +23,7 @@
 class cAnimation;
 class cFont;
 class cScriptText;
+class cStoredTextPage;
 class cStringChunks;
 struct rAffineMatrix;
 struct rLocaleEntry;
@@ -120,10 +121,21 @@ void string_read_entry(rObjString& string, const rTCToken* token, rSkinObject* r
 
 // The shaping shared by the string and object elements: with the font's face registered for
 // the locale (found on the first call from the codes, the defaults when the language is
-// empty), a shaped text is made for the shown text when none is kept; through the locale's
-// code page when it has one. When the code page cannot hold the text or the font cannot lay
-// it out, the shown text becomes the message that says so and is shaped instead; when even
-// that fails no shaped text is kept. Without font or locale nothing is made.
+// empty), a shaped text is made for the shown text when none is kept. The text is in its
+// stored form (element_text_page): through the locale's code page when it has one, its
+// references shown as the characters they stand for. When the code page cannot hold the
+// text or the font cannot lay it out, the shown text becomes the message that says so and
+// is shaped instead; when even that fails no shaped text is kept. Without a code page the
+// text is read by its own detection; without a locale it stays plain 8-bit text (nothing
+// is made), unless it holds references, whose characters are then shaped with the font's
+// face for every script. Without font nothing is made.
 void element_script_prepare(cFont* font, std::string& shown, std::unique_ptr<cScriptText>& script,
                             const rLocaleEntry*& locale, int64_t& encoding, std::string_view language,
                             std::string_view country, std::string_view variant);
+
+// The page the texts of an element with these locale codes are stored in (typed text in
+// any script: framework/text/zef_stored_text.h): the locale's, the program's default locale
+// for an empty language (as drawing detects it), Windows-1252 for "No Encoding" and codes
+// the table lacks.
+const cStoredTextPage& element_text_page(std::string_view language, std::string_view country,
+                                         std::string_view variant);

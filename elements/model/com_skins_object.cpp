@@ -8,6 +8,7 @@
 #include "elements/model/com_skins.h"
 #include "elements/model/com_skins_hitlist.h"
 #include "framework/render/context/zef_renderer.h"
+#include "framework/render/geometry/zef_transformations.h"
 
 rSkinObject::rSkinObject() = default;
 rSkinObject::~rSkinObject() = default;
@@ -327,6 +328,25 @@ void rSkinObject::ApplyTransformSteps(cRendererSurface& target, const rTransform
         break;
     }
   }
+}
+
+cDefaultPlacementScope::cDefaultPlacementScope(rSkinObject& root)
+    : mRoot(root),
+      mSurface(root.surface),
+      mKept(root.surface ? root.surface->GetTransformations() : nullptr),
+      mRotation(root.rotation),
+      mTranslationX(root.translation_x),
+      mTranslationY(root.translation_y),
+      mState(root.transform_state) {
+  mRoot.ResetTransform();
+}
+
+cDefaultPlacementScope::~cDefaultPlacementScope() {
+  if (mSurface && mKept) mSurface->SetTransformations(mKept.get(), true);
+  mRoot.rotation = mRotation;
+  mRoot.translation_x = mTranslationX;
+  mRoot.translation_y = mTranslationY;
+  mRoot.transform_state = mState;
 }
 
 rTransformSteps rSkinObject::PlaceDefaultTransform() {

@@ -38,6 +38,7 @@ class cFont;
 class cHitList;
 class cHitTest;
 class cRendererSurface;
+class cTransformations;
 class cWriteFlow;
 class rElementRoutines;
 struct rDrawEntry;
@@ -382,4 +383,24 @@ private:
   int32_t mRoleSetCursor = -1;
   std::unique_ptr<cHitList> mHitList;
   bool mNeutralOffset = false;
+};
+
+// The root's default placement (as ResetTransform puts it) on its attached surface for a
+// scope; the surface's transformations and the root's placement that were in force come
+// back when it ends, also when an exception passes. What was recorded through the
+// transformations of its own drawing (a merged outline) is drawn under it, so that an
+// origin or a turn in force where it is drawn does not move it a second time.
+class cDefaultPlacementScope {
+public:
+  explicit cDefaultPlacementScope(rSkinObject& root);
+  ~cDefaultPlacementScope();
+  cDefaultPlacementScope(const cDefaultPlacementScope&) = delete;
+  cDefaultPlacementScope& operator=(const cDefaultPlacementScope&) = delete;
+
+private:
+  rSkinObject& mRoot;
+  cRendererSurface* mSurface;
+  std::unique_ptr<cTransformations> mKept;
+  double mRotation, mTranslationX, mTranslationY;
+  uint8_t mState;
 };

@@ -394,37 +394,91 @@ eWalkEntry walk_kind(int folder, unsigned char type, const char* name) {
   return S_ISREG(st.st_mode) ? WALK_FILE : WALK_OTHER;
 }
 
-// Takes the open folder over (closes it). Folders are listed whole before any is entered,
-// so one descriptor is open per level.
-void walk_open_folder(int folder, std::string& prefix, tWalkVisit visit, void* context) {
-  DIR* dir = fdopendir(folder);
-  if (!dir) {
-    close(folder);
-    return;
-  }
+// One folder of the walk: its identity, to come back to it through "..", and the names of
+// its folders still to enter.
+struct rWalkLevel {
+  dev_t device = 0;
+  ino_t inode = 0;
+  size_t prefix = 0;  // the length of its full name
   std::vector<std::string> folders;
+  size_t next = 0;
+};
+
+// Lists the open folder whole: visits every entry but the folders, whose names the level
+// keeps for later. False when it cannot be read to its end.
+bool walk_list(int folder, rWalkLevel& level, std::string& prefix, tWalkVisit visit, void* context) {
+  struct stat info {};
+  if (fstat(folder, &info) != 0) return false;
+  level.device = info.st_dev;
+  level.inode = info.st_ino;
+  level.prefix = prefix.size();
+  const int listed = dup(folder);
+  if (listed < 0) return false;
+  DIR* dir = fdopendir(listed);
+  if (!dir) {
+    close(listed);
+    return false;
+  }
+  errno = 0;
   while (const dirent* found = readdir(dir)) {
     const std::string_view name = found->d_name;
     if (name == "." || name == "..") continue;
-    const eWalkEntry kind = walk_kind(dirfd(dir), found->d_type, found->d_name);
+    const eWalkEntry kind = walk_kind(folder, found->d_type, found->d_name);
     if (kind == WALK_FOLDER) {
-      folders.emplace_back(name);
+      level.folders.emplace_back(name);
+    } else {
+      prefix.append(name);
+      visit(context, prefix, kind);
+      prefix.resize(level.prefix);
+    }
+    errno = 0;
+  }
+  const bool whole = errno == 0;
+  closedir(dir);
+  return whole;
+}
+
+// The walk holds one folder open at a time, whatever the depth: it enters a folder below by
+// its name without following a link, and goes back up through "..", which must lead to the
+// very folder it came from (a folder moved meanwhile ends the walk, reported).
+bool walk_open_folder(int top, std::string& prefix, tWalkVisit visit, void* context) {
+  bool whole = true;
+  std::vector<rWalkLevel> levels(1);
+  int folder = top;
+  whole = walk_list(folder, levels.back(), prefix, visit, context) && whole;
+  while (!levels.empty()) {
+    rWalkLevel& level = levels.back();
+    if (level.next < level.folders.size()) {
+      const std::string name = std::move(level.folders[level.next++]);
+      prefix.resize(level.prefix);
+      prefix.append(name).push_back('/');
+      visit(context, prefix, WALK_FOLDER);
+      const int sub = openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (sub < 0) {
+        whole = false;
+        continue;
+      }
+      close(folder);
+      folder = sub;
+      rWalkLevel below;
+      whole = walk_list(folder, below, prefix, visit, context) && whole;
+      levels.push_back(std::move(below));
       continue;
     }
-    const size_t length = prefix.size();
-    prefix.append(name);
-    visit(context, prefix, kind);
-    prefix.resize(length);
+    levels.pop_back();
+    if (levels.empty()) break;
+    const int up = openat(folder, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    close(folder);
+    folder = up;
+    struct stat info {};
+    if (folder < 0) return false;
+    if (fstat(folder, &info) != 0 || info.st_dev != levels.back().device || info.st_ino != levels.back().inode) {
+      close(folder);
+      return false;
+    }
   }
-  for (const std::string& name : folders) {
-    const int sub = openat(dirfd(dir), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    const size_t length = prefix.size();
-    prefix.append(name).push_back('/');
-    visit(context, prefix, WALK_FOLDER);
-    if (sub >= 0) walk_open_folder(sub, prefix, visit, context);
-    prefix.resize(length);
-  }
-  closedir(dir);
+  close(folder);
+  return whole;
 }
 
 }  // namespace
@@ -434,8 +488,7 @@ bool dir_walk(std::string_view folder, tWalkVisit visit, void* context) {
   std::string prefix = path_add_backslash(folder);
   const int top = open(prefix.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (top < 0) return false;
-  walk_open_folder(top, prefix, visit, context);
-  return true;
+  return walk_open_folder(top, prefix, visit, context);
 }
 
 bool dir_list(std::string_view folder, tListVisit visit, void* context) {
@@ -637,6 +690,49 @@ bool mkdir_path(std::string_view folder, std::vector<std::string>* made, const r
   }
   close(fd);
   return true;
+}
+
+bool remove_below(std::string_view folder, std::string_view path, eRemoveKind kind) {
+  if (folder.empty() || folder.front() != '/' || has_zero(folder) || has_zero(path)) return false;
+  const std::string top = path_add_backslash(folder);
+  std::string target = path_remove_backslash(path);
+  if (path_has_dot_component(target) || path_has_dot_component(top)) return false;
+  // Where the walk down starts, and the names below it.
+  std::string start;
+  std::string_view rest;
+  if (path_add_backslash(target) == top) {
+    if (target == "/") return false;
+    start = path_folder(target);
+    rest = std::string_view(target).substr(start.size());
+  } else if (target.starts_with(top)) {
+    start = top;
+    rest = std::string_view(target).substr(top.size());
+  } else {
+    return false;
+  }
+  int fd = open(start.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT;
+  for (;;) {
+    const size_t cut = rest.find('/');
+    const std::string name(rest.substr(0, cut));
+    if (name.empty()) {
+      close(fd);
+      return false;
+    }
+    if (cut == std::string_view::npos) {
+      const bool gone = unlinkat(fd, name.c_str(), kind == eRemoveKind::EmptyFolder ? AT_REMOVEDIR : 0) == 0 ||
+                        errno == ENOENT;
+      close(fd);
+      return gone;
+    }
+    const int sub = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int error = errno;
+    close(fd);
+    // A level that is gone takes the entry with it; a link or a file there stops.
+    if (sub < 0) return error == ENOENT;
+    fd = sub;
+    rest.remove_prefix(cut + 1);
+  }
 }
 
 bool dir_temporary(cFileName* name) {

@@ -87,14 +87,30 @@ struct rMakePathOptions {
   std::string_view real_below{};
 };
 bool mkdir_path(std::string_view folder, std::vector<std::string>* made, const rMakePathOptions& options = {});
+// Removes one entry at or below a folder without passing through a link below it: the
+// folder is opened as the system resolves it (the owner's choice), every level between it
+// and the entry is entered through the one above it without following a link, and the
+// entry is removed by its name in its parent (a link itself, never what it leads to; a
+// folder only when empty). The folder itself is removed by its name in its own parent. No
+// level is named by its full path, so any depth works. True when the entry is gone (also
+// when it was not there); false when the path does not lie at or below the folder, a level
+// on the way is a link or no folder, or the removal fails.
+//
+//   remove_below("/home/u/.local/share/applications/", "/home/u/.local/share/applications/P/a.desktop",
+//                eRemoveKind::File);   // refused when "P" is a link
+enum class eRemoveKind : uint8_t { File, EmptyFolder };
+bool remove_below(std::string_view folder, std::string_view path, eRemoveKind kind);
 // Walks the tree below a folder depth first without ever following a link: in each folder
 // the visitor first sees every entry that is not a folder (in the order the folder lists
 // them), then each sub-folder followed by its own contents. Names are full (the folder with
 // "/" and the entry's name; folders end with "/"). Only the top folder is reached as the
 // system resolves it; every level below is entered through its parent without following a
 // link (openat with O_NOFOLLOW), so a link is seen as an entry of its own and what it
-// leads to is never visited. A folder that cannot be opened or read ends that folder's walk
-// silently. False when the top folder cannot be opened.
+// leads to is never visited. One folder is held open at a time, whatever the depth: the
+// walk goes back up through "..", checked to be the folder it came from. A folder that
+// cannot be opened or read whole is passed over and the walk goes on; a folder moved away
+// meanwhile ends it. False when the walk was not whole: the top folder could not be opened,
+// or any folder was passed over or moved.
 enum eWalkEntry : uint8_t {
   WALK_FILE,    // a regular file
   WALK_LINK,    // a symbolic link, whatever it leads to

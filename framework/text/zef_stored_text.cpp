@@ -80,6 +80,19 @@ char* put_hex(char* p, char32_t value) {
 
 }  // namespace
 
+size_t stored_reference_length(std::string_view stored, size_t at) {
+  if (at + 3 >= stored.size() || stored[at] != '~' || stored[at + 1] != '(' || stored[at + 2] != '$') return 0;
+  size_t i = at + 2;
+  while (i < stored.size() && stored[i] == '$') {
+    ++i;
+    size_t digits = 0;
+    for (; i < stored.size() && upper_hex_digit(char32_t(uint8_t(stored[i]))) >= 0; ++i, ++digits)
+      if ((digits == 0 && stored[i] == '0') || digits == cnMostHexDigits) return 0;
+    if (digits == 0) return 0;
+  }
+  return i < stored.size() && stored[i] == ')' ? i + 1 - at : 0;
+}
+
 cStoredTextPage::cStoredTextPage(const cCodePageMap& map, std::string_view name)
     : mMap(map), mName(name), mCodes(0x10000, cnNone) {
   // Every code of the page, the lowest first: a character several codes read as is
@@ -95,7 +108,10 @@ cStoredTextPage::~cStoredTextPage() = default;
 
 const cStoredTextPage& cStoredTextPage::ForLocale(std::string_view language, std::string_view country,
                                                   std::string_view variant) {
-  const rLocaleEntry* locale = locale_find(language, country, variant);
+  return ForEntry(locale_find(language, country, variant));
+}
+
+const cStoredTextPage& cStoredTextPage::ForEntry(const rLocaleEntry* locale) {
   if (locale && locale->ansi_encoding) {
     const std::string_view name = key_name(locale->ansi_encoding);
     for (size_t i = 0; i < page_rows().size(); ++i) {
@@ -197,7 +213,7 @@ size_t cStoredTextPage::ReadReference(std::u32string_view text, size_t i, std::u
   return at + 1 - i;
 }
 
-std::u32string cStoredTextPage::Read(std::string_view stored) const {
+std::u32string cStoredTextPage::Read(std::string_view stored, bool* referenced) const {
   // The page's characters first: a "~" inside a double-byte character is none.
   std::u32string chars;
   chars.reserve(stored.size());
@@ -221,6 +237,7 @@ std::u32string cStoredTextPage::Read(std::string_view stored) const {
     const tTextPoint c = LoneByte(byte) ? -1 : mMap.ToTextPoint(byte);
     chars += c >= 0 ? char32_t(c) : cnStoredByteMark + byte;
   }
+  if (referenced) *referenced = false;
   std::u32string out;
   out.reserve(chars.size());
   size_t after_reference = std::u32string::npos;
@@ -230,6 +247,7 @@ std::u32string cStoredTextPage::Read(std::string_view stored) const {
     if (length > 0) {
       i += length;
       after_reference = i;
+      if (referenced) *referenced = true;
     } else {
       out += chars[i++];
     }

@@ -32,9 +32,16 @@
 #include <vector>
 
 class cCodePageMap;
+struct rLocaleEntry;
 
 // The first of the values Read gives for an undefined byte (that value plus the byte).
 inline constexpr char32_t cnStoredByteMark = 0xDC00;
+
+// The length of the reference in Write's form ("~(", then "$" and upper-case hexadecimal
+// digits without a leading zero once or more, then ")") that starts at byte at of a stored
+// text; 0 when none starts there. For readers of stored texts that give other characters a
+// meaning of their own (the letters of a date mask), so a reference stays one piece.
+size_t stored_reference_length(std::string_view stored, size_t at);
 
 class cStoredTextPage {
 public:
@@ -46,6 +53,8 @@ public:
   // The page a text of the locale is stored in (exact codes, as the layouts find them).
   static const cStoredTextPage& ForLocale(std::string_view language, std::string_view country,
                                           std::string_view variant);
+  // The same for a locale entry already found (System for none).
+  static const cStoredTextPage& ForEntry(const rLocaleEntry* locale);
   // Windows-1252.
   static const cStoredTextPage& System();
   // All fourteen, Windows-1250 first.
@@ -57,8 +66,9 @@ public:
   std::string Write(std::u32string_view text) const;
   // The same, appended to out: a caller writing many texts keeps one buffer.
   void Write(std::u32string_view text, std::string& out) const;
-  // The characters a stored form shows.
-  std::u32string Read(std::string_view stored) const;
+  // The characters a stored form shows; referenced, when given, tells whether a reference
+  // was shown as its characters.
+  std::u32string Read(std::string_view stored, bool* referenced = nullptr) const;
   // The code the page writes the character with (one byte, or lead * 256 + trail); -1 when
   // it has none.
   int32_t CodeOf(char32_t c) const {

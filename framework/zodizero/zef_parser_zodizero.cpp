@@ -1,6 +1,7 @@
 #include "framework/zodizero/zef_parser_zodizero.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -10,6 +11,7 @@
 #include "framework/core/zef_base_text.h"
 #include "framework/text/zef_encoding.h"
 #include "framework/text/zef_encoding_registry.h"
+#include "framework/text/zef_encoding_windows.h"
 
 // ---- errors ----
 
@@ -210,6 +212,26 @@ void zodizero_write_setting(cWriteFlow& flow, std::string_view key, std::string_
 
 std::string zodizero_literal(std::string_view text) {
   return text.empty() ? std::string() : "~(" + zodizero_quoted(text) + ")";
+}
+
+std::string zodizero_literal_of(std::u32string_view characters) {
+  const cCodePageMap& page = codepage_map<cnCodePage1252>();
+  std::string markup;
+  std::string run;
+  for (char32_t c : characters) {
+    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
+    const int32_t code = page.ToCode(tTextPoint(c));
+    if (code >= 0 && code <= 0xFF) {
+      run += char(code);
+      continue;
+    }
+    markup += zodizero_literal(run);
+    run.clear();
+    char reference[16];
+    std::snprintf(reference, sizeof reference, "~($%X)", unsigned(c));
+    markup += reference;
+  }
+  return markup + zodizero_literal(run);
 }
 
 std::string zodizero_quoted(std::string_view text) {

@@ -514,6 +514,10 @@ std::string zodizero_quoted(std::string_view text);
 // Rich-text mark-up that shows the text exactly as it is: a quoted data sequence "~(...)"
 // (empty for an empty text), for names and messages set into a message of mark-up.
 std::string zodizero_literal(std::string_view text);
+// The same for characters of any script: the runs the system code page holds as
+// zodizero_literal, each other character as its reference "~($6F22)" (a value that is no
+// character shows as U+FFFD).
+std::string zodizero_literal_of(std::u32string_view characters);
 // The text bare when it reads back as a word (a letter or "_", then letters, digits and
 // "_"), else zodizero_quoted: for names that documents write bare where they can.
 std::string zodizero_word_or_quoted(std::string_view text);

@@ -27,8 +27,7 @@ std::mutex& endpoints_lock() {
 }
 
 rHostingEndpoints& endpoints_value() {
-  // No such services yet: every request fails before it connects.
-  static rHostingEndpoints endpoints{.upload = "", .status = ""};
+  static rHostingEndpoints endpoints = hosting_build_endpoints();
   return endpoints;
 }
 
@@ -175,6 +174,19 @@ rHostingReply failed(std::string_view text, bool from_service = false) {
 }
 
 }  // namespace
+
+rHostingEndpoints hosting_build_endpoints() {
+#if defined(ZEF_HOSTING_UPLOAD_TEXT) && defined(ZEF_HOSTING_STATUS_TEXT)
+  return {.upload = ZEF_HOSTING_UPLOAD_TEXT, .status = ZEF_HOSTING_STATUS_TEXT};
+#else
+  return {};
+#endif
+}
+
+bool hosting_service_given() {
+  const rHostingEndpoints endpoints = hosting_endpoints();
+  return !endpoints.upload.empty() || !endpoints.status.empty();
+}
 
 rHostingEndpoints hosting_endpoints() {
   std::lock_guard<std::mutex> hold(endpoints_lock());

@@ -41,15 +41,26 @@ inline constexpr std::string_view cnHostUnknownFailure = "Unknown Twitter failur
 inline constexpr std::string_view cnHostNoStatus = "Status not found in Twitter response.";
 
 // The base addresses of the two services ("https://host[:port]", no path): the upload
-// endpoint's and the status endpoint's. Empty until the program has such services; a job
-// with an empty one fails with cnHostPostFailed without a connection. Tests point them at
-// their own server.
+// endpoint's and the status endpoint's. A build is given them (cmake -DZEF_HOSTING_UPLOAD=...
+// -DZEF_HOSTING_STATUS=..., both or neither); without them it has no image-hosting service.
+// A job with an empty one fails with cnHostPostFailed without a connection. Tests point them
+// at their own server.
 struct rHostingEndpoints {
   std::string upload{};
   std::string status{};
 };
+// The addresses the build was given (both empty without).
+rHostingEndpoints hosting_build_endpoints();
+// The addresses in use: the build's until set.
 rHostingEndpoints hosting_endpoints();
 void hosting_endpoints_set(const rHostingEndpoints& endpoints);
+// Whether there is a service to send to: an address in use.
+bool hosting_service_given();
+// What the sends say in place of sending when there is none: the box's title and text.
+inline constexpr std::string_view cnHostNoServiceTitle = "No Image-Hosting Service";
+inline constexpr std::string_view cnHostNoService =
+    "This build of the program has no image-hosting service: images and messages cannot be sent to Twitter. "
+    "Nothing was sent.";
 
 // A boundary: the number as eight upper-case hexadecimal digits, then "_Pictavon_Bounds".
 std::string hosting_boundary(int32_t number);

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "capture/settings/com_capture_commons.h"
+#include "controls/dialogs/qln_form_dlg.h"
 #include "controls/scenes/qln_commons.h"
 #include "controls/widgets/qln_heading.h"
 #include "framework/core/zef_base_translate.h"
@@ -32,6 +33,22 @@ QFont arial(int32_t pixels, bool bold) {
   font.setPixelSize(pixels);
   font.setBold(bold);
   return font;
+}
+
+// Whether there is a service to send to; without one a box says so.
+bool twitter_service_ready(const rSendCall& call) {
+  if (hosting_service_given()) return true;
+  message_box({.kind = 2,
+               .title = ui_text(cnHostNoServiceTitle),
+               .image = kTwitterIcon,
+               .text = ui_text(cnHostNoService),
+               .buttons = DLG_BIT_OK,
+               .width = 400,
+               .height = 190,
+               .owner_form = call.owner_form,
+               .position = PLACE_CENTER,
+               .taskbar = uint8_t(call.hide_application ? 1 : 0)});
+  return false;
 }
 
 }  // namespace
@@ -211,6 +228,6 @@ rSendChannel twitter_send_channel(rCaptureCommons& settings) {
 }
 
 bool send_to_twitter(const rSendCall& call) {
-  if (!gCaptureCommons) return false;
+  if (!gCaptureCommons || !twitter_service_ready(call)) return false;
   return send_run(twitter_send_channel(*gCaptureCommons), call);
 }

@@ -72,5 +72,7 @@ void open_twitter_accounts(QWidget* owner_form, int32_t left, int32_t top);
 // The channel over the settings (which must outlive it).
 rSendChannel twitter_send_channel(rCaptureCommons& settings);
 
-// The send over the process's settings; true when the image was uploaded or the status posted.
+// The send over the process's settings; true when the image was uploaded or the status
+// posted. Without an image-hosting service (hosting_service_given) a box says so over the
+// caller's form, and nothing is asked, sent or logged.
 bool send_to_twitter(const rSendCall& call);

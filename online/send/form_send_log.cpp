@@ -98,7 +98,7 @@ public:
           case SENDLOG_COL_DATE: return qstring_from_text(send_log_date_text(entry->date));
           case SENDLOG_COL_STATUS: return qstring_from_text(entry->message);
           case SENDLOG_COL_LINK: return qstring_from_text(entry->link);
-          case SENDLOG_COL_FILE: return qstring_from_text(entry->file_name);
+          case SENDLOG_COL_FILE: return qstring_from_file_name(entry->file_name);
           default: return {};
         }
       case Qt::ToolTipRole:

@@ -128,7 +128,7 @@ TFormSendBase::TFormSendBase(const rSendCall& call, const rSendWindowLook& look,
   mFileName = new QLineEdit(frame.panel);
   mFileName->setObjectName(QStringLiteral("sendFN"));
   mFileName->setEnabled(false);
-  mFileName->setText(qstring_from_text(output_send_name(call.output_name, cnOutputNotWritten)));
+  mFileName->setText(qstring_from_file_name(output_send_name(call.output_name, cnOutputNotWritten)));
   form->addRow(send_caption("File Name:"), mFileName);
   mAccounts = new QComboBox(frame.panel);
   mAccounts->setObjectName(QStringLiteral("currProf"));

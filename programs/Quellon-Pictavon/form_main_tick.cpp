@@ -53,28 +53,33 @@ bool cRequestTick::Capture(const rCaptureRequest& request) {
   return mSeams.do_capture ? mSeams.do_capture(request) : DoCapture(request, mCalls);
 }
 
-void cRequestTick::CaptureNow(uint8_t kind, tXWindow window, bool with_frame) {
+void cRequestTick::CaptureNow(uint8_t kind, tXWindow window, bool with_frame, bool reopen) {
   rRectI rect{};
   bool framed = false;
   if (with_frame && window) {
     framed = mSeams.frame_rect ? mSeams.frame_rect(window, rect) : x11_frame_bounds(window, rect);
   }
-  Capture({.kind = kind, .window = window, .rect = framed ? &rect : nullptr, .owner_form = mOwner});
+  Capture({.kind = kind,
+           .window = window,
+           .rect = framed ? &rect : nullptr,
+           .owner_form = mOwner,
+           .reopen_composer = reopen});
 }
 
-void cRequestTick::CaptureActive(uint8_t code) {
+void cRequestTick::CaptureActive(uint8_t code, bool reopen) {
   switch (code) {
     case CAPTURE_REQUEST_AWINDOW:
       CaptureNow(CAPTURE_KIND_WINDOW,
-                 mSeams.foreground_window ? mSeams.foreground_window() : x11_window_root(x11_foreground_window()), true);
+                 mSeams.foreground_window ? mSeams.foreground_window() : x11_window_root(x11_foreground_window()), true,
+                 reopen);
       break;
     case CAPTURE_REQUEST_AOBJECT:
       // The window under the cursor itself, not its top level.
       CaptureNow(CAPTURE_KIND_WINDOW,
-                 mSeams.window_under_cursor ? mSeams.window_under_cursor() : x11_window_under_pointer(), true);
+                 mSeams.window_under_cursor ? mSeams.window_under_cursor() : x11_window_under_pointer(), true, reopen);
       break;
     default:
-      CaptureNow(CAPTURE_KIND_TRANSPARENT, 0, false);
+      CaptureNow(CAPTURE_KIND_TRANSPARENT, 0, false, reopen);
       break;
   }
 }
@@ -106,7 +111,7 @@ void cRequestTick::Tick() {
     if (capture_running() || overlay_active()) return;
     const uint8_t code = gCaptureRequest;
     gCaptureRequest = CAPTURE_REQUEST_NONE;
-    ServeCapture(code);
+    ServeCapture(code, gReopenComposer);
     gReopenComposer = false;
     return;
   }
@@ -155,12 +160,12 @@ void cRequestTick::Tick() {
   }
 }
 
-void cRequestTick::ServeCapture(uint8_t code) {
+void cRequestTick::ServeCapture(uint8_t code, bool reopen) {
   switch (code) {
     case CAPTURE_REQUEST_AWINDOW:
     case CAPTURE_REQUEST_AOBJECT:
     case CAPTURE_REQUEST_ATRANSP:
-      CaptureActive(code);
+      CaptureActive(code, reopen);
       break;
     case CAPTURE_REQUEST_IWINDOW:
     case CAPTURE_REQUEST_IOBJECT:
@@ -178,8 +183,9 @@ void cRequestTick::ServeCapture(uint8_t code) {
         Capture({.kind = uint8_t(code == CAPTURE_REQUEST_ITRANSP ? CAPTURE_KIND_TRANSPARENT : CAPTURE_KIND_WINDOW),
                  .window = gPickedWindow,
                  .rect = &rect,
-                 .owner_form = mOwner});
-      } else if (gReopenComposer) {
+                 .owner_form = mOwner,
+                 .reopen_composer = reopen});
+      } else if (reopen) {
         gOpenComposerRequest = true;
       }
       break;
@@ -187,7 +193,8 @@ void cRequestTick::ServeCapture(uint8_t code) {
     case CAPTURE_REQUEST_MONITOR:
     case CAPTURE_REQUEST_ALL: {
       const uint8_t kind = code == CAPTURE_REQUEST_MONITOR ? CAPTURE_KIND_MONITOR_AT_CURSOR : CAPTURE_KIND_ALL_MONITORS;
-      Later(cnTickDelayMs, [this, kind] { Capture({.kind = kind, .owner_form = mOwner}); });
+      Later(cnTickDelayMs,
+            [this, kind, reopen] { Capture({.kind = kind, .owner_form = mOwner, .reopen_composer = reopen}); });
       break;
     }
     default:
@@ -289,7 +296,7 @@ void cRequestTick::HotKey(int32_t id) {
       return;
     }
     // At once, into the open composer when there is one.
-    CaptureActive(what);
+    CaptureActive(what, false);
     return;
   }
   if (what >= CAPTURE_REQUEST_IWINDOW && what <= CAPTURE_REQUEST_ALL) gCaptureRequest = what;

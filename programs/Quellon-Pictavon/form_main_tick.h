@@ -64,12 +64,14 @@ public:
   int32_t ticks = 0;
 
 private:
-  void ServeCapture(uint8_t code);
+  // reopen: the composer went for the capture; a capture that fails or is cancelled asks for
+  // it again.
+  void ServeCapture(uint8_t code, bool reopen);
   void OpenComposer();
   void StartupStep(uint8_t state);
   void AskUpdateConsent();
-  void CaptureActive(uint8_t code);
-  void CaptureNow(uint8_t kind, tXWindow window, bool with_frame);
+  void CaptureActive(uint8_t code, bool reopen);
+  void CaptureNow(uint8_t kind, tXWindow window, bool with_frame, bool reopen);
   bool Capture(const rCaptureRequest& request);
   void Later(int32_t ms, std::function<void()> call);
   bool ComposerOpen() const;

@@ -4,6 +4,8 @@
 // one (Canvas) and count what they ask of an element (CountingElement).
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -43,6 +45,17 @@ public:
   Canvas& operator=(const Canvas&) = delete;
 
   uint8_t Alpha(int32_t x, int32_t y) { return bitmap.ScanLine(y)[size_t(x) * 4 + 3]; }
+  // The box of the pixels covered more than half: x1, y1, x2, y2; all -1 for none.
+  std::array<int32_t, 4> CoveredBox() {
+    std::array<int32_t, 4> box{-1, -1, -1, -1};
+    for (int32_t y = 0; y < bitmap.Height(); ++y)
+      for (int32_t x = 0; x < bitmap.Width(); ++x) {
+        if (Alpha(x, y) <= 128) continue;
+        if (box[0] < 0) box = {x, y, x, y};
+        box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x), std::max(box[3], y)};
+      }
+    return box;
+  }
 
   cBitmap bitmap;
   cSurfaceBitmap target;

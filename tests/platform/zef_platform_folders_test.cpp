@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include <algorithm>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -112,9 +116,44 @@ TEST_F(PlatformFolders, DocumentsRootFromUserDirsWhenThatFolderExists) {
   EXPECT_EQ(documents_root_folder(), home + "/Dokumente/");
 }
 
+// Where pictures are looked for first: the folder user-dirs.dirs names for them, the home's
+// "Pictures", else the documents folder by its own rule.
+TEST(UserDirs, PicturesRootTable) {
+  struct Row {
+    const char* name;
+    const char* text;
+    std::vector<std::string> existing;
+    const char* folder;
+  };
+  const Row rows[] = {
+      {"named and there", "XDG_PICTURES_DIR=\"$HOME/Bilder\"", {"/h/Bilder/", "/h/Pictures/"}, "/h/Bilder/"},
+      {"named but gone: the usual", "XDG_PICTURES_DIR=\"$HOME/Bilder\"", {"/h/Pictures/"}, "/h/Pictures/"},
+      {"the usual", "", {"/h/Pictures/", "/h/Documents/"}, "/h/Pictures/"},
+      {"none: the documents folder named", "XDG_DOCUMENTS_DIR=\"/srv/d\"", {"/srv/d/"}, "/srv/d/"},
+      {"none: the usual documents", "", {"/h/Documents/"}, "/h/Documents/"},
+      {"nothing: the home", "", {}, "/h/"},
+  };
+  // The rule takes a plain function: the row's folders reach it through this pointer.
+  static const std::vector<std::string>* there = nullptr;
+  const auto exists = [](const std::string& folder) {
+    return std::find(there->begin(), there->end(), folder) != there->end();
+  };
+  for (const Row& row : rows) {
+    there = &row.existing;
+    EXPECT_EQ(pictures_root_of(row.text, "/h", exists), row.folder) << row.name;
+  }
+  EXPECT_EQ(pictures_root_of("", "", [](const std::string&) { return true; }), "");
+}
+
 TEST(Autostart, ExecQuotesAndEscapes) {
   EXPECT_EQ(autostart_exec_of("/opt/P F/prog"), "\"/opt/P F/prog\"");
   EXPECT_EQ(autostart_exec_of("/a\"b`c$d\\e%f"), "\"/a\\\"b\\`c\\$d\\\\e%%f\"");
+  // Read back: the program as written, arguments behind it passed over; any other form is none.
+  for (const char* program : {"/opt/P F/prog", "/a\"b`c$d\\e%f", ""})
+    EXPECT_EQ(autostart_exec_program(autostart_exec_of(program)), program) << program;
+  EXPECT_EQ(autostart_exec_program(autostart_exec_of("/p") + " \"--arg\""), "/p");
+  for (const char* exec : {"/p", "\"/p", "\"/p\"x", "\"/a$b\"", "\"/a`b\"", "\"/a%b\"", "\"/a\\b\"", "\"/a\\"})
+    EXPECT_EQ(autostart_exec_program(exec), "") << exec;
 }
 
 TEST_F(PlatformFolders, AutostartEntryWrittenReadAndRemoved) {

@@ -408,6 +408,49 @@ TEST(PrinterDC, EveryFormatPrintsInItsTrueColours) {
   }
 }
 
+// A part in greys alone (text) prints as black ink whose coverage leaves each grey on the
+// paper: the same greys on the page, a single-channel mask in the PDF file, and over what
+// the page showed before the ink darkens it (white leaves it as it was).
+TEST(PrinterDC, AGreyPartIsInkOfItsCoverage) {
+  zef_test::TempDir dir;
+  const std::string pdf = dir / "grey.pdf";
+  cPrinterDC dc;
+  ASSERT_TRUE(dc.SelectPdfFile(pdf));
+  ASSERT_TRUE(dc.StartDoc("grey"));
+  ASSERT_TRUE(dc.StartPage());
+  // Black, grey, light grey and white columns, in both bitmap widths.
+  const uint32_t greys[] = {0xFF000000u, 0xFF808080u, 0xFFD0D0D0u, 0xFFFFFFFFu};
+  const auto grey_columns = [&](int32_t selector) {
+    return bitmap_of(4 * cnBlock, cnBlock, selector, [&](int x, int) { return greys[x / cnBlock]; });
+  };
+  auto red = bitmap_of(4 * cnBlock, cnBlock, bmf_24BGR, [](int, int) { return 0xFFFF0000u; });
+  const int row = 2 * cnBlock;
+  dc.DrawBitmap(grey_columns(bmf_24BGR).get(), 0, 0);
+  dc.DrawBitmap(grey_columns(bmf_32BGRA).get(), 0, row);
+  dc.DrawBitmap(red.get(), 0, 2 * row);
+  dc.DrawBitmap(grey_columns(bmf_24RGB).get(), 0, 2 * row);
+  ASSERT_TRUE(dc.EndDoc());
+
+  const std::string images = run("pdfimages -list '" + pdf + "'");
+  EXPECT_NE(images.find("smask"), std::string::npos) << images;
+  EXPECT_EQ(images.find("jpeg"), std::string::npos) << images;
+  const rRectI& r = *dc.PrintableRect();
+  const PageRaster page(pdf, dc.DpiX(), r.x1, r.y1, 4 * cnBlock, 3 * row);
+  const auto at = [&](int column, int line) {
+    return page.At(r.x1 + column * cnBlock + cnBlock / 2, r.y1 + line * row + cnBlock / 2);
+  };
+  for (int line = 0; line < 3; ++line)
+    for (int column = 0; column < 4; ++column) {
+      SCOPED_TRACE(testing::Message() << "row " << line << " column " << column);
+      // Over red the ink darkens the red alone.
+      const uint32_t grey = greys[column] & 0xFFFFFFu;
+      const uint32_t expected = line == 2 ? (grey & 0xFF0000u) : grey;
+      const uint32_t printed = at(column, line);
+      for (int shift : {16, 8, 0})
+        EXPECT_NEAR(int((printed >> shift) & 0xFF), int((expected >> shift) & 0xFF), 2);
+    }
+}
+
 // Placement and cutting: a negative destination moves the source, parts are cut to the
 // bitmap and to the printable area, and what lies outside both draws nothing.
 TEST(PrinterDC, PartsAreClippedToBitmapAndPage) {

@@ -74,19 +74,18 @@ TEST_F(SetupRoutines, EachHiveHasItsFolders) {
   EXPECT_EQ(autostart_folder(false), system + "/etc/xdg/autostart/");
   EXPECT_EQ(desktop_folder(false), "") << "every user shares no desktop";
 
-  // Program files are made when missing: a fresh account has no ~/.local/opt.
+  // The folders are only named: a fresh account has no ~/.local/opt nor data folder, and
+  // the setup makes them only when it puts something there.
   struct Row {
     bool current_user;
     std::string folder;
-    uint32_t mode;
   };
-  for (const Row& row : {Row{true, home + "/.local/opt/", 0700u}, Row{false, system + "/opt/", 0755u}}) {
+  for (const Row& row : {Row{true, home + "/.local/opt/"}, Row{false, system + "/opt/"}}) {
     ASSERT_FALSE(fs::exists(row.folder));
     EXPECT_EQ(program_files_folder(row.current_user), row.folder);
-    EXPECT_TRUE(fs::is_directory(row.folder));
-    EXPECT_EQ(zef_test::file_mode(row.folder), row.mode);
-    EXPECT_EQ(program_files_folder(row.current_user), row.folder) << "and found the next time";
+    EXPECT_FALSE(fs::exists(row.folder));
   }
+  EXPECT_FALSE(fs::exists(dir / "share")) << "naming the applications folder made nothing";
 }
 
 TEST_F(SetupRoutines, TheDesktopComesFromUserDirsElseTheHome) {

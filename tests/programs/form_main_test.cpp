@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -25,7 +26,9 @@
 #include "capture/settings/com_capture_config.h"
 #include "capture/settings/com_installs.h"
 #include "composer/model/com_capture.h"
+#include "composer/window/form_compose.h"
 #include "controls/dialogs/qln_form_info.h"
+#include "controls/dialogs/qln_form_info_print.h"
 #include "controls/scenes/qln_canvas.h"
 #include "controls/scenes/qln_commons_ui.h"
 #include "controls/scenes/qln_shell.h"
@@ -40,6 +43,7 @@
 #include "platform/zef_platform_versions.h"
 #include "programs/Quellon-Pictavon/com_main_calls.h"
 #include "tests/controls/qln_test_menus.h"
+#include "tests/controls/qln_test_print.h"
 #include "tests/controls/qln_test_scroll.h"
 #include "tests/controls/qln_test_windows.h"
 #include "tests/support/zef_test.h"
@@ -596,6 +600,46 @@ TEST_F(TrayWindow, AboutNamesTheLibrariesWithTheirVersionsReadAtRunTime) {
   form->Licence1Click();
   EXPECT_EQ(captions, (std::vector<std::string>{"About", "Licence Agreement"}));
   EXPECT_EQ(gShellBusy, 0);
+}
+
+// The composer's About and licence (its Help menu calls the tray window's) show "Print" once
+// the program connected printing at start, and print through the preview into a PDF file of
+// sharp, small pages.
+TEST_F(TrayWindow, TheComposersAboutAndLicencePrintThroughThePreview) {
+  calls.message_box = [](const rMessageBoxOptions&) { return 7; };  // No to the start's question
+  Make();
+  main_tray_connect(form.get());
+  info_print_connect(true);
+  struct rDisconnect {
+    ~rDisconnect() {
+      info_print_connect(false);
+      main_tray_connect(nullptr);
+    }
+  } disconnect;
+  struct rCase {
+    const char* caption;
+    std::function<void()>& command;
+  };
+  const rCase cases[] = {{"About", composer_tray_calls().about}, {"Licence Agreement", composer_tray_calls().licence}};
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.caption);
+    ASSERT_TRUE(c.command);
+    const std::string pdf = dir / (std::string(c.caption) + ".pdf");
+    std::string caption;
+    qln_test::rInfoPrinted printed;
+    qln_test::answer<TFormInfo>([&](TFormInfo& info) {
+      caption = info.Caption();
+      printed = qln_test::print_info_to_pdf(info, pdf);
+      info.done(1);
+    });
+    c.command();
+    EXPECT_EQ(caption, c.caption);
+    EXPECT_TRUE(printed.shown);
+    EXPECT_TRUE(printed.preview);
+    EXPECT_TRUE(printed.printed);
+    ASSERT_GT(printed.preview_pages, 0);
+    qln_test::expect_sharp_small_pdf(pdf, printed.preview_pages);
+  }
 }
 
 // A capture meant for the composer becomes an image of the composition; without a shown

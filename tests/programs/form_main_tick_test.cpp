@@ -22,6 +22,8 @@ struct rTickLog {
   bool composer = false;
   bool open_fails = false;
   bool pick_confirms = false;
+  // Each capture's word on the composer: it went for the capture and comes back on failure.
+  std::vector<bool> reopens;
   int32_t consent_answer = DLG_RESULT_NO;
   // What the user leaves in "Don't show this dialog next time": -1 as it came, 0 unticked, 1 ticked.
   int32_t consent_dont_show = -1;
@@ -100,6 +102,7 @@ protected:
     seams.do_capture = [this](const rCaptureRequest& request) {
       log.events.push_back("capture " + std::to_string(request.kind) + " " + std::to_string(request.window) +
                            (request.rect ? " framed" : ""));
+      log.reopens.push_back(request.reopen_composer);
       return true;
     };
     seams.interactive_pick = [this](bool root_only) {
@@ -241,6 +244,29 @@ TEST_F(RequestTick, CapturesByCode) {
     log.FireDelayed();
     EXPECT_EQ(log.events, c.events);
     EXPECT_FALSE(gOpenComposerRequest);
+  }
+}
+
+// Every capture the composer went away for carries that along (the routine asks for the
+// composer again when nothing was captured); one taken without a composer does not, and
+// neither does one of a later tick. The monitors' captures run after a delay, by which time
+// the tick has forgotten the composer.
+TEST_F(RequestTick, ACaptureTheComposerWentForSaysSo) {
+  PastStartup();
+  for (uint8_t code = CAPTURE_REQUEST_AWINDOW; code <= CAPTURE_REQUEST_ALL; ++code) {
+    for (const bool composer : {true, false}) {
+      SCOPED_TRACE(std::to_string(code) + (composer ? " from the composer" : " without it"));
+      log.events.clear();
+      log.reopens.clear();
+      log.pick_confirms = true;
+      log.composer = composer;
+      gCaptureRequest = code;
+      tick.Tick();
+      if (composer) tick.Tick();  // the first tick only released the composer
+      log.FireDelayed();
+      EXPECT_EQ(log.reopens, std::vector<bool>{composer});
+      EXPECT_FALSE(gReopenComposer);
+    }
   }
 }
 

@@ -17,6 +17,12 @@
 
 namespace {
 
+std::string repeated(std::string_view part, size_t times) {
+  std::string out;
+  for (size_t i = 0; i < times; ++i) out += part;
+  return out;
+}
+
 rInstEntry header(uint8_t kind, std::string name, std::string path = {}) {
   rInstEntry entry;
   entry.tag = std::string(cnEntryTag);
@@ -318,6 +324,10 @@ TEST(InstallPackagePasses, RefuseDamageBeforeHandingOnAFile) {
       {"an empty file name", bad_name("", "iData\\"), 'D', 0},
       {"a NUL in a name", bad_name(std::string("a\0b", 3), ""), 'D', 0},
       {"a line break in a path", bad_name("x", "a\nb\\"), 'D', 0},
+      // Paths no installation can hold: a record would list each of 32,767 levels whole.
+      {"a path deeper than 32 levels", bad_name("x", repeated("d\\", 33)), 'D', 0},
+      {"the deepest a header can name", bad_name("x", repeated("d\\", 32767)), 'D', 0},
+      {"longer than a path may be", bad_name(std::string(4000, 'n'), std::string(95, 'p') + "\\"), 'D', 0},
       {"a cut stream", whole.substr(0, stream + 5), 'E', 0},
       {"a flipped bit in a stream", flipped, 'E', 0},
       {"an unknown kind, then a damaged stream",
@@ -341,6 +351,25 @@ TEST(InstallPackagePasses, RefuseDamageBeforeHandingOnAFile) {
     EXPECT_EQ(package_fault_letter(passes.result.fault, false), c.letter) << c.what;
     EXPECT_EQ(files_of(passes.sink).size(), c.files) << c.what;
   }
+}
+
+// Up to the bounds a path passes; a destination's length takes its share of the bytes.
+TEST(InstallPackagePasses, PathsWithinTheBoundsPass) {
+  const std::string deepest = repeated("d\\", 32);
+  const std::string longest = std::string(4000, 'n');
+  std::string package;
+  ASSERT_TRUE(package_write({{.kind = INST_FILE, .name = "x", .path = deepest, .data = "deep"},
+                             {.kind = INST_FILE, .name = longest, .path = std::string(94, 'p') + "\\", .data = "long"},
+                             {.kind = INST_FOLDER, .path = repeated("d\\", 31) + "e\\"}},
+                            6, package));
+  EXPECT_EQ(run_passes(package).result.fault, PACKAGE_OK);
+  size_t most = 0;
+  EXPECT_EQ(package_installed_size(nullptr, package, &most), 8);
+  EXPECT_EQ(most, 4095u);
+  cPackageMemorySink sink;
+  EXPECT_EQ(package_check(&sink, package, 0).fault, PACKAGE_OK);
+  EXPECT_EQ(package_check(&sink, package, 1).fault, PACKAGE_BAD_HEADER) << "no room left for the destination";
+  EXPECT_EQ(package_check(&sink, package, 1).entry.name, longest);
 }
 
 TEST(InstallPackagePasses, AStreamOfTheWrongLengthStopsTheExtractionAtItsFile) {

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,6 +24,7 @@
 #include "platform/zef_platform_keyfile.h"
 #include "platform/zef_platform_setup.h"
 #include "setup/com_install_package.h"
+#include "setup/com_setup_shutdown.h"
 #include "setup/com_setup_state.h"
 #include "tests/setup/com_setup_package_test.h"
 #include "tests/support/zef_test.h"
@@ -98,12 +100,13 @@ protected:
     bool done = false;
     std::string error;  // the job's run-time error
   };
-  rRun Install(eSetupMode mode, bool current_user, std::string_view package, const std::string& setup_program = {}) {
+  rRun Install(eSetupMode mode, bool current_user, std::string_view package, const std::string& setup_program = {},
+               const std::string& destination = {}) {
     rRun run;
     run.state = std::make_shared<rSetupState>();
     run.state->mode = mode;
     run.state->current_user = current_user;
-    run.state->destination = Destination(current_user);
+    run.state->destination = destination.empty() ? Destination(current_user) : destination;
     run.log = std::make_shared<cInstallLogList>();
     auto job = make_worker<cInstallJob>(
         run.state, run.log,
@@ -172,6 +175,8 @@ TEST_F(InstallJob, ANewInstallationForThisUser) {
     EXPECT_EQ(value, "\"" + entry.exec + "\"");
     EXPECT_TRUE(key_file_read(entry.file, "Desktop Entry", "Icon", value));
     EXPECT_EQ(value, dest + "Quellon-Pictavon.png") << "the packed icon, by its absolute path";
+    EXPECT_TRUE(key_file_read(entry.file, "Desktop Entry", "Categories", value));
+    EXPECT_EQ(value, "Graphics;") << "menus list it with the graphics programs, not under Other";
     if (const std::optional<std::string> said = zef_test::desktop_file_check(entry.file)) EXPECT_EQ(*said, "");
   }
   EXPECT_EQ(find_uninstall_string(true, "Pictavon Free"), dest + "uninstall");
@@ -186,6 +191,9 @@ TEST_F(InstallJob, ANewInstallationForThisUser) {
       line("ext", ".help"),
       "",
       line("file", "uninstall"),
+      // The user had a home alone: every folder made is listed, outermost first.
+      line("path", home + "/.local/"),
+      line("path", home + "/.local/opt/"),
       line("path", dest),
       line("file", "Quellon-Pictavon"),
       line("file", "Quellon-Pictavon.png"),
@@ -207,6 +215,16 @@ TEST_F(InstallJob, ANewInstallationForThisUser) {
       line("link", desktop),
       "",
       "  ~<reg = \"uninstall/Pictavon Free\";hk=CURRENT >",
+      // Those made outside the destination.
+      line("path", dir / "share/"),
+      line("path", dir / "state/"),
+      line("path", dir / "config/"),
+      line("path", home + "/Desktop/"),
+      line("path", dir / "share/applications/"),
+      line("path", dir / "state/Quellon-Pictavon/"),
+      line("path", dir / "config/Quellon-Pictavon/"),
+      line("path", dir / "config/Quellon-Pictavon/uninstall/"),
+      line("path", dir / "state/Quellon-Pictavon/Pictavon-Free/"),
       "",
       "  ~<DesktopIcon = yes >",
       "  ~<OnlyCurrent = yes >",
@@ -271,14 +289,23 @@ TEST_F(InstallJob, ASystemInstallationUnderTheSystemRoot) {
       line("group", group),
       "",
       "  ~<reg = \"uninstall/Pictavon Free\";hk=LOCAL >",
+      // The system's folders it made, outermost first.
+      line("path", dir / "root/usr/"),
+      line("path", dir / "root/etc/"),
+      line("path", dir / "root/etc/xdg/"),
+      line("path", dir / "root/usr/local/"),
+      line("path", dir / "root/usr/local/share/"),
+      line("path", dir / "root/etc/xdg/Quellon-Pictavon/"),
+      line("path", dir / "root/usr/local/share/applications/"),
+      line("path", dir / "root/etc/xdg/Quellon-Pictavon/uninstall/"),
       "",
       "  ~<DesktopIcon = no >",
       "  ~<OnlyCurrent = no >",
       line("Application", dest + "Quellon-Pictavon"),
       "  ~<IsPowerUser = yes >",
   };
-  ASSERT_GE(lines.size(), 19u);
-  EXPECT_EQ(std::vector<std::string>(lines.end() - 19, lines.end() - 2), expected);
+  ASSERT_GE(lines.size(), expected.size() + 2);
+  EXPECT_EQ(std::vector<std::string>(lines.end() - std::ptrdiff_t(expected.size()) - 2, lines.end() - 2), expected);
   EXPECT_EQ(plain_log(*run.log).size(), 10u) << "no desktop icon line";
 }
 
@@ -329,9 +356,22 @@ TEST_F(InstallJob, AnUpdateKeepsTheHelpListAndCarriesTheEntriesOver) {
       lines.push_back(line("link", desktop));
     }
     const std::string yes = current_user ? "yes" : "no", no = current_user ? "no" : "yes";
+    lines.push_back("  ~<reg = \"uninstall/Pictavon Free\";hk=" + std::string(current_user ? "CURRENT" : "LOCAL") + " >");
+    // The folders the first installation made outside the destination, its own to remove.
+    const std::vector<std::string> made =
+        current_user ? std::vector<std::string>{home + "/.local/", home + "/.local/opt/", dir / "share/", dir / "state/",
+                                                dir / "config/", home + "/Desktop/", dir / "share/applications/",
+                                                dir / "state/Quellon-Pictavon/", dir / "config/Quellon-Pictavon/",
+                                                dir / "config/Quellon-Pictavon/uninstall/",
+                                                dir / "state/Quellon-Pictavon/Pictavon-Free/"}
+                     : std::vector<std::string>{dir / "root/", dir / "root/opt/", dir / "root/usr/", dir / "root/etc/",
+                                                dir / "root/etc/xdg/", dir / "root/usr/local/",
+                                                dir / "root/usr/local/share/", dir / "root/etc/xdg/Quellon-Pictavon/",
+                                                dir / "root/usr/local/share/applications/",
+                                                dir / "root/etc/xdg/Quellon-Pictavon/uninstall/"};
+    for (const std::string& folder : made) lines.push_back(line("path", folder));
     for (const std::string& last :
-         {"  ~<reg = \"uninstall/Pictavon Free\";hk=" + std::string(current_user ? "CURRENT" : "LOCAL") + " >",
-          std::string(), "  ~<DesktopIcon = " + yes + " >", "  ~<OnlyCurrent = " + yes + " >",
+         {std::string(), "  ~<DesktopIcon = " + yes + " >", "  ~<OnlyCurrent = " + yes + " >",
           line("Application", dest + "Quellon-Pictavon"), "  ~<IsPowerUser = " + no + " >", std::string(),
           std::string("~\\\\")})
       lines.push_back(last);
@@ -363,6 +403,36 @@ TEST_F(InstallJob, AnUpdateOfTheOldLayoutFeedsItsDataFolder) {
   EXPECT_EQ(zef_test::read_file(dest + "Data/Tools/Callout.VectorCalloutTool"), "tool");
   EXPECT_EQ(zef_test::read_file(dest + "Data/Quellon-Pictavon.help"), "help list 2");
   EXPECT_TRUE(fs::is_directory(dest + "Data/Captured"));
+}
+
+// An update of the old layout copies the new data into "Data/": a link there, or in any
+// folder the copy goes into, is refused before anything goes through it.
+TEST_F(InstallJob, AnUpdateOfTheOldLayoutCopiesIntoNoLink) {
+  const std::string dest = Destination(true);
+  const std::string outside = dir / "outside/";
+  struct Row {
+    const char* name;
+    std::string link;  // below the destination, leading outside
+  };
+  const Row rows[] = {{"Data/ a link", "Data"}, {"a folder below it a link", "Data/Tools"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    fs::remove_all(dest);
+    fs::remove_all(outside);
+    ASSERT_TRUE(Install(SETUP_NEW, true, package).done);
+    fs::rename(dest + "iData/uninstall.config", dest + "uninstall.config");
+    if (row.link != "Data") fs::create_directories(dest + "Data");
+    fs::create_directories(outside);
+    zef_test::write_file(outside + "Callout.VectorCalloutTool", "theirs");
+    zef_test::write_file(outside + "Quellon-Pictavon.help", "theirs");
+    fs::create_directory_symlink(outside, dest + row.link);
+    const std::map<std::string, std::string> before = tree_of(outside);
+    const rRun run = Install(SETUP_UPDATE, true, package);
+    EXPECT_FALSE(run.done);
+    EXPECT_EQ(run.log->Lines().back().plain,
+              "Update Failure: Cannot create directory of \"" + dest + row.link + "/\" ...");
+    EXPECT_EQ(tree_of(outside), before) << "nothing copied through the link";
+  }
 }
 
 TEST_F(InstallJob, LinksInTheDestinationAreNeverFollowed) {
@@ -419,6 +489,88 @@ TEST_F(InstallJob, LinksInTheDestinationAreNeverFollowed) {
   EXPECT_EQ(zef_test::read_file(outside + "real/Quellon-Pictavon"), program);
 }
 
+// Root installs for every user only into a folder no other user can change: one who owns
+// the destination, or may write it or a folder above it, could plant a link where root
+// writes (the seed settings file, through it, into a file of root's) or change what every
+// user runs.
+TEST_F(InstallJob, RootInstallsOnlyWhereNoOtherUserCanChange) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root installs for every user";
+  constexpr uid_t kOther = 65534;
+  const std::string victim = dir / "victim";
+  const std::string places = dir / "places/";
+  // Each row makes its destination; a user owning it plants the seed file's link there.
+  const auto owned = [&](const std::string& folder, uid_t owner, mode_t mode, gid_t group = 0) {
+    fs::create_directories(folder);
+    EXPECT_EQ(chown(folder.c_str(), owner, group), 0);
+    EXPECT_EQ(chmod(folder.c_str(), mode), 0);
+  };
+  struct Row {
+    const char* name;
+    std::function<std::string()> destination;
+    bool refused;
+  };
+  const Row rows[] = {
+      {"owned by another user",
+       [&] {
+         const std::string dest = places + "theirs/Pictavon-Free/";
+         owned(dest, kOther, 0755);
+         owned(dest + "iData", kOther, 0755);
+         fs::create_symlink(victim, dest + "iData/Quellon-Pictavon.capture-config");
+         return dest;
+       },
+       true},
+      {"root's, but writable by all", [&] { owned(places + "all/", 0, 0777); return places + "all/"; }, true},
+      {"root's, writable by another group", [&] { owned(places + "group/", 0, 0775, kOther); return places + "group/"; },
+       true},
+      {"root's, sticky and writable by all", [&] { owned(places + "sticky/", 0, 01777); return places + "sticky/"; },
+       true},
+      {"in a folder another user owns",
+       [&] {
+         owned(places + "above/", kOther, 0755);
+         owned(places + "above/Pictavon-Free/", 0, 0755);
+         return places + "above/Pictavon-Free/";
+       },
+       true},
+      {"a link to a folder another user owns",
+       [&] {
+         owned(places + "target/", kOther, 0755);
+         fs::create_directory_symlink(places + "target", places + "link");
+         return places + "link/";
+       },
+       true},
+      {"root's own", [&] { owned(places + "own/", 0, 0755); return places + "own/"; }, false},
+      {"root's own below a sticky folder all may write",
+       [&] {
+         owned(places + "tmp/", 0, 01777);
+         owned(places + "tmp/Pictavon-Free/", 0, 0755);
+         return places + "tmp/Pictavon-Free/";
+       },
+       false},
+      {"made by root in a folder of root's", [&] { owned(places, 0, 0755); return places + "new/"; }, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    fs::remove_all(places);
+    owned(places, 0, 0755);
+    zef_test::write_file(victim, "root:x:0:0");
+    chmod(victim.c_str(), 0600);
+    const std::string dest = row.destination();
+    const rRun run = Install(SETUP_NEW, false, package, {}, dest);
+    EXPECT_EQ(run.done, !row.refused) << run.error;
+    if (row.refused) {
+      EXPECT_EQ(run.log->Lines().back().plain,
+                "Installation Failure: The destination \"" + dest + "\" can be changed by users other than root ...");
+      EXPECT_FALSE(fs::exists(dest + "Quellon-Pictavon")) << "nothing written";
+    } else {
+      // The finish page writes the seed settings file too.
+      update_autostart(*run.state, {.box_shown = true, .ticked = false});
+      EXPECT_EQ(zef_test::read_file(dest + "iData/Quellon-Pictavon.capture-config").substr(0, 2), "~\\");
+    }
+    EXPECT_EQ(zef_test::read_file(victim), "root:x:0:0");
+    fs::remove(uninstall_entry_file(false, "uninstall/Pictavon Free"));
+  }
+}
+
 TEST_F(InstallJob, NothingChangesWithoutARecordOrWithADamagedPackage) {
   // A damaged stream in the last file: the integrity pass stops before anything is written.
   std::string damaged = package;
@@ -426,6 +578,15 @@ TEST_F(InstallJob, NothingChangesWithoutARecordOrWithADamagedPackage) {
   ASSERT_NE(name, std::string::npos);
   const size_t stream = name + 25 + 2 + 12 + 21;
   damaged[stream + 3] = char(damaged[stream + 3] ^ 0x55);
+
+  // A small package holding a path no installation can hold: 2,000 levels, each of which a
+  // record would list by its full path.
+  std::vector<rPackageItem> items = items_with(program);
+  std::string levels;
+  for (int level = 0; level < 2000; ++level) levels += "d\\";
+  items.push_back({.kind = INST_FILE, .name = "x", .path = levels, .data = "deep"});
+  std::string deep;
+  ASSERT_TRUE(package_write(items, 6, deep));
 
   struct Row {
     const char* name;
@@ -446,6 +607,8 @@ TEST_F(InstallJob, NothingChangesWithoutARecordOrWithADamagedPackage) {
        "Update Failure: Installation file is corrupted (E) ..."},
       {"no package at all", false, false, SETUP_NEW, std::string_view(),
        "Installation Failure: Installation file is corrupted (C) ..."},
+      {"a path 2,000 levels deep", false, false, SETUP_NEW, deep,
+       "Installation Failure: Installation file is corrupted (D) ..."},
   };
   for (const Row& row : rows) {
     fs::remove_all(dir / "home");

@@ -148,6 +148,37 @@ TEST(InstallRecord, ReadsHandWrittenLinesAsTheSetupProgramDid) {
   }
 }
 
+// Path lines give no item; they are the folders the installation made, in their order, and
+// folders made later are added in front of the option lines of a record the setup wrote.
+TEST(InstallRecord, PathLinesListTheFoldersMadeAndMoreCanBeAdded) {
+  zef_test::TempDir dir;
+  cUninstallRecord record;
+  record.Entry(RECORD_FILE, "a");
+  record.Entry(RECORD_PATH, "/h/.local/opt/");
+  record.Entry(RECORD_PATH, "/h/.local/opt/P/");
+  const rUninstallOptions written{.only_current = true, .application = "/h/.local/opt/P/Quellon-Pictavon"};
+  record.Finish(written);
+  const std::string folder = dir.path().string();
+  ASSERT_TRUE(save_uninstall_config(folder, record.Text()));
+  ASSERT_TRUE(uninstall_config_add_folders(folder, {"/h/.config/", "/h/.config/autostart/"}));
+  cLocalFiles list;
+  rUninstallOptions options;
+  std::vector<std::string> folders;
+  ASSERT_EQ(load_uninstall_config(list, folder, options, &folders), RECORD_LOADED);
+  EXPECT_EQ(rows_of(list), (std::vector<rItemRow>{{LOCAL_FILE, "a"}}));
+  EXPECT_EQ(folders, (std::vector<std::string>{"/h/.local/opt/", "/h/.local/opt/P/", "/h/.config/",
+                                               "/h/.config/autostart/"}));
+  EXPECT_EQ(options.application, written.application);
+  EXPECT_TRUE(options.only_current);
+
+  // A record that does not end as the setup program writes it is left as it is.
+  store_text(folder, record_text("  ~<file=\"a\">"));
+  const std::string before = zef_test::read_file(dir / "uninstall.config");
+  EXPECT_FALSE(uninstall_config_add_folders(folder, {"/h/x/"}));
+  EXPECT_EQ(zef_test::read_file(dir / "uninstall.config"), before);
+  EXPECT_FALSE(uninstall_config_add_folders(dir / "missing", {"/h/x/"}));
+}
+
 TEST(InstallRecord, TellsARecordThatCannotBeUsed) {
   const std::string good = record_text("  ~<file=\"a\">\r\n  ~<file=\"b\">");
   struct rCase {

@@ -16,6 +16,7 @@
 #include "capture/settings/com_capture_config.h"
 #include "capture/settings/com_installs.h"
 #include "platform/zef_platform_folders.h"
+#include "platform/zef_platform_keyfile.h"
 #include "platform/zef_platform_instance.h"
 #include "setup/com_setup_state.h"
 #include "tests/support/zef_test.h"
@@ -173,9 +174,36 @@ TEST_F(SetupAutostart, TheFinishPageDecidesTheEntryAndTheSeed) {
       std::string exec;
       EXPECT_TRUE(autostart_entry_read("Pictavon-FreeQuellon-Pictavon", row.current_user, exec));
       EXPECT_EQ(exec, autostart_exec_of(state->application)) << row.name;
+      std::string name;
+      EXPECT_TRUE(key_file_read(Entry(row.current_user), "Desktop Entry", "Name", name));
+      EXPECT_EQ(name, "Pictavon Free") << row.name << ": named as the menu names it";
     }
     EXPECT_EQ(Seed(*state), row.seed) << row.name;
     EXPECT_FALSE(fs::exists(Entry(!row.current_user))) << row.name << ": the other hive stays untouched";
+  }
+}
+
+// The seed settings file goes where a user may have planted a link: the link is replaced,
+// and the file it led to stays as it was.
+TEST_F(SetupAutostart, TheSeedReplacesALinkInItsPlace) {
+  for (const bool current_user : {true, false}) {
+    SCOPED_TRACE(current_user ? "for this user" : "for every user");
+    fs::remove_all(dir / "home/.local/opt");
+    fs::remove_all(dir / "root");
+    fs::create_directories(dir / "root/etc/xdg/autostart");
+    const std::shared_ptr<rSetupState> state = Installed(current_user);
+    const std::string victim = dir / "victim";
+    zef_test::write_file(victim, "root:x:0:0");
+    chmod(victim.c_str(), 0600);
+    const std::string seed = state->destination + "iData/Quellon-Pictavon.capture-config";
+    fs::create_symlink(victim, seed);
+
+    update_autostart(*state, {.box_shown = true, .ticked = true});
+    EXPECT_EQ(zef_test::read_file(victim), "root:x:0:0");
+    EXPECT_EQ(zef_test::file_mode(victim), 0600u);
+    EXPECT_FALSE(fs::is_symlink(seed));
+    EXPECT_EQ(Seed(*state), current_user ? "start_ww OnlyCurr" : "start_ww -");
+    EXPECT_EQ(zef_test::file_mode(seed), 0644u) << "every user's first start copies it";
   }
 }
 

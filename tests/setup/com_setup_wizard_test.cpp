@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -65,6 +66,8 @@ TEST(SetupWizard, PathsThatAreNotAllowed) {
       {"/tmp/new\nline", true},
       {"/tmp/tab\there", true},
       {std::string("/tmp/del\x7f"), true},
+      {"/tmp/p%f/Pictavon-Free", true},
+      {"/tmp/100%", true},
       {dir / "to-proc", true},  // a link to a mount point
       {dir / "real", false},
       {dir / "real/Pictavon-Free", false},
@@ -169,7 +172,16 @@ TEST_F(SetupChecks, DestinationsRefusedAndAccepted) {
     if (row.result == CHECK_PASSED) EXPECT_EQ(state.destination, row.destination + "/");
   }
   EXPECT_TRUE(fs::is_directory(dir / "new")) << "a missing destination is made";
+  EXPECT_EQ(state.made_folders, std::vector<std::string>{dir / "new/"});
   EXPECT_FALSE(fs::exists(dir / "missing")) << "only its last level";
+  EXPECT_FALSE(fs::exists(home + "/.local/opt")) << "the proposed folder is made only for a destination in it";
+  // In the folder the setup proposes, that folder too.
+  setup_default_destination(state);
+  EXPECT_EQ(state.destination, home + "/.local/opt/Pictavon-Free/");
+  EXPECT_FALSE(fs::exists(home + "/.local")) << "nothing made before the check passes";
+  EXPECT_EQ(Check(state.destination).result, CHECK_PASSED);
+  EXPECT_EQ(state.made_folders,
+            (std::vector<std::string>{home + "/.local/", home + "/.local/opt/", home + "/.local/opt/Pictavon-Free/"}));
   EXPECT_TRUE(view.events.empty()) << "no program ran";
 
   const rInstallCheck foreign = Check(dir / "foreign");
@@ -191,6 +203,41 @@ TEST_F(SetupChecks, AFolderHoldingTheApplicationGoesThroughTheUpgradeCheck) {
                                                    "exit first:upgrade"}));
   tray.AwaitRequest();
   EXPECT_EQ(tray.Received(), 1);
+}
+
+// One installation per hive: a new one elsewhere is refused, naming the installation an
+// update takes; the same folder again, an update, or the other hive's installation pass.
+TEST_F(SetupChecks, ASecondInstallationOfTheHiveElsewhereIsRefused) {
+  fs::create_directories(dir / "first");
+  std::string key;
+  ASSERT_TRUE(register_uninstall_entry(true, cnEditionName, dir / "first/uninstall", cnProductPublisher, key));
+  struct Row {
+    const char* name;
+    std::string destination;
+    eSetupMode mode;
+    bool current_user;
+    eInstallCheck result;
+  };
+  const Row rows[] = {
+      {"another folder", dir / "second", SETUP_NEW, true, CHECK_INSTALLED},
+      {"the same folder", dir / "first", SETUP_NEW, true, CHECK_PASSED},
+      {"the same folder, written otherwise", dir / "first//", SETUP_NEW, true, CHECK_PASSED},
+      {"an update", dir / "first", SETUP_UPDATE, true, CHECK_PASSED},
+      {"every user's installation beside this user's", dir / "system", SETUP_NEW, false, CHECK_PASSED},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    if (!row.current_user && geteuid() != 0) continue;  // only root installs for every user
+    state.mode = row.mode;
+    state.current_user = row.current_user;
+    const rInstallCheck check = Check(row.destination);
+    EXPECT_EQ(check.result, row.result);
+    if (row.result != CHECK_INSTALLED) continue;
+    EXPECT_EQ(check.installed, dir / "first/");
+    EXPECT_NE(check.message.text.find("is already installed in"), std::string::npos);
+    EXPECT_NE(check.message.plain.find("\"" + dir / "first/" + "\""), std::string::npos);
+    EXPECT_FALSE(fs::exists(dir / "second")) << "nothing made";
+  }
 }
 
 TEST_F(SetupChecks, FreeSpaceBelowTheNeedOrUnknown) {
@@ -346,6 +393,10 @@ TEST_F(SetupCommand, ExitStatuses) {
       {"refused: the root", {"--install", "--destination", "/"}, false, 1 << 30, cnSetupFailed,
        "Can't Install: selected destination folder \"/\" is the root folder"},
       {"done", {"--install", "--autostart", "yes"}, false, 1 << 30, cnSetupDone, ""},
+      {"a second installation elsewhere", {"--install", "--destination", dir / "second"}, false, 1 << 30,
+       cnSetupFailed, "Can't Install: Pictavon Free is already installed in \""},
+      {"the same installation again", {"--install", "--destination", dest, "--autostart", "yes"}, false, 1 << 30,
+       cnSetupDone, ""},
       {"update done", {"--update"}, false, 1 << 30, cnSetupDone, ""},
   };
   for (const Row& row : rows) {
@@ -355,7 +406,8 @@ TEST_F(SetupCommand, ExitStatuses) {
     EXPECT_EQ(run.err.substr(0, std::string(row.err).size()), row.err) << run.err;
     if (row.status != cnSetupDone) EXPECT_EQ(run.out, "");
   }
-  // The last two installed for this user: the log went to standard output as plain text.
+  // The last ones installed for this user: the log went to standard output as plain text.
+  EXPECT_FALSE(fs::exists(dir / "second")) << "the refused second installation made nothing";
   EXPECT_EQ(zef_test::read_file(dest + "Quellon-Pictavon"), program);
   EXPECT_EQ(existing_installation(true), dest);
   std::string exec;
@@ -374,6 +426,38 @@ TEST_F(SetupCommand, EveryUserUnderTheSystemRoot) {
   EXPECT_EQ(find_uninstall_string(false, cnEditionName), dest + "uninstall");
   EXPECT_EQ(find_uninstall_string(true, cnEditionName), "") << "nothing in the user's hive";
   EXPECT_FALSE(fs::exists(home + "/Desktop")) << "every user shares no desktop";
+}
+
+TEST_F(SetupCommand, RootRefusesAFolderAnotherUserCanChange) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root installs for every user";
+  const std::string theirs = dir / "theirs/";
+  fs::create_directories(theirs);
+  ASSERT_EQ(chown(theirs.c_str(), 65534, 65534), 0);
+  const rRun run = Run({"--install", "--destination", theirs}, true);
+  EXPECT_EQ(run.status, cnSetupFailed);
+  EXPECT_EQ(run.err, "Can't Install: selected destination folder \"" + theirs +
+                         "\" can be changed by users other than root. Please select a folder that only root can "
+                         "change.\n");
+  EXPECT_TRUE(fs::is_empty(theirs));
+  // The same folder is the user's own choice for a per-user installation.
+  EXPECT_EQ(Run({"--install", "--destination", theirs}).status, cnSetupDone);
+}
+
+// A package the job refuses leaves nothing behind, not even the folders made for it.
+TEST_F(SetupCommand, ARefusedPackageLeavesNoFolder) {
+  // A flipped bit in the last file's stream, which starts behind its name, the path and the numbers.
+  const size_t stream = package.find("Callout.VectorCalloutTool") + 25 + 2 + 12 + 21;
+  package[stream + 3] = char(package[stream + 3] ^ 0x55);
+  std::vector<std::string> was;
+  for (const auto& entry : fs::recursive_directory_iterator(dir.path())) was.push_back(entry.path().string());
+  const rRun run = Run({"--install"});
+  EXPECT_EQ(run.status, cnSetupFailed);
+  EXPECT_NE(run.out.find("Installation file is corrupted"), std::string::npos) << run.out;
+  std::vector<std::string> now;
+  for (const auto& entry : fs::recursive_directory_iterator(dir.path())) now.push_back(entry.path().string());
+  std::sort(was.begin(), was.end());
+  std::sort(now.begin(), now.end());
+  EXPECT_EQ(now, was);
 }
 
 TEST_F(SetupCommand, AFailedJobEndsWithOne) {

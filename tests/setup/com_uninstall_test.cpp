@@ -6,7 +6,9 @@
 #include <QPushButton>
 #include <QKeyEvent>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -87,6 +89,7 @@ public:
   void WaitShow() override { events.push_back("wait"); }
   void WaitHide() override { events.push_back("hide"); }
   void Failure(std::string_view text) override { events.push_back("failure:" + std::string(text)); }
+  void Notice(std::string_view text) override { events.push_back("notice:" + std::string(text)); }
   bool Survey() override {
     events.push_back("survey");
     return false;
@@ -113,10 +116,11 @@ public:
   }
   ~Uninstall() override { setup_sleep_set(previous_sleep); }
 
-  void Install(bool current_user = true) {
+  void Install(bool current_user = true, const std::string& destination = {}) {
     auto state = std::make_shared<rSetupState>();
     state->current_user = current_user;
-    state->destination = program_files_folder(current_user) + std::string(cnDefaultFolderName) + "/";
+    state->destination =
+        destination.empty() ? program_files_folder(current_user) + std::string(cnDefaultFolderName) + "/" : destination;
     auto log = std::make_shared<cInstallLogList>();
     auto job = make_worker<cInstallJob>(state, log,
                                         rInstallJobOptions{.package = package, .setup_program = dir / "dl/Installer"});
@@ -182,46 +186,59 @@ public:
   rUninstallPlaces places;
 };
 
+// Everything the installation and the program made goes, the documents stay; so do the
+// user's standard folders that were there before, and those the setup made go again: the
+// user's folders end as they began but for the documents.
 TEST_F(Uninstall, RemovesEverythingTheInstallationAndTheProgramMadeAndKeepsTheDocuments) {
-  Install();
-  put(documents + "Captured/shot.png", "a user's picture");
-  put(data + "Quellon-Pictavon.capture-config", "settings");
-  const std::string path_record = dir / ("state/Quellon-Pictavon/Pictavon-Free/" + user_login_name() + ".path");
-  const std::string autostart = dir / "config/autostart/Pictavon-FreeQuellon-Pictavon.desktop";
-  const std::string entry = dir / "config/Quellon-Pictavon/uninstall/Pictavon Free";
-  struct rRow {
-    std::string path;
-    bool kept;
-  };
-  const rRow rows[] = {
-      {dest + "Quellon-Pictavon", false},
-      {dest + "iData/uninstall.config", false},
-      {dest + "iDocs/Captured", false},
-      {dir / "share/applications/Pictavon-Free", false},
-      {home + "/Desktop/Pictavon-Free.desktop", false},
-      {entry, false},
-      {dir / "config/Quellon-Pictavon", false},
-      {autostart, false},
-      {data, false},
-      {path_record, false},
-      {dir / "state/Quellon-Pictavon", false},
-      {documents + "Captured/shot.png", true},
-      {dir / "share/applications", true},
-      {home + "/Desktop", true},
-      {dir / "config/autostart", true},
-      {dir / "state", true},
-      {home + "/.local/opt", true},
-  };
-  for (const rRow& row : rows) ASSERT_TRUE(exists(row.path)) << row.path << " before";
+  for (const bool there_before : {true, false}) {
+    SCOPED_TRACE(there_before ? "standard folders there before" : "standard folders made by the setup");
+    zef_test::TempDir fresh;
+    const std::string user = fresh.path().string();
+    const std::vector<std::string> standard = {"share/applications", "home/Desktop", "config/autostart", "state",
+                                               "home/.local/opt"};
+    if (there_before)
+      for (const std::string& folder : standard) fs::create_directories(fresh / folder);
+    fs::create_directories(fresh / "home/Documents");
+    const auto before = tree_of({user});
+    waits.clear();
+    InstallFor(fresh);
+    put(documents + "Captured/shot.png", "a user's picture");
+    put(data + "Quellon-Pictavon.capture-config", "settings");
+    const std::string path_record = fresh / ("state/Quellon-Pictavon/Pictavon-Free/" + user_login_name() + ".path");
+    struct rRow {
+      std::string path;
+      bool kept;
+    };
+    std::vector<rRow> rows = {
+        {dest + "Quellon-Pictavon", false},
+        {dest + "iData/uninstall.config", false},
+        {dest + "iDocs/Captured", false},
+        {fresh / "share/applications/Pictavon-Free", false},
+        {fresh / "home/Desktop/Pictavon-Free.desktop", false},
+        {fresh / "config/Quellon-Pictavon/uninstall/Pictavon Free", false},
+        {fresh / "config/Quellon-Pictavon", false},
+        {fresh / "config/autostart/Pictavon-FreeQuellon-Pictavon.desktop", false},
+        {data, false},
+        {path_record, false},
+        {fresh / "state/Quellon-Pictavon", false},
+        {documents + "Captured/shot.png", true},
+    };
+    for (const std::string& folder : standard) rows.push_back({fresh / folder, there_before});
+    for (const rRow& row : rows) ASSERT_TRUE(exists(row.path)) << row.path << " before";
 
-  cView view;
-  EXPECT_EQ(uninstall_run(places, view), UNINSTALL_DONE);
-  EXPECT_EQ(view.events, (std::vector<std::string>{"wait", "hide", "survey"}));
-  EXPECT_EQ(waits, std::vector<int32_t>{2000}) << "one wait without a running program";
-  EXPECT_TRUE(exists(dest + "uninstall")) << "the uninstaller is never listed";
-  EXPECT_TRUE(uninstall_self_delete(places));
-  for (const rRow& row : rows) EXPECT_EQ(exists(row.path), row.kept) << row.path;
-  EXPECT_FALSE(exists(dest));
+    cView view;
+    std::vector<std::string> above;
+    EXPECT_EQ(uninstall_run(places, view, {}, &above), UNINSTALL_DONE);
+    EXPECT_EQ(view.events, (std::vector<std::string>{"wait", "hide", "survey"}));
+    EXPECT_EQ(waits, std::vector<int32_t>{2000}) << "one wait without a running program";
+    EXPECT_TRUE(exists(dest + "uninstall")) << "the uninstaller is never listed";
+    EXPECT_TRUE(uninstall_self_delete(places, above));
+    for (const rRow& row : rows) EXPECT_EQ(exists(row.path), row.kept) << row.path;
+    EXPECT_FALSE(exists(dest));
+    auto after = tree_of({user});
+    std::erase_if(after, [&](const auto& entry) { return entry.first.starts_with(documents.substr(0, documents.size() - 1)); });
+    EXPECT_EQ(after, before);
+  }
 }
 
 // The Part's edge cases, each on a fresh installation: what the box says and what is left.
@@ -353,6 +370,20 @@ TEST_F(Uninstall, BadEntriesDeleteNothingOutside) {
          put(v + "line", v + "\r\n");
          fs::create_symlink(v + "line", t.dir / "state/Quellon-Pictavon/Pictavon-Free/planted.path");
        }},
+      {"the group folder a link to another program's",
+       [](Uninstall&, const std::string& v) {
+         const std::string group = applications_folder(true) + "Pictavon-Free";
+         fs::remove_all(group);
+         put(v + "other/Uninstall.desktop", "[Desktop Entry]");
+         put(v + "other/Pictavon-Free.desktop", "[Desktop Entry]");
+         fs::create_directory_symlink(v + "other", group);
+       }},
+      {"another program's launcher named in the group",
+       [](Uninstall& t, const std::string&) {
+         const std::string launcher = applications_folder(true) + "Pictavon-Free/other.desktop";
+         put(launcher, "[Desktop Entry]");
+         t.AddRecordLine("link", launcher);
+       }},
       {"a link in the data folder to a folder of settings",
        [](Uninstall& t, const std::string& v) {
          fs::create_directory_symlink(v, t.data + "old.config");
@@ -370,6 +401,7 @@ TEST_F(Uninstall, BadEntriesDeleteNothingOutside) {
     c.prepare(*this, victims);
     const std::vector<std::string> outside = {victims, home + "/.profiles", home + "/.local/opt/x", data + "keep.txt",
                                               dir / "share/applications/Pictavon-Free/user.desktop",
+                                              applications_folder(true) + "Pictavon-Free/other.desktop",
                                               dir / "config/Quellon-Pictavon/x", dir / "config/autostart"};
     const auto before = tree_of(outside);
     Run();
@@ -380,6 +412,71 @@ TEST_F(Uninstall, BadEntriesDeleteNothingOutside) {
     EXPECT_EQ(after, expected);
     EXPECT_FALSE(exists(dest + "Quellon-Pictavon")) << "the installation's own files still go";
   }
+}
+
+// A tree deeper than the descriptors the uninstaller may hold goes whole: its walk holds one
+// folder open at a time.
+TEST_F(Uninstall, ATreeDeeperThanTheDescriptorsItMayHoldGoesWhole) {
+  Install();
+  std::string deep = data;
+  for (int level = 0; level < 300; ++level) deep += "d/";
+  put(deep + "deep.config", "x");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const rlimit few{64, 64};
+    if (setrlimit(RLIMIT_NOFILE, &few) != 0) _exit(2);
+    _exit(Run().empty() && !exists(data) ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_FALSE(exists(data));
+}
+
+// Two installations of one user, as an older setup made them side by side: the second's
+// entries point at its folder and its program shares the first's data folder by name.
+// Uninstalling the first takes only what is its own and says what it left.
+TEST_F(Uninstall, AnotherInstallationsEntriesAndDataFolderStay) {
+  Install();
+  const rUninstallPlaces first = places;
+  const std::string first_dest = dest;
+  Install(true, home + "/apps/Pictavon-Free/");
+  const std::string second = dest;
+  const std::string group = applications_folder(true) + "Pictavon-Free/";
+  const std::vector<std::string> theirs = {group + "Pictavon-Free.desktop", group + "Uninstall.desktop",
+                                           home + "/Desktop/Pictavon-Free.desktop",
+                                           dir / "config/Quellon-Pictavon/uninstall/Pictavon Free"};
+  cView view;
+  EXPECT_EQ(uninstall_run(first, view), UNINSTALL_DONE);
+  EXPECT_FALSE(exists(first_dest + "Quellon-Pictavon"));
+  for (const std::string& entry : theirs) EXPECT_TRUE(exists(entry)) << entry;
+  EXPECT_TRUE(exists(data + "Quellon-Pictavon.help")) << "the data folder the second one uses";
+  EXPECT_TRUE(exists(dir / ("state/Quellon-Pictavon/Pictavon-Free/" + user_login_name() + ".path")));
+  EXPECT_TRUE(exists(dir / "config/autostart/Pictavon-FreeQuellon-Pictavon.desktop")) << "the second one's";
+  EXPECT_EQ(existing_installation(true), second) << "an update still finds it";
+  // What stayed, told once everything else went.
+  ASSERT_EQ(view.events.size(), 4u);
+  EXPECT_EQ(view.events[2].rfind("notice:Uninstallation completed. These were left in place:", 0), 0u);
+  for (const std::string& entry : theirs)
+    EXPECT_NE(view.events[2].find("\"" + entry + "\" (it belongs to another installation)"), std::string::npos)
+        << entry;
+  EXPECT_NE(view.events[2].find("\"" + data + "\" (the installation in \"" + second + "\" uses it too)"),
+            std::string::npos);
+}
+
+// A ".path" record that names another folder leaves the data folder, and says so.
+TEST_F(Uninstall, ADataFolderNoRecordNamesIsLeftAndTold) {
+  Install();
+  put(dir / ("state/Quellon-Pictavon/Pictavon-Free/" + user_login_name() + ".path"), home + "/elsewhere/\r\n");
+  cView view;
+  EXPECT_EQ(uninstall_run(places, view), UNINSTALL_DONE);
+  EXPECT_TRUE(exists(data));
+  EXPECT_EQ(view.events, (std::vector<std::string>{"wait", "hide",
+                                                   "notice:" + uninstall_left_text({{data, "no record of this "
+                                                                                           "installation names it"}}),
+                                                   "survey"}));
 }
 
 TEST_F(Uninstall, ALinkInTheDataFolderGoesAndWhatItLeadsToStays) {
@@ -482,6 +579,15 @@ public:
   rEntryFolders Entries(bool) override {
     return {.applications = "/h/apps/", .desktop = "/h/Desktop/", .entry_store = "/h/config/Q/"};
   }
+  // Every entry file there is, as the setup wrote it for the installation in /h/opt/P/.
+  bool Exists(const std::string&) override { return true; }
+  bool EntryValue(const std::string& file, std::string_view, std::string_view key, std::string& value) override {
+    if (key == "UninstallString") value = "/h/opt/P/uninstall";
+    if (key == "Exec") value = "\"/h/opt/P/Quellon-Pictavon\"";
+    if (key == "Path") value = "/h/opt/P/";
+    return file.ends_with(".desktop") || file.ends_with("Pictavon Free");
+  }
+  bool SameFolder(const std::string& a, const std::string& b) override { return path_add_slash(a) == path_add_slash(b); }
   std::vector<rEntry> entries;
   std::vector<rPathRecord> path_records;
   std::string record;
@@ -509,18 +615,23 @@ TEST(UninstallPlan, LinksGroupsAndEntriesItMayName) {
     bool planned;
   };
   const rCase cases[] = {
-      {"  ~<link = \"/h/apps/P/P.desktop\" >", true},
-      {"  ~<link = \"/h/Desktop/P.desktop\" >", true},
-      {"  ~<link = \"/h/apps/P.desktop\" >", false},            // not in a group folder
-      {"  ~<link = \"/h/apps/Other/P.desktop\" >", false},      // a group the record does not name
-      {"  ~<link = \"/h/apps/P/P.txt\" >", false},               // no desktop entry
-      {"  ~<link = \"/h/apps/P/../../x.desktop\" >", false},
-      {"  ~<link = \"/h/Desktop/sub/P.desktop\" >", false},
-      {"  ~<group = \"/h/apps/P/\" >", true},
+      {"  ~<link = \"/h/apps/Pictavon-Free/Pictavon-Free.desktop\" >", true},
+      {"  ~<link = \"/h/apps/Pictavon-Free/Uninstall.desktop\" >", true},
+      {"  ~<link = \"/h/Desktop/Pictavon-Free.desktop\" >", true},
+      {"  ~<link = \"/h/apps/Pictavon-Free/Other.desktop\" >", false},  // a name the setup never writes
+      {"  ~<link = \"/h/Desktop/Uninstall.desktop\" >", false},         // nor on the desktop
+      {"  ~<link = \"/h/Desktop/other-program.desktop\" >", false},
+      {"  ~<link = \"/h/apps/Pictavon-Free.desktop\" >", false},        // not in a group folder
+      {"  ~<link = \"/h/apps/Other/Pictavon-Free.desktop\" >", false},  // another program's group
+      {"  ~<link = \"/h/apps/Pictavon-Free/Pictavon-Free.txt\" >", false},
+      {"  ~<link = \"/h/apps/Pictavon-Free/../../Pictavon-Free.desktop\" >", false},
+      {"  ~<link = \"/h/Desktop/sub/Pictavon-Free.desktop\" >", false},
+      {"  ~<group = \"/h/apps/Pictavon-Free/\" >", true},
+      {"  ~<group = \"/h/apps/Other/\" >", false},
       {"  ~<group = \"/h/apps/\" >", false},
       {"  ~<group = \"/h/apps/..\" >", false},
-      {"  ~<group = \"/h/apps/a/b/\" >", false},
-      {"  ~<group = \"/h/other/P/\" >", false},
+      {"  ~<group = \"/h/apps/Pictavon-Free/b/\" >", false},
+      {"  ~<group = \"/h/other/Pictavon-Free/\" >", false},
       {"  ~<reg = \"uninstall/Pictavon Free\";hk=CURRENT >", true},
       {"  ~<reg = \"uninstall/Pictavon Free\";hk=LOCAL >", false},  // the other hive
       {"  ~<reg = \"uninstall/../x\";hk=CURRENT >", false},
@@ -530,7 +641,7 @@ TEST(UninstallPlan, LinksGroupsAndEntriesItMayName) {
   std::string lines;
   for (const rCase& c : cases) lines += c.line + "\r\n";
   cUninstallRecord record;
-  std::string text = record.Text() + "  ~<group = \"/h/apps/P/\" >\r\n" + lines;
+  std::string text = record.Text() + "  ~<group = \"/h/apps/Pictavon-Free/\" >\r\n" + lines;
   cUninstallRecord end;
   end.Finish({.only_current = true, .application = "/h/opt/P/Quellon-Pictavon"});
   const std::string finish = end.Text();
@@ -544,7 +655,9 @@ TEST(UninstallPlan, LinksGroupsAndEntriesItMayName) {
   for (const rUninstallStep& step : plan.steps)
     if (step.op == OP_DELETE_LINK || step.op == OP_REMOVE_GROUP || step.op == OP_DELETE_ENTRY)
       planned.push_back(step.path);
-  EXPECT_EQ(planned, (std::vector<std::string>{"/h/apps/P/P.desktop", "/h/Desktop/P.desktop", "/h/apps/P/",
+  EXPECT_EQ(planned, (std::vector<std::string>{"/h/apps/Pictavon-Free/Pictavon-Free.desktop",
+                                               "/h/apps/Pictavon-Free/Uninstall.desktop",
+                                               "/h/Desktop/Pictavon-Free.desktop", "/h/apps/Pictavon-Free/",
                                                "/h/config/Q/uninstall/Pictavon Free"}));
 }
 
@@ -583,6 +696,37 @@ TEST_F(Uninstall, TheWindow) {
   window.UninstallButton()->click();
   EXPECT_EQ(window.LastEnd(), UNINSTALL_DONE);
   EXPECT_EQ(surveys, 1);
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_FALSE(exists(dest));
+}
+
+// A box names the installation's folder: in any script (its bytes UTF-8) it shows its
+// characters; the lines break at CR LF, never before a question mark.
+TEST(UninstallWindowTexts, TheFolderOfABoxShowsItsCharacters) {
+  const QString shown = uninstaller::box_text(uninstall_database_text("/home/a/\xD0\x97\xD0\xB0\xD0\xBC\xD0\xB5\xD1\x82\xD0\xBA\xD0\xB8/"));
+  EXPECT_TRUE(shown.endsWith(QString::fromUtf8("/home/a/Заметки/\""))) << shown.toStdString();
+  EXPECT_FALSE(shown.contains('\r'));
+  EXPECT_EQ(uninstaller::box_text("Why ?"), QString::fromUtf8("Why\u00A0?"));
+}
+
+// What stays on purpose is told in a box of its own before the survey; the uninstaller
+// still deletes itself.
+TEST_F(Uninstall, TheWindowTellsWhatStayed) {
+  Install();
+  put(dir / ("state/Quellon-Pictavon/Pictavon-Free/" + user_login_name() + ".path"), home + "/elsewhere/\r\n");
+  std::vector<std::string> order;
+  uninstaller::TForm1 window(places, {.survey =
+                                          [&] {
+                                            order.push_back("survey");
+                                            return false;
+                                          },
+                                      .failure = [&](std::string_view text) { order.push_back("failure:" + std::string(text)); },
+                                      .notice = [&](std::string_view text) { order.push_back("notice:" + std::string(text)); }});
+  window.show();
+  window.UninstallButton()->click();
+  EXPECT_EQ(window.LastEnd(), UNINSTALL_DONE);
+  EXPECT_EQ(order, (std::vector<std::string>{
+                       "notice:" + uninstall_left_text({{data, "no record of this installation names it"}}), "survey"}));
   EXPECT_FALSE(window.isVisible());
   EXPECT_FALSE(exists(dest));
 }

@@ -568,6 +568,39 @@ TEST_F(InstallWindow, AnInstallationFoundAsksUpdateOrNew) {
   }
 }
 
+// A new installation beside the one found, in another folder: refused, with the update of
+// that one offered instead (Cancel keeps the page).
+TEST_F(InstallWindow, ASecondInstallationElsewhereOffersTheUpdate) {
+  InstallBefore();
+  for (const uint8_t button : {DLG_CANCEL, DLG_YES}) {
+    SCOPED_TRACE(button == DLG_YES ? "Update" : "Cancel");
+    cModalAnswers boxes([&](QDialog& box, const std::string& name) {
+      if (name == "Update or a New Installation ?") press(box, DLG_CANCEL);
+      if (name != "Can't Install") return;
+      auto& dialog = dynamic_cast<TFormDlg&>(box);
+      EXPECT_EQ(dialog.Button(DLG_YES)->text().toStdString(), "Update");
+      EXPECT_EQ(dialog.Button(DLG_CANCEL)->text().toStdString(), "Cancel");
+      press(box, button);
+    });
+    TFormInstall& w = Open();
+    pump(50);
+    ToDestination();
+    Type(dir / "apps/Pictavon-Free");
+    Continue();
+    EXPECT_EQ(boxes.Seen(), (std::vector<std::string>{"Update or a New Installation ?", "Can't Install"}));
+    if (button == DLG_CANCEL) {
+      EXPECT_EQ(w.Page(), TFormInstall::PAGE_DESTINATION);
+      continue;
+    }
+    ASSERT_TRUE(Finished());
+    EXPECT_TRUE(w.State().success);
+    EXPECT_EQ(w.State().mode, SETUP_UPDATE);
+    EXPECT_EQ(w.State().destination, Destination());
+    EXPECT_NE(w.LogText().find("Update successfuly completed."), std::string::npos);
+  }
+  EXPECT_FALSE(fs::exists(dir / "apps")) << "nothing made where the second installation would have gone";
+}
+
 TEST_F(InstallWindow, TheSilentUpdateWithAProgramThatStays) {
   InstallBefore();
   setup_test::cTestTray tray({.quits = false});

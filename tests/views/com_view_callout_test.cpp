@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -357,6 +358,29 @@ TEST(CalloutDrawing, EachHitTestHitsItsGroupOnly) {
     EXPECT_EQ(text.HitAt(probe.x, probe.y) != 0, probe.text) << probe.name;
     EXPECT_EQ(router.HitAt(probe.x, probe.y) != 0, probe.router) << probe.name;
     EXPECT_EQ(number.HitAt(probe.x, probe.y) != 0, probe.number) << probe.name;
+  }
+}
+
+// The merged outline stands where the shapes it merges stand when each is drawn alone, also
+// under a custom origin before the merge (its shapes were recorded through it), placed on an
+// anchor or not.
+TEST(CalloutDrawing, TheMergedOutlineStandsWhereItsShapesStand) {
+  constexpr const char* cnMerge = "~{shapemerge <kind=TEXTTOOL;parts=[TEXTSHAPE,NUMBERING,ROUTER]>}";
+  for (const char* origin : {"", "~{origin <kind=CUSTOM;sx=30;sy=40>}"}) {
+    for (bool placed : {false, true}) {
+      std::array<int32_t, 4> boxes[2];
+      for (int32_t merged = 0; merged < 2; ++merged) {
+        SCOPED_TRACE(std::string(origin) + (placed ? ", placed" : "") + (merged ? ", merged" : ", one by one"));
+        Callout c({{cnMerge, std::string(origin) + (merged ? cnMerge : "~{shapemerge <kind=TEXTTOOL;parts=[NONE]>}")}},
+                  400, 400);
+        ASSERT_TRUE(c.Layout());
+        if (placed) c.view.SetPlacement(250, 200, 60, 380, 10, -20);
+        c.Draw({.with_shadows = false});
+        boxes[merged] = c.canvas.CoveredBox();
+      }
+      ASSERT_GE(boxes[0][0], 0) << origin << placed;
+      EXPECT_EQ(boxes[1], boxes[0]) << origin << placed;
+    }
   }
 }
 

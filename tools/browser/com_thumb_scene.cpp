@@ -10,6 +10,8 @@
 #include "framework/render/context/zef_renderer.h"
 #include "framework/render/context/zef_renderer_attached.h"
 #include "framework/render/text/zef_font.h"
+#include "framework/render/text/zef_script_text.h"
+#include "platform/zef_platform_qt.h"
 #include "tools/browser/com_thumb_browser.h"
 #include "tools/browser/com_thumb_header.h"
 
@@ -18,6 +20,37 @@ namespace {
 constexpr int32_t cnPaintedThumbSide = 160;
 
 void stamp(cBitmap& bitmap) { bitmap.SetSerial(gCaptureSerial.fetch_add(1) + 1); }
+
+// The file name's characters laid out with the context's font (its face serving every
+// script): whole when they fit the room, else the longest beginning that fits with "..."
+// (no blank before the dots), as thumb_caption_fitted cuts 8-bit captions. False when they
+// cannot be laid out.
+bool caption_shaped_fitted(cRendererSurface& rs, std::string_view name, double room, cFont& font,
+                           cScriptText& shaped) {
+  const QList<uint> points = qstring_from_file_name(name).toUcs4();
+  const std::u32string text(points.begin(), points.end());
+  script_fallback_face_prepare(font);
+  const auto width_of = [&](const std::u32string& shown) {
+    if (!script_text_set_points(shaped, shown) || !shaped.Layout(&font)) return -1.0;
+    rRectD box{};
+    rs.ScriptTextExtent(&shaped, box);
+    return box.x2 - box.x1;
+  };
+  const double whole = width_of(text);
+  if (whole < 0) return false;
+  if (whole <= room) return true;
+  size_t low = 0, high = text.size();
+  while (low < high) {
+    const size_t mid = (low + high + 1) / 2;
+    const double cut = width_of(text.substr(0, mid) + U"...");
+    if (cut >= 0 && cut <= room)
+      low = mid;
+    else
+      high = mid - 1;
+  }
+  while (low > 0 && text[low - 1] == U' ') --low;
+  return width_of(text.substr(0, low) + U"...") >= 0;
+}
 
 // The picture of a kind-5 item: the view's painter on a transparent bitmap.
 cBitmap* painted_thumbnail(const rThumbItem& item) {
@@ -43,8 +76,10 @@ void draw_cell(cRendererSurface& rs, const rThumbLayout& g, rThumbItem& item, ui
     rs.SetFillColor(cnThumbBarColor);
     rs.RoundedRectangleXYWH(nullptr, x, y, g.cell_width, g.cell_height, 3);
   }
+  // The caption may take the cell's width, a little in from its edges.
   thumb_draw_box(rs, x + g.pad_left, y + g.pad_top, g.box_width, g.box_height, item.thumbnail.get(), false,
-                 item.caption, selected ? cnThumbCaptionSelected : cnThumbCaption, font);
+                 item.caption, selected ? cnThumbCaptionSelected : cnThumbCaption, font,
+                 std::max(g.box_width, g.cell_width - 4));
 }
 
 void draw_grid(cRendererSurface& rs, cThumbBrowser& browser, int32_t height, cFont& font) {
@@ -143,8 +178,25 @@ rThumbFonts::rThumbFonts() : caption(std::make_unique<cFontWinTT>()), empty(std:
 
 rThumbFonts::~rThumbFonts() = default;
 
+std::string thumb_caption_fitted(cRendererSurface& rs, std::string_view caption, double room) {
+  std::string text(caption);
+  if (rs.TextWidth(text) <= room) return text;
+  // The longest beginning that fits with the dots; widths grow with the length.
+  size_t low = 0, high = text.size();
+  while (low < high) {
+    const size_t mid = (low + high + 1) / 2;
+    if (rs.TextWidth(text.substr(0, mid) + "...") <= room)
+      low = mid;
+    else
+      high = mid - 1;
+  }
+  // No blank before the dots.
+  while (low > 0 && text[low - 1] == ' ') --low;
+  return text.substr(0, low) + "...";
+}
+
 void thumb_draw_box(cRendererSurface& rs, double x, double y, double width, double height, cBitmap* thumb,
-                    bool stretch, std::string_view caption, uint32_t caption_color, cFont& font) {
+                    bool stretch, std::string_view caption, uint32_t caption_color, cFont& font, double caption_room) {
   rs.NoPen();
   rs.SetFillColor(0xFFFFFFFFu);
   rs.SetZoomShadow(5);
@@ -167,12 +219,16 @@ void thumb_draw_box(cRendererSurface& rs, double x, double y, double width, doub
   rs.SetFont(&font);
   rs.SetTextColor(caption_color);
   rs.SetTextAlign(ALIGN_CENTER, ALIGN_CENTER);
-  const std::string text(caption);
-  const double text_width = rs.TextWidth(text);
-  const double scale = text_width > width && text_width > 0 ? width / text_width : 1.0;
-  rs.SetTextScale(scale, scale);
-  rs.DrawText(text, nullptr, x + width / 2, y + height + 10);
-  rs.SetTextScale(1, 1);
+  const double room = caption_room > 0 ? caption_room : width;
+  // A caption with bytes beyond ASCII is a file name in some script: its characters, as the
+  // file-name codec reads them, are shaped, and cut by the same rule.
+  cScriptText shaped;
+  if (std::any_of(caption.begin(), caption.end(), [](char c) { return uint8_t(c) >= 0x80; }) &&
+      caption_shaped_fitted(rs, caption, room, font, shaped)) {
+    rs.DrawScriptText(&shaped, nullptr, x + width / 2, y + height + 10);
+    return;
+  }
+  rs.DrawText(thumb_caption_fitted(rs, caption, room), nullptr, x + width / 2, y + height + 10);
 }
 
 cBitmap* thumb_file_load(std::string_view file_name, std::string_view signature) {

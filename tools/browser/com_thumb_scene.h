@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <string_view>
 
 #include "controls/scenes/qln_scene.h"
@@ -43,9 +44,14 @@ struct rThumbFonts {
 
 // The box of one thumbnail at (x, y), width x height: white with a zoom shadow under a
 // checkerboard, the thumbnail fitted and centred (stretch: over the whole box), and the
-// caption centred 10 pixels below the box, scaled down to its width when wider.
+// caption centred 10 pixels below the box in the font given, within caption_room pixels
+// centred on the box (0: the box's width): a wider one is cut short with "...".
 void thumb_draw_box(cRendererSurface& rs, double x, double y, double width, double height, cBitmap* thumb,
-                    bool stretch, std::string_view caption, uint32_t caption_color, cFont& font);
+                    bool stretch, std::string_view caption, uint32_t caption_color, cFont& font,
+                    double caption_room = 0);
+// The caption as shown in room pixels of the context's font: whole when it fits, else its
+// longest beginning that fits with "..." after it (at least the "...").
+std::string thumb_caption_fitted(cRendererSurface& rs, std::string_view caption, double room);
 
 // The black 1-pixel frame around a picture of width x height.
 void thumb_draw_frame(cRendererSurface& rs, int32_t width, int32_t height);

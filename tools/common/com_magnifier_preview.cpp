@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "capture/records/com_capture_names.h"
 #include "capture/records/com_magnifier_attr.h"
@@ -15,6 +16,7 @@
 #include "framework/render/text/zef_font.h"
 #include "tools/common/com_kept_layer.h"
 #include "tools/common/com_tool_preview.h"
+#include "views/com_lens_sample.h"
 
 namespace {
 
@@ -114,17 +116,26 @@ struct rLensFit {
 }  // namespace
 
 void magnifier_draw_part(cRendererSurface& rs, const rTMagnAttr& a, cBitmap* picture, cPath& lens, double x, double y,
-                         const int32_t r[4]) {
+                         const int32_t r[4], eLensSample sample) {
   if (!picture || !picture->IsOpened() || r[2] <= 0 || r[3] <= 0) return;
+  std::unique_ptr<cLensScenePart> scene;
+  cBitmap* source = picture;
+  int32_t left = r[0], top = r[1], width = r[2], height = r[3];
+  if (sample == eLensSample::scene) {
+    scene = std::make_unique<cLensScenePart>(rs, picture, rLensPart{r[0], r[1], r[2], r[3]});
+    if (!scene->Bitmap()) return;
+    source = scene->Bitmap();
+    left = top = 0, width = scene->Width(), height = scene->Height();
+  }
   if (a.mag_filtr != 0) {
     rs.SetImageFilter(a.mag_filtr);
-    rs.DrawBitmapPartInPathAt(picture, x, y, &lens, r[0], r[1], r[2], r[3], false, nullptr);
+    rs.DrawBitmapPartInPathAt(source, x, y, &lens, left, top, width, height, false, nullptr);
     return;
   }
-  // Nearest pixels: the crop filled as a bitmap gradient stretched over the lens.
-  cBitmap crop(r[2], r[3], bmf_32BGRA);
-  if (!crop.Allocate(r[2], r[3]) || !crop.CopyBitmap(picture, 0, 0, 255, uint32_t(r[0]), uint32_t(r[1]), uint32_t(r[2]),
-                                                      uint32_t(r[3])))
+  // Nearest pixels: the part filled as a bitmap gradient stretched over the lens.
+  cBitmap crop(width, height, bmf_32BGRA);
+  if (!crop.Allocate(width, height) ||
+      !crop.CopyBitmap(source, 0, 0, 255, uint32_t(left), uint32_t(top), uint32_t(width), uint32_t(height)))
     return;
   cGradientBitmap fill;
   if (!fill.SetBitmap(&crop, 0)) return;

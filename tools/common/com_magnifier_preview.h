@@ -58,11 +58,15 @@ void draw_magnifier_preview(cRendererSurface& rs, cFont& font, int32_t width, in
 // radius mag_round (held to half the shorter side), or for CIRC and any other shape the
 // ellipse inscribed in the box.
 void magnifier_lens_outline(cPath& path, const rTMagnAttr& a, double w, double h);
+// What the lens enlarges: a picture of straight alpha laid over what lies below (a preview's
+// sample), or the scene's own pixels below the lens, which take the lens's place
+// (views/com_lens_sample.h).
+enum class eLensSample : uint8_t { picture, scene };
 // The source rectangle r (x, y, width, height in the picture's pixels) stretched over the
-// lens at (x, y), straight alpha: through the filter mag_filtr, or with mag_filtr 0 by
-// nearest pixels. Nothing for an empty rectangle or a closed picture.
+// lens at (x, y): through the filter mag_filtr, or with mag_filtr 0 by nearest pixels.
+// Nothing for an empty rectangle or a closed picture.
 void magnifier_draw_part(cRendererSurface& rs, const rTMagnAttr& a, cBitmap* picture, cPath& lens, double x, double y,
-                         const int32_t r[4]);
+                         const int32_t r[4], eLensSample sample = eLensSample::picture);
 // The lens's shadow (outline or filled, in invisible ink), when the record has one.
 void magnifier_draw_shadow(cRendererSurface& rs, const rTMagnAttr& a, cPath& lens, double x, double y);
 // The glass effect (WLENS or DEEP) over the lens; nothing for NONE. Stops that the

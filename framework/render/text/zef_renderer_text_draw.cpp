@@ -85,26 +85,36 @@ public:
   cTextPlacer(const rAffineMatrix& matrix) : mMode(STRAIGHT) {
     mAffine = agg::trans_affine(matrix.sx, matrix.shy, matrix.shx, matrix.sy, matrix.tx, matrix.ty);
   }
+  // A guide with a point that is not finite, or whose points all coincide, leaves the
+  // placer without a guide (Guided() false): AGG's path transformers index before the
+  // first of their points on such a guide, and the text has nowhere to go.
   cTextPlacer(agg::path_storage& base, agg::path_storage* top, bool keep_x_scale, bool use_base_length,
               double base_length, double base_height)
       : mMode(top ? TWO_PATHS : ONE_PATH) {
+    if (!guide_finite(base) || (top && !guide_finite(*top))) return;
     tCurveConverter<agg::path_storage> base_curves(base);
     base_curves.approximation_scale(1.0);
+    // The lengths are asked before the base length is set, which they would answer instead.
     if (top) {
       tCurveConverter<agg::path_storage> top_curves(*top);
       top_curves.approximation_scale(1.0);
       mDouble.preserve_x_scale(keep_x_scale);
-      if (use_base_length) mDouble.base_length(base_length);
       mDouble.base_height(base_height);
       mDouble.add_paths(base_curves, top_curves);
+      mGuided = guide_length(mDouble.total_length1()) && guide_length(mDouble.total_length2());
+      if (use_base_length) mDouble.base_length(base_length);
     } else {
       mSingle.preserve_x_scale(keep_x_scale);
-      if (use_base_length) mSingle.base_length(base_length);
       mSingle.add_path(base_curves);
+      mGuided = guide_length(mSingle.total_length());
+      if (use_base_length) mSingle.base_length(base_length);
     }
   }
 
   bool OnPath() const { return mMode != STRAIGHT; }
+  // Whether the outlines have somewhere to go: always straight, on a path only along a
+  // guide of finite points and of some length.
+  bool Guided() const { return mMode == STRAIGHT || mGuided; }
   // Whether outlines are only moved, and by how much.
   bool Translation(double& tx, double& ty) const {
     if (mMode != STRAIGHT || mAffine.sx != 1.0 || mAffine.sy != 1.0 || mAffine.shx != 0.0 || mAffine.shy != 0.0) {
@@ -164,7 +174,20 @@ public:
 private:
   static constexpr double cnMaxPieces = 65536.0;
   enum eMode { STRAIGHT, ONE_PATH, TWO_PATHS };
+  // Every stored coordinate (control points too) a finite number.
+  static bool guide_finite(agg::path_storage& path) {
+    for (unsigned i = 0; i < path.total_vertices(); ++i) {
+      double x = 0;
+      double y = 0;
+      if (agg::is_vertex(path.vertex(i, &x, &y)) && !(std::isfinite(x) && std::isfinite(y))) return false;
+    }
+    return true;
+  }
+  // A transformer's length as it finished its guide: 0 when fewer than two distinct points
+  // were left of it.
+  static bool guide_length(double length) { return length > 0 && std::isfinite(length); }
   eMode mMode;
+  bool mGuided = false;
   agg::trans_affine mAffine;
   agg::trans_single_path mSingle;
   agg::trans_double_path mDouble;
@@ -917,6 +940,7 @@ void cRendererSurface::RenderText(const std::string& text, cBase* hit, double x,
   std::optional<cTextPlacer> placer;
   text_placer_emplace(placer, mState, base_path, top_path, keep_x_scale, use_base_length, base_length,
                       metrics.ascent, x, y);
+  if (!placer->Guided()) return;
   const bool on_path = placer->OnPath();
   const double limit = on_path && stop_at_end ? placer->Length() : HUGE_VAL;
   double width = w;
@@ -1001,6 +1025,7 @@ void cRendererSurface::RenderScriptText(cScriptText& text, cBase* hit, double x,
   std::optional<cTextPlacer> placer;
   text_placer_emplace(placer, mState, base_path, top_path, keep_x_scale, use_base_length, base_length,
                       metrics.ascent, x, y);
+  if (!placer->Guided()) return;
   const bool on_path = placer->OnPath();
   const double limit = on_path && stop_at_end ? placer->Length() : HUGE_VAL;
   double width = w;

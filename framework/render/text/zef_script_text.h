@@ -250,6 +250,13 @@ bool script_text_prepare(const std::string& text, cFont* font, std::unique_ptr<c
 constexpr const char* cnTextWrongEncoding = "## Wrong Locale (Encoding)";
 constexpr const char* cnTextNoLayout = "## Font not UCS compatible";
 
+// The code points as the text of the script text (through no code page: text from a
+// stored form or a file name); false, as SetText.
+bool script_text_set_points(cScriptText& text, std::u32string_view points);
+// The font's face made to serve every script (the fallback), as a locale's does: text in
+// any script without a locale, shaped with the font's own face where it has the glyphs.
+void script_fallback_face_prepare(cFont& font);
+
 // The steps of script_text_prepare that other caches of prepared text share:
 // the checksum of a text (CRC-32, 0 for an empty text);
 uint32_t script_text_checksum(const std::string& text);

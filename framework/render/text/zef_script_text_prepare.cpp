@@ -1,4 +1,6 @@
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "framework/core/zef_base_crc.h"
 #include "framework/render/text/zef_font.h"
@@ -11,6 +13,20 @@ namespace {
 
 
 }  // namespace
+
+bool script_text_set_points(cScriptText& text, std::u32string_view points) {
+  std::vector<int32_t> units(points.begin(), points.end());
+  units.push_back(0);
+  cEncoding source;
+  return source.AttachBuffer(units.data(), 4, int32_t(points.size() * 4), 0) >= 0 && text.SetText(&source);
+}
+
+void script_fallback_face_prepare(cFont& font) {
+  std::string face;
+  font.FaceName(face);
+  font.AddScriptFace(cnFallbackScript, face);
+  font.SelectScriptFace(cnFallbackScript, face);
+}
 
 uint32_t script_text_checksum(const std::string& text) {
   return text.empty() ? 0 : ~crc32_update(0xFFFFFFFF, text.data(), int64_t(text.size()));

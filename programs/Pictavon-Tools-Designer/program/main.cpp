@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "controls/dialogs/qln_form_info_print.h"
 #include "controls/scenes/qln_commons_ui.h"
 #include "designer/model/com_app_commons.h"
 #include "designer/model/com_document_slot.h"
@@ -35,6 +36,8 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     platform_ui_startup();
     commons_ui_start();
+    // "Print" in the info windows (About, the licence) opens the print preview.
+    info_print_connect(true);
     auto form = std::make_unique<TFormDesigner>();
     // Our other programs may ask it to close, over a socket beside the lock; without one the
     // designer runs all the same.
@@ -43,6 +46,7 @@ int main(int argc, char** argv) {
     form->show();
     status = application.exec();
     form.reset();
+    info_print_connect(false);
     commons_ui_end();
     platform_ui_shutdown();
   }

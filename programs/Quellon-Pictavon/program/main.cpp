@@ -13,6 +13,7 @@
 #include "composer/model/com_capture.h"
 #include "composer/window/form_compose.h"
 #include "composer/window/form_key_opt.h"
+#include "controls/dialogs/qln_form_info_print.h"
 #include "controls/scenes/qln_commons_ui.h"
 #include "controls/widgets/qln_form_panel_font.h"
 #include "framework/zef_base_startup.h"
@@ -59,6 +60,8 @@ int main(int argc, char** argv) {
     application.setQuitOnLastWindowClosed(false);
     platform_ui_startup();
     commons_ui_start();
+    // "Print" in the info windows (About, the licence) opens the print preview.
+    info_print_connect(true);
     rCaptureCalls calls = main_program_calls();
     // The capture-key options grab through the calls the tray window adds to them.
     calls.key_options = [&calls] { key_options_open(calls); };
@@ -85,6 +88,7 @@ int main(int argc, char** argv) {
     main_tray_connect(nullptr);
     font_panel.reset();
     form.reset();
+    info_print_connect(false);
     commons_ui_end();
     platform_ui_shutdown();
   }

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "capture/settings/com_capture_commons.h"
+#include "capture/screen/com_capture_image.h"
 #include "controls/dialogs/qln_form_dlg.h"
+#include "controls/scenes/qln_shell.h"
 #include "framework/codecs/zef_png.h"
 #include "framework/raster/zef_bitmaps.h"
 #include "framework/system/zef_platform_file_flow.h"
@@ -143,6 +145,20 @@ TEST_F(CaptureRoutine, NoSource) {
   EXPECT_EQ(gone.messages, std::vector<std::string>{"No Source"});
   EXPECT_TRUE(gone.nested_refused) << "a capture asked for meanwhile waits";
   EXPECT_FALSE(capture_running());
+}
+
+// The composer went away for the capture: when nothing was captured it is asked for again
+// once "No Source" is answered, so the user is not left with neither.
+TEST_F(CaptureRoutine, AFailedCaptureAsksForTheComposerItWentFor) {
+  for (const bool reopen : {false, true}) {
+    SCOPED_TRACE(reopen ? "the composer went" : "no composer");
+    gOpenComposerRequest = false;
+    rRoutineLog log;
+    EXPECT_TRUE(DoCapture({.kind = CAPTURE_KIND_WINDOW, .window = 0x7FFFFF0, .reopen_composer = reopen}, fakes(log)));
+    EXPECT_EQ(log.messages, std::vector<std::string>{"No Source"});
+    EXPECT_EQ(bool(gOpenComposerRequest), reopen);
+  }
+  gOpenComposerRequest = false;
 }
 
 // The direct path: which outputs run, what counts, and when "Not Saved ..." shows.
@@ -318,4 +334,34 @@ TEST(CaptureRoutineText, OverwriteQuestionKeepsTheNameAsData) {
   EXPECT_EQ(overwrite_question_text("/home/a/shot~<b>.png", "image"),
             "Destination filename~(p)\"~(\"/home/a/shot~<b>.png\")\"~(p)already exists.~(p) ~<ct=Green>Do You wish to "
             "overwrite existing image file ?~> ");
+}
+
+// A failed capture of a monitor says which monitor it was, or that the cursor lay on none.
+TEST(CaptureRoutineText, AFailedMonitorCaptureNamesTheMonitor) {
+  const rMonitorLayout two{.monitors = {{0, 0, 640, 480}, {640, 0, 640, 480}}, .screen_width = 640,
+                           .screen_height = 480};
+  const rRectI root{.y1 = 0, .x1 = 0, .x2 = 1280, .y2 = 480};
+  const rScreenPoint second{900, 200}, beyond{1500, 300};
+  struct rCase {
+    const char* name;
+    uint8_t kind;
+    rMonitorLayout layout;
+    const rScreenPoint* pointer;
+    const char* text;
+  } const cases[] = {
+      {"all monitors", CAPTURE_KIND_ALL_MONITORS, two, &second,
+       "The capture of All Monitors (1280 x 480 pixels) was unsuccessful. Try again, or capture the Current Monitor. "},
+      {"the monitor under the cursor", CAPTURE_KIND_MONITOR_AT_CURSOR, two, &second,
+       "The capture of Monitor 2 of 2 (640 x 480 at 640, 0), the monitor under the cursor, was unsuccessful. Try "
+       "again, or capture All Monitors. "},
+      {"a cursor on no monitor", CAPTURE_KIND_MONITOR_AT_CURSOR, two, &beyond,
+       "The capture of the Current Monitor was unsuccessful: no monitor lies under the cursor at 1500, 300. Move the "
+       "cursor onto a monitor and try again, or capture All Monitors. "},
+      {"a desktop that cannot be read", CAPTURE_KIND_MONITOR_AT_CURSOR, {}, nullptr,
+       "The capture of the Current Monitor was unsuccessful: the cursor or the monitors cannot be read. Try again, or "
+       "capture All Monitors. "},
+      {"a window: the window's own text", CAPTURE_KIND_WINDOW, two, &second, ""},
+      {"transparent: the window's own text", CAPTURE_KIND_TRANSPARENT, two, &second, ""},
+  };
+  for (const rCase& c : cases) EXPECT_EQ(monitor_failure_text(c.kind, c.layout, root, c.pointer), c.text) << c.name;
 }

@@ -125,26 +125,72 @@ TEST(OnX11, ShapedWindowWithoutCompositor) {
   }
 }
 
+// Half-transparent windows under a compositing manager come back with their own colours,
+// straight, so the picture shows them alike over any background.
 TEST(OnX11, HalfTransparentWindowWithCompositor) {
   SKIP_WITHOUT_DESKTOP(wm);
   cDesktopProgram compositor("xcompmgr", {}, zef_test::compositing_up);
   if (!compositor.Usable()) GTEST_SKIP() << "needs xcompmgr (scripts/install-deps installs it)";
-  // Blue at half alpha, premultiplied.
-  cTestWindow glass({.left = 400, .top = 300, .width = 160, .height = 120, .color = 0x80000080, .argb = true});
-  ASSERT_TRUE(glass.Ready());
+  struct rCase {
+    const char* name;
+    uint32_t pixel;  // the window's, premultiplied 0xAARRGGBB
+    uint32_t color;  // its own colour, straight
+  } const cases[] = {
+      {"blue at half alpha", 0x80000080, 0x0000FF},
+      {"grey 100 at half alpha", 0x80323232, 0x646464},
+  };
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    cTestWindow glass({.left = 400, .top = 300, .width = 160, .height = 120, .color = c.pixel, .argb = true});
+    ASSERT_TRUE(glass.Ready());
+    zef_test::desktop_settle();
+    const int32_t uses = dwm_use_count();
+    const rRectI client = client_of(glass);
+    rRectI outer{};
+    ASSERT_TRUE(x11_window_rect(glass.Id(), outer));
+    tX11Bitmap image(capture_image(CAPTURE_KIND_TRANSPARENT, glass.Id(), nullptr));
+    ASSERT_TRUE(image);
+    save_screenshot("capture_half_transparent_window.png", image.get());
+    EXPECT_EQ(dwm_use_count(), uses) << "acquired and released";
+    EXPECT_EQ(image->Width(), outer.x2 - outer.x1) << "no shadow drawn: the margins are trimmed away";
+    const int32_t x = client.x1 - outer.x1 + 80, y = client.y1 - outer.y1 + 60;
+    EXPECT_NEAR(image->GetAlpha(x, y), 128, 2) << "the window's alpha is kept";
+    EXPECT_EQ(rgb_at(image.get(), x, y), c.color) << std::hex << rgb_at(image.get(), x, y);
+  }
+}
+
+// Where the compositing manager draws a shadow around a window, "with Shadow" brings it
+// along: half-transparent black beyond the window's frame.
+TEST(OnX11, TheCompositorsShadowComesAlong) {
+  SKIP_WITHOUT_DESKTOP(wm);
+  cDesktopProgram compositor("xcompmgr", {"-c"}, zef_test::compositing_up);
+  if (!compositor.Usable()) GTEST_SKIP() << "needs xcompmgr (scripts/install-deps installs it)";
+  cTestWindow plain({.left = 420, .top = 320, .width = 160, .height = 120, .color = 0xE0C020});
+  ASSERT_TRUE(plain.Ready());
   zef_test::desktop_settle();
-  const int32_t uses = dwm_use_count();
-  const rRectI client = client_of(glass);
   rRectI outer{};
-  ASSERT_TRUE(x11_window_rect(glass.Id(), outer));
-  tX11Bitmap image(capture_image(CAPTURE_KIND_TRANSPARENT, glass.Id(), nullptr));
+  ASSERT_TRUE(x11_window_rect(plain.Id(), outer));
+  tX11Bitmap image(capture_image(CAPTURE_KIND_TRANSPARENT, plain.Id(), nullptr));
   ASSERT_TRUE(image);
-  save_screenshot("capture_half_transparent_window.png", image.get());
-  EXPECT_EQ(dwm_use_count(), uses) << "acquired and released";
-  EXPECT_EQ(image->Width(), outer.x2 - outer.x1) << "the margins are trimmed away";
-  const int32_t x = client.x1 - outer.x1 + 80, y = client.y1 - outer.y1 + 60;
-  EXPECT_NEAR(image->GetAlpha(x, y), 128, 2) << "the window's alpha is kept";
-  EXPECT_EQ(image->GetPixel(x, y) & 0xFF, 0xFFu);
+  save_screenshot("capture_window_with_shadow.png", image.get());
+  const int32_t frame_w = outer.x2 - outer.x1, frame_h = outer.y2 - outer.y1;
+  EXPECT_GT(image->Width(), frame_w) << "the shadow widens the picture";
+  EXPECT_GT(image->Height(), frame_h);
+  EXPECT_LE(image->Width(), frame_w + 2 * cnPhotographMargin);
+  // The shadow's pixels: translucent, black; the window's own: opaque, its colour.
+  int32_t shadow = 0;
+  for (int32_t y = 0; y < image->Height(); ++y) {
+    for (int32_t x = 0; x < image->Width(); ++x) {
+      const uint8_t alpha = image->GetAlpha(x, y);
+      if (alpha == 0 || alpha == 255) continue;
+      ++shadow;
+      ASSERT_LE(image->GetPixel(x, y) & 0xFF, 8u) << x << "," << y << " of a black shadow";
+    }
+  }
+  EXPECT_GT(shadow, frame_w) << "a band of shadow at least along one side";
+  const int32_t cx = image->Width() / 2, cy = image->Height() / 2;
+  EXPECT_EQ(image->GetAlpha(cx, cy), 255);
+  EXPECT_EQ(rgb_at(image.get(), cx, cy), 0xE0C020u);
 }
 
 TEST(OnX11, NoSourceWhenTheWindowIsGone) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include <memory>
 #include <string>
@@ -50,7 +51,8 @@ std::vector<std::string> alpha_rows(cBitmap* bitmap) {
 
 }  // namespace
 
-// One pixel read over black and over white, and what the pair becomes.
+// One pixel read over black and over white, and what the pair becomes: a window's own
+// colour, straight, whatever the backdrop.
 TEST(CaptureGdi, AlphaFromBackdropsByPixel) {
   struct rCase {
     const char* name;
@@ -60,9 +62,12 @@ TEST(CaptureGdi, AlphaFromBackdropsByPixel) {
   } const cases[] = {
       {"same over both stays opaque", 0x3366CC, 0x3366CC, 0x3366CC, 255},
       {"black over black, white over white: transparent", 0x000000, 0xFFFFFF, 0x000000, 0},
-      {"half black shadow takes the black capture", 0x000000, 0x808080, 0x000000, 127},
-      {"grey shadow takes the black capture", 0x202020, 0xA0A0A0, 0x202020, 127},
-      {"half blue glass keeps the white capture", 0x000080, 0x7F7FFF, 0x7F7FFF, 128},
+      {"a half black shadow stays black", 0x000000, 0x808080, 0x000000, 127},
+      {"a grey shadow keeps its own grey", 0x202020, 0xA0A0A0, 0x404040, 127},
+      {"half blue glass keeps its own blue", 0x000080, 0x7F7FFF, 0x0000FF, 128},
+      {"grey 100 at half alpha comes back as 100", 0x323232, 0xB1B1B1, 0x646464, 128},
+      {"orange at a quarter alpha: each channel divided and rounded", 0x402000, 0xFFDFBF, 0xFF8000, 64},
+      {"a channel at full strength comes back as 255", 0x800000, 0xFF7F7F, 0xFF0000, 128},
       {"unequal differences stay as they are", 0x000000, 0x10FF20, 0x10FF20, 255},
       {"darker over white: alpha clamped to 255", 0x808080, 0x707070, 0x808080, 255},
   };
@@ -138,14 +143,18 @@ TEST(CaptureGdi, AlphaFromBackdropsAlikeInEveryOrderAndWidth) {
       default: return x % 2 ? black + d * 0x010101u : black - 0x202020u;  // grey rise or fall
     }
   };
-  // The rule of the header, one pair at a time.
+  // The rule of the header, one pair at a time: the black capture divided by the alpha,
+  // rounded half up, at most 255.
   const auto expected = [](uint32_t black, uint32_t white) {
     const int32_t rb = int32_t(black >> 16 & 0xFF), gb = int32_t(black >> 8 & 0xFF), bb = int32_t(black & 0xFF);
     const int32_t rw = int32_t(white >> 16 & 0xFF), gw = int32_t(white >> 8 & 0xFF), bw = int32_t(white & 0xFF);
     const int32_t dr = rw - rb;
     if (dr != gw - gb || dr != bw - bb || dr == 0) return white;
-    const uint32_t alpha = uint32_t(std::clamp(255 - dr, 0, 255)) << 24;
-    return alpha | (((rw == gw && gw == bw) ? black : white) & 0xFFFFFF);
+    const int32_t a = std::clamp(255 - dr, 0, 255);
+    const auto straight = [a](int32_t c) {
+      return a == 0 ? 0u : uint32_t(std::min(255.0, std::floor(c * 255.0 / a + 0.5)));
+    };
+    return uint32_t(a) << 24 | straight(rb) << 16 | straight(gb) << 8 | straight(bb);
   };
   for (const eAlphaPath path : {eAlphaPath::best, eAlphaPath::sse2, eAlphaPath::plain}) {
     for (const int32_t selector : {bmf_32BGRA, bmf_32RGBA, bmf_32ARGB}) {
@@ -226,6 +235,36 @@ TEST(CaptureGdi, AlphaFromBackdropsPathsGiveTheSameBytes) {
   }
 }
 
+// Every colour a window can show at every alpha (row a - 1 is alpha a; columns are the
+// channel's value over black, the others a little less): the vector paths divide in floats
+// and must round each to the byte the pixel-at-a-time rule gives.
+TEST(CaptureGdi, AlphaFromBackdropsPathsRoundEveryColourAlike) {
+  const auto pair_at = [](int32_t x, int32_t y, bool white) -> uint32_t {
+    const int32_t a = y + 1, rise = 255 - a;
+    const int32_t c = std::min(x, a), g = std::max(c - 1, 0), b = std::max(c - 3, 0);
+    const uint32_t over_black = 0xFF000000u | uint32_t(c) << 16 | uint32_t(g) << 8 | uint32_t(b);
+    return white ? over_black + uint32_t(rise) * 0x010101u : over_black;
+  };
+  zef_test::BitmapPtr black = zef_test::bitmap_of(256, 255, bmf_32BGRA, [&](int32_t x, int32_t y) {
+    return pair_at(x, y, false);
+  });
+  zef_test::BitmapPtr white = zef_test::bitmap_of(256, 255, bmf_32BGRA, [&](int32_t x, int32_t y) {
+    return pair_at(x, y, true);
+  });
+  const auto pass = [&](eAlphaPath path) {
+    cBitmap* black_capture = black.get();
+    cBitmap* copy = white->Clone(256, 255, bm_auto, 0, 0, 0, 0);
+    return tGdiBitmap(alpha_from_backdrops(black_capture, copy, path));
+  };
+  const tGdiBitmap plain = pass(eAlphaPath::plain);
+  ASSERT_TRUE(plain);
+  EXPECT_EQ(plain->GetPixel(128, 254) & 0xFFFFFF, 0x807F7Du) << "alpha 255: the colour as it is";
+  EXPECT_EQ(plain->GetAlpha(1, 0), 1);
+  EXPECT_EQ(plain->GetPixel(1, 0) & 0xFF0000, 0xFF0000u) << "1 at alpha 1 is full";
+  for (const eAlphaPath path : {eAlphaPath::best, eAlphaPath::sse2})
+    EXPECT_TRUE(zef_test::same_pixels(plain.get(), pass(path).get())) << "path " << int(path);
+}
+
 TEST(CaptureGdi, TrimTransparentBorders) {
   struct rCase {
     const char* name;
@@ -294,6 +333,30 @@ TEST(CaptureGdi, MonitorAlphaAreas) {
   }
   const rRectI empty = monitors_box({});
   EXPECT_GE(empty.x1, empty.x2);
+}
+
+// "All Monitors" takes the whole root, and any monitor a server places beyond it.
+TEST(CaptureGdi, AllMonitorsTakeTheWholeRoot) {
+  struct rCase {
+    const char* name;
+    std::vector<rScreenRect> monitors;
+    rRectI root, expected;
+  } const cases[] = {
+      {"one monitor of two heads listed: the root", {{0, 0, 640, 480}}, {.y1 = 0, .x1 = 0, .x2 = 1280, .y2 = 480},
+       {.y1 = 0, .x1 = 0, .x2 = 1280, .y2 = 480}},
+      {"monitors filling the root", {{0, 0, 640, 480}, {640, 0, 640, 480}}, {.y1 = 0, .x1 = 0, .x2 = 1280, .y2 = 480},
+       {.y1 = 0, .x1 = 0, .x2 = 1280, .y2 = 480}},
+      {"a monitor beyond the root widens it", {{0, 0, 640, 480}, {-100, 0, 100, 600}},
+       {.y1 = 0, .x1 = 0, .x2 = 640, .y2 = 480}, {.y1 = 0, .x1 = -100, .x2 = 640, .y2 = 600}},
+      {"no root: the monitors' box", {{10, 20, 100, 50}}, {}, {.y1 = 20, .x1 = 10, .x2 = 110, .y2 = 70}},
+      {"no monitors: the root", {}, {.y1 = 0, .x1 = 0, .x2 = 300, .y2 = 200}, {.y1 = 0, .x1 = 0, .x2 = 300, .y2 = 200}},
+  };
+  for (const rCase& c : cases) {
+    const rRectI box = all_monitors_box({.monitors = c.monitors}, c.root);
+    EXPECT_EQ(std::vector<int32_t>({box.x1, box.y1, box.x2, box.y2}),
+              std::vector<int32_t>({c.expected.x1, c.expected.y1, c.expected.x2, c.expected.y2}))
+        << c.name;
+  }
 }
 
 TEST(CaptureGdi, MonitorUnderTheCursor) {

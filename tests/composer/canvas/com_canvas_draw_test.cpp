@@ -205,6 +205,93 @@ TEST_F(CanvasDraw, ALensMovedWithCtrlKeepsItsSize) {
   EXPECT_EQ(h.control->Mode(), CM_MAGNIFIER);
 }
 
+// Shift frees a lens's aspect only where its lens allows it: a lens that allows only
+// proportional scaling is drawn round with or without Shift.
+TEST_F(CanvasDraw, ShiftFreesALensOnlyWhereItsProportionsAreFree) {
+  struct rCase {
+    const char* name;
+    bool proportional, shift;
+    rDrawnBox box;
+  };
+  // Dragged from the centre (150, 120) by (30, 20).
+  const rCase cases[] = {
+      {"free lens", false, false, {120, 90, 180, 150}},
+      {"free lens with Shift", false, true, {120, 100, 180, 140}},
+      {"proportional lens", true, false, {120, 90, 180, 150}},
+      {"proportional lens with Shift", true, true, {120, 90, 180, 150}},
+  };
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    h.control->SetTool(CM_MAGNIFIER, load_tool("views/magnifier.txt", TOOL_MAGNIFIER, 0,
+                                               {"onlyp=no", c.proportional ? "onlyp=yes" : "onlyp=no"}));
+    h.control->SetMode(CM_MAGNIFIER);
+    h.Press(h.At(150, 120));
+    h.Move(h.At(180, 140, c.shift));
+    h.Release(h.At(180, 140, c.shift));
+    rCapEntry* e = only_entry();
+    ASSERT_NE(e, nullptr);
+    EXPECT_DOUBLE_EQ(e->offs_x, c.box.x1);
+    EXPECT_DOUBLE_EQ(e->offs_y, c.box.y1);
+    EXPECT_DOUBLE_EQ(e->dims_dx, c.box.x2 - c.box.x1);
+    EXPECT_DOUBLE_EQ(e->dims_dy, c.box.y2 - c.box.y1);
+    std::lock_guard hold(gCaptureLock);
+    gCapture->RemoveEntry(e);
+  }
+}
+
+// A placed tool that keeps its proportions (an ellipse tool drawing circles, a shape tool
+// kept proportional, a lens allowing only proportional scaling) shows no side handles when
+// selected, so a drag from where the right one would stand leaves its aspect; the others'
+// right handle widens them alone.
+TEST_F(CanvasDraw, ToolsThatKeepTheirProportionsHaveNoSideHandles) {
+  struct rCase {
+    const char* name;
+    uint8_t kind;
+    const char* fixture;
+    uint8_t root_kind, subtype;
+    std::pair<std::string, std::string> change;
+    bool keeps;
+  };
+  const rCase cases[] = {
+      {"ellipse tool", CAP_TOOL_ELL, "views/ellipse_tool.txt", TOOL_TYPE, TYPE_TOOL_ELLIPSE, {}, false},
+      {"circle tool", CAP_TOOL_ELL, "views/ellipse_tool.txt", TOOL_TYPE, TYPE_TOOL_ELLIPSE,
+       {";ellipse=yes;rh=30", ""}, true},
+      {"shape tool", CAP_TOOL_SHAPE, "views/shape_tool.txt", TOOL_TYPE, TYPE_TOOL_SHAPE, {}, false},
+      {"proportional shape tool", CAP_TOOL_SHAPE, "views/shape_tool.txt", TOOL_TYPE, TYPE_TOOL_SHAPE,
+       {"onpath=no", "onpath=yes"}, true},
+      {"lens", CAP_TOOL_MAGNIF, "views/magnifier.txt", TOOL_MAGNIFIER, 0, {}, false},
+      {"lens of proportional scaling only", CAP_TOOL_MAGNIF, "views/magnifier.txt", TOOL_MAGNIFIER, 0,
+       {"onlyp=no", "onlyp=yes"}, true},
+  };
+  constexpr double cnX = 100, cnY = 100, cnW = 120, cnH = 60;
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    rCapEntry* e = h.Add(c.kind, cnX, cnY, cnW, cnH);
+    e->cbox_r = int32_t(cnW), e->cbox_b = int32_t(cnH);
+    e->tool_root = load_tool(c.fixture, c.root_kind, c.subtype, c.change);
+    e->tool_view = kind_make_view(c.kind);
+    ASSERT_TRUE(e->tool_view->AttachTool(e->tool_root.get()));
+    h.control->SetMode(CM_EDIT);
+    h.control->Select(e, nullptr);
+    h.Render();
+    // The right side handle's centre: 7 + 9 screen pixels right of the box, at half height.
+    const rAffineMatrix& m = h.overlay->ViewMatrix();
+    const double hx = cnX + cnW + 16 / m.sx, hy = cnY + cnH / 2;
+    EXPECT_EQ(h.control->HitRegion(HP_SIDE_RIGHT)->HitAtF(m.sx * hx + m.tx, m.sy * hy + m.ty) != 0, !c.keeps);
+    // The pointer comes to the handle (the canvas's hover tick), is pressed and drags.
+    const rCanvasPointer press = h.At(hx, hy);
+    h.control->HoverAt(press.cx, press.cy, press.x, press.y, false, false);
+    h.Press(press);
+    h.Move(h.At(hx + 30, hy));
+    h.Release(h.At(hx + 30, hy));
+    EXPECT_DOUBLE_EQ(e->dims_dx, c.keeps ? cnW : cnW + 30);
+    EXPECT_DOUBLE_EQ(e->dims_dy, cnH);
+    h.control->Select(nullptr, nullptr);
+    std::lock_guard hold(gCaptureLock);
+    gCapture->RemoveEntry(e);
+  }
+}
+
 TEST_F(CanvasDraw, TheToolModeStaysWithCtrlOrTheKeepSetting) {
   struct rCase {
     const char* name;

@@ -691,6 +691,44 @@ TEST_F(CanvasPointer, StartTileRunsAtTheReleaseOverItself) {
   link_opener_set(was);
 }
 
+// The tiles lie under the drawing tools: a drag past the drag distance draws the object
+// from the press over a tile, a click that moves less still runs the tile.
+TEST_F(CanvasPointer, ADrawingToolDrawsOverTheStartTilesAndAClickRunsThem) {
+  cOwnStartTiles own;
+  int32_t clicks = 0;
+  rStartTile* tile = gStartEntries->AddEntry("Command", "", "", 100, 100, 100, 60, [&](cBase*) { ++clicks; });
+  ASSERT_TRUE(tile);
+  tile->hitTest = new cHitTest();
+  pointer_region(*tile->hitTest, 100, 100, 200, 160);
+  struct rCase {
+    const char* name;
+    int32_t mode;
+    std::vector<rCanvasPointer> points;
+    int32_t entries, clicks;
+    double w, h;  // the rectangle drawn
+  } const cases[] = {
+      {"a rectangle dragged over the tile", CM_RECTANGLE, {at(110, 110), at(114, 113), at(180, 160)}, 1, 0, 70, 50},
+      {"a click with the rectangle tool", CM_RECTANGLE, {at(120, 120), at(122, 121)}, 0, 1, 0, 0},
+      {"a drag in the edit mode", CM_EDIT, {at(110, 110), at(180, 150)}, 0, 1, 0, 0},
+  };
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    clicks = 0;
+    control->SetMode(c.mode);
+    drag(c.points);
+    ASSERT_EQ(count(), c.entries);
+    EXPECT_EQ(clicks, c.clicks);
+    EXPECT_EQ(gStartEntries->pressed, nullptr);
+    if (c.entries == 0) continue;
+    const rCapEntry* e = gCapture->FirstEntry();
+    EXPECT_EQ(e->kind, CAP_TOOL_RECT);
+    EXPECT_DOUBLE_EQ(e->dims_dx, c.w);
+    EXPECT_DOUBLE_EQ(e->dims_dy, c.h);
+    std::lock_guard hold(gCaptureLock);
+    gCapture->RemoveEntry(gCapture->FirstEntry());
+  }
+}
+
 TEST(CanvasPointerTiles, ProgramTargetsStartWithoutAShell) {
   zef_test::TempDir dir;
   const std::string program = (dir.path() / "start tool").string();

@@ -6,8 +6,11 @@
 #include "composer/canvas/com_capture_control.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include <chrono>
 #include <filesystem>
@@ -412,40 +415,63 @@ TEST_F(CaptureControl, CropNeedsAnUnlockedImageWithACropLeavingPixels) {
 
 // ---- zoom ----
 
+// The zoom box says "Fit" for the fitted view (zoom 100) and the real scale otherwise: the
+// scene's pixels on the screen per scene pixel, "100 %" at 1:1.
 TEST_F(CaptureControl, ZoomLabelAndTheLargeZoomNotice) {
   struct rCase {
     const char* name;
     bool actual;
     int32_t percent;
+    int32_t view_width, view_height;
     bool dont_znf;
     int32_t zoom;
-    const char* label;
+    const char* label;  // null: the real scale
     bool notice;
   };
   const rCase cases[] = {
-      {"plain", false, 250, false, 250, "label 250 %", false},
-      {"0 keeps the zoom", false, 0, false, 250, "label 250 %", false},
-      {"40000", false, 40000, false, 40000, "label 40000 %", false},
-      {"40001", false, 40001, false, 40001, "label 40001 %", true},
-      {"40001 when told not to", false, 40001, true, 40001, "label 40001 %", false},
-      {"1:1 never", true, 50000, false, 50000, "label 1 : 1", false},
+      {"fitted", false, 100, 800, 600, false, 100, "label Fit", false},
+      {"plain", false, 250, 2000, 1500, false, 250, nullptr, false},
+      {"0 keeps the zoom and the view", false, 0, 0, 0, false, 250, nullptr, false},
+      {"40000", false, 40000, 320000, 240000, false, 40000, nullptr, false},
+      {"40001", false, 40001, 320008, 240006, false, 40001, nullptr, true},
+      {"40001 when told not to", false, 40001, 320008, 240006, true, 40001, nullptr, false},
+      {"1:1 never warns", true, 50000, 900, 700, false, 50000, "label 100 %", false},
   };
   for (const rCase& c : cases) {
     SCOPED_TRACE(c.name);
     gCaptureCommons->dont_znf = c.dont_znf;
     composer.calls.clear();
     if (c.actual)
-      control->SetZoomActualSize(c.percent, 900, 700, 33, false);
+      control->SetZoomActualSize(c.percent, c.view_width, c.view_height, 33, false);
     else
-      control->SetZoom(c.percent, 0, 0, true);
+      control->SetZoom(c.percent, c.view_width, c.view_height, true);
     EXPECT_EQ(control->Zoom(), c.zoom);
-    EXPECT_EQ(composer.calls.at(0), c.label);
+    const double scale = control->SceneToContent().sx;
+    const std::string real = "label " + std::to_string(int64_t(std::nearbyint(scale * 100))) + " %";
+    EXPECT_EQ(composer.calls.at(0), c.label ? std::string(c.label) : real);
+    if (!c.label && !c.actual) {
+      EXPECT_GT(scale, 1) << "a zoom above the fitted view enlarges the scene";
+    }
     EXPECT_EQ(composer.Called("large zoom"), c.notice);
     EXPECT_EQ(control->ActualSize(), c.actual);
     EXPECT_EQ(control->ActualMargin(), c.actual ? 33 : 0);
     EXPECT_EQ(gCaptureCommons->auto_fit, !c.actual);
   }
   gCaptureCommons->dont_znf = false;
+}
+
+// One rule for the zoom box: the fitted view, or the real scale rounded to a whole per cent.
+TEST(ZoomCaption, FitOrTheRealScale) {
+  struct rCase {
+    bool fitted;
+    double scale;
+    const char* caption;
+  } const cases[] = {
+      {true, 0.4, "Fit"},          {false, 1, "100 %"},        {false, 0.746, "75 %"}, {false, 2.5, "250 %"},
+      {false, 0.004, "1 %"},       {false, 400.0, "40000 %"},  {false, 0, "Fit"},     {false, -1, "Fit"},
+      {false, std::nan(""), "Fit"},
+  };
+  for (const rCase& c : cases) EXPECT_EQ(zoom_caption(c.fitted, c.scale), c.caption) << c.scale;
 }
 
 TEST_F(CaptureControl, EmptyCompositionKeepsTheDefaultSceneAndChoosesTheView) {
@@ -707,6 +733,40 @@ TEST_F(CaptureControl, KeysMoveAnUnlockedSelectionAndDDeletes) {
     EXPECT_EQ(control->Modified(), moved);
     EXPECT_EQ(flags.mModified.load(), moved) << "the scene's flag";
     EXPECT_EQ(composer.Called("modified"), moved);
+  }
+}
+
+// The canvas takes the arrows and Delete itself, as the composer's key preview hands them
+// on: a focused canvas edits with them wherever the keys come from.
+TEST_F(CaptureControl, TheArrowsNudgeAndDeleteRemovesThroughTheCanvasItself) {
+  struct rCase {
+    const char* name;
+    int key;
+    Qt::KeyboardModifiers keys;
+    double x, y;
+    bool removed;
+  } const cases[] = {
+      {"Right", Qt::Key_Right, Qt::NoModifier, 11, 10, false}, {"Left", Qt::Key_Left, Qt::NoModifier, 9, 10, false},
+      {"Down", Qt::Key_Down, Qt::NoModifier, 10, 11, false},   {"Up", Qt::Key_Up, Qt::NoModifier, 10, 9, false},
+      {"Delete", Qt::Key_Delete, Qt::NoModifier, 10, 10, true}, {"e", Qt::Key_E, Qt::NoModifier, 11, 10, false},
+      {"Ctrl+Right", Qt::Key_Right, Qt::ControlModifier, 10, 10, false},
+  };
+  gCaptureCommons->composition->ss_autosz = false;  // the content stays where it is
+  gCapture->fixed_size = true;
+  attach_scene();
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    rCapEntry* e = add(CAP_SHAPE, 10, 10, 50, 50);
+    control->Select(e, nullptr);
+    composer.calls.clear();
+    QKeyEvent press(QEvent::KeyPress, c.key, c.keys);
+    QApplication::sendEvent(control.get(), &press);
+    EXPECT_DOUBLE_EQ(e->offs_x, c.x);
+    EXPECT_DOUBLE_EQ(e->offs_y, c.y);
+    EXPECT_EQ(composer.Called("remove"), c.removed);
+    control->Select(nullptr, nullptr);
+    std::lock_guard hold(gCaptureLock);
+    gCapture->RemoveEntry(e);
   }
 }
 

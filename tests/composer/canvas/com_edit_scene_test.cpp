@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -29,6 +30,7 @@
 #include "views/com_view_kinds.h"
 #include "framework/raster/zef_bitmaps.h"
 #include "framework/render/context/zef_hittest.h"
+#include "framework/render/text/zef_font.h"
 #include "framework/richtext/zef_complex_text.h"
 #include "support/zef_test.h"
 #include "support/zef_test_render.h"
@@ -640,6 +642,67 @@ TEST_F(EditScene, AMagnifierShowsItsInnerOutlineWhileMovedOrDrawn) {
       EXPECT_NEAR(first - from, m.sx * half / zoom, 4) << "zoom " << zoom;
     else
       EXPECT_GT(first - from, m.sx * half - 4) << "zoom " << zoom;
+  }
+}
+
+// A lens's drawing, its outline when selected and its preview while drawn lie on one
+// ellipse over a box of 100 x 80: stretched over the box, or, for a lens that allows only
+// proportional scaling, the circle of the box's height in its middle.
+TEST_F(EditScene, ALensDrawingOutlineAndPreviewAgreeOnItsAspect) {
+  const double cx = cnBoxX + cnBoxW / 2, cy = cnBoxY + cnBoxH / 2;
+  // How far from the lens's centre the first ink lies to the right, in scene units: along
+  // the middle rows of the overlay, whose outline is dashed.
+  const auto first_ink_right = [&] {
+    const rAffineMatrix& m = scene->ViewMatrix();
+    const int32_t row = int32_t(m.sy * cy + m.ty), from = int32_t(m.sx * cx + m.tx);
+    for (int32_t x = from; x < canvas->bitmap->Width(); ++x)
+      for (int32_t dy = -6; dy <= 6; ++dy)
+        if (canvas->At(x, row + dy).a > 0) return (x - from) / m.sx;
+    return -1.0;
+  };
+  for (const bool proportional : {false, true}) {
+    SCOPED_TRACE(proportional ? "only proportional" : "free");
+    std::string text = zef_test::read_file(zef_test::views_fixture("magnifier.txt"));
+    text.replace(text.find("onlyp=no"), 8, proportional ? "onlyp=yes" : "onlyp=no");
+    const double half = proportional ? cnBoxH / 2 : cnBoxW / 2;
+
+    // The drawing in scene units: its border ring, half a pen wider.
+    rCapEntry* placed = add(CAP_TOOL_MAGNIF);
+    placed->tool_root = zef_test::tool_from_text(text, TOOL_MAGNIFIER);
+    ASSERT_NE(placed->tool_root, nullptr);
+    placed->tool_view = std::make_unique<cViewMagnifier>(placed->tool_root.get());
+    zef_test::rCanvas drawn(cnEditSceneW, cnEditSceneH, bmf_32BGRA, 0);
+    cFontWinTT font;
+    capture_draw_placed_tool({.rs = &drawn.rs, .font = &font}, *placed);
+    int32_t right = -1;
+    for (int32_t y = 0; y < cnEditSceneH; ++y)
+      for (int32_t x = 0; x < cnEditSceneW; ++x)
+        if (drawn.At(x, y).a > 0) right = std::max(right, x);
+    EXPECT_NEAR(right + 1 - cx, half, 2) << "the drawing";
+
+    // The outline of the selected lens, at rest: the lens's dashed outline comes first.
+    control->Select(placed, nullptr);
+    render(1000, 800);
+    EXPECT_NEAR(first_ink_right(), half, 1) << "the outline";
+    control->Select(nullptr, nullptr);
+
+    // The preview of the same lens drawn from the centre to the box's corner: first its
+    // inner outline, the lens shrunk by its zoom.
+    scene->mPreviewMagnifier = std::make_unique<cViewMagnifier>(placed->tool_root.get());
+    ASSERT_TRUE(scene->mPreviewMagnifier->Prepare());
+    const double zoom = scene->mPreviewMagnifier->Zoom();
+    control->SetMode(CM_MAGNIFIER);
+    control->mDragging = true;
+    control->mDragPart = HP_NONE;
+    control->mDragStartX = cx, control->mDragStartY = cy;
+    control->mDragX = cnBoxX + cnBoxW, control->mDragY = cnBoxY + cnBoxH;
+    render(1000, 800);
+    EXPECT_NEAR(first_ink_right() * zoom, half, 1.5) << "the preview";
+    control->mDragging = false;
+    control->SetMode(CM_EDIT);
+    scene->mPreviewMagnifier.reset();
+    std::lock_guard hold(gCaptureLock);
+    gCapture->RemoveEntry(placed);
   }
 }
 

@@ -12,6 +12,8 @@
 
 #include "capture/records/com_annot_attr.h"
 #include "capture/records/com_composition_attr.h"
+#include "capture/records/com_shadow_attr.h"
+#include "capture/records/com_shape_attr.h"
 #include "capture/settings/com_capture_commons.h"
 #include "composer/model/com_capture.h"
 
@@ -227,14 +229,60 @@ TEST(SceneLayoutRebuild, LinesAnnotationsAndCalloutsTakePartByTheirPoints) {
   EXPECT_EQ(capture.scene_dx, 440);
   EXPECT_EQ(capture.scene_dy, 330);
 
-  // A numbered annotation's badge counts too.
+  // A numbered annotation's badge counts too: by its box, which draws nothing here (no badge
+  // shape, no number laid out), so that only its place reaches out.
   annot->tool_annot->numbering.num_using = true;
+  annot->tool_annot->numbering.num_shuse = false;
   annot->num_x = 600, annot->num_y = -10, annot->num_dx = 30, annot->num_dy = 20;
   scene_layout_rebuild(capture, *s, layout);
   EXPECT_DOUBLE_EQ(annot->num_x, 600);  // the minimum y is the badge's -10 now
   EXPECT_DOUBLE_EQ(annot->num_y, 0);
   EXPECT_DOUBLE_EQ(line->lnto_y, 10);
   EXPECT_EQ(capture.scene_dx, 630);
+}
+
+// What an entry draws past its box belongs to the scene as well: a border's outer half, a
+// shadow; the margins stay free around it.
+TEST(SceneLayoutRebuild, TheSceneHoldsWhatEntriesDrawBeyondTheirBoxes) {
+  struct rCase {
+    const char* name;
+    uint8_t kind;
+    double w, h;
+    double border;       // a shape's border width, 0: none
+    int32_t shadow_head; // an image's drop shadow, 6 pixels, unblurred; -1: none
+    double left;         // where the box goes
+    int32_t scene_dx, scene_dy;
+  } const cases[] = {
+      {"a shape's border", CAP_SHAPE, 100, 100, 10, -1, 25, 150, 150},
+      {"a shape without a border", CAP_SHAPE, 100, 100, 0, -1, 20, 140, 140},
+      {"an image's shadow to the lower right", CAP_IMAGE, 100, 60, 0, SHADOW_SE, 20, 146, 106},
+      {"an image's shadow to the upper left", CAP_IMAGE, 100, 60, 0, SHADOW_NW, 26, 146, 106},
+      {"an image without a shadow", CAP_IMAGE, 100, 60, 0, -1, 20, 140, 100},
+  };
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto s = plain_settings();
+    s->df_margin = true, s->mg_margdx = s->mg_margdy = 20, s->mg_aspuse = false;
+    cCapture capture;
+    rCapEntry* e = add_entry(capture, c.kind, 50, 50, c.w, c.h);
+    if (c.kind == CAP_SHAPE) {
+      e->tool_shape = rTShapeAttr::Create();
+      e->tool_shape->shp_usebo = c.border > 0;
+      e->tool_shape->shp_borsz = c.border;
+      e->tool_shape->shp_boclr = 0xFF000000u;
+    }
+    if (c.shadow_head >= 0) {
+      e->shadow = rShadowAttr::Create();
+      e->shadow->shd_using = true, e->shadow->shd_type = SHADOW_DROP, e->shadow->shd_head = uint8_t(c.shadow_head);
+      e->shadow->shd_ofset = 6, e->shadow->shd_usebl = false, e->shadow->shd_radix = 0;
+    }
+    rSceneLayout layout;
+    scene_layout_rebuild(capture, *s, layout);
+    EXPECT_DOUBLE_EQ(e->bbox_l, c.left);
+    EXPECT_DOUBLE_EQ(e->bbox_t, c.left);
+    EXPECT_EQ(capture.scene_dx, c.scene_dx);
+    EXPECT_EQ(capture.scene_dy, c.scene_dy);
+  }
 }
 
 TEST(SceneLayoutRebuild, ReflectionBoxesAndTheSharedBand) {

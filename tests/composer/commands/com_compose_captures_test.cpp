@@ -258,16 +258,36 @@ TEST_F(ComposeCaptures, AddingAFileRemembersItsFolderAndKeepsTheCompositionWhenU
   }
   ASSERT_FALSE(window.questions.empty());
   EXPECT_EQ(window.questions.back().title, "Add Image ...");
-  // No remembered folder, and a fresh data folder has no "Images" yet: the dialog opens the
-  // data folder, not the working folder.
-  std::string data = data_folder();
-  if (!data.empty() && data.back() == '/') data.pop_back();
-  EXPECT_EQ(window.questions.back().folder, data);
+  // No remembered folder: the user's pictures folder, else the documents folder, else the
+  // home; never the program's data folder.
+  const std::string home = state.Path("home") + "/";
+  struct rStart {
+    const char* name;
+    std::function<void()> step;
+    std::string folder;
+  };
+  const rStart starts[] = {
+      {"the home", [&] { std::filesystem::create_directories(home); }, home},
+      {"the documents folder", [&] { std::filesystem::create_directories(home + "Documents"); }, home + "Documents/"},
+      {"the pictures folder", [&] { std::filesystem::create_directories(home + "Pictures"); }, home + "Pictures/"},
+      {"the pictures folder user-dirs.dirs names",
+       [&] {
+         std::filesystem::create_directories(home + "Bilder");
+         std::filesystem::create_directories(state.Path("config"));
+         std::ofstream(state.Path("config/user-dirs.dirs")) << "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
+       },
+       home + "Bilder/"},
+      {"a remembered folder that is gone", [&] { gCaptureCommons->path_imgs = state.Path("gone/"); }, home + "Bilder/"},
+  };
   std::filesystem::create_directories(data_folder() + "Images");
-  gCaptureCommons->path_imgs.clear();
-  window.files = {""};
-  AddImageAtPoint(window, 0, 0);
-  EXPECT_EQ(window.questions.back().folder, data_folder() + "Images/");
+  for (const rStart& start : starts) {
+    SCOPED_TRACE(start.name);
+    gCaptureCommons->path_imgs.clear();
+    start.step();
+    window.files = {""};
+    AddImageAtPoint(window, 0, 0);
+    EXPECT_EQ(window.questions.back().folder, start.folder);
+  }
 }
 
 TEST_F(ComposeCaptures, ReplacingAPictureKeepsTheObjectAndLaysTheSceneOutAgain) {

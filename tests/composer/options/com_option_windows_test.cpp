@@ -27,6 +27,7 @@
 #include "controls/widgets/qln_checkbox.h"
 #include "controls/widgets/qln_color_button.h"
 #include "controls/widgets/qln_label.h"
+#include "framework/raster/zef_colors.h"
 #include "platform/zef_platform_spin_gauge.h"
 #include "support/zef_test.h"
 #include "tools/common/com_validate_edit.h"
@@ -183,7 +184,9 @@ TEST_F(BorderWindow, ComposerOpensEachKindOnceBesideItsDock) {
 }
 
 // Every option window shows its controls whole at first show: grown from its designed size
-// to what the fonts in use need, without a scroll bar, every control inside the box.
+// to what the fonts in use need, without a scroll bar, every control inside the box, and
+// what stands outside the box (the heading, the footnote or the row in its place) inside the
+// window and off the box.
 TEST_F(BorderWindow, EachKindShowsItsControlsWholeWithoutAScrollBar) {
   QWidget composer;
   composer.setGeometry(400, 100, 600, 400);
@@ -205,6 +208,14 @@ TEST_F(BorderWindow, EachKindShowsItsControlsWholeWithoutAScrollBar) {
       EXPECT_TRUE(viewport.contains(child->geometry())) << child->metaObject()->className() << " "
                                                         << child->objectName().toStdString();
     }
+    for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      if (child->isHidden() || child == scroll) continue;
+      SCOPED_TRACE(child->metaObject()->className());
+      EXPECT_TRUE(window->rect().contains(child->geometry()));
+      EXPECT_FALSE(child->geometry().intersects(scroll->geometry()))
+          << child->geometry().y() << " within the box's " << scroll->geometry().y() << ".."
+          << scroll->geometry().bottom();
+    }
   }
   option_windows_close_all();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -223,6 +234,32 @@ TEST_F(MarginWindow, WidthMarginCarriesTheHeightWhileNotSeparate) {
   EXPECT_EQ(c().mg_margdy, 30);
   EXPECT_EQ(window.margY->Value(), 30);
   EXPECT_EQ(scene.calls, (tCalls{"relayout 100", kSync}));
+}
+
+// The green note as drawn: the darkest tenth of its ink (the strokes' inside; thin strokes
+// of a small font seldom reach the full colour) reads at least 4.5:1 on the box's colour.
+TEST_F(MarginWindow, TheNoteReadsAtFourAndAHalfToOne) {
+  auto* window = new TFormMargin(0, 0, edit);
+  window->show();
+  QApplication::processEvents();
+  TQLNLabel* note = nullptr;
+  for (QWidget* child : window->findChildren<QWidget*>()) {
+    auto* label = dynamic_cast<TQLNLabel*>(child);
+    if (label && label->LabelScene().caption.rfind("~<ct=", 0) == 0) note = label;
+  }
+  ASSERT_NE(note, nullptr);
+  const QImage shot = note->grab().toImage();
+  const auto rgb = [](QRgb c) { return color_rgb(uint8_t(qRed(c)), uint8_t(qGreen(c)), uint8_t(qBlue(c))); };
+  const uint32_t ground = rgb(shot.pixel(0, 0));
+  std::vector<double> ink;
+  for (int32_t y = 0; y < shot.height(); ++y)
+    for (int32_t x = 0; x < shot.width(); ++x)
+      if (const double contrast = color_contrast(rgb(shot.pixel(x, y)), ground); contrast >= 1.5) ink.push_back(contrast);
+  ASSERT_GT(ink.size(), 500u) << "the note's text";
+  std::sort(ink.begin(), ink.end(), std::greater<>());
+  EXPECT_GE(ink[ink.size() / 10], 4.5) << "on " << std::hex << ground;
+  window->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST_F(MarginWindow, FixedRatioUnticksAndDisablesTheSeparateHeight) {

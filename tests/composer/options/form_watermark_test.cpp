@@ -160,6 +160,18 @@ TEST_F(WatermarkWindow, BrowsingToTheCurrentFileReloadsIt) {
   EXPECT_EQ(started, commons.path_wmfn);
 }
 
+// The picture's file name in any script (its bytes UTF-8) shows its characters, and one
+// typed so is stored as those bytes.
+TEST_F(WatermarkWindow, AFileNameInAnyScriptIsShownAndStoredAsItsBytes) {
+  const std::string file = "/d/\xD0\x97\xD0\xB0\xD0\xBC\xD0\xB5\xD1\x82\xD0\xBA\xD0\xB0 \xE6\xBC\xA2.png";
+  c().wm_imgfnm = file;
+  TFormWatermark window(0, 0, edit, composer);
+  window.UpdateControls();
+  EXPECT_EQ(window.wmrkImgFN->text(), QString::fromUtf8("/d/Заметка 漢.png"));
+  window.wmrkImgFN->setText(QString::fromUtf8("/d/Заметка 漢字.png"));
+  EXPECT_EQ(c().wm_imgfnm, "/d/\xD0\x97\xD0\xB0\xD0\xBC\xD0\xB5\xD1\x82\xD0\xBA\xD0\xB0 \xE6\xBC\xA2\xE5\xAD\x97.png");
+}
+
 TEST_F(WatermarkWindow, TypingAsksOnceAKeyAtTheLongDelay) {
   c().wm_txtuse = true, c().wm_imguse = false, c().wm_text.clear();
   TFormWatermark window(0, 0, edit, composer);

@@ -166,18 +166,20 @@ TEST_F(LibraryPane, SelectingAFolderListsOnlyItsOwnFilesAndTheItemButtonsFollow)
     std::vector<std::string> listed;
     const char* heading;
   };
+  // The listing's heading names the group shown: a kind, or the folder below it.
   const rCase cases[] = {
       {"Lines", {"top1", "top2"}, "Lines"},
-      {"Lines/Arrows", {"a"}, "Lines"},
-      {"Lines/Arrows/Red", {"b"}, "Lines"},
-      {"Lines/Deep", {}, "Lines"},
-      {"Callouts/Arrows", {"c"}, "Callouts"},
+      {"Lines/Arrows", {"a"}, "Arrows"},
+      {"Lines/Arrows/Red", {"b"}, "Red"},
+      {"Lines/Deep", {}, "Deep"},
+      {"Callouts/Arrows", {"c"}, "Arrows"},
       {"Magnifiers", {}, "Magnifiers"},
   };
   for (const rCase& c : cases) {
     SCOPED_TRACE(c.node);
     Select(c.node);
     EXPECT_EQ(Listed(), c.listed);
+    EXPECT_EQ(pane->ListingHeading()->HeadingScene().caption_text, c.heading);
     for (eLibraryTool tool : {LIB_TOOL_DELETE, LIB_TOOL_RENAME, LIB_TOOL_SIZE})
       EXPECT_EQ(pane->ToolEnabled(tool), !c.listed.empty());
     for (eLibraryTool tool : {LIB_TOOL_FOLDER, LIB_TOOL_RELOAD, LIB_TOOL_ADD}) EXPECT_TRUE(pane->ToolEnabled(tool));

@@ -161,6 +161,35 @@ TEST(LibraryNameDialog, AddStoresTheChoicesAndAsksBeforeOverwriting) {
   }
 }
 
+// An item's name and its sub-folder are file names: in any script they show their
+// characters, and the name answered (and looked for) is the file system's bytes.
+TEST(LibraryNameDialog, NamesInAnyScriptAreTheFileSystemsBytes) {
+  TempDir dir;
+  const std::string note = "\xD0\x97\xD0\xB0\xD0\xBC\xD0\xB5\xD1\x82\xD0\xBA\xD0\xB0 \xE6\xBC\xA2\xE5\xAD\x97";
+  const std::string arrows = "\xD0\xA1\xD1\x82\xD1\x80\xD0\xB5\xD0\xBB\xD0\xBA\xD0\xB8";
+  const std::string root = (dir.path() / "Tools").string(), sub = (dir.path() / "Tools" / arrows).string();
+  touch(dir.path() / "Tools" / arrows / (note + ".zvt"));
+  uint8_t branch = 0, add_to = 1;
+  std::string name = note;
+  TFormAddVLib form(nullptr,
+                    {.heading = "Tools", .root = root, .sub_folder = sub, .extension = ".zvt", .branch = &branch,
+                     .add_to_sub = &add_to},
+                    &name);
+  int32_t asked = 0;
+  form.SetAsk([&](const rMessageBoxOptions&) {
+    ++asked;
+    return DLG_RESULT_YES;
+  });
+  form.show();
+  EXPECT_EQ(form.NameField()->text(), QString::fromUtf8("Заметка 漢字"));
+  EXPECT_EQ(form.AddToBox()->text(), QString::fromUtf8("Add To the current \"../Стрелки\" subfolder ..."));
+  form.AddToBox()->setChecked(true);
+  form.ApplyButton()->click();
+  EXPECT_EQ(asked, 1) << "the item of those bytes is there";
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_EQ(name, note);
+}
+
 TEST(LibraryNameDialog, RefusedNamesAndEscapeLeaveTheNameAlone) {
   for (const char* typed : {"a/b", "/", ".", "..", "   "}) {
     SCOPED_TRACE(typed);

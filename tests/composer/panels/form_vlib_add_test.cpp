@@ -293,6 +293,34 @@ TEST_F(LibraryAdd, FolderCommandsRememberOnlyAnotherFolder) {
   EXPECT_EQ(result, std::vector<std::string>{"untouched"});
 }
 
+// Folders are file names: one in any script (its bytes UTF-8) shows its characters, and a
+// folder typed so is the one of those bytes.
+TEST_F(LibraryAdd, AFolderInAnyScriptShowsAndIsTakenAsItsBytes) {
+  const std::string notes = in("\xD0\x97\xD0\xB0\xD0\xBC\xD0\xB5\xD1\x82\xD0\xBA\xD0\xB8 \xE6\xBC\xA2");
+  fs::create_directories(notes);
+  std::ofstream(fs::path(notes) / "E.zvt") << "item";
+  folder = notes;
+  auto form = open();
+  EXPECT_EQ(form->FolderField()->text(), QString::fromStdString(dir.path().string()) + QString::fromUtf8("/Заметки 漢"));
+  EXPECT_EQ(captions(*form, false), std::vector<std::string>{"E"});
+  form->FolderField()->setText(QString::fromStdString(src()));
+  key_to(form->FolderField(), Qt::Key_Return);
+  EXPECT_EQ(form->Folder(), src());
+  form->FolderField()->setText(QString::fromStdString(dir.path().string()) + QString::fromUtf8("/Заметки 漢"));
+  key_to(form->FolderField(), Qt::Key_Return);
+  EXPECT_EQ(form->Folder(), notes);
+  EXPECT_EQ(folder, notes);
+}
+
+TEST(LibraryClashWindow, AFileNameInAnyScriptShowsItsCharacters) {
+  std::vector<rClashEntry> entries(1);
+  entries[0].added = "/src/\xD0\x97\xD0\xB0\xD0\xBC\xD0\xB5\xD1\x82\xD0\xBA\xD0\xB0 \xE6\xBC\xA2.zvt";
+  TFormVLibOver form(nullptr, -1, -1, &entries);
+  form.show();
+  ASSERT_EQ(form.List()->topLevelItemCount(), 1);
+  EXPECT_EQ(form.List()->topLevelItem(0)->text(1), QString::fromUtf8("Заметка 漢.zvt"));
+}
+
 TEST_F(LibraryAdd, PlacementFormVaddRoundTripsThroughTheSettingsFile) {
   rCaptureCommons commons;
   commons.path_vadd = src();

@@ -1194,6 +1194,33 @@ TEST(CaptureMagnifier, FilterZeroGivesHardPixels) {
   }
 }
 
+// Over a half-transparent picture the lens shows its pixels as they are outside it: the
+// sample (pre-multiplied, as the sampling surface holds it) takes the lens's place instead
+// of being laid over the picture it was taken from, in both filter paths.
+TEST(CaptureMagnifier, HalfTransparentPixelsReadAsOutsideTheLens) {
+  const rPx glass{128, 0, 0, 128};  // blue at half alpha, pre-multiplied
+  const rPx tints[] = {glass, {40, 60, 20, 64}};
+  for (const rPx tint : tints) {
+    for (const uint8_t filter : {uint8_t(0), uint8_t(IMAGE_FILTER_BILINEAR + 1)}) {
+      SCOPED_TRACE(testing::Message() << "alpha " << tint.a << ", filter " << int(filter));
+      tCapBitmap sample = solid(100, 100, tint);
+      cFixedSample samples;
+      samples.picture = sample.get();
+      rToolCanvas canvas;
+      // The scene under the lens shows the same picture.
+      for (int32_t y = 0; y < 120; ++y)
+        for (int32_t x = 0; x < 120; ++x)
+          std::copy_n(std::array<uint8_t, 4>{uint8_t(tint.b), uint8_t(tint.g), uint8_t(tint.r), uint8_t(tint.a)}.data(),
+                      4, canvas.target.bitmap->ScanLine(y) + 4 * x);
+      rCapEntry e = magnifier(100, 100, LENS_CIRC, 2, filter);
+      capture_draw_entry(canvas.Drawing(&samples), e);
+      expect_px(*canvas.target.bitmap, 5, 5, tint, 0);     // outside
+      expect_px(*canvas.target.bitmap, 60, 60, tint, 2);   // inside
+      expect_px(*canvas.target.bitmap, 35, 40, tint, 2);
+    }
+  }
+}
+
 TEST(CaptureMagnifier, WithoutSamplingSurfaceOnlyShadowEffectAndBorder) {
   rToolCanvas canvas;
   rCapEntry e = magnifier(80, 80, LENS_RECT, 2, 1);
@@ -1249,6 +1276,26 @@ TEST(CapturePlacedTools, KeepTheirShadowsAtZoom500WhereBuiltInKindsLoseThem) {
     EXPECT_GT(count_opaque(*canvas.target.bitmap, 20, 20, 80, 80), 1000) << "the body";
     EXPECT_EQ(count_opaque(*canvas.target.bitmap, 81, 20, 100, 100) > 0, c.shadow);
   }
+}
+
+// A placed magnifier tool over a half-transparent picture shows it inside its lens as the
+// picture is outside, as the built-in lens does.
+TEST(CapturePlacedTools, TheMagnifiersLensShowsHalfTransparentPixelsAsOutside) {
+  const rPx tint{128, 0, 0, 128};
+  tCapBitmap sample = solid(120, 120, tint);
+  cFixedSample samples;
+  samples.picture = sample.get();
+  rToolCanvas canvas;
+  for (int32_t y = 0; y < 120; ++y)
+    for (int32_t x = 0; x < 120; ++x) std::copy_n(std::array<uint8_t, 4>{128, 0, 0, 128}.data(), 4,
+                                                  canvas.target.bitmap->ScanLine(y) + 4 * x);
+  rCapEntry e;
+  place_tool(e, CAP_TOOL_MAGNIF, "magnifier.txt", TOOL_MAGNIFIER, 0);
+  e.offs_x = 30, e.offs_y = 30, e.dims_dx = 60, e.dims_dy = 60;
+  capture_draw_entry(canvas.Drawing(&samples), e);
+  expect_px(*canvas.target.bitmap, 5, 5, tint, 0);     // outside
+  expect_px(*canvas.target.bitmap, 60, 60, tint, 2);   // the lens's middle
+  expect_px(*canvas.target.bitmap, 50, 68, tint, 2);
 }
 
 TEST(CapturePlacedTools, EveryKindDrawsThroughItsViewAndDegenerateOnesNothing) {

@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTest>
 #include <QTimer>
 
@@ -28,10 +29,13 @@
 #include "capture/records/com_composition_attr.h"
 #include "capture/records/com_magnifier_attr.h"
 #include "capture/records/com_shape_attr.h"
+#include "composer/canvas/com_canvas_modes.h"
 #include "composer/canvas/com_capture_control.h"
 #include "composer/commands/com_compose_captures.h"
 #include "composer/canvas/com_zoom_entries.h"
 #include "controls/widgets/qln_toolbar_control.h"
+#include "elements/files/com_skins_jobs.h"
+#include "elements/files/com_skins_root.h"
 #include "controls/widgets/qln_toolbar.h"
 #include "controls/scenes/qln_canvas.h"
 #include "composer/model/com_capture.h"
@@ -258,7 +262,12 @@ protected:
     return {x, y};
   }
   std::string ZoomCaption() { return window->findChild<QLabel*>("QLNLabel6")->text().toStdString(); }
-  // A picture larger than the canvas, shown fitted: "100 %".
+  // The caption of the view's real scale: the picture's pixels on the screen per picture
+  // pixel, in whole per cent.
+  std::string RealScaleCaption() {
+    return std::to_string(int64_t(std::nearbyint(Canvas().SceneToContent().sx * 100))) + " %";
+  }
+  // A picture larger than the canvas, shown fitted: "Fit".
   void ShowFitted() {
     AddPicture(1800, 1200, [](int32_t x, int32_t y) { return ((x / 40 + y / 40) & 1) ? 0xFF3060A0u : 0xFFE0E8F0u; });
     window->ZoomFit();
@@ -270,7 +279,7 @@ protected:
 
 TEST_F(CanvasZoomByHand, ClicksStepTheZoomUnderThePointerAndRightClicksComeBack) {
   ShowFitted();
-  EXPECT_EQ(ZoomCaption(), "100 %") << "the fitted view";
+  EXPECT_EQ(ZoomCaption(), "Fit") << "the fitted view";
   window->UseCanvasMode(CM_ZOOM);
   const QPoint clicks[] = {{180, 150}, {420, 260}, {300, 380}};
   const int32_t zooms[] = {140, 180, 220};
@@ -281,7 +290,8 @@ TEST_F(CanvasZoomByHand, ClicksStepTheZoomUnderThePointerAndRightClicksComeBack)
     QTest::mouseClick(&Canvas(), Qt::LeftButton, Qt::NoModifier, clicks[i]);
     Settle();
     EXPECT_EQ(Canvas().Zoom(), zooms[i]);
-    EXPECT_EQ(ZoomCaption(), std::to_string(zooms[i]) + " %");
+    EXPECT_EQ(ZoomCaption(), RealScaleCaption());
+    EXPECT_LT(Canvas().SceneToContent().sx, 1) << "1800 x 1200 at " << zooms[i] << " % of the fitted view";
     // Still under the pointer, within one pixel of the new zoom.
     const rScenePoint after = SceneAt(clicks[i]);
     const double pixel = 1 / Canvas().SceneToContent().sx;
@@ -311,7 +321,7 @@ TEST_F(CanvasZoomByHand, PlusAtOneHundredGivesOneHundredFortyWithBarsWhileThePoi
   window->findChild<QAbstractButton*>("ZoomPlus_OLD")->click();
   Settle();
   EXPECT_EQ(Canvas().Zoom(), 140);
-  EXPECT_EQ(ZoomCaption(), "140 %");
+  EXPECT_EQ(ZoomCaption(), RealScaleCaption());
   EXPECT_TRUE(Canvas().HorizontalBar().shown && Canvas().VerticalBar().shown) << "the view is larger than the canvas";
   // The bars show only while the pointer is over the canvas.
   ASSERT_TRUE(qln_test::pump_until([&] { return Canvas().HoveredPart() == PART_OUTSIDE; }));
@@ -385,6 +395,187 @@ TEST_F(CanvasByHand, AfterAnImageAPlacedToolShowsOnlyItsOwnNumbers) {
     SCOPED_TRACE(field);
     EXPECT_FALSE(window->Field(field)->isEnabled());
     EXPECT_TRUE(window->Field(field)->Edit()->text().isEmpty());
+  }
+}
+
+// ---- exports hold whole objects ----
+
+// The box of the picture's drawn pixels (alpha above 0); empty when none is.
+QRect drawn_box(const QImage& image) {
+  QRect box;
+  for (int32_t y = 0; y < image.height(); ++y)
+    for (int32_t x = 0; x < image.width(); ++x)
+      if (qAlpha(image.pixel(x, y)) > 0) box |= QRect(x, y, 1, 1);
+  return box;
+}
+
+// A lone object of each tool, drawn into the empty composition: its outline, its lens ring,
+// its glyphs or its arrowhead lie wholly inside the export, the margin free all round; with
+// no margin the same pixels fill the picture to its edges, and a border lies in the margin
+// without crossing them.
+TEST_F(CanvasByHand, ExportsHoldTheWholeDrawingOfALoneObject) {
+  struct rCase {
+    const char* name;
+    int32_t mode;
+    double x1, y1, x2, y2;  // the drag in the empty scene's units (a click: both the same)
+    const char* library_tool;  // the installed library's tool the mode draws with, or none
+  } const cases[] = {
+      {"pentagon", CM_SHAPE, 40, 40, 40, 40, nullptr},
+      {"lens", CM_MAGNIFIER, 110, 100, 160, 100, nullptr},
+      {"text", CM_TEXT, 40, 40, 40, 40, nullptr},
+      {"line", CM_LINE, 40, 60, 200, 120, nullptr},
+      {"arrow", CM_LINE, 40, 60, 200, 120, "Arrows/Arrow Red.VectorLineTool"},
+  };
+  rComposition& s = Scene();
+  s.df_backgr = false;
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.library_tool) {
+      const std::string file =
+          (std::filesystem::path(ZEF_FIXTURES_DIR) / "../../resources/install/iData/Tools" / c.library_tool).string();
+      cLoadSkin load(file, canvas_tool_header(gCanvasTools[0]), TOOL_TYPE, TYPE_TOOL_LINE, nullptr);
+      ASSERT_TRUE(load.Start(false)) << file;
+      Canvas().SetTool(c.mode, load.TakeRoot());
+    }
+    {
+      std::lock_guard hold(gCaptureLock);
+      while (gCapture->FirstEntry()) gCapture->RemoveEntry(gCapture->FirstEntry());
+    }
+    s.df_margin = true, s.mg_margdx = s.mg_margdy = 20, s.df_border = false;
+    Canvas().RebuildScene();
+    Settle();
+    Canvas().SetMode(c.mode);
+    const QPoint from = Client(c.x1, c.y1), to = Client(c.x2, c.y2);
+    if (from == to) {
+      QTest::mousePress(&Canvas(), Qt::LeftButton, Qt::NoModifier, from);
+      qln_test::pump(60);  // the overlay lays the preview out, which the release places
+      QTest::mouseRelease(&Canvas(), Qt::LeftButton, Qt::NoModifier, from);
+    } else {
+      Drag(from, to);
+    }
+    ASSERT_EQ(gCapture->Count(), 1);
+    Settle();
+
+    const QImage framed = Exported().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_GT(framed.width(), 40);
+    ASSERT_GT(framed.height(), 40);
+    const QRect within(20, 20, framed.width() - 40, framed.height() - 40);
+    const QRect drawn = drawn_box(framed);
+    EXPECT_FALSE(drawn.isEmpty());
+    EXPECT_TRUE(within.contains(drawn)) << "the margin all round, drawn " << drawn.left() << "," << drawn.top() << " to "
+                                        << drawn.right() << "," << drawn.bottom() << " in " << framed.width() << " x "
+                                        << framed.height();
+    const QImage inside = framed.copy(20, 20, framed.width() - 40, framed.height() - 40);
+
+    s.df_margin = false;
+    Canvas().RebuildScene();
+    const QImage bare = Exported().convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(bare.size(), inside.size());
+    EXPECT_TRUE(bare == inside) << "without a margin, the same pixels";
+
+    s.df_margin = true, s.df_border = true, s.bo_width = 3, s.bo_color = 0xFF102030;
+    Canvas().RebuildScene();
+    const QImage bordered = Exported().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(bordered.size(), framed.size());
+    EXPECT_TRUE(bordered.copy(20, 20, inside.width(), inside.height()) == inside) << "the border crosses the object";
+    EXPECT_EQ(qAlpha(bordered.pixel(1, bordered.height() / 2)), 255) << "the border drawn";
+    EXPECT_EQ(drawn_box(bordered.copy(3, 3, bordered.width() - 6, bordered.height() - 6)), drawn.translated(-3, -3))
+        << "nothing between the border and the object";
+  }
+  s.df_border = false;
+  Canvas().SetTool(CM_LINE, nullptr);  // the built-in line tool again
+}
+
+// ---- after "Save As Image" ----
+
+// The export shows the output view; the "Image Composition" tab brings the composition back
+// with its tools, and a rectangle drawn then lands where it was dragged, at its size.
+TEST_F(CanvasByHand, AfterSaveAsImageTheCompositionTabDrawsWhereDragged) {
+  rCapEntry* image = AddPicture(360, 240, [](int32_t, int32_t) { return 0xFFD0D8E0u; });
+  Exported();
+  ASSERT_TRUE(window->IsOutputView());
+  window->MainTabs()->setCurrentIndex(0);
+  qln_test::pump(120);
+  ASSERT_FALSE(window->IsOutputView());
+  ASSERT_TRUE(window->ToolsEntry(CM_RECTANGLE)->enabled);
+  window->UseCanvasMode(CM_RECTANGLE);
+  Settle();
+  const double x = image->offs_x, y = image->offs_y;
+  Drag(Client(x + 40, y + 50), Client(x + 140, y + 110));
+  ASSERT_EQ(gCapture->Count(), 2);
+  const rCapEntry* drawn = gCapture->LastEntry();
+  ASSERT_EQ(drawn->kind, CAP_TOOL_RECT);
+  EXPECT_NEAR(drawn->offs_x - image->offs_x, 40, 1);
+  EXPECT_NEAR(drawn->offs_y - image->offs_y, 50, 1);
+  EXPECT_NEAR(drawn->dims_dx, 100, 1);
+  EXPECT_NEAR(drawn->dims_dy, 60, 1);
+}
+
+// ---- objects land where they are dragged ----
+
+// Rectangles drawn into the empty composition: each shows where it was dragged, and stays
+// there when the next one, drawn left of and above it, moves the content to the margins;
+// the scene's frame moves round them instead. With the empty scene fitted into a smaller
+// window, before the composition was ever laid out, the rectangle starts where it was
+// pressed and shows at its own size then (the view is 1:1 for the small scene).
+TEST_F(CanvasByHand, DrawnObjectsStayWhereTheyWereDragged) {
+  struct rCase {
+    const char* name;
+    QSize window;
+    bool actual;   // the empty scene shown 1:1 (laid out), else fitted (never laid out)
+    QPoint first;  // the first drag's start in the empty scene's units
+  } const cases[] = {{"1:1", QSize(1400, 900), true, QPoint(330, 250)},
+                     {"fitted, not laid out", QSize(1000, 700), false, QPoint(250, 200)}};
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      std::lock_guard hold(gCaptureLock);
+      while (gCapture->FirstEntry()) gCapture->RemoveEntry(gCapture->FirstEntry());
+      gCapture->scene_dx = gCapture->scene_dy = 0;
+    }
+    window->resize(c.window);
+    qln_test::pump(50);
+    if (c.actual) {
+      Canvas().RebuildScene();
+      window->ZoomActualSize();
+    } else {
+      window->ZoomFit();
+    }
+    Settle();
+    ASSERT_EQ(Canvas().ActualSize(), c.actual);
+    struct rDrawn {
+      QPoint from, to;
+      const rCapEntry* entry;
+    };
+    std::vector<rDrawn> drawn;
+    // The rectangles' corners on the canvas, within the pixel the pointer's scene point
+    // rounds to.
+    auto expect_in_place = [&](const char* after, bool far_corners) {
+      SCOPED_TRACE(after);
+      for (const rDrawn& d : drawn) {
+        const QPoint a = Client(d.entry->offs_x, d.entry->offs_y);
+        EXPECT_LE((a - d.from).manhattanLength(), 2) << a.x() << "," << a.y();
+        if (!far_corners) continue;
+        const QPoint b = Client(d.entry->offs_x + d.entry->dims_dx, d.entry->offs_y + d.entry->dims_dy);
+        EXPECT_LE((b - d.to).manhattanLength(), 2) << b.x() << "," << b.y();
+      }
+    };
+    Canvas().SetMode(CM_RECTANGLE);
+    const QPoint first = Client(c.first.x(), c.first.y());
+    Drag(first, first + QPoint(100, 80));
+    ASSERT_EQ(gCapture->Count(), 1);
+    drawn.push_back({first, first + QPoint(100, 80), gCapture->LastEntry()});
+    Settle();
+    expect_in_place("the first rectangle", c.actual);
+    if (!c.actual) continue;
+
+    Canvas().SetMode(CM_RECTANGLE);
+    const QPoint second = first - QPoint(150, 120);
+    Drag(second, second + QPoint(60, 40));
+    ASSERT_EQ(gCapture->Count(), 2);
+    drawn.push_back({second, second + QPoint(60, 40), gCapture->LastEntry()});
+    Settle();
+    expect_in_place("a second one above and left of it", true);
   }
 }
 
@@ -489,12 +680,12 @@ TEST_F(CanvasAsShipped, CaptionsHintMenusAndTheNewCaptureOnTop) {
   ASSERT_EQ(gCapture->Count(), 3);
   EXPECT_EQ(gCapture->LastEntry()->kind, CAP_IMAGE);
   EXPECT_NE(gCapture->LastEntry(), image);
-  // The zoom field: the fitted view is "100 %", actual pixels "1 : 1".
+  // The zoom field: the fitted view is "Fit", actual pixels their real scale.
   auto caption = [&] { return w.findChild<QLabel*>("QLNLabel6")->text().toStdString(); };
   w.ZoomFit();
-  EXPECT_EQ(caption(), "100 %");
+  EXPECT_EQ(caption(), "Fit");
   w.ZoomActualSize();
-  EXPECT_EQ(caption(), "1 : 1");
+  EXPECT_EQ(caption(), "100 %");
 }
 
 }  // namespace

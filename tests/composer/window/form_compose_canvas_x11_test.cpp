@@ -343,4 +343,47 @@ TEST(OnX11, EveryDoubleClickOnAPlacedTextOpensItsEditorAndOnePressSelects) {
   j.Shot("composer_text_selected_x11.png");
 }
 
+// "Save As Image" by its key shows the output; a click on the "Image Composition" tab
+// brings the composition back with its tools, and a rectangle drawn then lands where it was
+// dragged, at its size.
+TEST(OnX11, AfterSaveAsImageTheCompositionTabDrawsWhereDragged) {
+  cCanvasJourney j;
+  if (!j.Start()) GTEST_SKIP() << "needs an X display with XTest";
+  TFormCompose& w = j.Window();
+  cBitmap* picture = zef_test::bitmap_of(420, 280, bmf_32BGRA, [](int32_t x, int32_t y) {
+                       return ((x / 28 + y / 28) & 1) ? 0xFFB8D0E8u : 0xFFE8F0F8u;
+                     }).release();
+  AddCapturedImage(&w, picture, {.cbox_r = 420, .cbox_b = 280, .is_capture = true});
+  w.ZoomActualSize();
+  ASSERT_TRUE(j.Settle());
+  j.screen.SaveOutputStraightTo(j.screen.dir / "out/composition.png", true);
+  ASSERT_TRUE(qln_test::point_at(j.input, j.Canvas()));
+  j.input.Key("F2");
+  ASSERT_TRUE(qln_test::pump_until([&] { return w.IsOutputView(); }));
+  ASSERT_TRUE(fs::exists(gCaptureCommons->of_direfn));
+  j.Shot("composer_after_save_as_image_x11.png");
+
+  const QRect tab = w.MainTabs()->tabRect(0);
+  ASSERT_TRUE(qln_test::point_at(j.input, *w.MainTabs(), w.MainTabs()->mapToGlobal(tab.center())));
+  j.input.Click();
+  ASSERT_TRUE(qln_test::pump_until([&] { return !w.IsOutputView(); })) << "the tab left the output view";
+  EXPECT_EQ(w.MainTabs()->currentIndex(), 0);
+  ASSERT_TRUE(j.Settle());
+  ASSERT_TRUE(j.ClickMode("Rectangle Tool"));
+  ASSERT_TRUE(qln_test::pump_until([&] { return j.Canvas().Mode() == CM_RECTANGLE; })) << j.Canvas().Mode();
+  const rCapEntry& image = *gCapture->FirstEntry();
+  const double x = image.offs_x, y = image.offs_y;
+  j.Drag(j.Screen(x + 60, y + 50), j.Screen(x + 200, y + 150));
+  ASSERT_EQ(gCapture->Count(), 2);
+  const rCapEntry& drawn = *gCapture->LastEntry();
+  ASSERT_EQ(drawn.kind, CAP_TOOL_RECT);
+  EXPECT_NEAR(drawn.offs_x - image.offs_x, 60, 1.5);
+  EXPECT_NEAR(drawn.offs_y - image.offs_y, 50, 1.5);
+  EXPECT_NEAR(drawn.dims_dx, 140, 1.5);
+  EXPECT_NEAR(drawn.dims_dy, 100, 1.5);
+  ASSERT_TRUE(j.Settle());
+  j.Canvas().Select(nullptr, nullptr);
+  j.Shot("composer_drawn_after_save_as_image_x11.png");
+}
+
 }  // namespace

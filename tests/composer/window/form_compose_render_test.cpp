@@ -27,6 +27,7 @@
 #include "support/zef_test_env.h"
 #include "support/zef_test_image.h"
 #include "tests/composer/window/com_compose_window_fixture.h"
+#include "tests/controls/qln_test_scenes.h"
 
 namespace {
 
@@ -133,6 +134,47 @@ TEST_F(ComposeOutputView, RefreshOutsideTheOutputViewOnlyDropsTheImage) {
   EXPECT_TRUE(Canvas().ActualSize()) << "not refitted";
   EXPECT_EQ(Canvas().Zoom(), zoom);
   EXPECT_TRUE(Commons().auto_fit);
+}
+
+// The tab row and the view always agree: a tab chosen brings its view, and a change that
+// leaves the output view (an edit that lays the scene out again) shows the composition tab,
+// its mode and its tools again.
+TEST_F(ComposeOutputView, TheTabsAndTheViewAgree) {
+  AddImage(300, 200);
+  window->UseCanvasMode(CM_RECTANGLE);
+  auto choose_tab = [&](int32_t tab) {
+    window->MainTabs()->setCurrentIndex(tab);
+    qln_test::pump(120);  // the canvas moves once the tab's click was handled
+  };
+  auto expect_composition = [&](const char* after) {
+    SCOPED_TRACE(after);
+    EXPECT_FALSE(window->IsOutputView());
+    EXPECT_FALSE(window->Scene()->OutputImage());
+    EXPECT_EQ(window->MainTabs()->currentIndex(), 0);
+    EXPECT_EQ(Canvas().Mode(), CM_RECTANGLE);
+    for (int32_t slot = 1; slot <= 11; ++slot) EXPECT_TRUE(window->ToolsEntry(slot)->enabled) << slot;
+  };
+  auto expect_output = [&](const char* after) {
+    SCOPED_TRACE(after);
+    EXPECT_TRUE(window->IsOutputView());
+    EXPECT_TRUE(window->Scene()->OutputImage());
+    EXPECT_EQ(window->MainTabs()->currentIndex(), 1);
+    EXPECT_EQ(Canvas().Mode(), CM_PAN);
+  };
+
+  Out()->click();
+  expect_output("Out");
+  choose_tab(0);
+  expect_composition("the Image Composition tab");
+  choose_tab(1);
+  expect_output("the Final Output Image tab");
+  choose_tab(0);
+  expect_composition("the Image Composition tab again");
+
+  Out()->click();
+  expect_output("Out again");
+  Canvas().RebuildScene();
+  expect_composition("a new layout");
 }
 
 TEST_F(ComposeOutputView, RefitInsideRendersAgainAndStays) {

@@ -33,6 +33,7 @@
 #include "controls/widgets/qln_heading.h"
 #include "framework/core/zef_base_codes.h"
 #include "framework/core/zef_base_error.h"
+#include "online/send/com_send_hosting.h"
 #include "online/send/form_send_ftp.h"
 #include "online/send/form_send_mail.h"
 #include "tests/composer/window/com_compose_window_fixture.h"
@@ -504,6 +505,18 @@ TEST_F(ComposeSave, ASingleSendEndsInTheOutputViewAndCountsOnlyASuccess) {
     EXPECT_EQ(window->MainTabs()->currentIndex(), 1);
     EXPECT_EQ(sendto.inc_count, c.count_after);
     EXPECT_EQ(sendto.last_name, "sent" + std::to_string(c.count_after) + ".png") << "the next name shown";
+  }
+}
+
+// Ctrl+T and the Send To panel's Twitter entry, in a build without image-hosting addresses:
+// their box says that there is no such service, and nothing else happens.
+TEST_F(ComposeSave, TwitterSendsSayThatTheBuildHasNoImageHostingService) {
+  hosting_endpoints_set({});
+  for (const char* command : {"actSendTwitter", "SendToTwitter2"}) {
+    SCOPED_TRACE(command);
+    steps.clear();
+    window->Command(command)->trigger();
+    EXPECT_EQ(steps, std::vector<std::string>{"box No Image-Hosting Service"});
   }
 }
 

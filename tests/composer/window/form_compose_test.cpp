@@ -49,6 +49,7 @@
 #include "controls/widgets/qln_menus.h"
 #include "capture/settings/com_main_startup.h"
 #include "tests/composer/window/com_compose_window_fixture.h"
+#include "tests/controls/qln_test_windows.h"
 
 namespace fs = std::filesystem;
 
@@ -190,6 +191,19 @@ TEST_F(ComposeWindow, TheStatusFitsItsCaptionWithoutCuttingTheNameOrTheMark) {
   EXPECT_EQ(w.FileNameStatus()->toolTip().toStdString(), "[ *" + path + " ]");
 }
 
+// The composition's file name in any script (its bytes UTF-8, as the file-name codec has
+// them) shows its characters in the status and its tip.
+TEST_F(ComposeWindow, TheStatusShowsAFileNameInAnyScript) {
+  gCaptureModified = false;
+  gCaptureFileName = "/d/\xD0\x97\xD0\xB0\xD0\xBC\xD0\xB5\xD1\x82\xD0\xBA\xD0\xB0 \xE6\xBC\xA2.Screenshot";
+  TFormCompose& w = Open();
+  w.resize(900, 600);
+  QApplication::processEvents();
+  EXPECT_EQ(w.FileNameStatus()->text(), QString::fromUtf8("[ /d/Заметка 漢.Screenshot ]"));
+  EXPECT_EQ(w.FileNameStatus()->toolTip(), QString::fromUtf8("[ /d/Заметка 漢.Screenshot ]"));
+  EXPECT_EQ(w.ShownFileCaption(), "[ " + gCaptureFileName + " ]");
+}
+
 // At its first size on a 1600 x 1000 screen every tool bar shows whole: none hides entries
 // behind its extension (the offscreen screen is smaller: the window takes that size itself).
 TEST_F(ComposeWindow, AtItsFirstSizeEveryToolBarShowsWhole) {
@@ -208,6 +222,42 @@ TEST_F(ComposeWindow, AtItsFirstSizeEveryToolBarShowsWhole) {
     SCOPED_TRACE(bar->objectName().toStdString());
     for (QWidget* extension : bar->findChildren<QWidget*>("qt_toolbar_ext_button"))
       EXPECT_FALSE(extension->isVisible()) << "entries hidden at " << made->width() << " px";
+  }
+}
+
+// On a 1024 x 768 screen (a panel of 24 pixels at the top) the window opens within the
+// screen with the zoom box, "-", "+", Fit and 1:1 on their bar, not behind its extension, and
+// the scene panel's tabs show their captions whole.
+TEST_F(ComposeWindow, AtItsFirstSizeOnASmallScreenTheZoomControlsAndTabsShowWhole) {
+  auto* made = new TFormCompose();
+  window.reset(made);
+  made->setAttribute(Qt::WA_DeleteOnClose, false);
+  const QSize available(1024, 768 - 24);
+  made->resize(made->FirstSize(available));
+  made->show();
+  QApplication::processEvents();
+  made->grab().save(qln_test::screenshot_path("composer_first_size_1024.png"));
+  EXPECT_LE(made->frameGeometry().width(), available.width());
+  EXPECT_LE(made->frameGeometry().height(), available.height());
+  QToolBar* zoom = made->findChild<QToolBar*>("tbZoom");
+  ASSERT_NE(zoom, nullptr);
+  for (QWidget* extension : zoom->findChildren<QWidget*>("qt_toolbar_ext_button"))
+    EXPECT_FALSE(extension->isVisible()) << "zoom entries hidden at " << made->width() << " px";
+  for (QAction* action : zoom->actions()) {
+    QWidget* shown = zoom->widgetForAction(action);
+    if (!action->isVisible() || action->isSeparator() || !shown) continue;
+    EXPECT_TRUE(shown->isVisible()) << action->text().toStdString() << action->objectName().toStdString();
+  }
+  for (const char* name : {"Tabs1st", "Tabs2nd", "Tabs3rd"}) {
+    auto* row = made->findChild<QTabBar*>(name);
+    ASSERT_NE(row, nullptr) << name;
+    for (int32_t i = 0; i < row->count(); ++i) {
+      if (!row->isTabVisible(i)) continue;
+      const QString caption = row->tabText(i);
+      EXPECT_GE(row->tabRect(i).width(), row->fontMetrics().horizontalAdvance(caption))
+          << name << " " << caption.toStdString() << " cut";
+      EXPECT_LE(row->tabRect(i).right(), row->width()) << name << " " << caption.toStdString() << " beyond the row";
+    }
   }
 }
 
@@ -509,6 +559,8 @@ TEST_F(ComposeWindow, TheTrayCommandsAndStatesReachThroughTheirTables) {
   TFormCompose& w = Open();
   for (const char* name : {"captIWindow", "caprDesktops", "SpTBXItem9", "SpTBXItem10", "Exit1"}) w.Command(name)->trigger();
   EXPECT_EQ(ran, (std::vector<std::string>{"capture 4", "capture 8", "about", "licence", "exit"}));
+  // Spelt as the tray's licence window, "Licence Agreement".
+  EXPECT_EQ(w.Command("SpTBXItem10")->text().remove('&').toStdString(), "Licence Agreement");
   // Without the tray's "Start with Windows" the item stays disabled.
   EXPECT_FALSE(w.Command("StartwithWindows1")->isEnabled());
   // The output commands are bound.

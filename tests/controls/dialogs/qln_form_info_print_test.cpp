@@ -36,6 +36,7 @@
 #include "platform/zef_platform_print.h"
 #include "support/zef_test.h"
 #include "tests/controls/qln_test_dialogs.h"
+#include "tests/controls/qln_test_print.h"
 #include "tests/controls/qln_test_scenes.h"
 #include "tests/controls/qln_test_windows.h"
 
@@ -56,25 +57,7 @@ const std::string& three_pages() {
   return text;
 }
 
-std::string run(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[512];
-    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-    pclose(pipe);
-  }
-  return out;
-}
-
-int32_t pdf_page_count(const std::string& path) {
-  std::istringstream info(run("pdfinfo '" + path + "' 2>&1"));
-  std::string line;
-  while (std::getline(info, line)) {
-    int pages = 0;
-    if (std::sscanf(line.c_str(), "Pages: %d", &pages) == 1) return pages;
-  }
-  return -1;
-}
+int32_t pdf_page_count(const std::string& path) { return pdf_read_back(path).pages; }
 
 // Page 1 of a PDF in grey at dpi: width, height and one byte a pixel.
 struct rGreyPage {
@@ -83,7 +66,7 @@ struct rGreyPage {
   uint8_t At(int32_t x, int32_t y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
 };
 rGreyPage pdf_first_page(const std::string& pdf, const std::string& stem, int32_t dpi) {
-  run("pdftoppm -gray -r " + std::to_string(dpi) + " -f 1 -l 1 -singlefile '" + pdf + "' '" + stem + "'");
+  command_output("pdftoppm -gray -r " + std::to_string(dpi) + " -f 1 -l 1 -singlefile '" + pdf + "' '" + stem + "'");
   rGreyPage page;
   std::ifstream in(stem + ".pgm", std::ios::binary);
   std::string magic;
@@ -195,7 +178,7 @@ TEST(InfoPrint, APdfFileGetsAsManyPagesAsThePreviewShows) {
   ASSERT_TRUE(p.scene.Print("Licence Agreement"));
   EXPECT_EQ(pdf_page_count(p.pdf), pages);
   EXPECT_EQ(p.scene.Printer()->State(), 1) << "the document ended";
-  EXPECT_NE(run("pdfinfo '" + p.pdf + "'").find("Licence Agreement"), std::string::npos);
+  EXPECT_NE(command_output("pdfinfo '" + p.pdf + "'").find("Licence Agreement"), std::string::npos);
 
   // The text starts at the 20 mm margins of the paper, wherever the printable area lies.
   const rGreyPage page = pdf_first_page(p.pdf, p.dir / "page", 50);
@@ -211,6 +194,53 @@ TEST(InfoPrint, APdfFileGetsAsManyPagesAsThePreviewShows) {
   EXPECT_NEAR(left, margin, 3);
   EXPECT_GE(top, margin - 1);
   EXPECT_LE(top, margin + 8) << "the first line's ascent";
+}
+
+// Printed text stays sharp and small: the pages' pictures are deflated, not JPEG, so the
+// paper round the letters is pure white and the black text has no colour fringes, and a
+// page of text takes less than 500 KB.
+TEST(InfoPrint, PrintedTextIsSharpAndAPageIsSmall) {
+  rPdfScene p;
+  p.scene.SetText(three_pages());
+  ASSERT_TRUE(p.scene.Prepare(20));
+  ASSERT_TRUE(p.scene.Print("Licence Agreement"));
+  expect_sharp_small_pdf(p.pdf, 3);
+
+  // The first page as poppler shows it, a pixel for each printed one.
+  const std::string stem = p.dir / "page";
+  command_output("pdftoppm -r 300 -f 1 -l 1 -singlefile '" + p.pdf + "' '" + stem + "'");
+  const QImage picture = QImage(QString::fromStdString(stem + ".ppm")).convertToFormat(QImage::Format_RGB32);
+  ASSERT_FALSE(picture.isNull());
+  const int32_t w = picture.width(), h = picture.height();
+  // Where ink lies within 3 pixels of a letter's core (a pixel darker than half).
+  constexpr int32_t cnReach = 3;
+  std::vector<uint8_t> core(size_t(w) * size_t(h)), near(core.size());
+  for (int32_t y = 0; y < h; ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+    for (int32_t x = 0; x < w; ++x) core[size_t(y) * w + x] = qGray(row[x]) < 128;
+  }
+  std::vector<uint8_t> across(core.size());
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x)
+      for (int32_t d = -cnReach; d <= cnReach && !across[size_t(y) * w + x]; ++d)
+        across[size_t(y) * w + x] = x + d >= 0 && x + d < w && core[size_t(y) * w + x + d];
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x)
+      for (int32_t d = -cnReach; d <= cnReach && !near[size_t(y) * w + x]; ++d)
+        near[size_t(y) * w + x] = y + d >= 0 && y + d < h && across[size_t(y + d) * w + x];
+  int64_t letters = 0, stray = 0, coloured = 0;
+  for (int32_t y = 0; y < h; ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+    for (int32_t x = 0; x < w; ++x) {
+      const QRgb c = row[x];
+      letters += core[size_t(y) * w + x];
+      if (qRed(c) != qGreen(c) || qGreen(c) != qBlue(c)) ++coloured;
+      if (!near[size_t(y) * w + x] && (c & 0xFFFFFF) != 0xFFFFFF) ++stray;
+    }
+  }
+  EXPECT_GT(letters, 10000) << "a page of text";
+  EXPECT_EQ(stray, 0) << "grey specks away from the letters";
+  EXPECT_EQ(coloured, 0) << "colour round black letters";
 }
 
 TEST(InfoPrint, MarginsThatLeaveNoRoomGiveNoPagesAndNoDocument) {

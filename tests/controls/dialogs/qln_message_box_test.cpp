@@ -93,6 +93,10 @@ TEST(MessageBoxTexts, PathsBreakAfterTheirSlashesAndReasonsFollowOnALine) {
   EXPECT_EQ(path_markup("name"), "~(\"name\")");
   EXPECT_EQ(path_markup(""), "");
   EXPECT_EQ(path_markup("q\"/"), "~(\"q\"\"/\")");
+  // A file name in any script shows its characters: those the system's code page lacks as
+  // references (the bytes are UTF-8, as the file-name codec reads them).
+  EXPECT_EQ(path_markup("/tmp/\xD0\x97\xD0\xB0 \xE6\xBC\xA2\xC3\xA9.t"),
+            "~(\"/\")~($200B)~(\"tmp/\")~($200B)~($417)~($430)~(sp)~($6F22)~(\"\xE9.t\")");
   EXPECT_EQ(text_with_reason("Failed !", ""), "Failed !");
   EXPECT_EQ(text_with_reason("Failed !", "No \"room\""), "Failed !~)~<b>~(\"No\")~(sp)~(\"\"\"room\"\"\")~>");
   // A long reason wraps at its spaces, not at its slashes.

@@ -408,6 +408,59 @@ TEST_F(DesignMarks, PathPointMarksFollowTheSelectedPointAndTheStretch) {
   EXPECT_TRUE(tests[HANDLE_PATH_POINT].IsEmpty());
 }
 
+// A path with a transformation reference is marked where it is drawn: its body, its box's
+// handles and its selected point stand through its matrix, at their pixel sizes, and the mouse
+// maps back into the path's own units; once the matrix is applied to its points the marks
+// stand where they stood.
+TEST_F(DesignMarks, ATransformedPathIsMarkedWhereItIsDrawn) {
+  struct rRow {
+    const char* name;
+    const char* op;
+  } rows[] = {
+      {"moved", "~{translate <x=40;y=30>}"},
+      {"turned a quarter", "~{rotate <angle=90>}"},
+      {"scaled twice", "~{scale <x=2;y=2>}"},
+  };
+  for (const rRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    Tool(std::string("~[matrix <entry;name=turn>]") + row.op +
+         "~]~[draw_path <entry;name=me;transform=\"turn\">]~{moveto <x=100;y=80>}~{lineto <x=200;y=80>}"
+         "~{lineto <x=200;y=140>}~]");
+    rObjPath* path = path_of_entry(in.entry);
+    ASSERT_NE(path, nullptr);
+    ASSERT_NE(path->Transform(), nullptr);
+    rAffineMatrix m;
+    matrix_of_entry(path->Transform()->entry)->Compute(m);
+    // The view centres the drawn path's middle on (300, 200).
+    double cx = 150, cy = 110, qx = 200, qy = 80;
+    matrix_transform_point(m, cx, cy);
+    matrix_transform_point(m, qx, qy);
+    qx += 300 - cx, qy += 200 - cy;
+    const rRectD drawn = path->DrawingPath()->Bounds();
+    EXPECT_NEAR((drawn.x1 + drawn.x2) / 2, cx, 1e-9);
+    in.path_point = path->FirstEntry()->Next();
+    for (int32_t applied = 0; applied < 2; ++applied) {
+      SCOPED_TRACE(applied ? "applied" : "by reference");
+      if (applied) {
+        // "Apply Transformations": the points through the matrix, the reference gone.
+        ASSERT_TRUE(path->TransformPoints(m, tool.get(), tool->List()));
+        ASSERT_TRUE(path->SetTransform("", tool->List()));
+      }
+      ASSERT_EQ(Pass(cnViews[1], cx, cy), MARKS_DRAWN);
+      EXPECT_TRUE(Hit(HANDLE_BODY, 300, 200));
+      EXPECT_TRUE(Hit(HANDLE_PATH_POINT, qx + 3, qy + 3)) << qx << "," << qy;
+      EXPECT_FALSE(Hit(HANDLE_PATH_POINT, qx + 6, qy)) << "four pixels to each side";
+      ASSERT_NE(marks.element_transformations, nullptr);
+      // The mouse maps back into the path's own units: the point as the page holds it.
+      double x = qx, y = qy;
+      marks.element_transformations->InverseTransform(x, y, true);
+      EXPECT_NEAR(x, in.path_point->x.Value(), 1e-6);
+      EXPECT_NEAR(y, in.path_point->y.Value(), 1e-6);
+    }
+    in.path_point = nullptr;
+  }
+}
+
 // A rectangle kept by its two corners moves whole with its body: the second corner follows
 // the first (it is not stretched).
 TEST_F(DesignMarks, ACornerFormRectangleMovesWhole) {

@@ -36,7 +36,6 @@ class cMarksWindow : public iDesignWindow {
 public:
   cDocumentSlot& DesignDocument() override { return slot; }
   void ShowZoom(const std::string&, int32_t) override {}
-  void SetZoomReference(int32_t, int32_t) override {}
   void SetUpdating(bool) override {}
   bool AutoFit() const override { return false; }
   void SetAutoFit(bool) override {}
@@ -55,8 +54,9 @@ public:
   rRotationDeferral deferral;
 };
 
-// The built-in callout tool with the elements of the other kinds added at its end (the
-// matrix after the custom origin, so that its marks stand about that origin).
+// The built-in callout tool with the elements of the other kinds added at its end (a path
+// turned by a matrix it names; the matrix after the custom origin, so that its marks stand
+// about that origin).
 std::shared_ptr<rSkinSingleRoot> callout_tool() {
   std::ifstream file(zef_test::source_file("resources/tools/embed_callout1.txt"), std::ios::binary);
   std::stringstream read;
@@ -66,6 +66,9 @@ std::shared_ptr<rSkinSingleRoot> callout_tool() {
       "~{draw_circle <entry;name=arc;x=60;y=150;r=30;partial=ARC;start=20;sweep=160>}\r\n"
       "~[draw_path <entry;name=path>]~{moveto <x=140;y=120>}~{lineto <x=230;y=130>}"
       "~{quadto <cx=240;cy=180;x=190;y=190>}~{lineto <x=150;y=170>}~{close}~]\r\n"
+      "~[matrix <entry;name=turn>]~{rotate <angle=20>}~]\r\n"
+      "~[draw_path <entry;name=turned;transform=\"turn\">]~{moveto <x=60;y=80>}~{lineto <x=140;y=70>}"
+      "~{lineto <x=130;y=110>}~{close}~]\r\n"
       "~{origin <name=org;kind=CUSTOM;sx=120;sy=60>}\r\n"
       "~[matrix <entry;name=mx>]~{scale <x=0.6;y=0.4>}~]\r\n";
   const size_t end = text.rfind("~]");
@@ -148,6 +151,7 @@ TEST_F(OnX11, TheSelectedElementsMarksSitOnItAtTheirPixelSize) {
       {"arc", page_test::entry_named(list, "arc"), 0, HANDLE_POINT_1},
       {"path_point_2", path, 2, HANDLE_PATH_POINT},
       {"path_point_3", path, 3, HANDLE_PATH_PREVIOUS},
+      {"turned_path_point_2", page_test::entry_named(list, "turned"), 2, HANDLE_PATH_POINT},
       {"matrix_scale", matrix, 1, HANDLE_CORNER_BR},
       {"custom_origin", page_test::entry_named(list, "org"), 0, HANDLE_POINT_2},
       {"router", entry_find_deep(list, DK_OBJECT, ROLE_ROUTER, false), 0, HANDLE_CORNER_TL},

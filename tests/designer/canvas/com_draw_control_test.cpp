@@ -29,6 +29,8 @@
 #include "designer/canvas/com_design_scenes.h"
 #include "designer/model/com_document_slot.h"
 #include "designer/model/com_edit_context.h"
+#include "designer/window/com_designer_image.h"
+#include "elements/files/com_tool_picture.h"
 #include "designer/pages/edit_obj_base.h"
 #include "designer/pages/property_pages.h"
 #include "designer/window/com_designer_startup.h"
@@ -50,7 +52,6 @@ class cFakeDesignWindow : public iDesignWindow {
 public:
   cDocumentSlot& DesignDocument() override { return slot; }
   void ShowZoom(const std::string& text, int32_t position) override { label = text, track = position; }
-  void SetZoomReference(int32_t w, int32_t h) override { ref_w = w, ref_h = h; }
   void SetUpdating(bool on) override {
     updating = on;
     if (on) ++guarded;
@@ -80,7 +81,7 @@ public:
   std::string hint = "(none)";
   uint8_t element_kind = 0;
   std::string label;
-  int32_t track = -1, ref_w = 0, ref_h = 0, guarded = 0;
+  int32_t track = -1, guarded = 0;
   bool updating = false, auto_fit = true;
   int32_t insert_ticks = 0;
 };
@@ -123,10 +124,9 @@ TEST(DrawControl, DesignSizeFitsOrShowsOneToOneCentred) {
   EXPECT_EQ(control.PanX(), 90);
   EXPECT_EQ(control.PanY(), 35);
   EXPECT_FALSE(control.OneToOne());
-  EXPECT_EQ(window.label, "100 %");
-  EXPECT_EQ(window.track, 100);
-  EXPECT_EQ(window.ref_w, 819);
-  EXPECT_EQ(window.ref_h, 630);
+  // Fitted: labelled so, the track bar at the scale the design is drawn at (737.1 / 390).
+  EXPECT_EQ(window.label, "Fit");
+  EXPECT_EQ(window.track, 189);
   EXPECT_EQ(window.guarded, 1);
   EXPECT_FALSE(window.updating);
   rRectD rect;
@@ -144,10 +144,9 @@ TEST(DrawControl, DesignSizeFitsOrShowsOneToOneCentred) {
   EXPECT_TRUE(control.OneToOne());
   EXPECT_EQ(control.ExtentWidth(), 424);
   EXPECT_EQ(control.ExtentHeight(), 334);
-  EXPECT_EQ(window.label, "1 : 1");
-  EXPECT_EQ(window.track, 42);
+  EXPECT_EQ(window.label, "100 %");
+  EXPECT_EQ(window.track, 100);
   EXPECT_FALSE(window.auto_fit);
-  EXPECT_EQ(window.ref_w, 1000);
 }
 
 class DrawScene : public ::testing::Test {
@@ -210,6 +209,74 @@ TEST_F(DrawScene, ATinyViewOrAQuarterTurn) {
   EXPECT_FALSE(blue_on_column(shot, 131, 0, 699));
   EXPECT_TRUE(blue_on_column(shot, 216, 0, 699) || blue_on_column(shot, 215, 0, 699));
   EXPECT_TRUE(blue_on_column(shot, 783, 0, 699) || blue_on_column(shot, 782, 0, 699));
+  window.slot.Replace(nullptr);
+}
+
+// A rectangle with a drop shadow (offset 8 to the south-east, blur 2, opaque red), as the
+// design pass, "Save As Image ..." and the saved thumbnail draw it: the shadow beside the
+// rectangle's lower right corner, nothing beyond it; the canvas leaves it out at the zooms at
+// which the composer's canvas leaves out a placed tool's shadows.
+TEST_F(DrawScene, TheDesignShowsItsShadowsAsTheComposerDoes) {
+  std::shared_ptr<rSkinSingleRoot> root = page_test::tool_from(
+      "~<penoff>~<fillcolor=[0,0,255,255]>~<shadowcolor=[255,0,0,255]>"
+      "~{shadow <drop=8;effect=BLUR;blur=2;track=SE;fromfill=yes>}~<shadowon>"
+      "~{draw_rectangle <entry;x=100;y=100;dx=100;dy=60>}");
+  ASSERT_TRUE(root);
+  root->width = 390;
+  root->height = 300;
+  window.slot.Replace(root);
+  // In the shadow only, and beyond it (design units).
+  constexpr double cnShadowX = 204, cnShadowY = 164, cnBeyondX = 216, cnBeyondY = 176;
+  const auto red = [](const zef_test::rRGBA& p) { return p.a > 128 && p.r > 128 && p.b < 64; };
+  struct rRow {
+    const char* name;
+    int32_t zoom;      // the canvas's; 0: a picture of the tool
+    bool thumbnail;    // the saved thumbnail's picture rather than "Save As Image ..."
+    bool shadow;
+  } rows[] = {
+      {"the canvas at 100 %", 100, false, true},
+      {"the canvas at 500 %", 500, false, true},
+      {"the canvas at 600 %", 600, false, false},
+      {"Save As Image", 0, false, true},
+      {"the saved thumbnail", 0, true, true},
+  };
+  for (const rRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    double sx = cnShadowX, sy = cnShadowY, bx = cnBeyondX, by = cnBeyondY;
+    zef_test::rRGBA in_shadow{}, beyond{};
+    if (row.zoom) {
+      // The view keeps its matrix; the zoom only says what the canvas shows.
+      rDesignView view = control.View();
+      view.zoom = row.zoom;
+      zef_test::rCanvas& shot = render(view);
+      rRectD rect;
+      const rAffineMatrix matrix = design_view_matrix(view, view.extent_width, view.extent_height, rect);
+      matrix_transform_point(matrix, sx, sy);
+      matrix_transform_point(matrix, bx, by);
+      in_shadow = shot.At(int32_t(sx), int32_t(sy));
+      beyond = shot.At(int32_t(bx), int32_t(by));
+      // The scene's thread keeps its context from pass to pass: the next pass starts afresh,
+      // the design's frame without the shadow the last element left set.
+      const std::vector<uint8_t> first = shot.Pixels();
+      scene.Draw(shot.rs, view);
+      EXPECT_TRUE(shot.Pixels() == first) << "the second pass as the first";
+    } else {
+      // One to one: a design unit a pixel.
+      tToolBitmap picture = row.thumbnail
+                                ? tool_picture(*root, {.width = 390, .height = 300, .kind = TOOL_TEXT})
+                                : designer_render_image(*root, TOOL_TEXT, rRectD{0, 0, 390, 300}, {}, 1);
+      ASSERT_TRUE(picture);
+      // Straight alpha: red at full alpha where the shadow is solid.
+      const auto at = [&](double x, double y) {
+        const uint32_t rgb = picture->GetPixel(int32_t(x), int32_t(y));
+        return zef_test::rRGBA{uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb), picture->GetAlpha(int32_t(x), int32_t(y))};
+      };
+      in_shadow = at(sx, sy);
+      beyond = at(bx, by);
+    }
+    EXPECT_EQ(red(in_shadow), row.shadow) << in_shadow;
+    EXPECT_EQ(beyond.a, 0) << beyond;
+  }
   window.slot.Replace(nullptr);
 }
 
@@ -743,16 +810,47 @@ TEST_F(DrawScene, TheWelcomePanelWithoutADocument) {
   EXPECT_TRUE(picture_blue(860, 600));
   EXPECT_FALSE(picture_blue(120, 600)) << "the design's rectangle x 130.95 .. 868.05";
   EXPECT_FALSE(picture_blue(880, 600));
-  // The white "Welcome to" starts near the left, the black name ends near the right.
-  int32_t white_left = 9999, black_right = -1;
+  // The dark slate grey "Welcome to" starts near the left, the black name ends near the right.
+  int32_t ink_left = 9999, black_right = -1;
   for (int32_t y = 70; y < 300; ++y)
     for (int32_t x = 131; x < 868; ++x) {
       const zef_test::rRGBA p = shot.At(x, y);
-      if (p.r > 220 && p.g > 220 && p.b > 220) white_left = std::min(white_left, x);
+      if (p.a > 200 && std::abs(p.r - 47) < 16 && std::abs(p.g - 79) < 16 && std::abs(p.b - 79) < 16)
+        ink_left = std::min(ink_left, x);
       if (p.a > 200 && p.r < 40 && p.g < 40 && p.b < 40) black_right = std::max(black_right, x);
     }
-  EXPECT_LT(white_left, 131 + 40 * 1.89);
+  EXPECT_LT(ink_left, 131 + 40 * 1.89);
   EXPECT_GT(black_right, 868 - 40 * 1.89);
+}
+
+// The greeting over the start picture the program carries: "Welcome to" and the program's
+// name each read at 4.5:1 or more against the pale band behind them (a glyph's inside
+// against the band's colour on its row, taken left of the text).
+TEST_F(DrawScene, TheGreetingReadsOnTheStartPicture) {
+  resources_release();
+  designer_startup_prepare();
+  ASSERT_NE(gDesignerStartBackground, nullptr);
+  scene.SetWelcomePicture(gDesignerStartBackground);
+  zef_test::rCanvas& shot = render(control.View());
+  scene.SetWelcomePicture(nullptr);
+  designer_startup_release();
+  resources_release();
+  // The design spans x 131 .. 868 from y 66.5 at a zoom of 1.89; the greeting runs from 20
+  // to its width less 20 along the top, "Welcome to" its first quarter.
+  auto best_contrast = [&](int32_t x1, int32_t x2) {
+    double best = 1;
+    for (int32_t y = 70; y < 160; ++y) {
+      const zef_test::rRGBA band = shot.At(136, y);
+      for (int32_t x = x1; x < x2; ++x) {
+        const zef_test::rRGBA p = shot.At(x, y);
+        best = std::max(best, color_contrast(color_rgb(uint8_t(p.r), uint8_t(p.g), uint8_t(p.b)),
+                                             color_rgb(uint8_t(band.r), uint8_t(band.g), uint8_t(band.b))));
+      }
+    }
+    return best;
+  };
+  EXPECT_GE(best_contrast(170, 320), 4.5) << "Welcome to";
+  EXPECT_GE(best_contrast(500, 830), 4.5) << "the name";
 }
 
 // The overlay over an open document: the marks of the element the edit context selects, drawn

@@ -354,6 +354,9 @@ TEST(EditDrag, PressesByKind) {
       {{.kind = DK_STRING}, 3, true, DRAG_SPACE_DESIGN},      {{.kind = DK_PEN_COLOR}, 4, false, DRAG_SPACE_DESIGN},
       {{.kind = DK_OBJECT, .role = ROLE_THUMBBOX}, 6, true, DRAG_SPACE_ELEMENT},
       {{.kind = DK_OBJECT, .role = ROLE_SHAPE}, 4, false, DRAG_SPACE_DESIGN},
+      // A path's marks stand under its transformation reference: the mouse in its own units.
+      {{.kind = DK_PATH}, 4, true, DRAG_SPACE_ELEMENT},       {{.kind = DK_PATH}, 8, true, DRAG_SPACE_ELEMENT},
+      {{.kind = DK_PATH}, 13, true, DRAG_SPACE_ELEMENT},      {{.kind = DK_PATH}, 19, true, DRAG_SPACE_ELEMENT},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.target.kind) + " " + std::to_string(c.code));

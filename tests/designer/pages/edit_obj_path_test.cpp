@@ -27,6 +27,9 @@
 #include "controls/dialogs/qln_form_dlg.h"
 #include "designer/pages/form_svg_path_text.h"
 #include "elements/kinds/com_skins_path.h"
+#include "elements/kinds/com_skins_string.h"
+#include "framework/render/context/zef_hittest.h"
+#include "framework/render/text/zef_font.h"
 #include "platform/zef_platform_qt.h"
 #include "framework/core/zef_base_text.h"
 #include "tests/controls/qln_test_windows.h"
@@ -34,6 +37,7 @@
 #include "tests/designer/pages/com_recording_page_host.h"
 #include "tests/elements/zef_test_elements.h"
 #include "tests/support/zef_test_events.h"
+#include "tests/support/zef_test_render.h"
 
 namespace {
 
@@ -73,8 +77,8 @@ struct PathPage : ::testing::Test {
   void TearDown() override { page.reset(); }
   // A tool with "w" (2), the mark-up before the path, the path "p" of the commands, and a
   // variable after it; the page shown and its list built.
-  void Open(const std::string& commands, const std::string& before = "") {
-    tool = tool_from("~<#w=2>" + before + "~[draw_path <entry;name=p>]" + commands + "~]~<#after=1>");
+  void Open(const std::string& commands, const std::string& before = "", const std::string& after = "") {
+    tool = tool_from("~<#w=2>" + before + "~[draw_path <entry;name=p>]" + commands + "~]~<#after=1>" + after);
     ASSERT_TRUE(tool);
     page = std::make_unique<TEditObjPath>(host);
     host.Attach(*page, *tool, entry_named(tool->List(), "p"));
@@ -482,6 +486,47 @@ TEST_F(PathPage, ImportingSvgPathText) {
   page->AddSvgPath(true);
   EXPECT_EQ(page_test::calls_without_redraws(host), "");
   EXPECT_EQ(Path().Entries().Count(), 4);
+}
+
+// A string laid along the path while the page makes its points coincide, one command at a
+// time or from SVG path text, has no guide of any length: it draws nothing, and the
+// designer goes on.
+TEST_F(PathPage, AStringAlongPointsThatCoincideDrawsNothing) {
+  enum eRoute { LINE_TO, SVG_TEXT };
+  for (const eRoute route : {LINE_TO, SVG_TEXT}) {
+    SCOPED_TRACE(route == LINE_TO ? "Line To the start" : "SVG path text");
+    Open(route == LINE_TO ? "~{moveto <x=30;y=30>}" : "~{moveto <x=50;y=50>}", "",
+         "~{draw_string <entry;name=s;onpath=yes;path1=\"p\";text=\"Wxyz\">}");
+    if (route == LINE_TO) {
+      page->AddEntry(PATH_LINETO, true);
+      for (const char* name : {"valX1", "valY1"}) {
+        type_text(page->ValueField(name)->Edit(), "30");
+        press_key(page->ValueField(name)->Edit(), Qt::Key_Return);
+      }
+      EXPECT_EQ(Rows(), "1 Move To x{30}, y{30} | 2 Line To x{30}, y{30} | 3");
+    } else {
+      qln_test::answer<TFormSvgPathText>([](TFormSvgPathText& form) {
+        form.Memo()->setPlainText("M 50 50 L 50 50");
+        form.KeepPos()->setChecked(true);
+        form.ApplyButton()->click();
+      });
+      page->AddSvgPath(true);
+      EXPECT_EQ(Rows(), "1 Move To x{50}, y{50} | 2 Move To x{50}, y{50} | 3 Line To x{50}, y{50} | 4");
+    }
+    rObjString* string = string_of_entry(entry_named(tool->List(), "s"));
+    ASSERT_NE(string, nullptr);
+    // The string keeps its path (a path with commands), and lays no text along it.
+    ASSERT_NE(string->path1, nullptr);
+    zef_test::rCanvas canvas(200, 100);
+    cFontWinTT font;
+    font.Select("DejaVu Sans", 0, 16);
+    canvas.rs.SetFont(&font);
+    cHitTest hit;
+    string->DrawHit(&canvas.rs, tool.get(), &hit);
+    string->DrawAt(&canvas.rs, tool.get(), nullptr, nullptr, 0, 0, 0);
+    EXPECT_EQ(canvas.ChangedPixels(), 0);
+    EXPECT_TRUE(hit.IsEmpty());
+  }
 }
 
 TEST_F(PathPage, WhatTheCanvasCalls) {

@@ -273,6 +273,27 @@ TEST_F(StringPage, OnAPathThePlacementIsOffAndGray) {
   EXPECT_EQ(host.Calls(), "changed me");
 }
 
+// The place the file holds is shown whether or not the text lies on a path; on a path the
+// fields are disabled and gray.
+TEST_F(StringPage, ThePlaceIsShownOnAPathToo) {
+  const std::string wave = "~[draw_path <entry;name=wave>]~{moveto <x=0;y=0>}~{lineto <x=100;y=0>}~]";
+  for (const bool on_path : {true, false}) {
+    SCOPED_TRACE(on_path ? "on a path" : "at its point");
+    OpenString(std::string("x=20;y=320;angle=0;text=\"a\";onpath=") + (on_path ? "yes" : "no") + ";path1=\"wave\"",
+               wave);
+    const struct {
+      const char* name;
+      const char* shown;
+    } rows[] = {{"valX", "20"}, {"valY", "320"}, {"valAn", "0"}};
+    for (const auto& row : rows) {
+      EXPECT_EQ(Field(row.name).Text(), row.shown) << row.name;
+      EXPECT_EQ(Field(row.name).Edit()->isEnabled(), !on_path) << row.name;
+      EXPECT_EQ(Field(row.name).Color(), on_path ? CLR_GRAY : CLR_GREEN) << row.name;
+    }
+    EXPECT_EQ(host.Calls(), "");
+  }
+}
+
 // ---- colours in an alarm section ----
 
 TEST_F(StringPage, BlueButtonsOnlyInAnAlarmSection) {

@@ -26,6 +26,7 @@
 #include "elements/kinds/com_skins_textobject.h"
 #include "framework/core/zef_base_lists.h"
 #include "framework/render/text/zef_font.h"
+#include "framework/text/zef_stored_text.h"
 #include "framework/richtext/zef_complex_text.h"
 #include "tests/designer/pages/com_page_fixture.h"
 #include "tests/support/zef_test_render.h"
@@ -85,11 +86,18 @@ TEST(ObjectMask, MemoLinesAndBack) {
       {"Title|Sub", "Title\nSub", "Title|Sub"}, {"A|", "A", "A"},  {"", "", ""},
       {"A||B", "A\n\nB", "A||B"},               {"|", "", ""},     {"one", "one", "one"},
   };
+  const cStoredTextPage& page = cStoredTextPage::System();
   for (const auto& row : rows) {
-    EXPECT_EQ(object_memo_text(row.mask), row.memo) << row.mask;
-    EXPECT_EQ(object_mask_text(row.memo), row.back) << row.mask;
+    EXPECT_EQ(object_memo_text(row.mask, page).toStdString(), row.memo) << row.mask;
+    EXPECT_EQ(object_mask_text(QString::fromLatin1(row.memo), page), row.back) << row.mask;
   }
-  EXPECT_EQ(object_mask_text("a\r\nb"), "a|b");
+  EXPECT_EQ(object_mask_text("a\r\nb", page), "a|b");
+  // In the locale's page, characters of any script; lines are cut between characters, so a
+  // double-byte character whose second byte is "|" stays whole ("\x83\x7C" is Shift_JIS).
+  const cStoredTextPage& japanese = cStoredTextPage::ForLocale("ja", "JP", "");
+  EXPECT_EQ(object_memo_text("\x83\x7C|~($D55C)", japanese), QString::fromUtf8("ポ\n한"));
+  EXPECT_EQ(object_mask_text(QString::fromUtf8("ポ\n한"), japanese), "\x83\x7C|~($D55C)");
+  EXPECT_EQ(object_mask_text(QString::fromUtf8("Текст\n漢字"), page), "~($422$435$43A$441$442)|~($6F22$5B57)");
   for (uint8_t align = 0; align < 10; ++align)
     EXPECT_EQ(object_align_shown(align), align == 1 || align == 2 ? align : 3) << int(align);
   std::string width = "w", height = "h";

@@ -160,7 +160,7 @@ TEST_F(OnX11, TheTreesShowCommandsByTheRightButtonAndTheKeyboard) {
   for (const auto& place : found) EXPECT_TRUE(visible(list, place.second)) << place.second->name;
   pump(300);
   save_window_shot(form, "designer_show_all.png");
-  EXPECT_FALSE(form.Modified()) << "what shows is no change of the document";
+  EXPECT_TRUE(form.Modified()) << "the saved tool carries what shows";
   form.SetModified(false);
   form.close();
 }

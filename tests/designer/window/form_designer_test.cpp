@@ -11,6 +11,7 @@
 #include <QCursor>
 #include <QDockWidget>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSlider>
@@ -39,6 +40,7 @@
 #include "capture/settings/com_installs.h"
 #include "composer/commands/com_compose_window.h"
 #include "controls/dialogs/qln_form_info.h"
+#include "controls/dialogs/qln_form_info_print.h"
 #include "controls/scenes/qln_commons_ui.h"
 #include "controls/scenes/qln_scene.h"
 #include "controls/scenes/qln_shell.h"
@@ -56,6 +58,7 @@
 #include "platform/zef_platform_qt.h"
 #include "platform/zef_platform_versions.h"
 #include "tests/controls/qln_test_focus.h"
+#include "tests/controls/qln_test_print.h"
 #include "tests/designer/pages/com_recording_page_host.h"
 #include "tests/designer/window/com_designer_units.h"
 #include "tests/support/zef_test.h"
@@ -270,18 +273,27 @@ TEST_F(DesignerWindow, TheDocumentStateShowsInTheTabAndTheCommands) {
       EXPECT_TRUE(enabled(form, "menuSaveAs"));
       EXPECT_TRUE(enabled(form, "actionClose"));
       EXPECT_EQ(enabled(form, "actionSave"), modified);
-      EXPECT_EQ(form.DocumentTabs()->tabText(0).toStdString(), kind.caption);
+      // Unsaved changes are marked as the composer marks them: "[ *".
+      std::string caption = kind.caption;
+      if (modified) caption.insert(4, "*");
+      EXPECT_EQ(form.DocumentTabs()->tabText(0).toStdString(), caption);
+      EXPECT_EQ(form.windowTitle().toStdString(), caption.substr(2) + " - " + gAppTitle);
       EXPECT_TRUE(form.DocumentTabs()->tabsClosable());
       EXPECT_FALSE(form.EditorTabs()->isHidden());
       EXPECT_FALSE(form.EditorTabs()->isTabVisible(0)) << "the Library tab is always hidden";
     }
   }
+  // A save clears the mark at once, in the tab and the title.
   form.SetFileName("/t/Arrow.VectorShapeTool");
   form.UpdateDocumentState(false);
-  EXPECT_EQ(form.DocumentTabs()->tabText(0).toStdString(), "  /t/Arrow.VectorShapeTool");
+  EXPECT_EQ(form.DocumentTabs()->tabText(0).toStdString(), "  [ */t/Arrow.VectorShapeTool ]");
+  form.SetModified(false);
+  EXPECT_EQ(form.DocumentTabs()->tabText(0).toStdString(), "  [ /t/Arrow.VectorShapeTool ]");
+  EXPECT_EQ(form.windowTitle().toStdString(), "[ /t/Arrow.VectorShapeTool ] - " + gAppTitle);
   // The flag: as without a document.
   form.UpdateDocumentState(true);
   EXPECT_EQ(form.DocumentTabs()->tabText(0).toStdString(), "  Start Menu  ");
+  EXPECT_EQ(form.windowTitle().toStdString(), gAppTitle);
   EXPECT_FALSE(enabled(form, "menuSaveAs"));
   EXPECT_FALSE(enabled(form, "actionNew"));
   form.Document().Replace(nullptr);
@@ -541,6 +553,42 @@ TEST_F(DesignerWindow, BothRecentListsComeBackInOrder) {
   EXPECT_EQ(form.reopened, tPaths{reopen.front()});
 }
 
+// File names are the file system's bytes (UTF-8 here): one in any script shows its
+// characters in the tab, the status bar, the Reopen list and the library folders' list, and
+// a Reopen item opens the file of those bytes.
+TEST_F(DesignerWindow, FileNamesInAnyScriptShowTheirCharacters) {
+  const std::string note = "/t/\xD0\x97\xD0\xB0\xD0\xBC\xD0\xB5\xD1\x82\xD0\xBA\xD0\xB0 \xE6\xBC\xA2\xE5\xAD\x97";
+  const QString shown = QString::fromUtf8("/t/Заметка 漢字");
+  rAppCommons stored;
+  const tPaths reopen = {note + ".VectorCalloutTool"};
+  const tPaths libraries = {note};
+  WriteSettings(stored, &reopen, &libraries);
+  TFakeDesigner form;
+  bind_all(form);
+  form.Document().Replace(std::shared_ptr<rSkinSingleRoot>(tool_root_create('5', 0)));
+  form.Document().FreeRetired();
+  form.SetKind('5', 0);
+  form.SetFileName(reopen.front());
+  form.UpdateDocumentState(false);
+  EXPECT_EQ(form.DocumentTabs()->tabText(0), "  [ " + shown + ".VectorCalloutTool ]");
+  EXPECT_EQ(form.findChild<QLabel*>("sbarFileName")->text(), shown + ".VectorCalloutTool");
+  QMenu* menu = form.findChild<QMenu*>("menuReopen");
+  ASSERT_NE(menu, nullptr);
+  ASSERT_FALSE(menu->actions().isEmpty());
+  EXPECT_EQ(menu->actions().front()->text(), shown + ".VectorCalloutTool");
+  menu->actions().front()->trigger();
+  EXPECT_EQ(form.reopened, reopen);
+  // The library folders' list fills as it opens.
+  for (QMenu* folders_menu : form.findChildren<QMenu*>())
+    if (folders_menu->title() == "Change Library Folder") Q_EMIT folders_menu->aboutToShow();
+  QStringList folders;
+  for (QAction* item : form.findChildren<QAction*>("vlibRListItem")) folders << item->text();
+  EXPECT_EQ(folders, QStringList{shown});
+  form.Document().Replace(nullptr);
+  form.Document().FreeRetired();
+  form.answer = eAnswer::No;
+}
+
 TEST_F(DesignerWindow, TheOverlayRedrawsOnceAfterARequest) {
   TFakeDesigner form;
   form.RequestOverlayRefresh();
@@ -757,10 +805,40 @@ TEST_F(DesignerWindow, AboutListsTheLibrariesAndTheLicenceNamesTheDesigner) {
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_EQ(shown[0].first, "About");
   EXPECT_EQ(shown[1].first, "Licence Agreement");
+  EXPECT_EQ(form.Command("menuLicence")->text().remove('&').toStdString(), shown[1].first)
+      << "the menu spells the window it opens";
   const std::string about = about_window_text(skin_current().name);
   for (const std::string& line : library_versions()) EXPECT_NE(about.find(line), std::string::npos) << line;
   EXPECT_NE(about.find(skin_current().name), std::string::npos);
   EXPECT_NE(licence_window_text("Pictavon Tools Designer").find("Pictavon Tools Designer"), std::string::npos);
+}
+
+// About and the licence show "Print" once the program connected printing at start, and
+// print through the preview into a PDF file of sharp, small pages.
+TEST_F(DesignerWindow, AboutAndTheLicencePrintThroughThePreview) {
+  TFakeDesigner form;
+  info_print_connect(true);
+  struct rDisconnect {
+    ~rDisconnect() { info_print_connect(false); }
+  } disconnect;
+  for (const auto& [command, caption] : {std::pair{"menuAbout", "About"}, std::pair{"menuLicence", "Licence Agreement"}}) {
+    SCOPED_TRACE(caption);
+    const std::string pdf = dir / (std::string(command) + ".pdf");
+    std::string shown;
+    qln_test::rInfoPrinted printed;
+    qln_test::answer<TFormInfo>([&](TFormInfo& info) {
+      shown = info.Caption();
+      printed = qln_test::print_info_to_pdf(info, pdf);
+      info.done(1);
+    });
+    form.Command(command)->trigger();
+    EXPECT_EQ(shown, caption);
+    EXPECT_TRUE(printed.shown);
+    EXPECT_TRUE(printed.preview);
+    EXPECT_TRUE(printed.printed);
+    ASSERT_GT(printed.preview_pages, 0);
+    qln_test::expect_sharp_small_pdf(pdf, printed.preview_pages);
+  }
 }
 
 // ---- the start page's new documents ----
@@ -897,11 +975,13 @@ TEST_F(DesignerTiles, TheCanvasStartsOnTheStartPageOneToOne) {
   EXPECT_EQ(canvas.StartTiles(), gDesignerStartEntries);
   EXPECT_NE(canvas.OverlayScene(), nullptr);
   EXPECT_TRUE(canvas.OneToOne());
-  EXPECT_EQ(canvas.ExtentWidth(), 424);
-  EXPECT_EQ(canvas.ExtentHeight(), 334);
-  EXPECT_EQ(canvas.PanX(), 288);
-  EXPECT_EQ(canvas.PanY(), 183);
-  EXPECT_EQ(form.ZoomReference(), (std::pair<int32_t, int32_t>{1000, 700}));
+  // The start page is 390 x 337: the card and the logo link below it, margin 19.
+  EXPECT_EQ(canvas.DesignHeight(), 337);
+  EXPECT_EQ(canvas.ExtentWidth(), 428);
+  EXPECT_EQ(canvas.ExtentHeight(), 375);
+  EXPECT_EQ(canvas.PanX(), 286);
+  EXPECT_EQ(canvas.PanY(), 162);
+  EXPECT_EQ(canvas.ShownPercent(), 100);
   EXPECT_FALSE(form.AutoFit());
   EXPECT_FALSE(form.Updating());
 }

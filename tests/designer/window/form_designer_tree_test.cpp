@@ -4,10 +4,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTreeView>
 
@@ -15,12 +18,14 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "capture/settings/com_installs.h"
 #include "controls/dialogs/qln_message_box.h"
+#include "controls/dialogs/qln_dialog_keys.h"
 #include "controls/dialogs/qln_form_dlg.h"
 #include "controls/widgets/qln_heading.h"
 #include "designer/canvas/com_design_scenes.h"
@@ -186,6 +191,65 @@ TEST_F(ElementTree, SelectingKeepsThePageForTheSameNodeAndRebuildsWhenForced) {
   }
 }
 
+// A page taller than its pane keeps the height it was made with and scrolls: the pane's
+// range reaches its last row, and a field the focus moves to is brought into view.
+TEST_F(ElementTree, ATallPageScrollsInALowPane) {
+  Open("~{event <entry;name=clock;CDownDate=\"14.03.2026\";CDownTime=\"08:30:15\">}~{shadow <drop=2;effect=BLUR;blur=3.5;name=shade>}~[draw_string <entry;name=words>]~]"
+       "~{draw_rectangle <entry;name=box;x=1;y=2;dx=30;dy=40>}",
+       true);
+  form->resize(1000, 800);
+  auto* split = form->findChild<QSplitter*>("tabDocTree");
+  auto* pane = form->findChild<QScrollArea*>("editPane");
+  ASSERT_TRUE(split && pane);
+  for (const char* name : {"clock", "shade", "words", "box"}) {
+    SCOPED_TRACE(name);
+    Select(Node(name));
+    TEditObjBase* page = form->PropertyPage();
+    ASSERT_NE(page, nullptr);
+    split->setSizes({split->height() - 240, 240});
+    zef_test::run_events(20);
+    const int32_t seen = pane->viewport()->height();
+    ASSERT_LT(seen, 240);
+    EXPECT_GT(page->height(), seen);
+    EXPECT_EQ(pane->verticalScrollBar()->maximum(), page->height() - seen);
+    // The field nearest the page's bottom, focused as Tab would.
+    QWidget* last = nullptr;
+    for (QWidget* child : page->findChildren<QWidget*>())
+      if ((child->focusPolicy() & Qt::TabFocus) && child->isVisibleTo(page) &&
+          (!last || child->mapTo(page, QPoint()).y() > last->mapTo(page, QPoint()).y()))
+        last = child;
+    ASSERT_NE(last, nullptr);
+    ASSERT_TRUE(zef_test::run_events_until([&] {
+      form->activateWindow();
+      last->setFocus(Qt::TabFocusReason);
+      return last->hasFocus();
+    }, 2000));
+    const QRect shown(last->mapTo(pane->viewport(), QPoint()), last->size());
+    EXPECT_TRUE(pane->viewport()->rect().contains(shown)) << shown.y() << " of " << seen;
+    pane->verticalScrollBar()->setValue(0);
+  }
+  form->hide();
+}
+
+// A page shown for a selection stands in the Tab order right after the tree, each time: the
+// keyboard goes from a row on into its fields.
+TEST_F(ElementTree, TabGoesFromTheTreeIntoThePage) {
+  Open(cnThree, true);
+  for (const char* name : {"a", "b", "c", "a"}) {
+    SCOPED_TRACE(name);
+    Select(Node(name));
+    TEditObjBase* page = form->PropertyPage();
+    ASSERT_NE(page, nullptr);
+    // The next stop Tab finds along the window's chain.
+    QWidget* next = form->ElementTree()->nextInFocusChain();
+    while (next != form->ElementTree() &&
+           !((next->focusPolicy() & Qt::TabFocus) && next->isVisibleTo(form.get()) && next->isEnabled()))
+      next = next->nextInFocusChain();
+    EXPECT_TRUE(page->isAncestorOf(next)) << next->objectName().toStdString();
+  }
+  form->hide();
+}
+
 TEST_F(ElementTree, HeadingButtonsFollowTheNode) {
   Open(cnThree);
   Select(Node("a"));
@@ -203,6 +267,27 @@ TEST_F(ElementTree, HeadingButtonsFollowTheNode) {
   EXPECT_TRUE(ToolEnabled("Remove Item"));
   EXPECT_FALSE(ToolEnabled("Add Item"));
   EXPECT_FALSE(ToolEnabled("Move Item Up"));
+}
+
+// The item heading names the selected element's page; a node without a heading (the lens
+// groups) clears it rather than keep the last one's.
+TEST_F(ElementTree, TheItemHeadingFollowsTheNodeAndClears) {
+  Open("~{draw_rectangle <entry;name=r;x=1;y=2;dx=30;dy=40>}"
+       "~[foreach<group;type=SAMPLER;name=sampler>]~]"
+       "~{draw_circle <entry;name=c;x=5;y=5;r=4>}"
+       "~[foreach<group;type=DISPLAY;name=display>]~]");
+  TQLNHeading* heading = form->Heading("headItem");
+  ASSERT_NE(heading, nullptr);
+  struct rCase {
+    const char* node;
+    const char* caption;
+  };
+  const rCase cases[] = {{"r", "Draw Rectangle"}, {"sampler", ""}, {"c", "Draw Circle"}, {"display", ""}, {"r", "Draw Rectangle"}};
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.node);
+    Select(Node(c.node));
+    EXPECT_EQ(heading->HeadingScene().caption_text, c.caption);
+  }
 }
 
 TEST_F(ElementTree, TheOverlayRefreshesOnlyWhenTheNodeChanged) {
@@ -243,6 +328,9 @@ TEST_F(ElementTree, ATypedValueIsKeptThroughSelectionRemovalAndFlush) {
   form->hide();
 }
 
+// The saved tool carries every entry's show flag: a tick that changes one is an edit of the
+// document (Save offered, the close asks), one that changes nothing is none. A list's own flag
+// is not saved: it only changes what the canvas shows.
 TEST_F(ElementTree, Ticking) {
   Open(std::string(cnThree) +
        "~[foreach<group;name=g;type=TEXTSHAPE>]~{draw_line <entry;name=i1;x1=0;y1=0;x2=1;y2=1>}"
@@ -254,25 +342,33 @@ TEST_F(ElementTree, Ticking) {
     const char* node;
     bool on, shift;
     uint8_t a, g, i1, i2;
+    bool changed;  // offers updated and the document modified
   };
   const rCase cases[] = {
-      {"an entry unticked", "a", false, false, 0, 1, 0, 0},
-      {"a group Shift-unticked: only the group", "g", false, true, 0, 0, 0, 0},
-      {"a group Shift-ticked: all below", "g", true, true, 0, 1, 1, 1},
-      {"an entry ticked again", "a", true, false, 1, 1, 1, 1},
+      {"an entry unticked", "a", false, false, 0, 1, 0, 0, true},
+      {"an entry unticked again", "a", false, false, 0, 1, 0, 0, false},
+      {"a group Shift-unticked: only the group", "g", false, true, 0, 0, 0, 0, true},
+      {"a group Shift-ticked: all below", "g", true, true, 0, 1, 1, 1, true},
+      {"a group Shift-ticked with all below ticked", "g", true, true, 0, 1, 1, 1, false},
+      {"an entry ticked again", "a", true, false, 1, 1, 1, 1, true},
   };
   int32_t offers = 0;
   for (const rCase& c : cases) {
     SCOPED_TRACE(c.name);
+    form->SetModified(false);
+    form->UpdateDocumentState(false);
     form->TreeChecked(*Node(c.node), c.on, c.shift);
     EXPECT_EQ(Node("a")->entry->show, c.a);
     EXPECT_EQ(Node("g")->entry->show, c.g);
     EXPECT_EQ(Node("i1")->entry->show, c.i1);
     EXPECT_EQ(Node("i2")->entry->show, c.i2);
-    EXPECT_EQ(form->offers, ++offers);
-    EXPECT_FALSE(form->Modified());
+    if (c.changed) ++offers;
+    EXPECT_EQ(form->offers, offers);
+    EXPECT_EQ(form->Modified(), c.changed);
+    EXPECT_EQ(form->Command("actionSave")->isEnabled(), c.changed);
   }
   // The list's flag, through the model as the view sets it.
+  form->SetModified(false);
   Model().setData(Model().index(0, 0), Qt::Unchecked, Qt::CheckStateRole);
   EXPECT_EQ(tool->List()->selected, 0);
   EXPECT_FALSE(form->Modified());
@@ -442,6 +538,44 @@ TEST_F(ElementTree, RemovingSelectsTheNextOrThePrevious) {
   EXPECT_EQ(Rows(Branch()).size(), 2u);
 }
 
+// Delete removes the selected element as "Remove Item" does, question first, from the tree and
+// from the canvas; in a field of the page it stays the field's key.
+TEST_F(ElementTree, DeleteOnTheTreeOrCanvasAsksAndRemoves) {
+  struct rCase {
+    const char* name;
+    std::function<QWidget*()> focus;
+    int32_t answer;
+    Qt::KeyboardModifiers modifiers;
+    bool asked, removed;
+  };
+  const std::vector<rCase> cases = {
+      {"tree, No", [&] { return static_cast<QWidget*>(form->ElementTree()); }, DLG_RESULT_NO, Qt::NoModifier, true, false},
+      {"tree, Yes", [&] { return static_cast<QWidget*>(form->ElementTree()); }, DLG_RESULT_YES, Qt::NoModifier, true, true},
+      {"canvas, Yes", [&] { return static_cast<QWidget*>(form->Canvas()); }, DLG_RESULT_YES, Qt::NoModifier, true, true},
+      {"tree, Shift", [&] { return static_cast<QWidget*>(form->ElementTree()); }, DLG_RESULT_YES, Qt::ShiftModifier, false, false},
+      {"a page's field", [&] { return static_cast<QWidget*>(form->PropertyPage()->ValueField("valX1")->Edit()); },
+       DLG_RESULT_YES, Qt::NoModifier, false, false},
+  };
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Open(cnThree, &c == &cases.front());
+    Select(Node("b"));
+    form->questions.clear();
+    form->answer = c.answer;
+    QWidget* focus = c.focus();
+    ASSERT_TRUE(zef_test::run_events_until([&] {
+      form->activateWindow();
+      focus->setFocus();
+      return focus->hasFocus();
+    }, 2000));
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, c.modifiers);
+    EXPECT_EQ(form->PreviewKey(&del), c.asked);
+    EXPECT_EQ(form->questions, c.asked ? std::vector<std::string>{"Delete Item ?"} : std::vector<std::string>{});
+    EXPECT_EQ(Node("b") == nullptr, c.removed);
+  }
+  form->hide();
+}
+
 TEST_F(ElementTree, RemovingABranchEmptiesItsListAndKeepsTheNode) {
   Open(std::string(cnThree) + "~[foreach<group;name=g;type=TEXTSHAPE>]~]");
   form->tick_dont_ask = true;
@@ -557,19 +691,22 @@ constexpr const char* cnShowEntries =
     "~{draw_circle <entry;name=c;x=20;y=20;r=5>}";
 
 // The commands of the tree's menu on the focused node (every flag on first); "Show All" needs
-// no node, the others do nothing without one.
+// no node, the others do nothing without one. A command that changes an entry's flag is an
+// edit of the document (the saved tool carries the flags); one that changes none is not.
 TEST_F(ElementTree, TheShowCommandsOnTheFocusedNode) {
   const struct {
     const char* name;
     void (TFormDesigner::*click)();
     const char* node;  // "" for none, "*" for the branch
     const char* after;
+    bool modified;
   } cases[] = {
-      {"just this, among drawables", &TFormDesigner::JustThisClick, "a", "a=1,g=0,c=0"},
-      {"select just this", &TFormDesigner::ShowOneClick, "c", "a=0,g=0,c=1"},
-      {"this branch", &TFormDesigner::ThisBranchClick, "in", "a=1,g=1,c=1"},
-      {"show all, no node", &TFormDesigner::ShowAllClick, "", "a=1,g=1,c=1"},
-      {"just this, no node", &TFormDesigner::JustThisClick, "", "a=0,g=0,c=0"},
+      {"just this, among drawables", &TFormDesigner::JustThisClick, "a", "a=1,g=0,c=0", true},
+      {"select just this", &TFormDesigner::ShowOneClick, "c", "a=0,g=0,c=1", true},
+      {"this section", &TFormDesigner::ThisSectClick, "in", "a=0,g=1,c=0", true},
+      {"this branch, all shown already", &TFormDesigner::ThisBranchClick, "in", "a=1,g=1,c=1", false},
+      {"show all, all shown already", &TFormDesigner::ShowAllClick, "", "a=1,g=1,c=1", false},
+      {"just this, no node", &TFormDesigner::JustThisClick, "", "a=0,g=0,c=0", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -584,13 +721,23 @@ TEST_F(ElementTree, TheShowCommandsOnTheFocusedNode) {
       form->ElementTree()->setCurrentIndex({});
       ASSERT_EQ(form->FocusedNode(), nullptr);
     }
+    form->SetModified(false);
+    form->UpdateDocumentState(false);
     const int32_t offers = form->offers;
     (form.get()->*c.click)();
     EXPECT_EQ(shown(tool->List()), c.after);
-    // What the canvas shows changed: the offers follow (not a change of the document).
+    // The offers follow what the canvas shows.
     if (*c.node || c.click == &TFormDesigner::ShowAllClick) EXPECT_EQ(form->offers, offers + 1);
-    EXPECT_FALSE(form->Modified());
+    EXPECT_EQ(form->Modified(), c.modified);
+    EXPECT_EQ(form->Command("actionSave")->isEnabled(), c.modified);
   }
+  // "Show All" over hidden entries shows them: an edit.
+  Open(cnShowEntries);
+  form->SetModified(false);
+  tool->List()->EntryAt(3)->show = 0;
+  form->ShowAllClick();
+  EXPECT_EQ(shown(tool->List()), "a=1,g=1,c=1");
+  EXPECT_TRUE(form->Modified());
   // The menu offers the show commands, bound, and never copy or paste.
   form->TreeContextPopup(form->ElementTree()->visualRect(Model().index(0, 0)).center());
   EXPECT_TRUE(form->Command("rclkShowAll")->isEnabled());

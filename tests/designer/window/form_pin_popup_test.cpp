@@ -15,6 +15,7 @@
 
 #include <string>
 
+#include "controls/scenes/qln_commons_ui.h"
 #include "controls/scenes/qln_scene.h"
 #include "designer/window/form_designer.h"
 #include "tests/controls/qln_test_scenes.h"

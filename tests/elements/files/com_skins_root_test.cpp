@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -337,6 +338,52 @@ TEST(ToolRoots, TheMergedOutlineIsRecordedOnceUntilItsCachesAreDropped) {
   merge->DropCaches();
   tool.Draw(false, false);
   EXPECT_EQ(merge->GroupIfAny()->Count(), 2);
+}
+
+// The merged outline stands where its parts stand when they are drawn one by one, whatever
+// origin is in force where the parts or the merge are drawn: its parts were recorded through
+// those origins already.
+TEST(ToolRoots, TheMergedOutlineStandsWhereItsPartsStand) {
+  constexpr const char* cnOrigin = "~{origin <kind=CUSTOM;sx=100;sy=150>}";
+  constexpr const char* cnShape = "~[foreach<group;type=TEXTSHAPE>]~{draw_rectangle <entry;type=SHAPE;x=4;y=4;dx=20;dy=20>}~]";
+  constexpr const char* cnShapeOwnOrigin =
+      "~[foreach<group;type=TEXTSHAPE>]~{origin <kind=CUSTOM;sx=30;sy=20>}"
+      "~{draw_rectangle <entry;type=SHAPE;x=4;y=4;dx=20;dy=20>}~]";
+  constexpr const char* cnRouter =
+      "~[foreach<group;type=ROUTER>]~{object <entry;type=ROUTER;x=60;y=10;dx=60;dy=40;length=10;space=10>}~]";
+  struct rRow {
+    const char* name;
+    std::string before_merge, after_merge;
+  } rows[] = {
+      {"no origin", std::string(cnShape) + cnRouter, ""},
+      {"an origin at the root, the merge last", std::string(cnOrigin) + cnShape + cnRouter, ""},
+      {"an origin at the root, the merge first", cnOrigin, std::string(cnShape) + cnRouter},
+      {"an origin in the shape's group", std::string(cnShapeOwnOrigin) + cnRouter, ""},
+  };
+  for (const rRow& row : rows) {
+    std::array<int32_t, 4> boxes[2];
+    for (int32_t merged = 0; merged < 2; ++merged) {
+      SCOPED_TRACE(std::string(row.name) + (merged ? ", merged" : ", drawn one by one"));
+      Canvas canvas(300, 300);
+      rSkinToolText tool;
+      const std::string text = section(
+          "tool@text", "~<scdx = 300 >~<scdy = 300 >~{initialize}~[tooltext<group>]~<penoff>"
+                       "~<fillcolor=[0,0,255,255]>" + row.before_merge +
+                           "~{shapemerge <kind=TEXTTOOL;parts=" + (merged ? "[TEXTSHAPE,ROUTER]" : "[NONE]") +
+                           ">}" + row.after_merge + "~]");
+      ASSERT_TRUE(load(tool, text));
+      tool.PrepareToolDrawing(&canvas.rs, nullptr, nullptr, nullptr, 100, 200, false, 0);
+      // Twice: the second drawing merges nothing anew and draws the kept outline.
+      for (int32_t pass = 0; pass < 2; ++pass) {
+        canvas.rs.Clear(0);
+        tool.Draw(false, false);
+        boxes[merged] = canvas.CoveredBox();
+        if (merged == 0) break;
+      }
+    }
+    ASSERT_GE(boxes[0][0], 0) << row.name;
+    EXPECT_EQ(boxes[1], boxes[0]) << row.name;
+  }
 }
 
 TEST(ToolRoots, DrawingSkipsAnUnselectedListAndSwallowsFailures) {

@@ -75,6 +75,10 @@ TEST(DateTimeMasks, DatesFormatEachField) {
       {"[XFCAPDAY][XSCAPMON]", 1, 13, 0, 2026, "[][]"},
       {"[XFCAPDAY]", 1, 1, 8, 2026, "[]"},
       {"mm", 1, 13, 1, 2026, "13"},
+      // A reference of typed text is literal whole: its hexadecimal digits are no fields.
+      {"~($41F$43D) DD", 9, 1, 1, 2026, "~($41F$43D) 09"},
+      {"D~($DD)D", 9, 1, 1, 2026, "9~($DD)9"},
+      {"~(D)", 9, 1, 1, 2026, "~(9)"},
   };
   for (const Row& row : rows) {
     std::unique_ptr<cStrMask> list;

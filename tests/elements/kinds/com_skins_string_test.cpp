@@ -160,6 +160,41 @@ TEST(StringDrawing, AtItsPointOrAlongItsPath) {
   }
 }
 
+// A guide path whose points coincide (a Move To and a Line To one point, as the path page
+// makes them one at a time) lays no text, shaped or plain, along it or between it and
+// another, drawn, previewed or hit-tested; a guide of length still does.
+TEST(StringDrawing, AGuideWithoutLengthDrawsNothing) {
+  const std::string guides = "~[draw_path <entry;name=p>]~{moveto <x=30;y=30>}~{lineto <x=30;y=30>}~]"
+                             "~[draw_path <entry;name=q>]~{moveto <x=10;y=40>}~{lineto <x=150;y=40>}~]";
+  struct Row {
+    const char* name;
+    const char* paths;  // path1, and path2 when given
+    bool drawn;
+  } rows[] = {
+      {"along it", "path1=\"p\"", false},
+      {"below another", "path1=\"p\";path2=\"q\"", false},
+      {"above another", "path1=\"q\";path2=\"p\"", false},
+      {"along a guide of length", "path1=\"q\"", true},
+  };
+  for (const Row& row : rows) {
+    for (const char* locale : {"lang=\"en\";cntr=\"US\"", "lang=\"xx\""}) {
+      SCOPED_TRACE(testing::Message() << row.name << ", " << locale);
+      StringDocument document(guides + "~{draw_string <entry;onpath=yes;" + row.paths + ";" + locale +
+                              ";text=\"Wxyz\">}");
+      ASSERT_NE(document.string, nullptr);
+      TextCanvas drawn, previewed, hit_drawn;
+      cHitTest hit;
+      document.string->Draw(&drawn.rs, &document.root);
+      document.string->DrawAt(&previewed.rs, &document.root, nullptr, nullptr, 0, 0, 0);
+      document.string->DrawHit(&hit_drawn.rs, &document.root, &hit);
+      EXPECT_EQ(drawn.Ink() > 0, row.drawn);
+      EXPECT_EQ(previewed.Ink() > 0, row.drawn);
+      EXPECT_EQ(hit_drawn.Ink() > 0, row.drawn);
+      EXPECT_EQ(!hit.IsEmpty(), row.drawn);
+    }
+  }
+}
+
 TEST(StringDrawing, LocalesShapeTheTextOrShowWhyNot) {
   zef_test::FreshEncodingRegistry registry;
   ASSERT_TRUE(encodings_register_windows());
@@ -193,6 +228,44 @@ TEST(StringDrawing, LocalesShapeTheTextOrShowWhyNot) {
       expected.rs.DrawText(row.text, nullptr, 10, 40);
       EXPECT_TRUE(canvas.Same(expected)) << row.name;
     }
+  }
+}
+
+// A text is stored in its locale's page, each run of characters the page lacks as one
+// reference: drawn, a reference shows the characters it stands for, as the same characters
+// stored in a page that has them draw. Other mark-up stays as written.
+TEST(StringDrawing, ReferencesOfTypedTextDrawAsTheirCharacters) {
+  zef_test::FreshEncodingRegistry registry;
+  ASSERT_TRUE(encodings_register_windows());
+  const std::string russian = "lang=\"ru\";cntr=\"RU\";text=\"\xCF\xF0\xE8 \xE2\xE5\"";
+  struct Row {
+    const char* name;
+    std::string drawn;
+    std::string expected;
+    std::u16string shaped;  // the shaped text's code points; empty: drawn as plain text
+  } rows[] = {
+      {"in the locale's page", "lang=\"en\";cntr=\"US\";text=\"~($41F$440$438) ~($432$435)\"", russian, u"При ве"},
+      {"with the default locale", "text=\"~($41F$440$438) ~($432$435)\"", russian, u"При ве"},
+      {"without encoding", "lang=\"xxx\";cntr=\"xxx\";text=\"~($41F$440$438) ~($432$435)\"", russian, u"При ве"},
+      {"next to the page's own characters", "lang=\"ru\";cntr=\"RU\";text=\"\xCF\xF0\xE8 ~($6F22)\"",
+       "lang=\"ja\";cntr=\"JP\";text=\"\x84P\x84\x82\x84y \x8A\xBF\"", u"При 漢"},
+      {"other mark-up stays", "lang=\"en\";cntr=\"US\";text=\"~(p) ~($41f)\"",
+       "lang=\"en\";cntr=\"US\";text=\"~(p) ~($41f)\"", u"~(p) ~($41f)"},
+      {"plain text without encoding", "lang=\"xxx\";cntr=\"xxx\";text=\"Wxyz\"", "lang=\"xx\";text=\"Wxyz\"", u""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    StringDocument drawn("~[draw_string <entry;x=10;y=40;" + row.drawn + ">]~]");
+    StringDocument expected("~[draw_string <entry;x=10;y=40;" + row.expected + ">]~]");
+    ASSERT_NE(drawn.string, nullptr);
+    ASSERT_NE(expected.string, nullptr);
+    TextCanvas canvas, reference;
+    drawn.string->Draw(&canvas.rs, &drawn.root);
+    expected.string->Draw(&reference.rs, &expected.root);
+    EXPECT_GT(canvas.Ink(), 20);
+    EXPECT_TRUE(canvas.Same(reference));
+    ASSERT_EQ(drawn.string->script != nullptr, !row.shaped.empty());
+    if (!row.shaped.empty()) EXPECT_EQ(drawn.string->script->Text(), row.shaped);
   }
 }
 

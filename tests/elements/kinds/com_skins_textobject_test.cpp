@@ -20,7 +20,9 @@
 #include "framework/render/text/zef_font.h"
 #include "framework/render/text/zef_script_text.h"
 #include "framework/richtext/zef_complex_text.h"
+#include "framework/text/zef_encoding_cjk.h"
 #include "tests/elements/zef_test_elements.h"
+#include "tests/support/zef_test_encoding.h"
 #include "tests/support/zef_test_image.h"
 #include "tests/support/zef_test_render.h"
 
@@ -56,12 +58,15 @@ struct TextObjectCanvas : zef_test::rCanvas {
   cFontWinTT font;
 };
 
-// A root that shows a time.
+// A root that shows a time (and a date, when given one).
 class ClockRoot : public TestRoot {
 public:
   const rTime* CurrentTime() override { return has_time ? &time : nullptr; }
+  const rDate* CurrentDate() override { return has_date ? &date : nullptr; }
   rTime time{};
   bool has_time = false;
+  rDate date{};
+  bool has_date = false;
 };
 
 struct ObjectDocument {
@@ -162,6 +167,77 @@ TEST(ObjectDrawing, RolesThatShowTextsOfTheRoot) {
     cHitTest hit;
     document.object->DrawHit(&canvas.rs, &document.root, &hit);
     EXPECT_EQ(canvas.Ink() > 0, row.inked) << row.name;
+  }
+}
+
+// The alarm's text runs on a circle of its radius: a radius of 0 (what the page writes for
+// a document without one) gives a circle without length, which lays no text.
+TEST(ObjectDrawing, AlarmTextOnACircleWithoutRadiusDrawsNothing) {
+  struct Row {
+    const char* radius;
+    bool drawn;
+  } rows[] = {{"0", false}, {"\"1-1\"", false}, {"30", true}};
+  for (const Row& row : rows) {
+    for (const bool preview : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "radius " << row.radius << (preview ? ", previewed" : ""));
+      ObjectDocument document(std::string("~{object <entry;type=ALARM;x=100;y=50;radius=") + row.radius +
+                              ";mask=\"Wake up\";lang=\"en\";cntr=\"US\">}");
+      ASSERT_NE(document.object, nullptr);
+      TextObjectCanvas canvas;
+      cHitTest hit;
+      if (preview)
+        document.object->DrawAt(&canvas.rs, &document.root, &hit, nullptr, 0, 0, 0);
+      else
+        document.object->DrawHit(&canvas.rs, &document.root, &hit);
+      EXPECT_EQ(canvas.Ink() > 0, row.drawn);
+    }
+  }
+}
+
+// Masks and texts are stored in their locale's page, each run of characters the page lacks
+// as one reference: drawn by every role, a reference shows the characters it stands for, as
+// the same characters stored in a page that has them draw; a reference's digits are no
+// fields of a date mask.
+TEST(ObjectDrawing, ReferencesOfTypedTextDrawAsTheirCharacters) {
+  zef_test::FreshEncodingRegistry registry;
+  ASSERT_TRUE(encodings_register_windows());
+  enum eDraw { ROLE, TEXT_BOX, NUMBER_BOX };
+  const std::string en = ";lang=\"en\";cntr=\"US\";mask=\"", ru = ";lang=\"ru\";cntr=\"RU\";mask=\"";
+  struct Row {
+    const char* name;
+    eDraw draw;
+    std::string drawn;
+    std::string expected;
+  } rows[] = {
+      {"a time zone label", ROLE, "type=TZONE" + en + "~($41F$440$438) ~($6F22)\"", "type=TZONE" + ru + "\xCF\xF0\xE8 ~($6F22)\""},
+      {"a date mask", ROLE, "type=DATE" + en + "~($41F$43D) DD\"", "type=DATE" + ru + "\xCF\xED 14\""},
+      {"a time in the font", ROLE, "type=DIGITS;style=FONT" + en + "HH ~($447)\"", "type=DIGITS;style=FONT" + ru + "HH \xF7\""},
+      {"an alarm text", ROLE, "type=ALARM;radius=30" + en + "~($41F$440$438)\"", "type=ALARM;radius=30" + ru + "\xCF\xF0\xE8\""},
+      {"a text box", TEXT_BOX, "type=TEXTBOX;dx=200;dy=100" + en + "~($422$435$43A$441$442)|~($6F22)\"",
+       "type=TEXTBOX;dx=200;dy=100" + ru + "\xD2\xE5\xEA\xF1\xF2|~($6F22)\""},
+      {"a numbering mask", NUMBER_BOX, "type=NUMBBOX;dx=200;dy=100" + en + "~($2116)#[number]\"",
+       "type=NUMBBOX;dx=200;dy=100" + ru + "\xB9#[number]\""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TextObjectCanvas canvases[2];
+    const std::string* texts[2] = {&row.drawn, &row.expected};
+    for (int32_t i = 0; i < 2; ++i) {
+      ObjectDocument document("~{object <entry;x=100;y=50;" + *texts[i] + ">}");
+      ASSERT_NE(document.object, nullptr);
+      document.root.has_time = document.root.has_date = true;
+      document.root.time.hour = 9;
+      document.root.date = {14, 3, 2026, 7};
+      rObject& object = *document.object;
+      if (row.draw == TEXT_BOX)
+        object.DrawTextBox(&canvases[i].rs, &document.root, nullptr, nullptr, nullptr);
+      else if (row.draw == NUMBER_BOX)
+        object.DrawNumberBox(&canvases[i].rs, &document.root, "", false, nullptr, nullptr, nullptr);
+      else
+        object.Draw(&canvases[i].rs, &document.root);
+    }
+    EXPECT_GT(canvases[0].Ink(), 20);
+    EXPECT_TRUE(canvases[0].Same(canvases[1]));
   }
 }
 

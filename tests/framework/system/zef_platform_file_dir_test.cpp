@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -230,6 +233,74 @@ TEST_F(DirTest, RecursiveRemoveNeverFollowsLinks) {
   EXPECT_EQ(read_file(root + "outside/inner/keep.txt"), "keep");
 }
 
+// Removing by name in the parent: no level below the given folder is passed through a link.
+TEST_F(DirTest, RemoveBelowPassesThroughNoLinkBelowItsFolder) {
+  struct Row {
+    const char* name;
+    std::string path;  // below root + "top/"
+    eRemoveKind kind;
+    bool done;
+    bool gone;  // nothing is at path afterwards
+  };
+  const std::string top = root + "top/";
+  const Row rows[] = {
+      {"a file", top + "a/file", eRemoveKind::File, true, true},
+      {"a link, as itself", top + "a/link", eRemoveKind::File, true, true},
+      {"an empty folder", top + "a/empty/", eRemoveKind::EmptyFolder, true, true},
+      {"a folder that is not empty", top + "a", eRemoveKind::EmptyFolder, false, false},
+      {"a folder as a file", top + "a/empty", eRemoveKind::File, false, false},
+      {"a link as a folder", top + "a/folder_link", eRemoveKind::EmptyFolder, false, false},
+      {"through a linked level", top + "a/folder_link/victim", eRemoveKind::File, false, false},
+      {"through a linked level deeper", top + "a/folder_link/inner/victim", eRemoveKind::File, false, false},
+      {"through a file", top + "a/file/x", eRemoveKind::File, false, true},
+      {"missing", top + "a/missing", eRemoveKind::File, true, true},
+      {"below a missing level", top + "gone/x", eRemoveKind::File, true, true},
+      {"outside the folder", root + "outside/victim", eRemoveKind::File, false, false},
+      {"by a dot component", top + "a/../../outside/victim", eRemoveKind::File, false, false},
+      {"the folder itself, empty", top + "a/empty", eRemoveKind::EmptyFolder, true, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    fs::remove_all(root + "top");
+    fs::remove_all(root + "outside");
+    fs::create_directories(root + "outside/inner");
+    write_file(root + "outside/victim", "keep");
+    write_file(root + "outside/inner/victim", "keep");
+    fs::create_directories(top + "a/empty");
+    write_file(top + "a/file", "x");
+    fs::create_symlink(root + "outside/victim", top + "a/link");
+    fs::create_directory_symlink(root + "outside", top + "a/folder_link");
+    const std::string folder = std::string(row.name) == "the folder itself, empty" ? top + "a/empty/" : top;
+    EXPECT_EQ(remove_below(folder, row.path, row.kind), row.done);
+    EXPECT_EQ(!fs::exists(fs::symlink_status(path_remove_backslash(row.path))), row.gone);
+    EXPECT_EQ(read_file(root + "outside/victim"), "keep");
+    EXPECT_EQ(read_file(root + "outside/inner/victim"), "keep");
+  }
+  // Any depth: no level is named by its whole path, so a tree deeper than a path may name
+  // goes, deepest first.
+  fs::remove_all(root + "top");
+  fs::create_directories(top);
+  int fd = open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  std::vector<std::string> levels;
+  std::string deep = top;
+  const std::string level(200, 'd');
+  for (int i = 0; i < 30 && fd >= 0; ++i) {
+    EXPECT_EQ(mkdirat(fd, level.c_str(), 0755), 0);
+    const int sub = openat(fd, level.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    close(fd);
+    fd = sub;
+    deep += level + "/";
+    levels.push_back(deep);
+  }
+  ASSERT_GE(fd, 0);
+  close(openat(fd, "f", O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
+  close(fd);
+  ASSERT_GT(deep.size(), size_t(PATH_MAX));
+  EXPECT_TRUE(remove_below(top, deep + "f", eRemoveKind::File));
+  for (auto at = levels.rbegin(); at != levels.rend(); ++at) EXPECT_TRUE(remove_below(top, *at, eRemoveKind::EmptyFolder));
+  EXPECT_TRUE(fs::is_empty(top));
+}
+
 // The walk: each folder's other entries first, then each sub-folder and its contents; a
 // link is an entry of its own and what it leads to is never visited.
 TEST_F(DirTest, WalkListsFilesBeforeFoldersAndNeverFollowsALink) {
@@ -258,6 +329,38 @@ TEST_F(DirTest, WalkListsFilesBeforeFoldersAndNeverFollowsALink) {
   EXPECT_EQ(seen[4], std::make_pair(t + "b/c/", WALK_FOLDER));
   EXPECT_EQ(seen[5], std::make_pair(t + "b/c/d.txt", WALK_FILE));
   EXPECT_FALSE(dir_walk(root + "missing", [](void*, const std::string&, eWalkEntry) {}, nullptr));
+}
+
+// A tree deeper than the descriptors a process may hold is walked whole: the walk holds
+// one folder open at a time.
+TEST_F(DirTest, WalkGoesDeeperThanTheDescriptorsAProcessMayHold) {
+  std::string deep = root + "tree/";
+  for (int level = 0; level < 300; ++level) deep += "d/";
+  fs::create_directories(deep);
+  write_file(deep + "f.txt", "deep");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const rlimit few{64, 64};
+    if (setrlimit(RLIMIT_NOFILE, &few) != 0) _exit(2);
+    struct rSeen {
+      int folders = 0;
+      bool file = false;
+    } seen;
+    const bool whole = dir_walk(
+        root + "tree",
+        [](void* context, const std::string& name, eWalkEntry kind) {
+          auto& into = *static_cast<rSeen*>(context);
+          if (kind == WALK_FOLDER) ++into.folders;
+          into.file = into.file || name.ends_with("/f.txt");
+        },
+        &seen);
+    _exit(whole && seen.folders == 300 && seen.file ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "every level and the file, and the walk says it was whole";
 }
 
 // ---- listing one folder ----

@@ -97,6 +97,27 @@ TEST(StoredText, ReadingShowsOnlyTheReferencesWritingMakes) {
   EXPECT_EQ(sjis.Write(sjis.Read("\xEE\xEE")), "\xEE\xEE");
 }
 
+TEST(StoredText, TheReferencesWritingMakesAreFoundInTheBytes) {
+  struct rCase {
+    std::string stored;
+    size_t at;
+    size_t length;  // 0: none
+  } const cases[] = {
+      {"~($6F22)", 0, 8},        {"a~($6F22$5B57)b", 1, 13}, {"~($10FFFF)", 0, 10}, {"~($6F22)", 1, 0},
+      {"~($6f22)", 0, 0},        {"~($06F22)", 0, 0},        {"~($1000000)", 0, 0}, {"~($)", 0, 0},
+      {"~($6F22", 0, 0},         {"~(p)", 0, 0},             {"~(%27721)", 0, 0},   {"~($6F22$)", 0, 0},
+      {"~($", 0, 0},
+  };
+  for (const rCase& c : cases) EXPECT_EQ(stored_reference_length(c.stored, c.at), c.length) << c.stored << " " << c.at;
+  // Reading tells whether a reference was shown as its characters.
+  const cStoredTextPage& page = page_of("en", "US");
+  for (const auto& [stored, referenced] : {std::pair{"a~($6F22)", true}, std::pair{"~(p)~($41)", false}}) {
+    bool shown = !referenced;
+    page.Read(stored, &shown);
+    EXPECT_EQ(shown, referenced) << stored;
+  }
+}
+
 TEST(StoredText, WritingAppendsToTheCallersBufferAndGrowsItForLongReferences) {
   const cStoredTextPage& page = page_of("en", "US");
   // Long runs of references take up to seven bytes a character, far past the room first made

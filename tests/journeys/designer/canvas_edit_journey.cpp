@@ -156,7 +156,12 @@ TEST_F(Journey, DesignerCanvasEdit) {
   const rJourneyPoint expected = at(rect["x"] - 1, rect["y"] - 1);
   EXPECT_NEAR(canvas.x + moved.x, expected.x, 2);
   EXPECT_NEAR(canvas.y + moved.y, expected.y, 2);
-  EXPECT_EQ(circle_ink(reopened), circle);
+  // Its rim's top row meets the blurred edge of its own shadow: a pixel either way.
+  const rJourneyRect circle_again = circle_ink(reopened);
+  EXPECT_NEAR(circle_again.x, circle.x, 1);
+  EXPECT_NEAR(circle_again.y, circle.y, 1);
+  EXPECT_NEAR(circle_again.x + circle_again.width, circle.x + circle.width, 1);
+  EXPECT_NEAR(circle_again.y + circle_again.height, circle.y + circle.height, 1);
   ASSERT_TRUE(CloseByKeyboard());
 }
 

@@ -2,7 +2,7 @@
 // tool opened, "Show Just This" on the numbering's circle leaves it alone on the canvas,
 // "Show This Branch" brings the whole tool back, "Show Just This" again; saved with Ctrl+S,
 // closed from the File menu, opened again: the circle still alone and the tree's check boxes
-// as left; "Show All" shows the whole tool.
+// as left; "Show All" shows the whole tool, a change of the tool that Alt+F4 asks to save.
 #include <string>
 #include <vector>
 
@@ -32,9 +32,8 @@ TEST_F(Journey, DesignerShow) {
   ASSERT_EQ(rows.size(), 12u);
   const rJourneyPoint circle = rows[8];
 
-  // ---- an edit, undone by hand, so that the document may be saved ----
-  // What the canvas shows is no change of the document (Save stays off for it): the second
-  // bounding box moved up over the circle and the circle moved up again, the order as it was.
+  // ---- an edit, undone by hand: the second bounding box moved up over the circle and the
+  // circle moved up again, the order as it was ----
   const int32_t tree_top = rows.front().y;
   const rJourneyPoint up{client.x + 250, tree_top - 23};
   for (int32_t i = 0; i < 2; ++i) {
@@ -106,7 +105,23 @@ TEST_F(Journey, DesignerShow) {
   ASSERT_TRUE(wait_for("the whole tool shown", [&] { return same_pixels(grab_rect(design), whole); }));
   EXPECT_GT(dark_ink_differs(left, Settled("the tree shown whole", boxes, 200)), 40) << "the check boxes ticked again";
   save_screenshot("designer_show_all.png");
-  ASSERT_TRUE(CloseByKeyboard());
+  // The tool carries what it shows: a change to save.
+  EXPECT_TRUE(SaveOffered());
+
+  // ---- Alt+F4: "Save Changes ?", "Yes" clicked: the tool written again ----
+  ASSERT_TRUE(wait_for("the designer's window active", [&] { return active_window() == Main(); }));
+  const std::string shown_just = zef_test::read_file(callout);
+  input.Chord({"Alt_L", "F4"});
+  tJourneyWindow question = 0;
+  ASSERT_TRUE(WaitDialog(cnCaption, question));
+  ASSERT_TRUE(WaitDrawn(question, "the question"));
+  save_screenshot("designer_show_save_question.png");
+  // "Yes", left of "No" and "Cancel" at the question's bottom right.
+  const rJourneyRect asked = window_frame(question);
+  input.Click({asked.x + asked.width - 217, asked.y + asked.height - 23});
+  ASSERT_TRUE(wait_for("the designer ended", [&] { return !Program().Running(); }, 10000));
+  EXPECT_EQ(Program().ExitCode(), 0);
+  EXPECT_NE(zef_test::read_file(callout), shown_just) << "the tool written again";
 }
 
 }  // namespace designer_journey

@@ -1,8 +1,9 @@
 // The designer's window as a user first meets it: the menus walked with Alt and the arrow
 // keys (and F10), a canvas background and a skin chosen from the status bar, a tool bar
 // hidden from the Configuration menu and the Browse pane dragged by its title to the right,
-// the help centre, About and the licence opened from the Help menu and closed; then the
-// program closed with Alt+F4 and started again, and everything is as it was left.
+// the help centre, About (and its print preview) and the licence opened from the Help menu
+// and closed; then the program closed with Alt+F4 and started again, and everything is as it
+// was left.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -64,14 +65,16 @@ TEST_F(Journey, DesignerWindow) {
   ASSERT_TRUE(MenuKeys({"Left", "Down"}, "Help by Alt, Left and Down"));
   save_screenshot("designer_menu_help.png");
   LeaveMenus(1);
-  // ---- the help centre, About and the licence: the Help menu's items in turn ----
+  // ---- the help centre, About and the licence: the Help menu's items in turn; About's
+  // "Print" (Tab from its text, Return) opens the print preview, which Escape closes ----
   const struct {
     int32_t downs;
     const char* what;
     const char* shot;
-  } help_items[] = {{0, "the help centre", "designer_help_centre.png"},
-                    {1, "About", "designer_about.png"},
-                    {2, "the licence", "designer_licence.png"}};
+    bool print;
+  } help_items[] = {{0, "the help centre", "designer_help_centre.png", false},
+                    {1, "About", "designer_about.png", true},
+                    {2, "the licence", "designer_licence.png", false}};
   for (const auto& item : help_items) {
     ASSERT_TRUE(MenuKeys({"Left", "Down"}, "Help"));
     for (int32_t i = 0; i < item.downs; ++i) input.Key("Down");
@@ -80,6 +83,19 @@ TEST_F(Journey, DesignerWindow) {
     ASSERT_TRUE(WaitDialog("", window)) << item.what;
     ASSERT_TRUE(WaitDrawn(window, item.what));
     save_screenshot(item.shot);
+    if (item.print) {
+      input.Key("Tab");
+      input.Key("Return");
+      tJourneyWindow preview = 0;
+      ASSERT_TRUE(wait_for("the print preview", [&] {
+        preview = active_window();
+        return preview && preview != window && window_viewable(preview) && window_viewable(window);
+      }));
+      ASSERT_TRUE(WaitDrawn(preview, "the print preview"));
+      save_screenshot("designer_print_preview.png");
+      input.Key("Escape");
+      ASSERT_TRUE(wait_for("back to About", [&] { return !window_viewable(preview) && active_window() == window; }));
+    }
     input.Key("Escape");
     ASSERT_TRUE(WaitNoDialog()) << item.what;
   }

@@ -69,18 +69,7 @@ TEST_F(Journey, SetupInstall) {
 
   // The destination typed and Install clicked: the root is refused, then a folder whose
   // parent is missing; each box closes with Return and the page stays.
-  // The edit clicked and its text selected, each seen on the screen before the next key: a
-  // key that comes while the click is still being taken is lost, as a quick user's would be.
-  const auto install_into = [&](const std::string& destination) {
-    const rJourneyImage unfocused = Part(cnEditBox);
-    input.Click(At(cnEdit));
-    ASSERT_TRUE(WaitChanged("the destination focused", cnEditBox, unfocused));
-    const rJourneyImage focused = Part(cnEditBox);
-    input.Chord({"Control_L", "a"});
-    ASSERT_TRUE(WaitChanged("the destination selected", cnEditBox, focused));
-    input.Type(destination);
-    input.Click(At(cnContinue));
-  };
+  const auto install_into = [&](const std::string& destination) { InstallInto(destination); };
   install_into("/");
   ASSERT_TRUE(WaitBox("Can't Install", box, cnWindowTitle));
   EXPECT_TRUE(client_size(box, 460, 320));

@@ -201,4 +201,29 @@ bool cSetupJourney::WaitFinishPage() {
 
 void cSetupJourney::Shot(const std::string& name, tJourneyWindow window) { save_screenshot(name, window_frame(window)); }
 
+void cSetupJourney::ToDestinationPage() {
+  rJourneyImage before = Part(cnPageRow);
+  ASSERT_TRUE(input.Key("Return"));
+  ASSERT_TRUE(WaitChanged("the licence page", cnPageRow, before));
+  before = Part(cnBarButtons);
+  ASSERT_TRUE(input.Key("Tab"));
+  ASSERT_TRUE(input.Key("space"));
+  ASSERT_TRUE(WaitChanged("Continue usable", cnBarButtons, before));
+  before = Part(cnPageRow);
+  for (const char* stop : {"Print", "Animate", "Previous", "Continue"}) ASSERT_TRUE(input.Key("Tab")) << stop;
+  ASSERT_TRUE(input.Key("Return"));
+  ASSERT_TRUE(WaitChanged("the destination page", cnPageRow, before));
+}
+
+void cSetupJourney::InstallInto(const std::string& destination) {
+  const rJourneyImage unfocused = Part(cnEditBox);
+  input.Click(At(cnEdit));
+  ASSERT_TRUE(WaitChanged("the destination focused", cnEditBox, unfocused));
+  const rJourneyImage focused = Part(cnEditBox);
+  input.Chord({"Control_L", "a"});
+  ASSERT_TRUE(WaitChanged("the destination selected", cnEditBox, focused));
+  input.Type(destination);
+  input.Click(At(cnContinue));
+}
+
 }  // namespace setup_journey

@@ -99,6 +99,13 @@ protected:
   bool WaitFinishPage();
   // The window's frame on the screen (the box's or the setup window's) into a screenshot.
   void Shot(const std::string& name, tJourneyWindow window);
+  // From the welcome page to the destination page by keyboard: Return, the licence agreed
+  // to (Tab, Space), Tab on to Continue and Return.
+  void ToDestinationPage();
+  // On the destination page: the edit clicked and its text selected, each seen on the screen
+  // before the next key (a key that comes while the click is still being taken is lost, as a
+  // quick user's would be), the destination typed and Install clicked.
+  void InstallInto(const std::string& destination);
 
   // The user's files, as the installation leaves them.
   std::string Destination() const { return home.Home() + "/.local/opt/Pictavon-Free/"; }

@@ -3,16 +3,21 @@
 // installed program running, then the menu's uninstaller clicked and its survey answered
 // No; and the same without any window (--install, the program offscreen, uninstall --yes).
 // Both leave the same folders: everything the installation and the program made is gone,
-// the user's documents and the standard folders stay.
+// the user's documents and the standard folders stay, and the home is as it was before but
+// for the documents: the folders the setup made for the installation go too.
 #include "tests/journeys/setup/setup_journey.h"
 
 #include "setup/com_setup_shutdown.h"
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <set>
+#include <vector>
 
 namespace setup_journey {
 
@@ -66,12 +71,36 @@ std::vector<rRow> rows_of(const rPlaces& p) {
       {p.state + "/Quellon-Pictavon/Pictavon-Free/" + p.login + ".path", false},
       {p.state + "/Quellon-Pictavon", false},
       {p.home + "/Documents/Pictavon-Free", true},
-      {p.home + "/.local/opt", true},
+      // The standard folders the user had stay; those the setup made go again.
       {p.home + "/Desktop", true},
-      {p.config + "/autostart", true},
-      {p.data + "/applications", true},
       {p.state, true},
+      {p.home + "/.local/opt", false},
+      {p.config + "/autostart", false},
+      {p.data + "/applications", false},
   };
+}
+
+// Every entry below the home, folders ending with "/", relative to it; links not followed.
+std::set<std::string> home_tree(const std::string& home) {
+  std::set<std::string> tree;
+  std::error_code ignored;
+  for (auto entry = fs::recursive_directory_iterator(home, ignored); entry != fs::recursive_directory_iterator();
+       entry.increment(ignored)) {
+    const std::string relative = fs::relative(entry->path(), home).string();
+    tree.insert(entry->is_directory(ignored) && !entry->is_symlink(ignored) ? relative + "/" : relative);
+  }
+  return tree;
+}
+
+// The home as it was but for the user's documents.
+void expect_home_as_before(const std::string& home, const std::set<std::string>& before) {
+  std::set<std::string> after = home_tree(home);
+  std::erase_if(after, [](const std::string& entry) { return entry.starts_with("Documents/Pictavon-Free"); });
+  std::vector<std::string> made, gone;
+  std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(made));
+  std::set_difference(before.begin(), before.end(), after.begin(), after.end(), std::back_inserter(gone));
+  EXPECT_EQ(made, std::vector<std::string>{}) << "left in the home";
+  EXPECT_EQ(gone, std::vector<std::string>{}) << "gone from the home";
 }
 
 void expect_installed(const rPlaces& places) {
@@ -90,6 +119,7 @@ TEST_F(Journey, SetupUninstall) {
   const rPlaces places{Destination(), home.Home(), home.Data(), home.Config(), home.State(), UninstallEntry(),
                        AutostartEntry(), AsOtherUser() ? "nobody" : std::string(getenv("USER") ? getenv("USER") : "")};
   Download(cnInstaller);
+  const std::set<std::string> home_before = home_tree(home.Home());
   ASSERT_TRUE(Start(cnInstaller));
 
   // Through the wizard: Return on the welcome page, the licence agreed to, Install with
@@ -192,6 +222,7 @@ TEST_F(Journey, SetupUninstall) {
   EXPECT_EQ(Program().ExitCode(), 0);
   EXPECT_EQ(tray_icon("Quellon-Pictavon"), 0u);
   expect_uninstalled(places);
+  expect_home_as_before(home.Home(), home_before);
 }
 
 TEST_F(Journey, SetupUninstallWithoutWindows) {
@@ -199,6 +230,7 @@ TEST_F(Journey, SetupUninstallWithoutWindows) {
   const rPlaces places{Destination(), home.Home(), home.Data(), home.Config(), home.State(), UninstallEntry(),
                        AutostartEntry(), AsOtherUser() ? "nobody" : std::string(getenv("USER") ? getenv("USER") : "")};
   Download(cnInstaller);
+  const std::set<std::string> home_before = home_tree(home.Home());
   ASSERT_EQ(Run(cnInstaller, {"--install", "--desktop-icon", "yes", "--autostart", "yes"}), 0);
 
   // The installed program, offscreen, as the user starts it; it makes its data folder.
@@ -213,6 +245,7 @@ TEST_F(Journey, SetupUninstallWithoutWindows) {
   ASSERT_TRUE(running->Wait(10000)) << "the program closed by the request";
   EXPECT_EQ(running->ExitCode(), 0);
   expect_uninstalled(places);
+  expect_home_as_before(home.Home(), home_before);
 }
 
 }  // namespace setup_journey

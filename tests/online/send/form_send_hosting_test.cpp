@@ -193,6 +193,47 @@ protected:
   zef_test::WebServer mWeb{{.tls = &Ca()}};
 };
 
+// Until the build is given the service's addresses the send only says that there is no
+// image-hosting service: no window asks, the server sees no request, nothing is logged;
+// an address makes it send as before.
+TEST_F(SendToTwitter, WithoutAServiceOnlyItsBoxShows) {
+  mSettings->tw_usernm = "ann";
+  mSettings->tw_psswrd = "s3cret";
+  struct rCase {
+    const char* what;
+    rHostingEndpoints endpoints;
+    std::vector<std::string> windows;
+    size_t requests;
+  };
+  const rCase cases[] = {
+      {"no addresses", {}, {"No Image-Hosting Service"}, 0},
+      {"an upload address", {mWeb.Url("/up"), ""}, {"send window"}, 1},
+  };
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(LogName());
+    hosting_endpoints_set(c.endpoints);
+    const size_t before = mWeb.Requests().size();
+    std::vector<std::string> windows;
+    send_test::ModalUser user([&](QWidget* modal) {
+      if (auto* send = dynamic_cast<TFormTwitter*>(modal)) {
+        windows.push_back("send window");
+        send->SendButton()->click();
+      } else if (auto* box = dynamic_cast<TFormDlg*>(modal); box && !box->ShowsJob()) {
+        windows.push_back(send_test::caption_of(*box));
+        box->Button(DLG_OK)->click();
+      }
+    });
+    user.Start();
+    zef_test::BitmapPtr image = zef_test::bitmap_of(40, 30, bmf_default, zef_test::smooth);
+    EXPECT_EQ(send_to_twitter({.output_name = "/home/ann/shot 1.png", .bitmap = image.get()}), c.requests > 0);
+    user.Stop();
+    EXPECT_EQ(windows, c.windows);
+    EXPECT_EQ(mWeb.Requests().size(), before + c.requests);
+    EXPECT_EQ(std::filesystem::exists(LogName()), c.requests > 0);
+  }
+}
+
 TEST_F(SendToTwitter, EachEndIsLoggedAndShownAsItShouldBe) {
   enum eUser : uint8_t { WAIT, CANCEL, ESCAPE };
   struct Case {

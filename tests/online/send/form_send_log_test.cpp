@@ -84,6 +84,16 @@ TEST_F(SendLogWindow, RowsShowTheEntriesWithTheirColoursAndIcons) {
   EXPECT_FALSE(Data(window, 1, SENDLOG_COL_KIND, Qt::DecorationRole).isValid());
 }
 
+// The file column holds the name of the file sent: one in any script (its bytes UTF-8)
+// shows its characters.
+TEST_F(SendLogWindow, AFileNameInAnyScriptShowsItsCharacters) {
+  auto log = std::make_unique<cSendLog>();
+  log->Entries() = {{45000.5, SEND_FTP, "\xD0\x97\xD0\xB0\xD0\xBC\xD0\xB5\xD1\x82\xD0\xBA\xD0\xB0 \xE6\xBC\xA2.png", "OK",
+                     "", true, 1, false}};
+  TFormSendLog window(nullptr, std::move(log));
+  EXPECT_EQ(Data(window, 0, SENDLOG_COL_FILE, Qt::DisplayRole).toString(), QString::fromUtf8("Заметка 漢.png"));
+}
+
 TEST_F(SendLogWindow, SelectAllAndUnselectAll) {
   TFormSendLog window(nullptr, three_sends());
   Tick(window, 1);

@@ -69,6 +69,12 @@ TEST(SendWindow, CancelReadsSkipWithTheSkipFlag) {
   }
 }
 
+TEST(SendWindow, AFileNameInAnyScriptShowsItsCharacters) {
+  TFormSendBase window({.output_name = "/home/ann/\xD0\x97\xD0\xB0\xD0\xBC\xD0\xB5\xD1\x82\xD0\xBA\xD0\xB0 \xE6\xBC\xA2.png"},
+                       {}, {}, {});
+  EXPECT_EQ(window.FileNameEdit()->text(), QString::fromUtf8("Заметка 漢.png"));
+}
+
 TEST(SendWindow, SendClosesWithOKOnlyWhileEnabled) {
   struct rCase {
     const char* what;

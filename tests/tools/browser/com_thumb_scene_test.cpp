@@ -15,7 +15,10 @@
 #include "framework/render/context/zef_gradient.h"
 #include "framework/render/context/zef_renderer.h"
 #include "framework/render/context/zef_renderer_attached.h"
+#include "framework/render/text/zef_font.h"
+#include "framework/render/text/zef_script_text.h"
 #include "support/zef_test.h"
+#include "support/zef_test_encoding.h"
 #include "support/zef_test_image.h"
 #include "support/zef_test_render.h"
 #include "tests/tools/browser/com_test_thumbs.h"
@@ -114,18 +117,114 @@ TEST_F(ThumbScene, ThumbnailFitsTheBoxKeepingItsAspect) {
   EXPECT_LT(canvas->At(96 + 11 + 32, 52).r, 20);
 }
 
-TEST_F(ThumbScene, WideCaptionIsScaledToTheBox) {
-  browser.Items().Item(1)->caption = "an exceedingly long caption for one cell";
-  browser.Items().Item(1)->selected = true;
+// A caption wider than its cell keeps the captions' font and is cut short ("..."), within
+// its cell; one that fits the cell shows whole, also where it is wider than the box. The
+// first cell of the first row and of the second (94 pixels lower) are the only selected.
+TEST_F(ThumbScene, WideCaptionKeepsTheFontWithinItsCell) {
+  browser.Items().Item(1)->caption = "Arrow Both Ends, an exceedingly long caption for one cell";
+  browser.Items().Item(4)->caption = "Arrow Both";
+  browser.Items().Item(1)->selected = browser.Items().Item(4)->selected = true;
   browser.SetCurrent(browser.Items().Item(2));
   draw();
-  // Yellow ink only above the box's width (21..85), none in the cell's margins.
-  int32_t inside = 0, outside = 0;
-  for (int32_t y = 86; y < 102; ++y)
-    for (int32_t x = 10; x < 96; ++x)
-      (x >= 21 && x < 86 ? inside : outside) += yellow(canvas->At(x, y)) ? 1 : 0;
-  EXPECT_GT(inside, 5);
-  EXPECT_EQ(outside, 0);
+  // The yellow ink of a row's captions: its columns, and its rows from the row's top.
+  struct rInk {
+    int32_t pixels = 0, left = 1000, right = -1, top = 1000, bottom = -1;
+  };
+  const auto ink = [&](int32_t row_top) {
+    rInk found;
+    for (int32_t y = row_top + 74; y < row_top + 94; ++y)
+      for (int32_t x = 0; x < 300; ++x)
+        if (yellow(canvas->At(x, y))) {
+          ++found.pixels;
+          found.left = std::min(found.left, x), found.right = std::max(found.right, x);
+          found.top = std::min(found.top, y - row_top), found.bottom = std::max(found.bottom, y - row_top);
+        }
+    return found;
+  };
+  const rInk cut = ink(10), whole = ink(104);
+  EXPECT_GT(whole.pixels, 20);
+  EXPECT_GT(whole.right - whole.left, 64) << "wider than the box, within the cell";
+  EXPECT_GE(cut.left, 10) << "within its cell (10 .. 95)";
+  EXPECT_LT(cut.right, 96);
+  EXPECT_GT(cut.right - cut.left, 64) << "the cell's width taken, not the box's";
+  EXPECT_EQ(cut.top, whole.top) << "the same font: \"Arrow Both\" stands alike in both";
+  EXPECT_EQ(cut.bottom, whole.bottom);
+}
+
+TEST_F(ThumbScene, CaptionsFitWholeOrCutWithDots) {
+  draw();
+  cRendererSurface& rs = canvas->rs;
+  rs.SetFont(static_cast<cFont*>(fonts.caption.get()));
+  const double both = rs.TextWidth("Arrow Both");
+  struct rCase {
+    const char* caption;
+    double room;
+    const char* shown;
+  } const cases[] = {
+      {"Arrow Both", both, "Arrow Both"},
+      {"Arrow Both Ends", both + 1, nullptr},  // cut: a beginning and "..."
+      {"Arrow Both Ends", rs.TextWidth("Arrow ...") + 1, "Arrow..."},  // no blank before the dots
+      {"Arrow", 0, "..."},
+  };
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.caption);
+    const std::string shown = thumb_caption_fitted(rs, c.caption, c.room);
+    if (c.shown) {
+      EXPECT_EQ(shown, c.shown);
+    } else {
+      EXPECT_EQ(shown.substr(shown.size() - 3), "...");
+      EXPECT_EQ(std::string(c.caption).rfind(shown.substr(0, shown.size() - 3), 0), 0u);
+    }
+    if (c.room > 0) {
+      EXPECT_LE(rs.TextWidth(shown), c.room);
+    }
+  }
+}
+
+// A caption is a file name: one in any script (its bytes UTF-8, as the file-name codec has
+// them) shows its characters, as a laid-out text of those characters draws there.
+TEST_F(ThumbScene, ACaptionInAnyScriptShowsItsCharacters) {
+  browser.Items().Item(1)->caption = "\xD0\x97\xD0\xB0\xD0\xBC\xD0\xB5\xD1\x82\xD0\xBA\xD0\xB0";  // Заметка
+  browser.Items().Item(1)->selected = true;
+  browser.SetCurrent(browser.Items().Item(2));
+  rCanvas& named = draw();
+  std::unique_ptr<rCanvas> shown = std::move(canvas);
+  // Without a caption (its cells drawn anew), and the characters drawn where it stands.
+  browser.Items().Item(1)->caption.clear();
+  for (tThumbBitmap& cell : browser.Items().Item(1)->cells) cell.reset();
+  rCanvas& expected = draw();
+  cFontWinTT font;
+  font.SetFaceName("Arial");
+  font.SetSizePt(12);
+  script_fallback_face_prepare(font);
+  cScriptText text;
+  ASSERT_TRUE(zef_test::set_points(text, U"Заметка"));
+  ASSERT_TRUE(text.Layout(&font));
+  expected.rs.SetFont(&font);
+  expected.rs.SetTextColor(cnThumbCaptionSelected);
+  expected.rs.SetTextAlign(ALIGN_CENTER, ALIGN_CENTER);
+  expected.rs.DrawScriptText(&text, nullptr, 53, 94);
+  int32_t differing = 0, inked = 0;
+  for (int32_t y = 84; y < 104; ++y)
+    for (int32_t x = 10; x < 96; ++x) {
+      differing += named.At(x, y).r != expected.At(x, y).r || named.At(x, y).b != expected.At(x, y).b ? 1 : 0;
+      inked += yellow(named.At(x, y)) ? 1 : 0;
+    }
+  EXPECT_GT(inked, 20);
+  EXPECT_EQ(differing, 0);
+  // One wider than its cell is cut short within it, as 8-bit captions are.
+  browser.Items().Item(4)->caption = "\xD0\x97\xD0\xB0\xD0\xBC\xD0\xB5\xD1\x82\xD0\xBA\xD0\xB0 \xD0\xBE "
+                                     "\xD0\xB4\xD0\xBB\xD0\xB8\xD0\xBD\xD0\xBD\xD0\xBE\xD0\xBC "
+                                     "\xE6\xBC\xA2\xE5\xAD\x97 \xE6\xBC\xA2\xE5\xAD\x97";
+  browser.Items().Item(4)->selected = true;
+  draw();
+  int32_t left = 1000, right = -1;
+  for (int32_t y = 104 + 74; y < 104 + 94; ++y)
+    for (int32_t x = 0; x < 300; ++x)
+      if (yellow(canvas->At(x, y))) left = std::min(left, x), right = std::max(right, x);
+  EXPECT_GE(left, 10) << "within its cell (10 .. 95)";
+  EXPECT_LT(right, 96);
+  EXPECT_GT(right - left, 64) << "the cell's width taken";
 }
 
 TEST_F(ThumbScene, ScrollBarParts) {

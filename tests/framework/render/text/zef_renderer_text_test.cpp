@@ -654,6 +654,94 @@ TEST(RendererTextDrawing, TextOnAShortPathStopsAtItsEnd) {
   EXPECT_FALSE(ink_of(*c.bitmap).any);
 }
 
+// A guide without length or with a point that is not a number (a path of one point, or a
+// line to where it starts, as a path page makes at its second command) lays no text:
+// nothing is painted or hit, and a guide of length along the other still does.
+TEST(RendererTextDrawing, TextOnAGuideWithoutLengthOrFinitePointsDrawsNothing) {
+  const double nan = std::nan("");
+  const double inf = HUGE_VAL;
+  struct rGuide {
+    const char* name;
+    std::vector<std::pair<double, double>> points;  // move to the first, lines to the rest
+    bool curve = false;                             // the second point is a curve's control point
+  };
+  const rGuide guides[] = {
+      {"a line to its start", {{30, 30}, {30, 30}}},
+      {"a lone move", {{50, 50}}},
+      {"lines to one point", {{40, 40}, {40, 40}, {40, 40}, {40, 40}}},
+      {"a curve to its start", {{30, 30}, {30, 30}, {30, 30}}, true},
+      {"a point not a number", {{10, 60}, {nan, nan}, {120, 60}}},
+      {"a start not a number", {{nan, 60}, {10, 60}, {120, 60}}},
+      {"an end beyond", {{10, 60}, {inf, 60}}},
+      {"a start beyond", {{-inf, 60}, {120, 60}}},
+      {"a control point not a number", {{10, 60}, {nan, 0}, {120, 60}}, true},
+  };
+  const auto make = [](const rGuide& guide, cPath& path) {
+    path.MoveTo(guide.points[0].first, guide.points[0].second);
+    if (guide.curve) {
+      path.Curve3To(guide.points[1].first, guide.points[1].second, guide.points[2].first, guide.points[2].second);
+      return;
+    }
+    for (size_t i = 1; i < guide.points.size(); ++i) path.LineTo(guide.points[i].first, guide.points[i].second);
+  };
+  cPath good;
+  good.MoveTo(10, 60);
+  good.LineTo(190, 60);
+  cPath good_top;
+  good_top.MoveTo(10, 30);
+  good_top.LineTo(190, 30);
+  enum eCall { TEXT_ON, SCRIPT_ON, TEXT_BASE, TEXT_TOP, SCRIPT_BASE, SCRIPT_TOP };
+  const char* cnCalls[] = {"8-bit on it", "script on it", "8-bit with it below", "8-bit with it above",
+                           "script with it below", "script with it above"};
+  for (const rGuide& guide : guides) {
+    for (const eCall call : {TEXT_ON, SCRIPT_ON, TEXT_BASE, TEXT_TOP, SCRIPT_BASE, SCRIPT_TOP}) {
+      for (const bool base_length : {false, true}) {
+        SCOPED_TRACE(testing::Message() << guide.name << ", " << cnCalls[call] << (base_length ? ", fixed" : ""));
+        rTextCanvas c(16, 200, 100);
+        cScriptText script;
+        ASSERT_TRUE(set_points(script, U"Hi 中"));
+        ASSERT_TRUE(script.Layout(&c.font));
+        cPath bad;
+        make(guide, bad);
+        cHitTest hit;
+        c.rs.SetUnderline(DECOR_SINGLE, false);
+        c.rs.SetTextBackground(0xFF00FFFFu);
+        const double length = 50;
+        switch (call) {
+          case TEXT_ON: c.rs.DrawTextOnPath(&bad, "Hi", &hit, true, true, length, base_length); break;
+          case SCRIPT_ON: c.rs.DrawScriptTextOnPath(&bad, &script, &hit, true, true, length, base_length); break;
+          case TEXT_BASE:
+            c.rs.DrawTextBetweenPaths(&bad, &good_top, &hit, true, true, length, base_length, "Hi");
+            break;
+          case TEXT_TOP: c.rs.DrawTextBetweenPaths(&good, &bad, &hit, true, true, length, base_length, "Hi"); break;
+          case SCRIPT_BASE:
+            c.rs.DrawScriptTextBetweenPaths(&bad, &good_top, &hit, true, true, length, base_length, &script);
+            break;
+          case SCRIPT_TOP:
+            c.rs.DrawScriptTextBetweenPaths(&good, &bad, &hit, true, true, length, base_length, &script);
+            break;
+        }
+        EXPECT_FALSE(ink_of(*c.bitmap).any);
+        EXPECT_TRUE(hit.IsEmpty());
+        // The same calls along guides of length draw.
+        switch (call) {
+          case TEXT_ON: c.rs.DrawTextOnPath(&good, "Hi", nullptr, true, true, length, base_length); break;
+          case SCRIPT_ON: c.rs.DrawScriptTextOnPath(&good, &script, nullptr, true, true, length, base_length); break;
+          case TEXT_BASE:
+          case TEXT_TOP:
+            c.rs.DrawTextBetweenPaths(&good, &good_top, nullptr, true, true, length, base_length, "Hi");
+            break;
+          case SCRIPT_BASE:
+          case SCRIPT_TOP:
+            c.rs.DrawScriptTextBetweenPaths(&good, &good_top, nullptr, true, true, length, base_length, &script);
+            break;
+        }
+        EXPECT_TRUE(ink_of(*c.bitmap).any);
+      }
+    }
+  }
+}
+
 TEST(RendererTextDrawing, ScriptTextInkLiesInItsBox) {
   rTextCanvas c(16, 240, 120);
   cScriptText text;
