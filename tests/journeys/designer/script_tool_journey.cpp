@@ -389,13 +389,14 @@ TEST_F(ToolInComposer, DesignerScriptTool) {
   write_png(screenshot_path("designer_script_tool_export.png"), png);
   // The ramp in the export, below the window's title.
   const rDrawnTool exported = read_drawn_tool(png, {0, 30, png.width / 2 - 4, png.height - 30});
-  // At its design's size, as the designer's canvas showed it at 1:1: the same two lines of
-  // letters and the shadow right of the rectangle.
-  EXPECT_NEAR(exported.face.width, on_canvas.face.width, 3);
-  EXPECT_NEAR(exported.face.height, on_canvas.face.height, 3);
+  // The drawing the designer's canvas showed (fitted there, so at another scale): the
+  // rectangle's proportions, the same two lines of letters and the shadow right of it.
+  ASSERT_GT(on_canvas.face.width, 0);
+  const double scale = double(exported.face.width) / on_canvas.face.width;
+  EXPECT_NEAR(exported.face.height, on_canvas.face.height * scale, 3);
   ASSERT_EQ(exported.lines.size(), 2u) << "the string and the callout's text";
-  EXPECT_NEAR(exported.lines[0], on_canvas.lines[0], 3);
-  EXPECT_NEAR(exported.lines[1], on_canvas.lines[1], 3);
+  EXPECT_NEAR(exported.lines[0], on_canvas.lines[0] * scale, 3);
+  EXPECT_NEAR(exported.lines[1], on_canvas.lines[1] * scale, 3);
   EXPECT_GT(exported.shadow_right, exported.face.height * 2) << "the shadow right of the rectangle";
   EXPECT_EQ(exported.shadow_left, 0);
 }
