@@ -12,6 +12,7 @@
 #include "composer/scenes/com_entry_ink.h"
 #include "composer/scenes/com_object_drawing.h"
 #include "composer/scenes/com_placement.h"
+#include "framework/core/zef_2D.h"
 #include "views/com_view_kinds.h"
 
 namespace {
@@ -126,16 +127,19 @@ void entry_layout_boxes(rCapEntry& e, const rComposition& s, int32_t& refl_count
   capture_entry_mapping(e, rs);  // empty, mapping nothing, when the entry is not placeable
   const double x = e.offs_x, y = e.offs_y, r = x + e.dims_dx, b = y + e.dims_dy;
   if (e.kind == CAP_TOOL_MAGNIF) {
-    // The drawing lays the lens's box on the entry's box (centred at its own proportions when
-    // the lens keeps them); what the tool draws around the lens is in the entry's ink.
+    // The lens's box where the drawing's viewport lays it on the entry's box (centred at its
+    // own proportions when the lens keeps them); what the tool draws around the lens is in
+    // the entry's ink.
     auto* view = dynamic_cast<cViewMagnifier*>(e.tool_view.get());
     double l = x, t = y, rr = r, bb = b;
     if (view && view->Prepare()) {
       const rViewBox& lens = view->mLensBox;
-      if (lens.mValid && lens.mWidth > 0 && lens.mHeight > 0 && lens_view_aspect(*view) != ASPECT_STRETCH) {
-        const double k = std::min(e.dims_dx / lens.mWidth, e.dims_dy / lens.mHeight);
-        const double w = lens.mWidth * k, h = lens.mHeight * k;
-        l = x + (e.dims_dx - w) / 2, t = y + (e.dims_dy - h) / 2, rr = l + w, bb = t + h;
+      if (lens.mValid && lens.mWidth > 0 && lens.mHeight > 0) {
+        rAffineMatrix m{1, 0, 0, 1, 0, 0};
+        matrix_viewport(m, lens_view_aspect(*view), lens.mX1, lens.mY1, lens.mX2, lens.mY2, x, y, r, b);
+        l = lens.mX1, t = lens.mY1, rr = lens.mX2, bb = lens.mY2;
+        matrix_transform_point(m, l, t);
+        matrix_transform_point(m, rr, bb);
       }
     }
     mapped_box(rs, l, t, rr, bb, e.bbox_l, e.bbox_t, e.bbox_r, e.bbox_b);

@@ -24,7 +24,11 @@ bool layout_value(std::string_view line, std::string_view key, std::string_view&
 }  // namespace
 
 rFileNameCaption file_name_caption(std::string_view file_name, bool modified) {
-  const std::string shown = file_name.empty() ? std::string("New Composition") : std::string(file_name);
+  return file_name_caption(file_name, modified, "New Composition");
+}
+
+rFileNameCaption file_name_caption(std::string_view file_name, bool modified, std::string_view untitled) {
+  const std::string shown(file_name.empty() ? untitled : file_name);
   return {std::string(modified ? "[ *" : "[ ") + shown + " ]", modified};
 }
 

@@ -22,8 +22,9 @@ struct rFileNameCaption {
   bool bold = false;
 };
 // "[ *" + path + " ]" bold, "[ " + path + " ]", "[ *New Composition ]" bold or
-// "[ New Composition ]".
+// "[ New Composition ]". The tools designer names its new documents by kind (untitled).
 rFileNameCaption file_name_caption(std::string_view file_name, bool modified);
+rFileNameCaption file_name_caption(std::string_view file_name, bool modified, std::string_view untitled);
 // The caption as it fits width (measure gives a text's width): whole when it fits; else the
 // path loses its folders from the start ("[ *.../folder/name.Screenshot ]"), never the "*"
 // or the file name, which stay even when they alone are wider.

@@ -198,7 +198,7 @@ void TLibraryPane::FillRecentMenu() {
   mRecentItems.clear();
   if (!gCaptureCommons || !gCaptureCommons->TLF) return;
   for (const std::string& folder : *gCaptureCommons->TLF) {
-    QAction* action = mRecentMenu->addAction(QString::fromStdString(folder));
+    QAction* action = mRecentMenu->addAction(qstring_from_file_name(folder));
     action->setObjectName("vlibRListItem");
     connect(action, &QAction::triggered, this, [this, folder] { UseRecentFolder(folder); });
     mRecentItems.push_back(action);
@@ -243,7 +243,7 @@ void TLibraryPane::ListSelectedFolder() {
     // The group shown: its kind, or the folder below it by its name (a file name, in the
     // code page the heading draws).
     mHeadGroup->SetCaptionText(node->is_root ? node->caption
-                                             : text_from_qstring(QString::fromStdString(node->caption)));
+                                             : text_from_qstring(qstring_from_file_name(node->caption)));
     const std::vector<rLibraryType>& kinds = mModel->Kinds();
     mThumbs->AddView(mModel->ListingMask(*node), kinds[size_t(node->kind - 1)].header, THUMB_KIND_FILE);
   }

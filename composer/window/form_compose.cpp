@@ -479,7 +479,7 @@ void TFormCompose::BuildHelpMenu(QMenu* menu) {
   AddCommand(menu, "SpTBXItem9", "About", [] {
     if (composer_tray_calls().about) composer_tray_calls().about();
   })->setEnabled(bool(composer_tray_calls().about));
-  AddCommand(menu, "SpTBXItem10", "License Agreement", [] {
+  AddCommand(menu, "SpTBXItem10", "Licence Agreement", [] {
     if (composer_tray_calls().licence) composer_tray_calls().licence();
   })->setEnabled(bool(composer_tray_calls().licence));
   menu->addSeparator();

@@ -127,7 +127,7 @@ void TFormCompose::BuildSendToPanel() {
   y += 28;
   constexpr int32_t wide = cnSendPageWidth - 10;
   p.preview = output_check(send, "sendPreview", "Preview Send To Options", 4, y, wide);
-  p.saveToo = output_check(send, "sendSaveToo", "Save Image also localy to this folder:", 4, y + 24, wide);
+  p.saveToo = output_check(send, "sendSaveToo", "Save Image also locally to this folder:", 4, y + 24, wide);
   p.savePath = output_edit(send, "sendSavePath", 8, y + 50, cnOutputFieldWidth - 38);
   p.browse = output_button(send, "saveBrowse", "...", cnOutputFieldWidth - 26, y + 50, 34);
   p.clipboard = output_check(send, "saveClipCp", "Copy To Clipboard", 4, y + 82, wide);

@@ -447,8 +447,10 @@ void TFormColor::PickColor() {
 
 bool TFormColor::EditKey(int32_t index, int32_t qt_key) {
   if (qt_key != Qt::Key_Return && qt_key != Qt::Key_Enter) return false;
+  // The last edit applies at once, as "Apply" would: a Return that only moved the focus
+  // there asked for a second one.
   if (index < 3) mEdits[index + 1]->Edit()->setFocus(Qt::TabFocusReason);
-  else mApply->setFocus(Qt::TabFocusReason);
+  else ApplyClicked();
   return true;
 }
 

@@ -9,8 +9,9 @@
 //   const QPoint at = button->mapToGlobal(QPoint(0, button->height() + 6));
 //   if (dialog.Execute("", true, at.x(), at.y())) button->SetButtonColor(dialog.GetColor());
 //
-// Keys: Return and keypad Enter move from the red to the green, blue and alpha edits and
-// then to "Apply", and press a focused button; elsewhere they do nothing. Escape ends a
+// Keys: Return and keypad Enter move from the red to the green, blue and alpha edits, in the
+// alpha edit apply the dialog as "Apply" does, and press a focused button; elsewhere they do
+// nothing. Escape ends a
 // screen pick, else closes with Cancel. Every focus shows from the start.
 //
 // A screen pick shows each colour under the cursor as it moves (opaque, with the alpha

@@ -4,12 +4,15 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCursor>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QWindow>
 
@@ -186,6 +189,13 @@ void TFormDlg::Arrange() {
   mControl->setGeometry(0, 0, mTextPanel->width(), mTextPanel->height());
 }
 
+void TFormDlg::LayOutText() {
+  mControl->ClearLayers(true);
+  const int32_t layout_width = dlg_text_layout_width(mControl->width(), mTextPanel->width());
+  mScene->SetContent(mText, layout_width, nullptr, 10, 0, false, 0);
+  mControl->AddContentLayers();
+}
+
 void TFormDlg::resizeEvent(QResizeEvent* event) {
   QDialog::resizeEvent(event);
   Arrange();
@@ -206,6 +216,7 @@ int32_t TFormDlg::Execute(const rMessageBoxOptions& options) {
   mHeading->SetColorHeading(dlg_kind_theme(options.kind));
   mHeading->SetIcon(options.image.empty() ? std::string(dlg_kind_icon(options.kind)) : options.image);
   mHeading->SetCaptionText(options.title);
+  mText = options.text + "~(p) ";
 
   mButtonSet = options.buttons;
   mDefaultResult = options.default_result;
@@ -250,6 +261,22 @@ int32_t TFormDlg::Execute(const rMessageBoxOptions& options) {
   }
   resize(client_width, client_height);
   Arrange();
+  // So do its heights: a text that would need the scroll bar in the box's room grows the box
+  // by what is missing (within the screen's free area), so the box shows it whole.
+  LayOutText();
+  const int32_t missing = TInfoControl::cnLayerOffset + mScene->GetContentHeight() - mControl->height();
+  if (missing > 0) {
+    const QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    // The frame's title bar and borders take some 60 pixels of the screen besides.
+    const int32_t room = screen ? screen->availableGeometry().height() - 60 - client_height : missing;
+    const int32_t grow = std::min(missing, std::max(room, 0));
+    if (grow > 0) {
+      resize(client_width, client_height + grow);
+      Arrange();
+      LayOutText();
+    }
+  }
 
   if (options.position == 6) {
     window_move_onscreen(this, options.left, options.top);
@@ -268,11 +295,6 @@ int32_t TFormDlg::Execute(const rMessageBoxOptions& options) {
       if (QWindow* handle = windowHandle()) handle->setTransientParent(owner->windowHandle());
     }
   }
-
-  mControl->ClearLayers(true);
-  const int32_t layout_width = dlg_text_layout_width(mControl->width(), mTextPanel->width());
-  mScene->SetContent(options.text + "~(p) ", layout_width, nullptr, 10, 0, false, 0);
-  mControl->AddContentLayers();
 
   if (mJob) {
     QPointer<TFormDlg> self(this);

@@ -94,7 +94,9 @@ public:
   explicit TFormDlg(QWidget* parent = nullptr);
   ~TFormDlg() override;
 
-  // The whole set-up and modal run behind message_box (owner is not used).
+  // The whole set-up and modal run behind message_box (owner is not used). The box takes
+  // the given client size, grown where the "Don't show" box or the text would not fit it
+  // (the text within the screen's height), so it shows whole without a scroll bar.
   int32_t Execute(const rMessageBoxOptions& options);
 
   // For handlers: the first description of the chain with that id, or null.
@@ -138,6 +140,8 @@ private:
   void ButtonClick(uint8_t id);
   // Places the panels, buttons, bar and label for the client size.
   void Arrange();
+  // The box's text laid out anew at the text control's width, as its content layers.
+  void LayOutText();
   void TimerTick();
   void ReleaseJob();
 
@@ -171,6 +175,7 @@ private:
   uint16_t mButtonSet = 0;
   int32_t mDefaultResult = 0;
   bool mShowBar = false, mShowTitle = false;
+  std::string mText;  // the text of the box shown
 };
 
 int32_t message_box(const rMessageBoxOptions& options);

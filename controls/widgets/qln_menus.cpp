@@ -14,6 +14,7 @@
 #include <QShortcut>
 #include <QStyleOptionButton>
 #include <QStyleOptionMenuItem>
+#include <QTimer>
 #include <QVariant>
 #include <algorithm>
 #include <cmath>
@@ -497,6 +498,22 @@ void menu_apply_selection(QWidget* window) {
   if (qobject_cast<QMenu*>(window) || qobject_cast<QMenuBar*>(window)) apply(window);
   for (QMenu* menu : window->findChildren<QMenu*>()) apply(menu);
   for (QMenuBar* bar : window->findChildren<QMenuBar*>()) apply(bar);
+}
+
+QMetaObject::Connection menu_light_first_on_show(QMenu& menu) {
+  return QObject::connect(
+      &menu, &QMenu::aboutToShow, &menu,
+      [menu = &menu] {
+        // After the show: the platform clears the active entry as it pops the menu up.
+        QTimer::singleShot(0, menu, [menu] {
+          for (QAction* action : menu->actions())
+            if (action->isVisible() && action->isEnabled() && !action->isSeparator()) {
+              menu->setActiveAction(action);
+              return;
+            }
+        });
+      },
+      Qt::SingleShotConnection);
 }
 
 void menu_popup_track(QMenu* menu) {

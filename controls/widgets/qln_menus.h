@@ -9,6 +9,8 @@
 // file for the whole program (menu_icon).
 #pragma once
 
+#include <QMetaObject>
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -192,6 +194,11 @@ struct rMenuSelection {
 rMenuSelection menu_selection_colors(uint32_t highlight, uint32_t ground);
 // The window, when a menu itself, and every menu and menu bar it holds now take the selection of the skin's menu highlight (gUIColorHighlight2) over its ground.
 void menu_apply_selection(QWidget* window);
+
+// A menu the keyboard opens lights its first entry that can act once it shows, as a menu
+// bar's submenu opened by the keyboard does: Return takes what is lit, Down moves from there.
+// For the next showing only; a caller whose menu may not show disconnects what it answers.
+QMetaObject::Connection menu_light_first_on_show(QMenu& menu);
 
 // Keeps gMenuPopupActive raised while the menu (or one of its submenus) is shown: every
 // pop-up menu of the program is tracked, so the capture key waits until it closes.

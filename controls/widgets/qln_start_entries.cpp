@@ -32,6 +32,7 @@ void cStartEntries::FinalizeItems(void* first, int32_t count) {
   for (int32_t i = 0; i < count && tile; ++i, tile = tile->next) {
     if (hovered == tile) hovered = nullptr;
     if (pressed == tile) pressed = nullptr;
+    if (keyed == tile) keyed = nullptr;
     delete tile->hitTest;
     tile->hitTest = nullptr;
     delete tile->captionLayout;
@@ -152,6 +153,7 @@ rMainStartTiles start_entries_add_main(cStartEntries& entries) {
 namespace {
 
 constexpr uint32_t cnStartHitInk = 0x01FFFFFFu;  // white at alpha 1: recorded, not seen
+constexpr uint32_t cnStartKeyFrameInk = 0xFF1D4F9Eu;  // the keyed tile's frame: dark blue, 8:1 on white
 
 // Gradients 0 to 2 for the hovered tile, 3 to 5 for the pressed, each from its first colour
 // to its second, turned by the angle of its path.
@@ -244,10 +246,10 @@ void paint_tile_caption(cRendererSurface& rs, rStartTile& t, cFontWinTT& font, c
 }
 
 // A logo link: its picture's box recorded, the picture drawn, through a glow first while
-// hovered (green) or pressed (red).
-void paint_link(cRendererSurface& rs, rStartTile& t, bool hovered, bool pressed) {
-  if (!t.svg) return;
+// hovered (green) or pressed (red). Answers the picture's box (empty without a picture).
+rRectD paint_link(cRendererSurface& rs, rStartTile& t, bool hovered, bool pressed) {
   rRectD box{};
+  if (!t.svg) return box;
   rs.SVGBoundsSized(t.svg, box, t.width, t.height, t.x, t.y);
   rs.NoPen();
   rs.SetFillColor(cnStartHitInk);
@@ -269,9 +271,41 @@ void paint_link(cRendererSurface& rs, rStartTile& t, bool hovered, bool pressed)
     rs.ClearEffect();
   }
   rs.DrawSVGSized(t.svg, nullptr, t.width, t.height, t.x, t.y);
+  return box;
+}
+
+// The keyboard's frame round a tile's box: two pixels of the focus colour just outside it.
+void paint_key_frame(cRendererSurface& rs, double x, double y, double width, double height) {
+  if (width <= 0 || height <= 0) return;
+  rs.SetLineColor(cnStartKeyFrameInk);
+  rs.SetLineWidth(2);
+  rs.NoFill();
+  rs.RectangleXYWH(nullptr, x - 1, y - 1, width + 2, height + 2);
+  rs.NoPen();
 }
 
 }  // namespace
+
+bool start_tile_acts(const rStartTile& tile) {
+  return !tile.disabled && ((tile.onClick && *tile.onClick) || !tile.target.View().empty());
+}
+
+rStartTile* start_tile_step(const cStartEntries& tiles, const rStartTile* from, bool forward) {
+  // The list links forward only: the previous one is the last that acts before `from`.
+  rStartTile* found = nullptr;
+  bool passed = from == nullptr;
+  for (rStartTile* tile = tiles.FirstTile(); tile; tile = tile->next) {
+    if (tile == from) {
+      if (!forward) return found;
+      passed = true;
+      continue;
+    }
+    if (!start_tile_acts(*tile)) continue;
+    if (forward && passed) return tile;
+    if (!forward) found = tile;
+  }
+  return forward ? nullptr : found;
+}
 
 void start_tiles_fresh_hits(cStartEntries& tiles) {
   for (rStartTile* tile = tiles.FirstTile(); tile; tile = tile->next) {
@@ -295,9 +329,12 @@ void start_tiles_paint(cRendererSurface& rs, cStartEntries& tiles, cFontWinTT& f
   if (options.centre_width > 0) centre_rows(tiles, options.centre_width, options.centre_below);
   rs.ResetStyles();
   for (rStartTile* t = tiles.FirstTile(); t; t = t->next) {
-    const bool pressed = t == tiles.pressed, hovered = t == tiles.hovered;
+    const bool pressed = t == tiles.pressed, keyed = t == tiles.keyed, hovered = t == tiles.hovered || keyed;
     if (t->kind == START_TILE_SVG) {
-      if (options.links) paint_link(rs, *t, hovered, pressed);
+      if (options.links) {
+        const rRectD box = paint_link(rs, *t, hovered, pressed);
+        if (keyed) paint_key_frame(rs, box.x1, box.y1, box.x2 - box.x1, box.y2 - box.y1);
+      }
       continue;
     }
     if (t->kind != START_TILE_BITMAP) continue;
@@ -316,6 +353,7 @@ void start_tiles_paint(cRendererSurface& rs, cStartEntries& tiles, cFontWinTT& f
                         s, s, false, nullptr);
     }
     paint_tile_caption(rs, *t, font, options);
+    if (keyed) paint_key_frame(rs, t->x, t->y, t->width, t->height);
   }
   rs.SetOpacity(1);
 }

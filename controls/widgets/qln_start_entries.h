@@ -104,6 +104,9 @@ public:
 
   rStartTile* hovered = nullptr;  // kept by the canvas
   rStartTile* pressed = nullptr;
+  // The tile the keyboard is on while the canvas has the focus (start_tile_step): drawn lit as
+  // a hovered one, with the focus frame round it; Return or Space runs it.
+  rStartTile* keyed = nullptr;
 
 protected:
   void FinalizeItems(void* first, int32_t count) override;
@@ -169,6 +172,13 @@ struct rStartPaintOptions {
   int32_t* layouts = nullptr;
 };
 
+// Whether the tile does something when run: not disabled, with a click handler or a target.
+bool start_tile_acts(const rStartTile& tile);
+// The tile Tab (forward) or Shift+Tab goes to from `from`: the next or previous one in the
+// list's order that acts; from null, the first or the last that acts. Null past the end,
+// where the focus leaves the page.
+rStartTile* start_tile_step(const cStartEntries& tiles, const rStartTile* from, bool forward);
+
 // Gives every tile an empty hit test of its own: a tile not drawn since cannot be hovered.
 void start_tiles_fresh_hits(cStartEntries& tiles);
 // The first tile, not disabled, whose last drawing covers the point (the drawing's device
@@ -177,6 +187,6 @@ rStartTile* start_tile_at(const cStartEntries& tiles, double x, double y);
 // Draws the tiles of the list with the font given (its face, style and height are changed)
 // and records each into its fresh hit test: an invisible rectangle, behind a hovered or
 // pressed tile the logo's three paths, its icon in a square centred in the icon box, its
-// caption laid out once to the caption box and scaled down when wider. A disabled tile is
-// drawn faint. The logo is measured from the options' paths on the first call.
+// caption laid out once to the caption box and scaled down when wider. The keyed tile is lit
+// as a hovered one and framed. A disabled tile is drawn faint. The logo is measured from the options' paths on the first call.
 void start_tiles_paint(cRendererSurface& rs, cStartEntries& tiles, cFontWinTT& font, const rStartPaintOptions& options);

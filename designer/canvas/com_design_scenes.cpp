@@ -1,5 +1,7 @@
 #include "designer/canvas/com_design_scenes.h"
 
+#include <algorithm>
+
 #include "capture/settings/com_canvas_patterns.h"
 #include "composer/scenes/com_object_drawing.h"
 #include "designer/model/com_document_slot.h"
@@ -13,7 +15,8 @@
 
 namespace {
 
-constexpr const char* cnWelcomeText = "~<ct=white>Welcome to~> ~<b>Pictavon Tools Designer~>";
+// Dark slate grey and black both read at well over 4.5:1 on the picture's pale blue band.
+constexpr const char* cnWelcomeText = "~<ct=DarkSlateGray>Welcome to~> ~<b>Pictavon Tools Designer~>";
 constexpr uint32_t cnInvisibleFill = 0x01FFFFFFu;  // white at alpha 1: only its shadow shows
 
 }  // namespace
@@ -78,7 +81,8 @@ void TDrawScene::Draw(cRendererSurface& rs, const rDesignView& view) {
 }
 
 void TDrawScene::DrawWelcome(cRendererSurface& rs, const rDesignView& view) {
-  const double w = view.design_width, h = view.design_height;
+  // The card keeps its height on a start page made taller for the tiles below it.
+  const double w = view.design_width, h = std::min(view.design_height, cnDesignDefaultHeight);
   // A panel whose fill is invisible: only its shadow shows round the picture.
   if (view.zoom < 200) {
     rs.SetZoomShadow(12);

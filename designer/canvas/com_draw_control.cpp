@@ -1,8 +1,12 @@
 #include "designer/canvas/com_draw_control.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cctype>
 
+#include <QFocusEvent>
 #include <QGuiApplication>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QResizeEvent>
@@ -10,6 +14,7 @@
 
 #include "capture/screen/com_capture_requests.h"
 #include "designer/canvas/com_design_scenes.h"
+#include "controls/dialogs/qln_link_open.h"
 #include "controls/scenes/qln_cursors.h"
 #include "controls/widgets/qln_start_entries.h"
 #include "designer/model/com_document_slot.h"
@@ -17,6 +22,7 @@
 #include "framework/render/context/zef_hittest.h"
 #include "framework/render/context/zef_renderer.h"
 #include "framework/render/text/zef_font.h"
+#include "framework/vector/zef_svg.h"
 
 TDrawControl::TDrawControl(QWidget* owner, iDesignWindow* window)
     : TQLNCompositeCustomControl(owner), mWindow(window), mFont(std::make_unique<cFontWinTT>()) {
@@ -43,7 +49,7 @@ void TDrawControl::SetScenes(TDrawScene* design, TRenderingScene* overlay, TDesi
 void TDrawControl::SetDesignSize(bool refit, double width, double height) {
   const double w = design_size_hold(width, cnDesignDefaultWidth);
   const double h = design_size_hold(height, cnDesignDefaultHeight);
-  if (w == mDesignWidth && h == mDesignHeight && mExtentWidth > 0) return;
+  if (w == mDesignWidth && h == mDesignHeight && mExtentWidth > 0 && (!refit || mFitted)) return;
   mWindow->SetUpdating(true);
   mDesignWidth = w;
   mDesignHeight = h;
@@ -58,19 +64,15 @@ void TDrawControl::SetSquareDesignSize(int32_t size) {
 
 void TDrawControl::InitialView(int32_t width, int32_t height) {
   mWindow->SetUpdating(true);
-  rDesignLayout layout = design_layout(mDesignWidth, mDesignHeight, false, width, height);
-  // Fitted, the zoom commands measure against the whole area.
-  if (!layout.view.one_to_one) layout.reference_width = width, layout.reference_height = height;
-  ApplyLayout(layout, width, height);
+  ApplyLayout(design_layout(mDesignWidth, mDesignHeight, false, width, height), width, height);
   mWindow->SetUpdating(false);
 }
 
 void TDrawControl::ApplyLayout(const rDesignLayout& layout, int32_t client_width, int32_t client_height) {
-  mWindow->SetZoomReference(layout.reference_width, layout.reference_height);
   if (layout.view.one_to_one) {
     SetOneToOne(layout.view.zoom, layout.extent_width, layout.extent_height, layout.view.margin, false);
   } else {
-    SetZoom(100, layout.extent_width, layout.extent_height, mWindow->AutoFit());
+    SetFitted(layout.extent_width, layout.extent_height, mWindow->AutoFit());
   }
   ApplyExtentIn(layout.extent_width, layout.extent_height, 0, 0, client_width, client_height);
 }
@@ -98,6 +100,7 @@ void TDrawControl::ApplyExtentIn(int32_t width, int32_t height, int32_t scroll_d
   if (mDesignScene) SetLayerSize(mDesignScene, centring.layer_width, centring.layer_height, mZoom > 150, true);
   if (mOverlayScene) SetLayerSize(mOverlayScene, centring.layer_width, centring.layer_height, true, true);
   EndUpdate();
+  ShowZoomState();
 }
 
 void TDrawControl::SetSceneWaits(bool wait) {
@@ -110,19 +113,35 @@ void TDrawControl::SetZoom(int32_t percent, int32_t width, int32_t height, bool 
   if (percent != 0) mZoom = percent;
   if (width != 0 && height != 0) mViewWidth = width, mViewHeight = height;
   mOneToOne = false;
+  mFitted = false;
   mMargin = 0;
   mWindow->SetAutoFit(auto_fit);
-  mWindow->ShowZoom(design_zoom_label(View()), mZoom);
+  ShowZoomState();
   PublishView();
 }
+
+void TDrawControl::SetFitted(int32_t width, int32_t height, bool auto_fit) {
+  SetZoom(100, width, height, auto_fit);
+  mFitted = true;
+  ShowZoomState();
+  PublishView();
+}
+
+int32_t TDrawControl::ShownPercent() const {
+  const int32_t shown = design_shown_percent(View());
+  return shown > 0 ? shown : mZoom;
+}
+
+void TDrawControl::ShowZoomState() { mWindow->ShowZoom(design_zoom_label(View()), ShownPercent()); }
 
 void TDrawControl::SetOneToOne(int32_t percent, int32_t width, int32_t height, int32_t margin, bool auto_fit) {
   if (percent != 0) mZoom = percent;
   if (width != 0 && height != 0) mViewWidth = width, mViewHeight = height;
   mOneToOne = true;
+  mFitted = false;
   mMargin = margin;
   mWindow->SetAutoFit(auto_fit);
-  mWindow->ShowZoom(design_zoom_label(View()), mZoom);
+  ShowZoomState();
   PublishView();
 }
 
@@ -136,6 +155,7 @@ rDesignView TDrawControl::View() const {
   view.pan_x = mPanX;
   view.pan_y = mPanY;
   view.one_to_one = mOneToOne;
+  view.fitted = mFitted;
   view.zoom = mZoom;
   view.angle = gCanvasRotation.load();
   return view;
@@ -145,9 +165,30 @@ void TDrawControl::PublishView() {
   if (mDesignScene) mDesignScene->SetView(View());
 }
 
+namespace {
+
+// The lowest point of the start page's tiles, and of the card; a link drawn from its picture
+// without a height takes the picture's proportions.
+double start_page_bottom(const cStartEntries* tiles) {
+  double bottom = cnDesignDefaultHeight;
+  for (const rStartTile* t = tiles ? tiles->FirstTile() : nullptr; t; t = t->next) {
+    double height = t->height;
+    if (height <= 0 && t->svg) {
+      rRectD box{};
+      t->svg->Bounds(box);
+      if (box.x2 - box.x1 > 0) height = t->width * (box.y2 - box.y1) / (box.x2 - box.x1);
+    }
+    if (std::isfinite(height) && std::isfinite(t->y)) bottom = std::max(bottom, t->y + height);
+  }
+  return std::min(bottom, cnDesignMaxSize);
+}
+
+}  // namespace
+
 void TDrawControl::SetStartPage(cStartEntries* tiles, const std::array<const cPath*, 3>& logo) {
   mStartTiles = tiles;
   mLogoPaths = logo;
+  mStartPageHeight = std::ceil(start_page_bottom(tiles));
   InvalidateOverlay();
 }
 
@@ -158,6 +199,66 @@ std::shared_ptr<rSkinSingleRoot> TDrawControl::Document() const { return mWindow
 rStartTile* TDrawControl::HoveredTile() const {
   if (!mStartTiles || mWindow->DesignDocument().Current()) return nullptr;
   return mStartTiles->hovered;
+}
+
+rStartTile* TDrawControl::KeyedTile() const {
+  if (!mStartTiles || HasDocument()) return nullptr;
+  return mStartTiles->keyed;
+}
+
+void TDrawControl::SetKeyedTile(rStartTile* tile) {
+  if (!mStartTiles || mStartTiles->keyed == tile) return;
+  mStartTiles->keyed = tile;
+  InvalidateOverlay();
+  UpdateStatusHint();
+}
+
+bool TDrawControl::RunKeyedTile() {
+  rStartTile* tile = KeyedTile();
+  if (!tile || !start_tile_acts(*tile)) return false;
+  mRunningKeyedTile = true;
+  RunTile(*tile);
+  mRunningKeyedTile = false;
+  return true;
+}
+
+void TDrawControl::RunTile(rStartTile& tile) {
+  if (tile.onClick && *tile.onClick) {
+    (*tile.onClick)(nullptr);
+  } else if (!tile.target.View().empty()) {
+    // A link tile: only the web and mail schemes open (link_open refuses the rest).
+    link_open(tile.target.View());
+  }
+}
+
+bool TDrawControl::focusNextPrevChild(bool next) {
+  if (hasFocus() && KeyedTile()) {
+    if (rStartTile* tile = start_tile_step(*mStartTiles, mStartTiles->keyed, next)) {
+      SetKeyedTile(tile);
+      return true;
+    }
+    SetKeyedTile(nullptr);
+  }
+  return TQLNCompositeCustomControl::focusNextPrevChild(next);
+}
+
+void TDrawControl::focusInEvent(QFocusEvent* event) {
+  TQLNCompositeCustomControl::focusInEvent(event);
+  const bool tab = event->reason() == Qt::TabFocusReason, back = event->reason() == Qt::BacktabFocusReason;
+  if ((tab || back) && mStartTiles && !HasDocument()) SetKeyedTile(start_tile_step(*mStartTiles, nullptr, tab));
+}
+
+void TDrawControl::focusOutEvent(QFocusEvent* event) {
+  TQLNCompositeCustomControl::focusOutEvent(event);
+  // A menu or a window the tile opened takes the focus for a while and gives it back: the
+  // tile stays keyed meanwhile.
+  if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason) SetKeyedTile(nullptr);
+}
+
+void TDrawControl::hideEvent(QHideEvent* event) {
+  TQLNCompositeCustomControl::hideEvent(event);
+  // The tiles are the program's: a canvas going (its window closed) leaves none keyed.
+  SetKeyedTile(nullptr);
 }
 
 void TDrawControl::ClearHoveredTile() {
@@ -282,7 +383,7 @@ void TDrawControl::UpdateCursor(bool apply) {
 
 void TDrawControl::UpdateStatusHint() {
   if (!mWindow->DesignDocument().Current()) {
-    const rStartTile* tile = mStartTiles ? mStartTiles->hovered : nullptr;
+    const rStartTile* tile = !mStartTiles ? nullptr : mStartTiles->hovered ? mStartTiles->hovered : mStartTiles->keyed;
     mWindow->ShowHint(tile ? std::string(tile->hint.View()) : std::string());
     return;
   }
@@ -292,6 +393,8 @@ void TDrawControl::UpdateStatusHint() {
 void TDrawControl::TurnChanged() {
   PublishView();
   if (mDesignScene) mDesignScene->Invalidate(true, 0, 0);
+  // The marks and their hit areas turn with the design.
+  InvalidateOverlay();
   Repaint();
 }
 
@@ -368,10 +471,20 @@ void TDrawControl::keyPressEvent(QKeyEvent* event) {
   const bool chord = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
   const QString text = event->text();
   const char c = !chord && text.size() == 1 ? char(text.at(0).toLower().toLatin1()) : 0;
-  const bool next = c == 'e' || c == 's', previous = c == 'q' || c == 'w';
-  if (!next && !previous) return TQLNCompositeCustomControl::keyPressEvent(event);
-  if (mWindow->SelectedElementKind() == DK_PATH) mWindow->StepPathPoint(next);
+  if (!chord && event->key() == Qt::Key_Space && RunKeyedTile()) {
+    event->accept();
+    return;
+  }
+  if (!KeyLetter(c)) return TQLNCompositeCustomControl::keyPressEvent(event);
   event->accept();
+}
+
+bool TDrawControl::KeyLetter(char letter) {
+  const char c = char(std::tolower(static_cast<unsigned char>(letter)));
+  const bool next = c == 'e' || c == 's', previous = c == 'q' || c == 'w';
+  if (!next && !previous) return false;
+  if (mWindow->SelectedElementKind() == DK_PATH) mWindow->StepPathPoint(next);
+  return true;
 }
 
 bool TDrawControl::event(QEvent* event) {

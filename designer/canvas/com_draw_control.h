@@ -47,10 +47,8 @@ class iDesignWindow {
 public:
   virtual ~iDesignWindow() = default;
   virtual cDocumentSlot& DesignDocument() = 0;
-  // The zoom label's text ("100 %", "1 : 1") and the zoom track bar's position.
+  // The zoom label's text ("Fit", "186 %") and the zoom track bar's position.
   virtual void ShowZoom(const std::string& label, int32_t track) = 0;
-  // The size the zoom commands measure their percent against.
-  virtual void SetZoomReference(int32_t width, int32_t height) = 0;
   // The window's updating guard: its control handlers do nothing while it is set.
   virtual void SetUpdating(bool on) = 0;
   // The "auto_fit" setting.
@@ -124,7 +122,8 @@ public:
   void SetScenes(TDrawScene* design, TRenderingScene* overlay, TDesignCanvasScene* canvas);
 
   // The size of a new, opened or closed document (0 x 0: the default 390 x 300); refits
-  // when asked or when the one-to-one extent does not fit the client area.
+  // when asked or when the one-to-one extent does not fit the client area. The same size
+  // again changes nothing, unless a refit is asked while the view is not the fitted one.
   void SetDesignSize(bool refit, double width, double height);
   void ResetDesignSize() { SetDesignSize(false, cnDesignDefaultWidth, cnDesignDefaultHeight); }
   // The "Pixels" command's design: a square of size (design_square_side) pixels.
@@ -132,8 +131,10 @@ public:
   // The view the window starts with, for a canvas of width x height: the design one to one
   // where its extent fits, else fitted; centred.
   void InitialView(int32_t width, int32_t height);
-  // The zoom commands' choices: fitted at a percent, or one to one inside a margin.
+  // The zoom commands' choices: zoomed at a percent, fitted (at 100 %, the label "Fit"), or
+  // one to one inside a margin.
   void SetZoom(int32_t percent, int32_t width, int32_t height, bool auto_fit);
+  void SetFitted(int32_t width, int32_t height, bool auto_fit);
   void SetOneToOne(int32_t percent, int32_t width, int32_t height, int32_t margin, bool auto_fit);
   // The one routine that applies a new extent (the zoom bar, the Zoom tool, a design size):
   // stored and centred in the client area (design_centring), the view published and, with
@@ -154,12 +155,16 @@ public:
   // The cursor for the tool and what lies under the mouse; the arrow unless applying and the
   // mouse is over the picture.
   void UpdateCursor(bool apply);
+  // A key as its letter: 'e' and 's' step a selected path's page to its next point, 'q'
+  // and 'w' to the previous (the window sends the arrows so). False for any other letter.
+  bool KeyLetter(char letter);
   // The hint for the tool and the handle held, or without a document the hovered tile's.
   void UpdateStatusHint();
   // What the cursor would be now (for the tests and the tick).
   rCanvasCursor CurrentCursor() const;
 
-  // The rotation changed: the design renders again turned.
+  // The rotation changed: the design and the edit overlay (marks and hit areas) render again
+  // turned.
   void TurnChanged();
   // A slow view changes: the scenes show their last pictures instead of waiting for the
   // newest render, until the first tick that finds no layer busy.
@@ -175,7 +180,11 @@ public:
   rAffineMatrix GetOneToOneView(double width, double height, rRectD& rect) const;
 
   int32_t Zoom() const { return mZoom; }
+  // The scale the design is drawn at in per cent, as the label shows it and "+" and "-" step
+  // from (design_shown_percent); the zoom percent while no extent is set.
+  int32_t ShownPercent() const;
   bool OneToOne() const { return mOneToOne; }
+  bool Fitted() const { return mFitted; }
   int32_t ExtentWidth() const { return mExtentWidth; }
   int32_t ExtentHeight() const { return mExtentHeight; }
   int32_t PanX() const { return mPanX; }
@@ -190,6 +199,14 @@ public:
   // paths behind a hovered or pressed tile (both the caller's, alive while the canvas is).
   void SetStartPage(cStartEntries* tiles, const std::array<const cPath*, 3>& logo);
   cStartEntries* StartTiles() const { return mStartTiles; }
+  // The start page's design height: the welcome card's 300, or more where a tile reaches
+  // below the card (the logo link hangs under it), so that fitting the page keeps it whole.
+  double StartPageHeight() const { return mStartPageHeight; }
+  // The design size taken to be the start page's, for the first view to lay out.
+  void TakeStartPageSize() {
+    mDesignWidth = cnDesignDefaultWidth;
+    mDesignHeight = mStartPageHeight;
+  }
   const std::array<const cPath*, 3>& LogoPaths() const { return mLogoPaths; }
   bool HasDocument() const;
   // The open document, held for the caller's pass; empty for none.
@@ -204,6 +221,14 @@ public:
   // control to the screen; rounded to the nearest pixel. None while the view is too small
   // to show the tiles.
   std::optional<QPoint> StartTileCornerOnScreen(const rStartTile& tile) const;
+  // The start tiles by the keyboard: Tab into the canvas keys the first tile that acts
+  // (Shift+Tab the last), Tab and Shift+Tab go from tile to tile and on out of the canvas,
+  // Return (through the window) and Space run the keyed tile. Null and false with a document.
+  rStartTile* KeyedTile() const;
+  bool RunKeyedTile();
+  // While a tile the keyboard ran does its work: what it opens (the type-tool menu) is the
+  // keyboard's too.
+  bool RunningKeyedTile() const { return mRunningKeyedTile; }
 
   // The hit test of a handle code (1 .. 23; null for any other): the overlay draws each
   // handle into its own, in layer pixels, after clearing them all.
@@ -271,6 +296,11 @@ protected:
   // The end of a mouse capture (released, taken away, or the window deactivated) ends
   // every drag.
   bool event(QEvent* event) override;
+  // The start page's tiles take Tab in turn before the focus leaves the canvas.
+  bool focusNextPrevChild(bool next) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
 private:
   // Every scene stops waiting for its newest render: their last pictures stay.
@@ -280,8 +310,14 @@ private:
   void ApplyLayout(const rDesignLayout& layout, int32_t client_width, int32_t client_height);
   void ApplyExtentIn(int32_t width, int32_t height, int32_t scroll_dx, int32_t scroll_dy, int32_t client_width,
                      int32_t client_height);
+  // The label and the track bar after a change of the view.
+  void ShowZoomState();
   // The tick's hover: the handle under the content point, else the start tile.
   void HoverAt(double x, double y);
+  // A tile's action: its click handler, else its target (a web or mail link).
+  void RunTile(rStartTile& tile);
+  // The keyboard on the tile (null: on none), drawn and hinted.
+  void SetKeyedTile(rStartTile* tile);
   void InvalidateOverlay();
   // com_draw_control_mouse.cpp
   bool PressHandle(double cx, double cy);
@@ -302,6 +338,7 @@ private:
   int32_t mExtentWidth = 0, mExtentHeight = 0;
   double mDesignWidth = cnDesignDefaultWidth, mDesignHeight = cnDesignDefaultHeight;
   bool mOneToOne = false;
+  bool mFitted = false;
   int32_t mMargin = 0;
   bool mQuickPreview = false;
   bool mWaitFlag = false;
@@ -321,6 +358,8 @@ private:
   bool mButtonDown = false;  // the left button is held over the canvas
   cZoomEntries mZoomHistory;
   std::array<std::unique_ptr<cHitTest>, cnHandleCodes> mHitTests;  // by code - 1
+  bool mRunningKeyedTile = false;
   cStartEntries* mStartTiles = nullptr;
+  double mStartPageHeight = cnDesignDefaultHeight;
   std::array<const cPath*, 3> mLogoPaths{};
 };

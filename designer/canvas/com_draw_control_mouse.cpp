@@ -16,7 +16,6 @@
 #include <cmath>
 #include <mutex>
 
-#include "controls/dialogs/qln_link_open.h"
 #include "controls/dialogs/qln_message_box.h"
 #include "controls/scenes/qln_cursors.h"
 #include "controls/widgets/qln_start_entries.h"
@@ -338,12 +337,7 @@ bool TDrawControl::LeftUp(double, double, bool, bool) {
     rStartTile* tile = mStartTiles->pressed;
     if (tile == mStartTiles->hovered) {
       tile_ran = true;
-      if (tile->onClick && *tile->onClick) {
-        (*tile->onClick)(nullptr);
-      } else if (!tile->target.View().empty()) {
-        // A link tile: only the web and mail schemes open (link_open refuses the rest).
-        link_open(tile->target.View());
-      }
+      RunTile(*tile);
     }
     InvalidateOverlay();
   }
@@ -443,7 +437,7 @@ void TDrawControl::ZoomInBand() {
   if (!zoom.zoom && !zoom.too_large) return;  // a plain click does not zoom
   // The view to come back to; it stays pushed when the zoom is refused for its size.
   // The extent, not the layer: the step back shows the design exactly as it was.
-  mZoomHistory.push_back({scroll_x, scroll_y, mExtentWidth, mExtentHeight, mZoom, mOneToOne, mMargin});
+  mZoomHistory.push_back({scroll_x, scroll_y, mExtentWidth, mExtentHeight, mZoom, mOneToOne, mMargin, mFitted});
   if (!zoom.zoom) return;
   mWindow->SetUpdating(true);
   SetSceneWaits(mWaitFlag);
@@ -459,6 +453,8 @@ void TDrawControl::ZoomOutStep() {
   mWindow->SetUpdating(true);
   if (entry.one_to_one) {
     SetOneToOne(entry.zoom, entry.extent_width, entry.extent_height, entry.margin, false);
+  } else if (entry.fitted) {
+    SetFitted(entry.extent_width, entry.extent_height, false);
   } else {
     SetZoom(entry.zoom, entry.extent_width, entry.extent_height, false);
   }

@@ -120,12 +120,9 @@ rDesignLayout design_layout(double design_width, double design_height, bool refi
     };
     ew = whole(r.x2 - r.x1);
     eh = whole(r.y2 - r.y1);
-    out.reference_width = ew;
-    out.reference_height = eh;
     out.view.zoom = 100;
+    out.view.fitted = true;
   } else {
-    out.reference_width = client_width;
-    out.reference_height = client_height;
     out.view.zoom = int32_t(round_half_even(double(ew) / (std::max(client_width, 1) / 100.0)));
     out.view.one_to_one = true;
     out.view.margin = one.margin;
@@ -159,8 +156,37 @@ int32_t whole_pixels(double v) {
 
 }  // namespace
 
-int32_t design_scaled_side(int32_t reference, int32_t zoom) {
-  return std::max(whole_pixels(double(reference) / 100 * zoom), 0);
+rDesignExtent design_zoom_extent(double design_width, double design_height, int32_t percent) {
+  const double w = design_size_hold(design_width, cnDesignDefaultWidth);
+  const double h = design_size_hold(design_height, cnDesignDefaultHeight);
+  const bool wide = w >= h;
+  const double long_side = wide ? w : h, short_side = wide ? h : w;
+  const int32_t along = std::max(whole_pixels(long_side * percent / 90), 0);
+  // The fit tries the short side first; the short extent is made just too long for that to
+  // fit, so the design follows the long side, whose rounding to whole pixels weighs least.
+  // Near the bound the fit's own arithmetic decides: a pixel more until the long side leads.
+  const double bound = std::floor(along / (0.1 + 0.9 * long_side / short_side));
+  int32_t across = std::max({whole_pixels(short_side * percent / 90), whole_pixels(bound), 0});
+  const auto extent = [&] { return wide ? rDesignExtent{along, across, 0} : rDesignExtent{across, along, 0}; };
+  for (int32_t more = 0; more < 3; ++more) {
+    const rDesignExtent e = extent();
+    const rRectD r = design_fit_rect(e.width, e.height, w, h);
+    if ((wide ? r.x2 - r.x1 : r.y2 - r.y1) == along - 2 * (along * 0.05)) break;
+    ++across;
+  }
+  return extent();
+}
+
+double design_drawn_scale(const rDesignView& view) {
+  if (view.extent_width <= 0 || view.extent_height <= 0) return 0;
+  if (view.one_to_one) return 1;
+  const rRectD rect = design_fit_rect(view.extent_width, view.extent_height, view.design_width, view.design_height);
+  const double scale = (rect.x2 - rect.x1) / design_size_hold(view.design_width, cnDesignDefaultWidth);
+  return std::isfinite(scale) && scale > 0 ? scale : 0;
+}
+
+int32_t design_shown_percent(const rDesignView& view) {
+  return whole_pixels(round_half_even(design_drawn_scale(view) * 100));
 }
 
 int32_t design_rezoom_scroll(int32_t scroll, int32_t client, int32_t old_layer, int32_t new_extent) {
@@ -205,5 +231,5 @@ rZoomBandResult design_zoom_band(const rZoomBandInput& in) {
 }
 
 std::string design_zoom_label(const rDesignView& view) {
-  return view.one_to_one ? std::string("1 : 1") : std::to_string(view.zoom) + " %";
+  return zoom_caption(view.fitted && !view.one_to_one, design_drawn_scale(view));
 }

@@ -35,6 +35,7 @@ struct rDesignView {
   int32_t margin = 0;  // of the one-to-one view
   int32_t pan_x = 0, pan_y = 0;
   bool one_to_one = false;
+  bool fitted = false;  // the fitted view: a refit, "Fit", or a design too large for one to one
   int32_t zoom = 100;
   double angle = 0;  // degrees the design is turned by on the canvas
 };
@@ -79,10 +80,9 @@ bool design_rect_shown(const rRectD& rect);
 // one at the percent the extent's width is of the client's. The extent is centred by the pan
 // where it is narrower (lower) than the client; the layers are the larger of the two.
 struct rDesignLayout {
-  rDesignView view;  // sizes, extent, margin, pan, one-to-one flag and zoom set; angle 0
+  rDesignView view;  // sizes, extent, margin, pan, one-to-one and fitted flags and zoom set; angle 0
   int32_t extent_width = 0, extent_height = 0;
   int32_t layer_width = 0, layer_height = 0;
-  int32_t reference_width = 0, reference_height = 0;  // the zoom commands' reference size
 };
 rDesignLayout design_layout(double design_width, double design_height, bool refit, int32_t client_width,
                             int32_t client_height);
@@ -106,9 +106,18 @@ inline constexpr int32_t cnDesignTrackMax = 500;
 // A zoom rectangle that would make the design wider or higher than this stays unzoomed.
 inline constexpr int32_t cnDesignZoomMaxPixels = 9000000;
 
-// The extent at a percent of the reference size: round(reference / 100 x zoom), halves to
-// even, held to 0 .. 2^31 - 1.
-int32_t design_scaled_side(int32_t reference, int32_t zoom);
+// The extent at which the zoomed (not one-to-one) view draws the design at percent of its
+// size: that view fits the design inside 5 % of the extent on each side, so the long side
+// is round(design side x percent / 90), halves to even; the short side as much or a little
+// more, so that the fit follows the long side (whose rounding weighs least). At least 0.
+rDesignExtent design_zoom_extent(double design_width, double design_height, int32_t percent);
+// The scale the view draws the design at, in view pixels per design unit: 1 one to one, else
+// the width of the design's rectangle fitted into the extent over the design's width; 0
+// for an empty extent.
+double design_drawn_scale(const rDesignView& view);
+// The scale as the zoom bar shows it and steps from: design_drawn_scale in per cent,
+// rounded; 0 for an empty extent.
+int32_t design_shown_percent(const rDesignView& view);
 // The scroll along one axis, less the new pan, that keeps the view centre's relative place
 // when a layer of old_layer pixels is replaced by an extent of new_extent: round(new_extent x
 // (scroll + client / 2) / old_layer) - client div 2; the middle for an empty old layer.
@@ -140,17 +149,19 @@ struct rZoomBandResult {
 rZoomBandResult design_zoom_band(const rZoomBandInput& in);
 
 // One earlier view of the zoom history: the scroll position, the extent and the zoom, and
-// whether it showed the design one to one (inside that margin).
+// whether it showed the design one to one (inside that margin) or fitted.
 struct rZoomEntry {
   int32_t scroll_x = 0, scroll_y = 0;
   int32_t extent_width = 0, extent_height = 0;
   int32_t zoom = 0;
   bool one_to_one = false;
   int32_t margin = 0;
+  bool fitted = false;
 };
 // The zoom tool's history, newest last: each zoom rectangle adds a view, each zoom-out
 // takes the newest back.
 using cZoomEntries = std::vector<rZoomEntry>;
 
-// The zoom label: "1 : 1" one to one, else the percent and " %".
+// The zoom label, the composer's zoom box rule: "Fit" for the fitted view, else the scale the
+// design is drawn at ("100 %" one to one).
 std::string design_zoom_label(const rDesignView& view);

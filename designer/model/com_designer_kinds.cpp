@@ -1,5 +1,6 @@
 #include "designer/model/com_designer_kinds.h"
 
+#include "composer/commands/com_compose_rules.h"
 #include "elements/files/com_tool_kinds.h"
 
 bool KindOfExtension(std::string_view extension, uint8_t& kind, uint8_t& subtype) {
@@ -20,19 +21,35 @@ bool DescribeKind(uint8_t kind, uint8_t subtype, std::string& first_line, std::s
   return true;
 }
 
-std::string document_tab_caption(bool has_document, std::string_view file_name, uint8_t kind, uint8_t subtype) {
-  if (!has_document) return "  Start Menu  ";
-  if (!file_name.empty()) return "  " + std::string(file_name);
+namespace {
+
+// What a new document of the kind is called until it is saved.
+std::string untitled_name(uint8_t kind, uint8_t subtype) {
   switch (kind) {
     case '5':
-      return "  [ New Callout Tool ]";
+      return "New Callout Tool";
     case '6':
-      return "  [ New Magnifier Tool ]";
+      return "New Magnifier Tool";
     case '7':
-      if (const rToolKind* row = tool_kind_find(kind, subtype)) return "  [ New " + std::string(row->caption) + " ]";
+      if (const rToolKind* row = tool_kind_find(kind, subtype)) return "New " + std::string(row->caption);
       break;
     default:
       break;
   }
-  return "  [ New Tool ]";
+  return "New Tool";
+}
+
+}  // namespace
+
+std::string document_tab_caption(bool has_document, std::string_view file_name, uint8_t kind, uint8_t subtype,
+                                 bool modified) {
+  if (!has_document) return "  Start Menu  ";
+  return "  " + file_name_caption(file_name, modified, untitled_name(kind, subtype)).caption;
+}
+
+std::string document_window_title(bool has_document, std::string_view file_name, uint8_t kind, uint8_t subtype,
+                                  bool modified, std::string_view program_title) {
+  if (!has_document) return std::string(program_title);
+  return file_name_caption(file_name, modified, untitled_name(kind, subtype)).caption + " - " +
+         std::string(program_title);
 }

@@ -24,10 +24,16 @@ bool KindOfExtension(std::string_view extension, uint8_t& kind, uint8_t& subtype
 bool DescribeKind(uint8_t kind, uint8_t subtype, std::string& first_line, std::string& extension,
                   std::string& caption);
 
-// The document tab's caption: "  Start Menu  " without a document; two blanks and the file
-// name for a document with one; else "  [ New Callout Tool ]" ('5'), "  [ New Magnifier
-// Tool ]" ('6'), "  [ New " + the type tool's caption + " ]" ('7') or "  [ New Tool ]".
-std::string document_tab_caption(bool has_document, std::string_view file_name, uint8_t kind, uint8_t subtype);
+// The document tab's caption: "  Start Menu  " without a document; else two blanks and the
+// composer's file-name caption: "[ " + the file name + " ]" for a document with one, else
+// "[ New Callout Tool ]" ('5'), "[ New Magnifier Tool ]" ('6'), "[ New " + the type tool's
+// caption + " ]" ('7') or "[ New Tool ]"; unsaved changes put "*" after the "[ ".
+std::string document_tab_caption(bool has_document, std::string_view file_name, uint8_t kind, uint8_t subtype,
+                                 bool modified);
+// The window's title: the tab's caption (without its blanks) before the program's title when
+// there is a document, else the program's title alone.
+std::string document_window_title(bool has_document, std::string_view file_name, uint8_t kind, uint8_t subtype,
+                                  bool modified, std::string_view program_title);
 
 // The type-tool menu's choices, in menu order: caption, subtype and the picture of its item.
 struct rTypeToolChoice {

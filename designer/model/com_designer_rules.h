@@ -1,7 +1,7 @@
 // The designer window's small rules, without a window: where a key goes, which canvas tool
 // Escape chooses, and the delayed redraw of the edit overlay.
 //
-//   rDesignerKey k = designer_key_route(Qt::Key_PageDown, false, false);   // 'c' to a pane
+//   rDesignerKey k = designer_key_route(Qt::Key_PageDown, false, eDesignerFocus::Elsewhere);  // 'c' to a pane
 //   int32_t tool = escape_tool(current, remembered);                       // 0, then back
 //   cOverlayCountdown overlay; overlay.Start(); ... if (overlay.Tick()) redraw();
 //
@@ -21,6 +21,7 @@ enum eDesignerKeyAction : uint8_t {
   DKEY_CANVAS,    // code to the canvas
   DKEY_PANE,      // code to the focused thumbnail view, when one is
   DKEY_HELP,      // F1: the help centre
+  DKEY_REMOVE,    // Delete on the element tree or the canvas: "Remove Item", with its question
 };
 
 struct rDesignerKey {
@@ -28,10 +29,14 @@ struct rDesignerKey {
   int32_t code = 0;  // the thumbnail views' code (' ', 'd', 'c', 'a', 'z', 'q' ... '*')
   bool operator==(const rDesignerKey&) const = default;
 };
-// qt_key: the Qt key; keypad: from the numeric keypad; canvas_focused: the canvas has the
-// keyboard focus. Space, Page Up and Down, Home and End and the keypad's *, + and - go to a
-// thumbnail view; the arrows to the canvas when it has the focus, else to a view.
-rDesignerKey designer_key_route(int32_t qt_key, bool keypad, bool canvas_focused);
+// Where the keyboard focus is when a key comes.
+enum class eDesignerFocus : uint8_t { Elsewhere, Canvas, ElementTree };
+
+// qt_key: the Qt key; keypad: from the numeric keypad; focus: who has the keyboard. Space,
+// Page Up and Down, Home and End and the keypad's *, + and - go to a thumbnail view; the
+// arrows to the canvas when it has the focus, else to a view; Delete removes the selected
+// element only from the tree or the canvas (elsewhere it is a field's own key).
+rDesignerKey designer_key_route(int32_t qt_key, bool keypad, eDesignerFocus focus);
 
 // Escape: a canvas with a tool remembers it and gets none; a canvas without one gets the
 // remembered tool back (Pan, Zoom, else Edit).

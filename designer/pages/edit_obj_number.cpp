@@ -1,11 +1,16 @@
 #include "designer/pages/edit_obj_number.h"
 
+#include <QColor>
 #include <QDoubleSpinBox>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPalette>
 #include <QSlider>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "designer/pages/edit_obj_kit.h"
 #include "views/com_tool_attrs.h"
@@ -13,19 +18,61 @@
 namespace {
 
 // The spin edit of a row: the kind's decimals shown, while a typed fraction of a whole-number
-// kind is kept until it applies (150.7 % applies as 150 % for a truncated kind).
+// kind is kept until it applies (150.7 % applies as 150 % for a truncated kind). A text with
+// the locale's group separator is refused, never read as a larger number: the field is
+// marked red and its tool tip says what it takes, until the user types again.
 class TPageSpinEdit : public QDoubleSpinBox {
 public:
-  explicit TPageSpinEdit(QWidget* parent) : QDoubleSpinBox(parent) {}
+  explicit TPageSpinEdit(QWidget* parent) : QDoubleSpinBox(parent) {
+    QObject::connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) { Mark(Refused(text)); });
+  }
   void SetShownDecimals(int32_t decimals) { mShownDecimals = decimals; }
+  // The last text the user typed was refused (the mark stays until the next one).
+  bool Refusing() const { return mMarked; }
+  void ShowRefusal() { QToolTip::showText(mapToGlobal(QPoint(0, height())), toolTip(), this); }
 
 protected:
   QString textFromValue(double value) const override {
     return locale().toString(value, 'f', mShownDecimals).remove(locale().groupSeparator());
   }
+  QValidator::State validate(QString& text, int& pos) const override {
+    if (Refused(text)) return QValidator::Intermediate;
+    return QDoubleSpinBox::validate(text, pos);
+  }
+  void fixup(QString& text) const override {
+    // The platform's fixup drops group separators, which made "4,5" 45.
+    if (Refused(text)) return;
+    QDoubleSpinBox::fixup(text);
+  }
 
 private:
+  bool Refused(const QString& text) const {
+    const QString point = locale().decimalPoint(), group = locale().groupSeparator();
+    return page_number_separator_refused(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size())),
+                                         point.isEmpty() ? u'.' : char16_t(point.at(0).unicode()),
+                                         group.isEmpty() ? u',' : char16_t(group.at(0).unicode()));
+  }
+  void Mark(bool refused) {
+    if (refused == mMarked) return;
+    mMarked = refused;
+    if (refused) {
+      mPlain = palette();
+      QPalette marked = mPlain;
+      marked.setColor(QPalette::Base, QColor(255, 228, 228));
+      marked.setColor(QPalette::Text, QColor(160, 0, 0));
+      setPalette(marked);
+      const QString point = locale().decimalPoint();
+      setToolTip(QString::fromStdString(page_number_expected(minimum(), maximum(), mShownDecimals,
+                                                             point.isEmpty() ? '.' : char(point.at(0).toLatin1()))));
+    } else {
+      setPalette(mPlain);
+      setToolTip(QString());
+    }
+  }
+
   int32_t mShownDecimals = 0;
+  bool mMarked = false;
+  QPalette mPlain;
 };
 
 // Halves to even: the process keeps the default rounding mode.
@@ -40,6 +87,17 @@ double at_decimals(double number, int32_t decimals) {
 bool same_number(double a, double b) { return std::fabs(a - b) <= 1e-9 * std::max(1.0, std::fabs(b)); }
 
 }  // namespace
+
+bool page_number_separator_refused(std::u16string_view typed, char16_t decimal_point, char16_t group_separator) {
+  return group_separator != decimal_point && typed.find(group_separator) != std::u16string_view::npos;
+}
+
+std::string page_number_expected(double minimum, double maximum, int32_t decimals, char decimal_point) {
+  const auto whole = [](double number) { return std::to_string(int64_t(std::trunc(number))); };
+  if (decimals <= 0) return "A whole number from " + whole(minimum) + " to " + whole(maximum);
+  return "A number from " + whole(minimum) + " to " + whole(maximum) + ", with \"" + std::string(1, decimal_point) +
+         "\" before its decimals, as 4" + std::string(1, decimal_point) + "5";
+}
 
 double page_number_held(double number, double minimum, double maximum) {
   if (std::isnan(number)) return minimum;
@@ -87,6 +145,9 @@ TPageNumberRow::TPageNumberRow(QWidget* parent, cDelayedApply& delayed, int32_t&
   SetKind(kind);
   mSlot = mDelayed.AddSlot([this] { return Apply(); });
   QObject::connect(mSpin, &QDoubleSpinBox::valueChanged, this, [this](double value) { SpinChanged(value); });
+  QObject::connect(mSpin, &QAbstractSpinBox::editingFinished, this, [this] {
+    if (mUpdating == 0) RefuseTyped();
+  });
   if (mSlider) QObject::connect(mSlider, &QSlider::valueChanged, this, [this](int position) { SliderMoved(position); });
 }
 
@@ -160,9 +221,19 @@ void TPageNumberRow::SliderMoved(int position) {
 
 void TPageNumberRow::EnterPressed() {
   if (mUpdating > 0) return;
+  if (RefuseTyped()) return;
   // The text as typed becomes the number first (keyboard tracking leaves an unfinished one).
   mSpin->interpretText();
   mDelayed.ApplyNow(mSlot);
+}
+
+bool TPageNumberRow::RefuseTyped() {
+  auto* spin = static_cast<TPageSpinEdit*>(mSpin);
+  if (!spin->Refusing()) return false;
+  // The field goes back to what the element holds; whatever is pending then changes nothing.
+  Show();
+  spin->ShowRefusal();
+  return true;
 }
 
 void TPageNumberRow::SetEnabled(bool enabled) {

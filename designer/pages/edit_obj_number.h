@@ -22,6 +22,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <string_view>
 
 class QDoubleSpinBox;
 class QSlider;
@@ -49,6 +51,15 @@ struct rPageNumberKind {
 };
 
 // ---- the rules, without widgets ----
+
+// Whether a typed number writes the locale's group separator: a comma where the locale writes
+// a decimal point ("4,5" in English), a point where it writes a decimal comma ("4.5" in
+// German). Such a text is refused, never read with the separator dropped (45). A decimal
+// comma in a locale that writes one is its decimal point.
+bool page_number_separator_refused(std::u16string_view typed, char16_t decimal_point, char16_t group_separator);
+// What the field expects, for its tool tip when it refused a text: "A number from 0 to 999,
+// with "." before its decimals, as 4.5" or, without decimals, "A whole number from 0 to 255".
+std::string page_number_expected(double minimum, double maximum, int32_t decimals, char decimal_point);
 
 // A number held to [minimum, maximum]; a number that is not finite gives the minimum, an
 // infinity its own end.
@@ -102,7 +113,9 @@ public:
   double ToStore() const;
 
   // The user's moves, as the controls' signals give them: the spin edit's number (typing
-  // or the arrows), the slider's position, and Enter in the spin edit.
+  // or the arrows), the slider's position, and Enter in the spin edit. A text with the
+  // locale's group separator is refused (page_number_separator_refused): the spin edit is
+  // marked red with a tool tip of what it takes, and Enter or leaving it applies nothing.
   void SpinChanged(double value);
   void SliderMoved(int position);
   void EnterPressed();
@@ -118,6 +131,9 @@ protected:
 private:
   // The slot's change, under the root's lock: true when the element's number changed.
   bool Apply();
+  // Enter or leaving the spin edit after a refused text: the stored number shown again, the
+  // tool tip shown; false when the text was not refused.
+  bool RefuseTyped();
 
   cDelayedApply& mDelayed;
   int32_t& mUpdating;

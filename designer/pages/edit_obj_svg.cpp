@@ -77,7 +77,7 @@ TEditObjSVG::TEditObjSVG(iPageHost& host) : TEditObjBase(host, PAGE_SVG) {
   setObjectName("EditObjSVG");
   resize(286, 300);
 
-  page_label(this, "SVG Name", 2, 8, 60);
+  page_label(this, "SVG Name", 1, 8, 62);
   mName = &AddNameField(this, "svgName", true);
   mName->Edit()->setGeometry(64, 8, 215, mName->Edit()->sizeHint().height());
   Anchors().Stretch(mName->Edit());

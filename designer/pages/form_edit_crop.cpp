@@ -170,6 +170,20 @@ constexpr uint32_t cnFrameColor = 0xFFFF0000u;
 // The handles in the order a press tests them.
 constexpr uint8_t cnHandleOrder[4] = {CROP_CORNER, CROP_RIGHT, CROP_BOTTOM, CROP_BODY};
 
+// A panel's caption centred at (width / 2, y), drawn smaller about its centre when it would
+// come nearer than 6 pixels to a side: at the dialog's first size the frame's figures run
+// wider than its 250-pixel panels.
+void draw_caption_within(cRendererSurface& rs, const std::string& text, int32_t width, double y) {
+  const double room = width - 12.0, wide = rs.TextWidth(text), x = width / 2.0;
+  if (!(wide > room) || room <= 0) return rs.DrawText(text, nullptr, x, y);
+  const double scale = room / wide;
+  rs.Translate(-x, -y);
+  rs.Scale(scale, scale);
+  rs.Translate(x, y);
+  rs.DrawText(text, nullptr, x, y);
+  rs.ResetTransformations(true);
+}
+
 }  // namespace
 
 TCropScene::TCropScene(rObjImage* element, rSkinObject* root) : mElement(element), mRoot(root) {
@@ -219,9 +233,10 @@ void TCropScene::Render(int32_t width, int32_t height) {
 
   rs.SetTextColor(cnCropTextColor);
   rs.SetTextAlign(ALIGN_CENTER, ALIGN_CENTER);
-  rs.DrawText(crop_frame_text(mFrame), nullptr, width / 2.0, 17.5);
-  rs.DrawText("Image dimensions: " + std::to_string(mSourceWidth) + " x " + std::to_string(mSourceHeight) + " px",
-              nullptr, width / 2.0, height - 17.5);
+  draw_caption_within(rs, crop_frame_text(mFrame), width, 17.5);
+  draw_caption_within(
+      rs, "Image dimensions: " + std::to_string(mSourceWidth) + " x " + std::to_string(mSourceHeight) + " px", width,
+      height - 17.5);
 
   mLayout = crop_layout(width, height, mSourceWidth, mSourceHeight);
   if (mLayout.scale > 0) {
@@ -581,9 +596,10 @@ void TFormEditCrop::DrawPreview(cRendererSurface& rs, int32_t width, int32_t hei
   rs.SetFont(&mPreviewFont);
   rs.SetTextColor(0xFF000000u);
   rs.SetTextAlign(ALIGN_CENTER, ALIGN_CENTER);
-  rs.DrawText("Image distortion ratio = (x) " + float_to_text(2, 0, 0, ratio.x) + " : (y) " +
-                  float_to_text(2, 0, 0, ratio.y),
-              nullptr, width / 2.0, height - 17.5);
+  draw_caption_within(rs,
+                      "Image distortion ratio = (x) " + float_to_text(2, 0, 0, ratio.x) + " : (y) " +
+                          float_to_text(2, 0, 0, ratio.y),
+                      width, height - 17.5);
   // The clip path once, fitted to the box at (0, 0).
   if (!mClipBuilt) {
     mClipBuilt = true;

@@ -192,6 +192,7 @@ public:
   TCropScene& CropScene() const { return *mCropScene; }
   TCropControl* CropControl() const { return mCropControl; }
   TPageViewScene& PreviewScene() const { return *mPreviewScene; }
+  TPageViewControl* PreviewControl() const { return mPreviewControl; }
   TQLNHeading* Heading() const { return mHeading; }
   QPushButton* DoCrop() const { return mDoCrop; }
   QCheckBox* CropSize() const { return mCropSize; }

@@ -57,8 +57,9 @@ bool design_image_save(const rDesignImageSave& save) {
   std::error_code error;
   const bool remembered = !last.empty() && std::filesystem::is_directory(last, error);
   int32_t filter = 1;
+  const rToolPictureCrop crop = designer_image_crop(*save.root, save.focused);
   const std::string chosen = save.ask({.save = true,
-                                       .title = cnDesignImageTitle,
+                                       .title = crop.on ? cnDesignImageTitle : cnDesignSceneImageTitle,
                                        .filter = cnSaveImageFilter,
                                        .folder = remembered ? last : designer_folder(DESIGNER_FOLDER_DOCUMENT_IMAGES),
                                        .chosen_filter = &filter});
@@ -67,7 +68,6 @@ bool design_image_save(const rDesignImageSave& save) {
   const std::string folder = std::filesystem::path(file).parent_path().string() + "/";
   if (save.last_folder && folder != *save.last_folder) *save.last_folder = folder;
 
-  const rToolPictureCrop crop = designer_image_crop(*save.root, save.focused);
   bool written = false;
   int32_t save_error = 0;
   {

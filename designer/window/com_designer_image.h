@@ -27,7 +27,10 @@ class rSkinSingleRoot;
 struct rDrawEntry;
 struct rFileQuestion;
 
+// The save dialog's title names what is saved: the thumbnail box when the crop is on, else
+// the whole design.
 inline constexpr const char* cnDesignImageTitle = "Save Image of Thumbnail Box As ...";
+inline constexpr const char* cnDesignSceneImageTitle = "Save Scene As an Image ...";
 
 // The crop for the tree's focused entry: the root's thumbnail box, its x, y, dx and dy cut
 // to whole numbers, when the entry is an object (kind 42) of the thumbnail-box role with its

@@ -15,7 +15,8 @@ std::array<cPath*, 3> gDesignerLogoPaths{};
 
 // The logos, the start page and its tiles, the message boxes, menus, headings, commands,
 // canvas tools, editing, the tree's right-click menu and show commands, downloads and the
-// last few: the order every window's pictures were always registered in.
+// last few: the order every window's pictures were always registered in; then the heading
+// picture of the "SVG Path" and "Image Crop" dialogs, which they ask for by name too.
 const char* const cnDesignerEmbeddedNames[cnDesignerEmbeddedNameCount] = {
     "..\\qln.svg", "..\\tq_color.svg",
     "..\\start_blue.png", "..\\btn_open.png", "..\\btn_help.png", "..\\btn_sndr_text.png", "..\\btn_sndr_magn.png",
@@ -38,6 +39,7 @@ const char* const cnDesignerEmbeddedNames[cnDesignerEmbeddedNameCount] = {
     "..\\down_alladd.png", "..\\down_alldel.png", "..\\down_hdd.png", "..\\down_tabadd.png",
     "..\\down_tabdel.png",
     "..\\menu_help2.png", "..\\tool_preview.png", "..\\comp_img.png",
+    "..\\menu_snedit1.png",
 };
 
 const char* const cnDesignerImageListNames[cnDesignerImageListNameCount] = {

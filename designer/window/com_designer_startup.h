@@ -28,7 +28,7 @@ class cPath;
 inline constexpr const char* cnDesignerInstanceName = "Pictavon-Tools-Designer";
 
 // The pictures registered after the digits, in their order.
-inline constexpr int32_t cnDesignerEmbeddedNameCount = 71;
+inline constexpr int32_t cnDesignerEmbeddedNameCount = 72;
 extern const char* const cnDesignerEmbeddedNames[cnDesignerEmbeddedNameCount];
 // Then the pictures of the window's own image lists (the File tool bar's "New", the type
 // tools of the New Type Tool menu and the text box page's tool bar), which the window

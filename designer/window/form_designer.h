@@ -138,7 +138,8 @@ public:
   const std::string& RevertName() const override { return mRevertName; }
   void SetRevertName(std::string name) override { mRevertName = std::move(name); }
   bool Modified() const override { return mModified; }
-  void SetModified(bool on) override { mModified = on; }
+  // The tab and the window's title show the state at once.
+  void SetModified(bool on) override;
   // The updating guard: set while the window changes its controls itself; the menu and
   // option handlers do nothing then.
   bool Updating() const { return mUpdating; }
@@ -148,8 +149,6 @@ public:
   TDrawControl* Canvas() const { return mCanvas; }
   cDocumentSlot& DesignDocument() override { return mDocument; }
   void ShowZoom(const std::string& label, int32_t track) override;
-  void SetZoomReference(int32_t width, int32_t height) override { mZoomReference = {width, height}; }
-  std::pair<int32_t, int32_t> ZoomReference() const { return mZoomReference; }
   bool AutoFit() const override;
   void SetAutoFit(bool on) override;
   // The canvas background: the start page's without a document, else scn_canv; the layers
@@ -171,13 +170,14 @@ public:
   virtual const rDrawEntry* FocusedTreeEntry();
   // ---- the "Rendering Zoom" bar (form_designer_zoom.cpp) ----
   // "+" and "-" (and Ctrl with the wheel): one step (zoom_step within cnDesignZoomSteps)
-  // about the view centre; the track bar follows, held to its range.
+  // from the scale the design is drawn at now (also fitted or one to one), about the view
+  // centre; the track bar follows, held to its range.
   void ZoomStep(bool in) override;
   void ZoomMinusClick() { ZoomStep(false); }
   void ZoomPlusClick() { ZoomStep(true); }
-  // The track bar moved by the user: its position is the new zoom, the zoom history goes.
+  // The track bar moved by the user: its position is the new scale, the zoom history goes.
   void TrackZoom1Change(int32_t value);
-  // "Fit": auto_fit toggled, then the design fitted to the canvas at 100 % (only the
+  // "Fit": auto_fit toggled, then the design fitted to the canvas, labelled "Fit" (only the
   // buttons change when it shows fitted already). ZoomFit (below) fits without the toggle: at
   // the first show, after an open, when the canvas resizes while auto_fit is on. Nothing
   // before the window was shown once.
@@ -297,12 +297,13 @@ public:
   bool DontAskDelete() const { return mDontAskDelete; }
   // The add-to-library offers (AddLibOffers) rebuilt: with exactly one display list active,
   // one offer of each library type of the document whose id is that list's (a tool has one,
-  // without sections); else none. The heading's "Add to the Library" is refreshed when the
-  // number of offers changed. Without a document the offers are emptied.
+  // without sections); else none. The heading's "Add to the Library" is refreshed. Without a
+  // document the offers are emptied.
   void UpdateAddToLibraryOffers() override;
   // "Add to the Library" enabled exactly when there are offers and the document is a callout
-  // tool or a magnifier.
+  // tool or a magnifier (AddToLibraryOffered); refreshed also on every selection and change.
   void UpdateAddToLibraryTool();
+  bool AddToLibraryOffered() const;
   // The heading tool of that hint ("Move Item Up"); null when the heading has none.
   rToolItem* HeadingTool(const std::string& hint) const;
   // Under the edit context's lock: no selection, root or page.
@@ -345,15 +346,16 @@ public:
   // lock while it reads the root (the caller holds none), also when a job that does not stop
   // in time is let go: then false, nothing shown, and its temporary file goes when it ends.
   bool SaveToolDocument(const std::string& file_name) override;
-  // "Add to the Library" on the element tree's heading: the only offer saved at once, else
-  // popupAddLib with one "Add To " item per offer, 20 pixels left of the cursor below the
-  // heading.
+  // "Add to the Library" on the element tree's heading: nothing unless offered, then the
+  // only offer saved at once, else popupAddLib with one "Add To " item per offer, 20 pixels
+  // left of the cursor below the heading.
   void AddToLibraryClick();
   // The design saved as a new item of the offer at that position (from 1): the name asked
   // (proposed by library_proposed_name) with "Branch" or "Elements" and the selected
-  // sub-folder, written like a document (only the active list) under the progress box, and
-  // the library's thumbnails listed again. "Library Not Found" when the library folder is
-  // missing; a failure keeps an item of that name as it was. True when the item was saved.
+  // sub-folder, written like a document (only the active list) under the progress box, the
+  // library's thumbnails listed again and the file named in the status bar. "Library Not
+  // Found" when the library folder is missing; a failure keeps an item of that name as it
+  // was. True when the item was saved.
   bool SaveLibraryItem(int32_t position);
   // The window set up for a document just opened (Open, Reopen): the canvas's design size,
   // the document state, the element tree with its first node selected, the library, the
@@ -582,6 +584,8 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+  // The document tab's caption and the window's title, with the unsaved mark.
+  void ShowDocumentCaption(bool no_document);
   // form_designer.cpp
   void FormCreate();
   void FormShow();
@@ -684,7 +688,6 @@ private:
   std::unique_ptr<TDrawScene> mDesignScene;
   std::unique_ptr<TDesignEditScene> mEditScene;
   TDrawControl* mCanvas = nullptr;
-  std::pair<int32_t, int32_t> mZoomReference{0, 0};
   int32_t mRotation = 0;
   rRotationDeferral mRotationDeferral;
   rEditContext mEditContext;

@@ -40,7 +40,17 @@ void TFormDesigner::ReopenAdd(const std::string& file) {
 }
 
 void TFormDesigner::ShowDesignCanvas(double width, double height) {
-  if (mCanvas) mCanvas->SetDesignSize(false, width, height);
+  if (mCanvas && !mDocument.Current()) {
+    // The start page comes back as the window first showed it: laid out afresh for the
+    // canvas (its logo under the card included) and fitted to it. A document shown one to
+    // one turned auto-fit off on its way; the start page is fitted all the same.
+    mCanvas->SetDesignSize(false, cnDesignDefaultWidth, mCanvas->StartPageHeight());
+    mCanvas->InitialView(mCanvas->width(), mCanvas->height());
+    ZoomFit();
+  } else if (mCanvas) {
+    // Fitted as at start, also when the size is the one shown zoomed or one to one before.
+    mCanvas->SetDesignSize(true, width, height);
+  }
   SetRotation(0, false);
   ShowRotation(0, false);
   ShowCanvasBackground();

@@ -233,7 +233,7 @@ void TFormDesigner::BuildMenus() {
   centre->setShortcutContext(Qt::WidgetShortcut);
   help->addSeparator();
   AddCommand(help, "menuAbout", "About", [this] { AboutClick(); }, 111);
-  AddCommand(help, "menuLicence", "License Agreement", [this] { LicenceClick(); }, 110);
+  AddCommand(help, "menuLicence", "Licence Agreement", [this] { LicenceClick(); }, 110);
   // The designer has no update check of its own: "Check for Update of Software Now" is not
   // offered.
 }
@@ -484,10 +484,14 @@ void TFormDesigner::ShowNewTypeToolMenu() {
   }
   // Beside the tile just clicked, at its top-right corner as the start page draws it; at the
   // cursor when no tile is hovered or the view is too small to show the tiles.
+  // Opened by the keyboard, beside the keyed tile and with its first entry lit.
+  const bool by_keys = mCanvas && mCanvas->RunningKeyedTile();
   QPoint at = QCursor::pos();
-  if (const rStartTile* tile = mCanvas ? mCanvas->HoveredTile() : nullptr)
+  if (const rStartTile* tile = !mCanvas ? nullptr : by_keys ? mCanvas->KeyedTile() : mCanvas->HoveredTile())
     at = mCanvas->StartTileCornerOnScreen(*tile).value_or(at);
+  const QMetaObject::Connection light = by_keys ? menu_light_first_on_show(*mPopupAddLib) : QMetaObject::Connection();
   QAction* chosen = RunMenu(*mPopupAddLib, at);
+  QObject::disconnect(light);
   if (mCanvas) mCanvas->ClearHoveredTile();
   if (chosen) NewTypeToolItemClick(uint8_t(chosen->data().toInt()));
 }

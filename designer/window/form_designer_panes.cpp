@@ -12,6 +12,7 @@
 #include <QCursor>
 #include <QDockWidget>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -32,6 +33,7 @@
 
 #include "capture/settings/com_installs.h"
 #include "controls/dialogs/qln_dialog_keys.h"
+#include "controls/scenes/qln_shell.h"
 #include "controls/widgets/qln_heading.h"
 #include "controls/widgets/qln_toolbar_control.h"
 #include "designer/canvas/com_design_edit_scene.h"
@@ -113,6 +115,15 @@ public:
       connect(model, &QAbstractItemModel::layoutChanged, this, [this] { UpdateTabStop(); });
     }
     UpdateTabStop();
+  }
+
+protected:
+  // The column is at least as wide as the pane (a row's highlight reaches across it) and
+  // wider where a row needs it, with the horizontal bar then.
+  bool viewportEvent(QEvent* event) override {
+    if (event->type() == QEvent::Resize && header()->minimumSectionSize() != viewport()->width())
+      header()->setMinimumSectionSize(viewport()->width());
+    return QTreeView::viewportEvent(event);
   }
 
 private:
@@ -226,6 +237,7 @@ void TFormDesigner::BuildCentral() {
   mEditScene = std::make_unique<TDesignEditScene>(mCanvas, &mEditContext);
   mCanvas->SetStartPage(gDesignerStartEntries,
                         {gDesignerLogoPaths[0], gDesignerLogoPaths[1], gDesignerLogoPaths[2]});
+  mCanvas->TakeStartPageSize();
   mCanvas->SetScenes(mDesignScene.get(), mEditScene.get(), mCanvasScene.get());
   column->addWidget(mPanel1, 1);
   setCentralWidget(central);
@@ -309,8 +321,12 @@ QWidget* TFormDesigner::BuildEditorPane() {
   page_box->setObjectName("editPane");
   page_box->setWidgetResizable(true);
   page_box->setFrameShape(QFrame::NoFrame);
-  // The page's fields take the focus; the box scrolls to them.
+  // The page's fields take the focus; the box scrolls to them, whether Tab, a click or the
+  // window's own routines moved it there.
   page_box->setFocusPolicy(Qt::NoFocus);
+  connect(qApp, &QApplication::focusChanged, page_box, [page_box](QWidget*, QWidget* now) {
+    if (now && page_box->widget() && page_box->widget()->isAncestorOf(now)) page_box->ensureWidgetVisible(now);
+  });
   mEditPane = page_box;
   auto* page_panel = column_of({{make_heading("headItem", "Properties"), 0}, {page_box, 1}});
   page_panel->setObjectName("SpTBXPanel1");
@@ -437,13 +453,23 @@ void TFormDesigner::UpdateDocumentState(bool no_document) {
     SetCommandEnabled("actionSave", mModified);
   }
   mDocTabs->setTabsClosable(!none);
-  // The caption holds the file name: its bytes cross through the file-name codec.
-  mDocTabs->setTabText(0, qstring_from_file_name(document_tab_caption(!none, mFileName, mKind, mSubtype)));
+  ShowDocumentCaption(none);
   mFileNameStatus->setText(qstring_from_file_name(mFileName));
   mEditorTabs->setVisible(!none);
   mEditorTabs->setTabVisible(0, false);
   ShowCanvasBackground();
   if (mCanvas) mCanvas->UpdateStatusHint();
+}
+
+void TFormDesigner::ShowDocumentCaption(bool none) {
+  // The captions hold the file name: its bytes cross through the file-name codec.
+  mDocTabs->setTabText(0, qstring_from_file_name(document_tab_caption(!none, mFileName, mKind, mSubtype, mModified)));
+  setWindowTitle(qstring_from_file_name(document_window_title(!none, mFileName, mKind, mSubtype, mModified, gAppTitle)));
+}
+
+void TFormDesigner::SetModified(bool on) {
+  mModified = on;
+  ShowDocumentCaption(!mDocument.Current());
 }
 
 void TFormDesigner::UpdateRevertItems() {
@@ -577,19 +603,30 @@ bool TFormDesigner::PreviewKey(QKeyEvent* event) {
     // The browse pane's folder box takes its Enter.
     if (mBrowse && mBrowse->PathBox()->isAncestorOf(focus)) return false;
     if (dialog_button_return(focus, event)) return true;
+    // The start page's tile the keyboard is on.
+    if (mCanvas && focus == mCanvas && mCanvas->RunKeyedTile()) return true;
     if (const TEditObjBase* page = PropertyPage(); page && page->isAncestorOf(focus)) return false;
     return !qobject_cast<QAbstractSpinBox*>(focus);
   }
   // The canvas, when it has the focus, is the panel's child.
   QWidget* focus = QApplication::focusWidget();
   const bool canvas_focused = focus && mPanel1->isAncestorOf(focus);
-  const rDesignerKey route = designer_key_route(key, (event->modifiers() & Qt::KeypadModifier) != 0, canvas_focused);
+  const eDesignerFocus where = canvas_focused               ? eDesignerFocus::Canvas
+                               : focus && focus == mTree ? eDesignerFocus::ElementTree
+                                                          : eDesignerFocus::Elsewhere;
+  const rDesignerKey route = designer_key_route(key, (event->modifiers() & Qt::KeypadModifier) != 0, where);
   switch (route.action) {
+    case DKEY_REMOVE:
+      // Shift+Delete and the like are the desktop's.
+      if (event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+      RemoveItemClick();
+      return true;
     case DKEY_ESCAPE:
       SelectTool(escape_tool(mTool, mEscapeTool), false);
       return true;
     case DKEY_CANVAS:
-      // The canvas takes its keys once it is there.
+      // The arrows reach the canvas as the letters that step a path's points.
+      if (mCanvas) mCanvas->KeyLetter(char(route.code));
       return true;
     case DKEY_PANE: {
       TThumbControl* view = nullptr;

@@ -9,6 +9,7 @@
 #include <QTabWidget>
 #include <QTreeView>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -187,7 +188,6 @@ void TFormDesigner::RefreshAfterImport() {
 
 void TFormDesigner::UpdateAddToLibraryOffers() {
   std::shared_ptr<rSkinSingleRoot> root = mDocument.Current();
-  const int32_t before = mAddLibOffers.Count();
   {
     const cToolRootLock hold(root.get());
     mAddLibOffers.Clear();
@@ -210,14 +210,19 @@ void TFormDesigner::UpdateAddToLibraryOffers() {
       }
     }
   }
-  if (mAddLibOffers.Count() != before) UpdateAddToLibraryTool();
+  // Also for as many offers as before: the kind they are offered for may have changed.
+  UpdateAddToLibraryTool();
+}
+
+bool TFormDesigner::AddToLibraryOffered() const {
+  return mAddLibOffers.Count() > 0 && (mKind == '5' || mKind == '6');
 }
 
 void TFormDesigner::UpdateAddToLibraryTool() {
   rToolItem* tool = HeadingTool("Add to the Library");
   TQLNHeading* heading = Heading("headTree");
   if (!tool || !heading) return;
-  heading->SetToolEnabled(tool, mAddLibOffers.Count() > 0 && (mKind == '5' || mKind == '6'));
+  heading->SetToolEnabled(tool, AddToLibraryOffered());
 }
 
 namespace {
@@ -231,6 +236,7 @@ std::string offer_caption(rSkinSingleRoot& root, const rAddLibEntry& offer, rLib
 }  // namespace
 
 void TFormDesigner::AddToLibraryClick() {
+  if (!AddToLibraryOffered()) return;
   const int32_t count = mAddLibOffers.Count();
   if (count == 1) {
     SaveLibraryItem(1);
@@ -301,6 +307,10 @@ bool TFormDesigner::SaveLibraryItem(int32_t position) {
                         "Saving Library Item ...~(p)~<ct=green>" + path_markup(target) + "~>", 200))
     return false;
   LibraryChange();
+  // The Library pane stays hidden: the status bar says where the item went, its name first
+  // (a long folder is cut at the bar's end).
+  const std::filesystem::path placed(target);
+  ShowHint("Added to the Library: " + placed.filename().string() + " in " + placed.parent_path().string());
   return true;
 }
 

@@ -33,6 +33,7 @@
 #include "designer/pages/edit_obj_base.h"
 #include "designer/pages/property_pages.h"
 #include "designer/model/com_document_slot.h"
+#include "designer/window/com_designer_browse.h"
 #include "designer/window/com_designer_startup.h"
 #include "designer/window/com_element_tree_model.h"
 #include "designer/window/form_designer.h"
@@ -234,16 +235,22 @@ void TFormDesigner::TreeSelectionChange(rTreeNodeData* node) {
       if (made) {
         auto* box = static_cast<QScrollArea*>(mEditPane);
         made->setAutoFillBackground(true);
+        // A page keeps the height it was made with: in a lower pane it scrolls instead of
+        // squeezing its rows together or cutting the last ones. It still grows with the pane.
+        made->setMinimumHeight(made->height());
         box->setWidget(made.get());
         page = made.release();
         auto changed = [this](rSkinObject* r, cDrawEntries* l, rDrawEntry* e) { DocumentChanged(r, l, e); };
         auto preview = [this](rSkinObject* r, cDrawEntries* l, rDrawEntry* e) { PreviewChanged(r, l, e); };
         page->Attach(node, root.get(), branch ? node->branch : node->list, node->entry, changed, preview);
         page->show();
+        // Tab goes from the tree on into the page's fields, in their reading order.
+        OrderTabStops();
       }
     }
   }
   ShowHeadingButtons(node);
+  UpdateAddToLibraryTool();
   bool node_changed = false;
   {
     std::lock_guard hold(mEditContext.lock);
@@ -254,7 +261,14 @@ void TFormDesigner::TreeSelectionChange(rTreeNodeData* node) {
       node_changed = true;
     }
   }
-  if (node_changed && mTool != DESIGN_TOOL_NONE) RequestOverlayRefresh();
+  if (node_changed && node && mTool == DESIGN_TOOL_NONE && mCanvas) {
+    // A click in empty space left the canvas without a tool: the new row brings back the
+    // one it left (Pan or Zoom, else Edit), and with it the marks.
+    const uint8_t previous = mCanvas->PreviousTool();
+    SelectTool(previous == DESIGN_TOOL_PAN || previous == DESIGN_TOOL_ZOOM ? previous : DESIGN_TOOL_EDIT, false);
+  } else if (node_changed && mTool != DESIGN_TOOL_NONE) {
+    RequestOverlayRefresh();
+  }
   mForceRebuild = false;
 }
 
@@ -290,8 +304,8 @@ void TFormDesigner::ShowHeadingButtons(rTreeNodeData* node) {
     if (TQLNHeading* owner = Heading(tree_tool ? "headTree" : "headItem")) owner->SetToolEnabled(tool, on);
   }
   if (TQLNHeading* item = Heading("headItem")) {
-    if (!node) item->SetCaptionText("");
-    else if (!heading.empty()) item->SetCaptionText(heading);
+    // A node without a heading of its own clears the last one's.
+    item->SetCaptionText(heading);
   }
   if (buttons.modifiers && node && node->entry) {
     const bool was = mUpdating;
@@ -370,6 +384,7 @@ void TFormDesigner::DocumentChanged(rSkinObject* root, cDrawEntries* list, rDraw
   mModified = true;
   UpdateDocumentState(false);
   UpdateRevertItems();
+  UpdateAddToLibraryTool();
 }
 
 void TFormDesigner::PreviewChanged(rSkinObject*, cDrawEntries*, rDrawEntry*) {
@@ -543,7 +558,8 @@ bool TFormDesigner::SelectElementNode(cDrawEntries* list, rDrawEntry* entry) {
   if (!list || !entry || !mTreeModel) return false;
   rTreeNodeData* node = mTreeModel->FindEntry(list, entry);
   if (!node) return false;
-  if (mPanelEditor->isHidden()) SelectEditorClick();
+  // Also when it is a tab behind the Browse pane, which is not hidden.
+  if (!panel_shown(mPanelEditor)) SelectEditorClick();
   mEditorTabs->setCurrentIndex(1);
   // The rows on the way open.
   for (rTreeNodeData* up = node->parent; up; up = up->parent) mTree->expand(mTreeModel->IndexOf(up));

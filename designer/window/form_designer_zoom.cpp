@@ -62,7 +62,8 @@ void TFormDesigner::ZoomTrackTo(int32_t zoom) {
 
 void TFormDesigner::ZoomStep(bool in) {
   if (!mCanvas) return;
-  const int32_t zoom = mCanvas->Zoom();
+  // From what the label shows: "1:1" and "Fit" leave the zoom percent at their own measure.
+  const int32_t zoom = mCanvas->ShownPercent();
   const int32_t next = zoom_step(zoom, in, cnDesignZoomSteps);
   if (next == zoom) return;
   const bool was = mUpdating;
@@ -83,8 +84,8 @@ void TFormDesigner::ZoomAboutCentre(int32_t zoom, bool clear_history) {
   const int32_t client_w = canvas.width(), client_h = canvas.height();
   const int32_t old_w = canvas.GetLayerWidth(canvas.DesignScene());
   const int32_t old_h = canvas.GetLayerHeight(canvas.DesignScene());
-  const int32_t width = design_scaled_side(mZoomReference.first, zoom);
-  const int32_t height = design_scaled_side(mZoomReference.second, zoom);
+  const rDesignExtent extent = design_zoom_extent(canvas.DesignWidth(), canvas.DesignHeight(), zoom);
+  const int32_t width = extent.width, height = extent.height;
   canvas.SetZoom(zoom, width, height, false);
   const bool wait = zoom > 90;
   canvas.SetWaitForRender(wait);
@@ -110,19 +111,19 @@ void TFormDesigner::FitView(bool from_button) {
   canvas.GetFitView(client_w, client_h, rect);
   const int32_t width = fitted_side(rect.x2 - rect.x1), height = fitted_side(rect.y2 - rect.y1);
   // Shown fitted to this client already: the press only turns auto_fit.
-  if (from_button && !canvas.OneToOne() && canvas.Zoom() == 100 && canvas.ExtentWidth() == width &&
+  if (from_button && canvas.Fitted() && canvas.ExtentWidth() == width &&
       canvas.ExtentHeight() == height) {
     UpdateZoomButtons();
     return;
   }
   canvas.ZoomHistory().clear();
-  mZoomReference = {width, height};
-  auto* track = findChild<QSlider*>("TrackZoom1");
-  const bool wait = track && track->value() != 100;
+  // A wait for the newest picture unless the view was fitted at 100 % (the track bar shows
+  // the drawn scale, no longer the zoom percent).
+  const bool wait = canvas.Zoom() != 100;
   ZoomTrackTo(100);
   canvas.SetSceneWaits(wait);
   const rDesignCentring centring = design_centring(width, height, client_w, client_h);
-  canvas.SetZoom(100, centring.layer_width, centring.layer_height, AutoFit());
+  canvas.SetFitted(centring.layer_width, centring.layer_height, AutoFit());
   canvas.SetWaitForRender(wait);
   canvas.ApplyExtent(width, height, 0, 0);
   if (wait) canvas.Repaint();
@@ -149,11 +150,11 @@ void TFormDesigner::OneToOneView(bool from_button, int32_t square) {
   if (square > 0) canvas.SetSquareDesignSize(square);
   const rDesignExtent extent = design_one_to_one_extent(canvas.DesignWidth(), canvas.DesignHeight());
   const int32_t client_w = canvas.width(), client_h = canvas.height();
-  mZoomReference = {client_w, client_h};
   const int32_t zoom =
       client_w > 0 ? int32_t(std::clamp(std::nearbyint(extent.width / (client_w / 100.0)), 1.0, 1e9)) : 100;
-  auto* track = findChild<QSlider*>("TrackZoom1");
-  const bool wait = track && track->value() != 100;
+  // A wait for the newest picture unless the view was fitted at 100 % (the track bar shows
+  // the drawn scale, no longer the zoom percent).
+  const bool wait = canvas.Zoom() != 100;
   ZoomTrackTo(zoom);
   canvas.SetSceneWaits(wait);
   const rDesignCentring centring = design_centring(extent.width, extent.height, client_w, client_h);

@@ -91,15 +91,23 @@ bool style_command_in_merge_pass(uint8_t kind) {
   return kind == DK_PEN_WIDTH || kind == DK_FILL_RULE || kind == DK_TEXT_ALIGN || kind == DK_TEXT_SPACING;
 }
 
-void style_command_read(uint8_t kind, const rTCToken* token, const rTCProperty* command, cDrawEntries* list) {
-  const rStyleCommand* style = style_command(kind);
-  if (!style || !list) return;
+namespace {
+
+// The span's "show", when it reads as a flag: a command the user unticked.
+void read_show(const rTCToken* token, rDrawEntry& entry) {
+  const rTCProperty* show = nullptr;
+  bool flag = true;
+  if (tblocks_property_find(token, "show", show) && tblocks_property_boolean(show, flag)) entry.show = flag ? 1 : 0;
+}
+
+// The command's entry, appended from the span; null when the span makes none.
+rDrawEntry* read_command(const rStyleCommand* style, uint8_t kind, const rTCToken* token, const rTCProperty* command,
+                         cDrawEntries* list) {
   rDrawEntry* entry = nullptr;
   std::string text;
   switch (style->value) {
     case eStyleValue::None:
-      append_command(list, kind);
-      return;
+      return append_command(list, kind);
     case eStyleValue::Color: {
       uint32_t color = 0;
       if (!tblocks_property_color(command, color)) reader_fail(style->tag);
@@ -116,7 +124,7 @@ void style_command_read(uint8_t kind, const rTCToken* token, const rTCProperty* 
     }
     case eStyleValue::Keyword:
       // A value that is not a text makes no entry at all.
-      if (!tblocks_property_text(command, text)) return;
+      if (!tblocks_property_text(command, text)) return nullptr;
       entry = append_command(list, kind);
       entry->value.keywords[0] = keyword_code(kind, text);
       break;
@@ -139,7 +147,7 @@ void style_command_read(uint8_t kind, const rTCToken* token, const rTCProperty* 
       }
       if (style->named) read_name(token, *entry);
       if (taken < 2) reader_fail(style->second_tag);
-      return;
+      return entry;
     }
     case eStyleValue::Gradient: {
       if (!tblocks_property_text(command, text)) reader_fail(style->tag);
@@ -148,10 +156,19 @@ void style_command_read(uint8_t kind, const rTCToken* token, const rTCProperty* 
       if (!entry->value.reference->Resolve(text, list)) reader_fail(style->second_tag);
       const rDrawEntry* target = entry->value.reference->Target();
       if (!target || target->kind != DK_GRADIENT) reader_fail(style->third_tag);
-      return;
+      return entry;
     }
   }
   if (style->named) read_name(token, *entry);
+  return entry;
+}
+
+}  // namespace
+
+void style_command_read(uint8_t kind, const rTCToken* token, const rTCProperty* command, cDrawEntries* list) {
+  const rStyleCommand* style = style_command(kind);
+  if (!style || !list) return;
+  if (rDrawEntry* entry = read_command(style, kind, token, command, list)) read_show(token, *entry);
 }
 
 void style_command_apply(cRendererSurface& surface, const rDrawEntry& entry) {

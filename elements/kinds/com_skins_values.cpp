@@ -187,12 +187,13 @@ void reference_write(cWriteFlow& flow, const rObjRefByName& reference) {
 }
 
 void reference_property_write(cWriteFlow& flow, const rObjRefByName& reference, std::string_view property,
-                              std::string_view indentation) {
+                              std::string_view indentation, bool shown) {
   std::string line(indentation);
   line += "~<";
   line += property;
   line += '=';
   line += zodizero_quoted(reference.CurrentName());
+  if (!shown) line += ";show=" + bool_to_text(false, BOOL_YES_NO);
   line += '>';
   flow.WriteLine(line);
 }

@@ -604,6 +604,8 @@ void write_inline(cWriteFlow& flow, const rDrawEntry& entry, const rInlineComman
     line += ";name=";
     line += zodizero_quoted(entry.name);
   }
+  // A command the user unticked stays unticked when the whole tree is written.
+  if (!entry.show) line += ";show=" + bool_to_text(false, BOOL_YES_NO);
   line += '>';
   flow.WriteLine(line);
 }
@@ -674,7 +676,7 @@ void cDrawEntries::WriteEntryAt(cWriteFlow& flow, const rDrawEntry& entry, std::
   } else if (draw_kind_is_reference(kind)) {
     if (entry.value.reference)
       reference_property_write(flow, *entry.value.reference, kind == DK_PEN_GRADIENT ? "pengradient" : "fillgradient",
-                               indentation);
+                               indentation, entry.show != 0);
   } else if (const rInlineCommand* command = inline_command(kind)) {
     write_inline(flow, entry, *command, indentation);
   } else if (const rElementRoutines* element = entry.Element()) {

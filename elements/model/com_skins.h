@@ -702,6 +702,7 @@ std::string property_list_text(std::string_view items);
 void entry_head_write(cWriteFlow& flow, const rDrawEntry& entry);
 // The reference's current name in double quotes, inner quotes doubled.
 void reference_write(cWriteFlow& flow, const rObjRefByName& reference);
-// One line: indentation + "~<" + property + "=" + the quoted name + ">".
+// One line: indentation + "~<" + property + "=" + the quoted name + ">", with ";show=no"
+// before the ">" for a command that is not shown.
 void reference_property_write(cWriteFlow& flow, const rObjRefByName& reference, std::string_view property,
-                              std::string_view indentation);
+                              std::string_view indentation, bool shown = true);

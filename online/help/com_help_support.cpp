@@ -50,7 +50,7 @@ std::string help_support_text(std::string_view site, std::string_view version, s
   text += "~[tags]";
   text += ui_text(
               "~{tag}[ 1 ]~}Choose desired form of support link and click on it. (It requires a live internet "
-              "connection and you will be redirected to an appropriate suport form on our ") +
+              "connection and you will be redirected to an appropriate support form on our ") +
           help_site_host(site) + ui_text(" server).~(p) ");
   text += ui_text("~{tag}[ 2 ]~}Fill in the request form on our web page and press the ~<b>Send~> button.~(p) ");
   text += ui_text("~{tag}[ 3 ]~}If we find your request qualified, we will notify you by email about its acceptance.~(p) ");

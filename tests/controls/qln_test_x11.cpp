@@ -247,7 +247,7 @@ QRect shown_part(const QWidget* w) {
 
 }  // namespace
 
-std::vector<std::string> window_clipped_parts(QWidget& window) {
+std::vector<std::string> window_clipped_parts(QWidget& window, eScrolledBody scrolled) {
   std::vector<std::string> found;
   const auto named = [](const QWidget* w) {
     return std::string(w->metaObject()->className()) +
@@ -255,7 +255,7 @@ std::vector<std::string> window_clipped_parts(QWidget& window) {
   };
   for (QWidget* w : window.findChildren<QWidget*>()) {
     if (!w->isVisibleTo(&window) || w->isWindow()) continue;
-    if (auto* scroll = qobject_cast<QScrollArea*>(w)) {
+    if (auto* scroll = qobject_cast<QScrollArea*>(w); scroll && scrolled == eScrolledBody::Shown) {
       if (scroll->verticalScrollBar()->isVisibleTo(&window) || scroll->horizontalScrollBar()->isVisibleTo(&window))
         found.push_back("a scroll bar in " + named(scroll));
     }
@@ -270,7 +270,8 @@ std::vector<std::string> window_clipped_parts(QWidget& window) {
     // A scrolled body's controls must lie in the part of it that shows.
     QWidget* viewport = parent->parentWidget();
     auto* scroll = viewport ? qobject_cast<QScrollArea*>(viewport->parentWidget()) : nullptr;
-    if (scroll && scroll->widget() == parent) room = QRect(-parent->pos(), scroll->viewport()->size());
+    if (scroll && scroll->widget() == parent && scrolled == eScrolledBody::Shown)
+      room = QRect(-parent->pos(), scroll->viewport()->size());
     if (!room.contains(place)) {
       const auto text = [](const QRect& r) {
         return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +

@@ -113,9 +113,14 @@ void pump_shot(const QRect& area, const std::string& file);
 // dialogs' and option windows' tours below ask for it; a main window's panels may scroll).
 bool window_tour(cX11Input& input, QWidget& window, QWidget* first_button, const std::string& name,
                  bool whole = false);
+// How a body in a scroll box counts: whole only when it shows all at once (a dialog at its
+// size), or whole when the box lets the user scroll to every control of it (a docked page
+// taller than its pane).
+enum class eScrolledBody { Shown, Reachable };
 // What of the shown window a user would not see whole: a scroll bar of a scroll box, and every
-// shown control reaching out of its parent (or out of the visible part of a scrolled body).
-std::vector<std::string> window_clipped_parts(QWidget& window);
+// shown control reaching out of its parent (or out of the visible part of a scrolled body);
+// with Reachable, no scroll bar and a scrolled body's controls only out of the body itself.
+std::vector<std::string> window_clipped_parts(QWidget& window, eScrolledBody scrolled = eScrolledBody::Shown);
 // Fails the test for each of them.
 void expect_whole(QWidget& window);
 // Escape on the window opened again; answers whether it went.

@@ -132,7 +132,8 @@ TFormGradient::TFormGradient(QWidget* owner, rGradient* gradient, const rGradien
   mHeading->SetFullHeight(true);
   mHeading->SetFontSize(10);
   mHeading->SetIcon("..\\com_gradient.png");
-  mHeading->SetCaptionText(gAppTitle);
+  // The title bar names the program; the heading names the window, as every dialog's does.
+  mHeading->SetCaptionText("Gradient Editor");
   auto randomizer_step = [this](bool undo) {
     if (undo) mEditor.Undo();
     else mEditor.Redo();

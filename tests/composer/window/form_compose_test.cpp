@@ -559,6 +559,8 @@ TEST_F(ComposeWindow, TheTrayCommandsAndStatesReachThroughTheirTables) {
   TFormCompose& w = Open();
   for (const char* name : {"captIWindow", "caprDesktops", "SpTBXItem9", "SpTBXItem10", "Exit1"}) w.Command(name)->trigger();
   EXPECT_EQ(ran, (std::vector<std::string>{"capture 4", "capture 8", "about", "licence", "exit"}));
+  // Spelt as the tray's licence window, "Licence Agreement".
+  EXPECT_EQ(w.Command("SpTBXItem10")->text().remove('&').toStdString(), "Licence Agreement");
   // Without the tray's "Start with Windows" the item stays disabled.
   EXPECT_FALSE(w.Command("StartwithWindows1")->isEnabled());
   // The output commands are bound.

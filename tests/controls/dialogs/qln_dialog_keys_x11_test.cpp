@@ -170,8 +170,8 @@ TEST(OnX11, ThePrintWindowByKeyboardAndMouse) {
   EXPECT_FALSE(std::filesystem::exists(pdf)) << "Close printed nothing";
 }
 
-// The colour dialog: Return steps through the edits to Apply, whose focus shows, and presses
-// it there.
+// The colour dialog: Return steps through the edits to the alpha edit; Tab goes on to Apply,
+// whose focus shows, and keypad Enter presses it there.
 TEST(OnX11, TheColourDialogByKeyboardAndMouse) {
   if (!on_x11()) GTEST_SKIP() << "needs an X display";
   cX11Input input;
@@ -184,7 +184,12 @@ TEST(OnX11, TheColourDialogByKeyboardAndMouse) {
     EXPECT_TRUE(focus_reaches(shown.Edit(0)->Edit()));
     pump(300);
     const QImage start = save_window_shot(shown, "controls_keys_color_start.png");
-    for (int32_t i = 0; i < 4; ++i) input.Key("Return");
+    for (int32_t i = 0; i < 3; ++i) input.Key("Return");
+    EXPECT_TRUE(focus_reaches(shown.Edit(3)->Edit()));
+    for (int32_t i = 0; i < 6 && QApplication::focusWidget() != shown.ApplyButton(); ++i) {
+      input.Key("Tab");
+      pump_until([&] { return shown.ApplyButton()->hasFocus(); }, 400);
+    }
     EXPECT_TRUE(focus_reaches(shown.ApplyButton()));
     pump(300);
     const QImage entered = save_window_shot(shown, "controls_keys_color_enter.png");

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSpinBox>
@@ -198,30 +199,36 @@ TEST(FormColor, PasteWaitsForACopyThatOutlivesTheDialog) {
   EXPECT_EQ(second.GetColor(), 0x7F123456u);
 }
 
-TEST(FormColor, EnterStepsThroughTheEditsToApply) {
+// Values typed into the edits, Return from one to the next: the Return in the alpha edit
+// applies the typed colour at once, with no second Return on "Apply".
+TEST(FormColor, EnterStepsThroughTheEditsAndAppliesAtTheLast) {
   register_color_icons();
   TFormColor dialog;
+  dialog.SetColor(0xFFFFFFFFu);
   std::vector<QWidget*> focus;
+  bool open_after = true;
   const bool applied = run_dialog(dialog, true, [&] {
     dialog.activateWindow();
+    const char* typed[] = {"18", "52", "86", "128"};
     for (int32_t i = 0; i < 4; ++i) {
       focus.push_back(dialog.focusWidget());
+      auto* line = dialog.Edit(i)->Edit()->findChild<QLineEdit*>();
+      ASSERT_NE(line, nullptr);
+      line->selectAll();
+      line->insert(QString::fromLatin1(typed[i]));
       key(dialog.Edit(i)->Edit(), Qt::Key_Return);
     }
-    focus.push_back(dialog.focusWidget());
-    key(dialog.ApplyButton(), Qt::Key_Return);
+    open_after = dialog.isVisible();
   });
-  ASSERT_EQ(focus.size(), 5u);
-  EXPECT_EQ(focus[0], dialog.Edit(0)->Edit());
-  EXPECT_EQ(focus[1], dialog.Edit(1)->Edit());
-  EXPECT_EQ(focus[2], dialog.Edit(2)->Edit());
-  EXPECT_EQ(focus[3], dialog.Edit(3)->Edit());
-  EXPECT_EQ(focus[4], dialog.ApplyButton());
+  ASSERT_EQ(focus.size(), 4u);
+  for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(focus[size_t(i)], dialog.Edit(i)->Edit()) << i;
+  EXPECT_FALSE(open_after) << "one Return in the alpha edit closes the dialog";
   EXPECT_TRUE(applied);
+  EXPECT_EQ(dialog.GetColor(), 0x80123456u);
 }
 
 // Return and keypad Enter on each control that takes the focus: the edits move on (the alpha
-// edit to "Apply"), the buttons are pressed, the check box is left alone. The table names every
+// edit applies), the buttons are pressed, the check box is left alone. The table names every
 // control the focus can reach; the heading is none of them.
 TEST(FormColor, EnterOnEachControl) {
   register_color_icons();
@@ -239,7 +246,7 @@ TEST(FormColor, EnterOnEachControl) {
       {"red", edit(0), edit(1), false},
       {"green", edit(1), edit(2), false},
       {"blue", edit(2), edit(3), false},
-      {"alpha", edit(3), apply, false},
+      {"alpha", edit(3), nullptr, true},
       {"Not Used", not_used, not_used, false},
       {"Color Palette", [](TFormColor& d) -> QWidget* { return d.PaletteButton(); },
        [](TFormColor& d) -> QWidget* { return d.PaletteButton(); }, false, true},

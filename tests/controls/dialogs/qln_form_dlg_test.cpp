@@ -360,6 +360,31 @@ TEST(MessageBox, TheDontShowBoxKeepsClearOfTheButtons) {
   }
 }
 
+// A text taller than the box's room grows the box by what is missing, so it shows whole
+// without a scroll bar; a text that fits keeps the box at its size.
+TEST(MessageBox, ATallTextGrowsTheBoxToShowItWhole) {
+  std::string paragraphs;
+  for (int32_t i = 0; i < 6; ++i) paragraphs += "A sentence long enough to take two lines of the box's text.~(p)";
+  struct rCase {
+    const char* name;
+    std::string text;
+    bool grows;
+  };
+  const std::vector<rCase> cases = {{"one line", "Short.", false}, {"six paragraphs", paragraphs, true}};
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    answer<TFormDlg>([&](TFormDlg& box) {
+      EXPECT_EQ(box.width(), 430);
+      EXPECT_EQ(box.height() > 280, c.grows);
+      EXPECT_FALSE(box.InfoControl()->VerticalBar().shown);
+      EXPECT_LE(TInfoControl::cnLayerOffset + box.InfoScene()->GetContentHeight(), box.InfoControl()->height());
+      box.reject();
+    });
+    message_box({.kind = 2, .title = "Title", .text = c.text, .buttons = DLG_BIT_OK, .width = 430, .height = 280,
+                 .position = 1});
+  }
+}
+
 TEST(MessageBox, TheDontShowBooleanIsWrittenOnClick) {
   bool dont_show = true;
   answer<TFormDlg>([&](TFormDlg& box) {
@@ -505,7 +530,9 @@ TEST(MessageBox, ReadyMadeBoxes) {
     answer<TFormDlg>([&](TFormDlg& box) {
       EXPECT_EQ(caption_of(box), "Font not Installed");
       EXPECT_EQ(box.width(), 450);
-      EXPECT_EQ(box.height(), 280);
+      // At least its size: taller where the text needs it, whole.
+      EXPECT_GE(box.height(), 280);
+      EXPECT_FALSE(box.InfoControl()->VerticalBar().shown);
       EXPECT_EQ(box.FocusControl(), box.Button(DLG_YES));
       box.Button(c.button)->click();
     });
@@ -541,7 +568,8 @@ TEST(MessageBox, ReadyMadeBoxes) {
       }
       EXPECT_EQ(pieces > 0, web);
       EXPECT_EQ(box.width(), 470);
-      EXPECT_EQ(box.height(), 420);
+      EXPECT_GE(box.height(), 420);
+      EXPECT_FALSE(box.InfoControl()->VerticalBar().shown);
       EXPECT_LE(box.InfoScene()->GetContentWidth(), dlg_text_layout_width(box.InfoControl()->width(), 0))
           << "no sideways scrolling";
       box.Button(DLG_OK)->click();

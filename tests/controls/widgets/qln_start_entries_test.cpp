@@ -211,6 +211,43 @@ TEST(StartEntries, TheMainTilesTakeTheirIconsFromTheEmbeddedFiles) {
 }
 
 // Run under the sanitizers, this shows the finalizer frees everything a tile owns once.
+// Tab and Shift+Tab over a page's tiles: only those that act take a turn (a click handler or a
+// target, not disabled), in the list's order; past either end the focus leaves the page.
+TEST(StartEntries, TheKeyboardStepsOverTheTilesThatAct) {
+  cStartEntries entries;
+  rStartTile* a = entries.AddEntry("A", {}, {}, 0, 0, 80, 80, [](cBase*) {});
+  rStartTile* none = entries.AddEntry("no action", {}, {}, 80, 0, 80, 80, nullptr);
+  rStartTile* off = entries.AddEntry("disabled", {}, {}, 160, 0, 80, 80, [](cBase*) {});
+  rStartTile* b = entries.AddEntry("B", {}, {}, 240, 0, 80, 80, [](cBase*) {});
+  rStartTile* link = entries.AddSvgEntry("link", "..\no_such_icon.svg", {}, 0, 80, 80, 80);
+  rStartTile* plain = entries.AddSvgEntry("plain", "..\no_such_icon.svg", {}, 80, 80, 80, 80);
+  ASSERT_TRUE(a && none && off && b && link && plain);
+  off->disabled = true;
+  ASSERT_TRUE(entries.SetTarget(link, "https://example.org/"));
+  struct rCase {
+    const char* name;
+    const rStartTile* from;
+    bool forward;
+    const rStartTile* to;
+  };
+  const rCase cases[] = {
+      {"Tab in", nullptr, true, a},          {"Shift+Tab in", nullptr, false, link},
+      {"over the idle ones", a, true, b},    {"to the link", b, true, link},
+      {"out at the end", link, true, nullptr}, {"back over the idle ones", b, false, a},
+      {"out at the start", a, false, nullptr}, {"from an idle one", none, true, b},
+  };
+  for (const rCase& c : cases) EXPECT_EQ(start_tile_step(entries, c.from, c.forward), c.to) << c.name;
+  EXPECT_FALSE(start_tile_acts(*none));
+  EXPECT_FALSE(start_tile_acts(*off));
+  EXPECT_FALSE(start_tile_acts(*plain));
+  cStartEntries empty;
+  EXPECT_EQ(start_tile_step(empty, nullptr, true), nullptr);
+  // A keyed tile freed with the list is no longer keyed.
+  entries.keyed = b;
+  entries.Clear();
+  EXPECT_EQ(entries.keyed, nullptr);
+}
+
 TEST(StartEntries, TheListFreesWhatItsTilesOwn) {
   static const char svg[] = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"8\"/>";
   ASSERT_NE(resource_add("..\\start_tile_owned.svg", svg, sizeof svg - 1), nullptr);

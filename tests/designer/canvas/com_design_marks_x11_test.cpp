@@ -36,7 +36,6 @@ class cMarksWindow : public iDesignWindow {
 public:
   cDocumentSlot& DesignDocument() override { return slot; }
   void ShowZoom(const std::string&, int32_t) override {}
-  void SetZoomReference(int32_t, int32_t) override {}
   void SetUpdating(bool) override {}
   bool AutoFit() const override { return false; }
   void SetAutoFit(bool) override {}

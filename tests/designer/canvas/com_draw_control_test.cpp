@@ -52,7 +52,6 @@ class cFakeDesignWindow : public iDesignWindow {
 public:
   cDocumentSlot& DesignDocument() override { return slot; }
   void ShowZoom(const std::string& text, int32_t position) override { label = text, track = position; }
-  void SetZoomReference(int32_t w, int32_t h) override { ref_w = w, ref_h = h; }
   void SetUpdating(bool on) override {
     updating = on;
     if (on) ++guarded;
@@ -82,7 +81,7 @@ public:
   std::string hint = "(none)";
   uint8_t element_kind = 0;
   std::string label;
-  int32_t track = -1, ref_w = 0, ref_h = 0, guarded = 0;
+  int32_t track = -1, guarded = 0;
   bool updating = false, auto_fit = true;
   int32_t insert_ticks = 0;
 };
@@ -125,10 +124,9 @@ TEST(DrawControl, DesignSizeFitsOrShowsOneToOneCentred) {
   EXPECT_EQ(control.PanX(), 90);
   EXPECT_EQ(control.PanY(), 35);
   EXPECT_FALSE(control.OneToOne());
-  EXPECT_EQ(window.label, "100 %");
-  EXPECT_EQ(window.track, 100);
-  EXPECT_EQ(window.ref_w, 819);
-  EXPECT_EQ(window.ref_h, 630);
+  // Fitted: labelled so, the track bar at the scale the design is drawn at (737.1 / 390).
+  EXPECT_EQ(window.label, "Fit");
+  EXPECT_EQ(window.track, 189);
   EXPECT_EQ(window.guarded, 1);
   EXPECT_FALSE(window.updating);
   rRectD rect;
@@ -146,10 +144,9 @@ TEST(DrawControl, DesignSizeFitsOrShowsOneToOneCentred) {
   EXPECT_TRUE(control.OneToOne());
   EXPECT_EQ(control.ExtentWidth(), 424);
   EXPECT_EQ(control.ExtentHeight(), 334);
-  EXPECT_EQ(window.label, "1 : 1");
-  EXPECT_EQ(window.track, 42);
+  EXPECT_EQ(window.label, "100 %");
+  EXPECT_EQ(window.track, 100);
   EXPECT_FALSE(window.auto_fit);
-  EXPECT_EQ(window.ref_w, 1000);
 }
 
 class DrawScene : public ::testing::Test {
@@ -813,16 +810,47 @@ TEST_F(DrawScene, TheWelcomePanelWithoutADocument) {
   EXPECT_TRUE(picture_blue(860, 600));
   EXPECT_FALSE(picture_blue(120, 600)) << "the design's rectangle x 130.95 .. 868.05";
   EXPECT_FALSE(picture_blue(880, 600));
-  // The white "Welcome to" starts near the left, the black name ends near the right.
-  int32_t white_left = 9999, black_right = -1;
+  // The dark slate grey "Welcome to" starts near the left, the black name ends near the right.
+  int32_t ink_left = 9999, black_right = -1;
   for (int32_t y = 70; y < 300; ++y)
     for (int32_t x = 131; x < 868; ++x) {
       const zef_test::rRGBA p = shot.At(x, y);
-      if (p.r > 220 && p.g > 220 && p.b > 220) white_left = std::min(white_left, x);
+      if (p.a > 200 && std::abs(p.r - 47) < 16 && std::abs(p.g - 79) < 16 && std::abs(p.b - 79) < 16)
+        ink_left = std::min(ink_left, x);
       if (p.a > 200 && p.r < 40 && p.g < 40 && p.b < 40) black_right = std::max(black_right, x);
     }
-  EXPECT_LT(white_left, 131 + 40 * 1.89);
+  EXPECT_LT(ink_left, 131 + 40 * 1.89);
   EXPECT_GT(black_right, 868 - 40 * 1.89);
+}
+
+// The greeting over the start picture the program carries: "Welcome to" and the program's
+// name each read at 4.5:1 or more against the pale band behind them (a glyph's inside
+// against the band's colour on its row, taken left of the text).
+TEST_F(DrawScene, TheGreetingReadsOnTheStartPicture) {
+  resources_release();
+  designer_startup_prepare();
+  ASSERT_NE(gDesignerStartBackground, nullptr);
+  scene.SetWelcomePicture(gDesignerStartBackground);
+  zef_test::rCanvas& shot = render(control.View());
+  scene.SetWelcomePicture(nullptr);
+  designer_startup_release();
+  resources_release();
+  // The design spans x 131 .. 868 from y 66.5 at a zoom of 1.89; the greeting runs from 20
+  // to its width less 20 along the top, "Welcome to" its first quarter.
+  auto best_contrast = [&](int32_t x1, int32_t x2) {
+    double best = 1;
+    for (int32_t y = 70; y < 160; ++y) {
+      const zef_test::rRGBA band = shot.At(136, y);
+      for (int32_t x = x1; x < x2; ++x) {
+        const zef_test::rRGBA p = shot.At(x, y);
+        best = std::max(best, color_contrast(color_rgb(uint8_t(p.r), uint8_t(p.g), uint8_t(p.b)),
+                                             color_rgb(uint8_t(band.r), uint8_t(band.g), uint8_t(band.b))));
+      }
+    }
+    return best;
+  };
+  EXPECT_GE(best_contrast(170, 320), 4.5) << "Welcome to";
+  EXPECT_GE(best_contrast(500, 830), 4.5) << "the name";
 }
 
 // The overlay over an open document: the marks of the element the edit context selects, drawn

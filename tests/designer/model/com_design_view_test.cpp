@@ -91,10 +91,9 @@ TEST(DesignView, LayoutOfADesignSizeInAClientArea) {
   EXPECT_EQ(fit.view.pan_y, 35);
   EXPECT_EQ(fit.layer_width, 1000);
   EXPECT_EQ(fit.layer_height, 700);
-  EXPECT_EQ(fit.reference_width, 819);
-  EXPECT_EQ(fit.reference_height, 630);
   EXPECT_FALSE(fit.view.one_to_one);
-  EXPECT_EQ(design_zoom_label(fit.view), "100 %");
+  EXPECT_TRUE(fit.view.fitted);
+  EXPECT_EQ(design_zoom_label(fit.view), "Fit");
   // The scenes then fit the design into the extent.
   rRectD rect;
   design_fit_view(fit.view, fit.extent_width, fit.extent_height, rect);
@@ -107,8 +106,8 @@ TEST(DesignView, LayoutOfADesignSizeInAClientArea) {
   EXPECT_EQ(one.extent_width, 424);
   EXPECT_EQ(one.extent_height, 334);
   EXPECT_EQ(one.view.zoom, 42);
-  EXPECT_EQ(design_zoom_label(one.view), "1 : 1");
-  EXPECT_EQ(one.reference_width, 1000);
+  EXPECT_FALSE(one.view.fitted);
+  EXPECT_EQ(design_zoom_label(one.view), "100 %");
   design_one_to_one_view(one.view, one.extent_width, one.extent_height, rect);
   expect_rect(rect, 17 + 288, 17 + 183, 17 + 288 + 390, 17 + 183 + 300);
 

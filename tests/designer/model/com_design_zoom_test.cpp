@@ -3,7 +3,9 @@
 // Zoom tool's band.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "designer/model/com_design_view.h"
 
@@ -23,10 +25,46 @@ TEST(DesignZoom, StepsWithinTheDesignersBounds) {
     EXPECT_EQ(zoom_step(c.zoom, c.plus, cnDesignZoomSteps), c.expected) << c.zoom << (c.plus ? " +" : " -");
 }
 
+// The zoomed view draws the design at the percent its extent was made for, so the label
+// (which reads the drawn scale) names the percent the zoom bar asked for; one to one reads
+// 100 %, the fitted view "Fit".
+TEST(DesignZoom, TheLabelNamesTheScaleTheDesignIsDrawnAt) {
+  struct Case {
+    double w, h;
+    int32_t percent;
+  };
+  const Case cases[] = {{390, 300, 60},  {390, 300, 100},  {390, 300, 146},   {250, 350, 27},
+                        {250, 350, 2500}, {1000, 40, 10},   {1000, 40, 60},   {40, 1000, 60},  {16, 16, 900000}, {4096, 3000, 140}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h) + " at " + std::to_string(c.percent));
+    const rDesignExtent extent = design_zoom_extent(c.w, c.h, c.percent);
+    rDesignView view;
+    view.design_width = c.w;
+    view.design_height = c.h;
+    view.extent_width = extent.width;
+    view.extent_height = extent.height;
+    view.zoom = c.percent;
+    EXPECT_EQ(design_shown_percent(view), c.percent);
+    EXPECT_EQ(design_zoom_label(view), std::to_string(c.percent) + " %");
+    // What the scenes draw: the design's rectangle is the percent of its size.
+    rRectD rect;
+    design_view_matrix(view, view.extent_width, view.extent_height, rect);
+    // Within what a whole pixel of extent allows.
+    EXPECT_NEAR((rect.x2 - rect.x1) / c.w, c.percent / 100.0, 0.5 / std::min(c.w, c.h));
+    EXPECT_NEAR((rect.y2 - rect.y1) / c.h, c.percent / 100.0, 0.5 / std::min(c.w, c.h));
+    view.fitted = true;
+    EXPECT_EQ(design_zoom_label(view), "Fit");
+  }
+  rDesignView one;
+  one.one_to_one = true;
+  one.extent_width = 424, one.extent_height = 334, one.margin = 17, one.zoom = 42;
+  EXPECT_EQ(design_shown_percent(one), 100);
+  EXPECT_EQ(design_zoom_label(one), "100 %");
+  EXPECT_EQ(design_shown_percent(rDesignView{}), 0);  // no extent yet
+  EXPECT_EQ(design_zoom_extent(390, 300, -5).width, 0);
+}
+
 TEST(DesignZoom, ExtentsAndTheViewCentre) {
-  EXPECT_EQ(design_scaled_side(819, 60), 491);   // 491.4
-  EXPECT_EQ(design_scaled_side(630, 250), 1575);
-  EXPECT_EQ(design_scaled_side(100, -5), 0);
   // The view centre stays where it was in the layer: 1000 wide at scroll 0 in a client of 1000
   // (centre at 1/2) becomes 2000 wide at scroll 500.
   EXPECT_EQ(design_rezoom_scroll(0, 1000, 1000, 2000), 500);

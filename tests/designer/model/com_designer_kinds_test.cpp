@@ -77,26 +77,36 @@ TEST(DesignerKinds, LookupsThatFailKeepTheirOutputs) {
   }
 }
 
+// The tab and the window's title name the document as the composer names its own: in "[ ]",
+// with "*" after the "[ " while there are unsaved changes.
 TEST(DesignerKinds, TheDocumentTabNamesTheDocument) {
   struct rCase {
     bool document;
     const char* file;
     uint8_t kind, subtype;
+    bool modified;
     const char* caption;
+    const char* title;
   };
   const rCase cases[] = {
-      {false, "", '5', 0, "  Start Menu  "},
-      {false, "/t/a.VectorCalloutTool", '5', 0, "  Start Menu  "},
-      {true, "", '5', 0, "  [ New Callout Tool ]"},
-      {true, "", '6', 0, "  [ New Magnifier Tool ]"},
-      {true, "", '7', 1, "  [ New Line Tool ]"},
-      {true, "", '7', 4, "  [ New Shape Tool ]"},
-      {true, "", '7', 5, "  [ New Text Tool ]"},
-      {true, "", '7', 9, "  [ New Tool ]"},
-      {true, "", '8', 0, "  [ New Tool ]"},
-      {true, "/t/a b.VectorLineTool", '7', 1, "  /t/a b.VectorLineTool"},
+      {false, "", '5', 0, false, "  Start Menu  ", "Designer"},
+      {false, "/t/a.VectorCalloutTool", '5', 0, true, "  Start Menu  ", "Designer"},
+      {true, "", '5', 0, false, "  [ New Callout Tool ]", "[ New Callout Tool ] - Designer"},
+      {true, "", '5', 0, true, "  [ *New Callout Tool ]", "[ *New Callout Tool ] - Designer"},
+      {true, "", '6', 0, false, "  [ New Magnifier Tool ]", "[ New Magnifier Tool ] - Designer"},
+      {true, "", '7', 1, false, "  [ New Line Tool ]", "[ New Line Tool ] - Designer"},
+      {true, "", '7', 4, true, "  [ *New Shape Tool ]", "[ *New Shape Tool ] - Designer"},
+      {true, "", '7', 5, false, "  [ New Text Tool ]", "[ New Text Tool ] - Designer"},
+      {true, "", '7', 9, false, "  [ New Tool ]", "[ New Tool ] - Designer"},
+      {true, "", '8', 0, true, "  [ *New Tool ]", "[ *New Tool ] - Designer"},
+      {true, "/t/a b.VectorLineTool", '7', 1, false, "  [ /t/a b.VectorLineTool ]", "[ /t/a b.VectorLineTool ] - Designer"},
+      {true, "/t/a b.VectorLineTool", '7', 1, true, "  [ */t/a b.VectorLineTool ]", "[ */t/a b.VectorLineTool ] - Designer"},
   };
-  for (const rCase& c : cases) EXPECT_EQ(document_tab_caption(c.document, c.file, c.kind, c.subtype), c.caption);
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.caption);
+    EXPECT_EQ(document_tab_caption(c.document, c.file, c.kind, c.subtype, c.modified), c.caption);
+    EXPECT_EQ(document_window_title(c.document, c.file, c.kind, c.subtype, c.modified, "Designer"), c.title);
+  }
 }
 
 // "Shape or Clipart Tool" is the shape tool's row: its tab says "Shape Tool".
@@ -108,7 +118,7 @@ TEST(DesignerKinds, TheTypeToolMenuChoosesTheTableRows) {
     SCOPED_TRACE(choice.caption);
     EXPECT_EQ(choice.subtype, i + 1);
     EXPECT_NE(tool_kind_find('7', choice.subtype), nullptr);
-    EXPECT_EQ(document_tab_caption(true, "", '7', choice.subtype), tabs[i]);
+    EXPECT_EQ(document_tab_caption(true, "", '7', choice.subtype, false), tabs[i]);
   }
   EXPECT_STREQ(cnTypeToolChoices[3].caption, "Shape or Clipart Tool");
 }

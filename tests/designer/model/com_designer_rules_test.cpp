@@ -14,38 +14,44 @@ TEST(DesignerRules, TheKeyTable) {
   struct rCase {
     const char* name;
     int32_t key;
-    bool keypad, canvas;
+    bool keypad;
+    eDesignerFocus focus;
     rDesignerKey route;
   };
+  constexpr eDesignerFocus E = eDesignerFocus::Elsewhere, C = eDesignerFocus::Canvas, T = eDesignerFocus::ElementTree;
   const rCase cases[] = {
-      {"Escape", Qt::Key_Escape, false, false, {DKEY_ESCAPE, 0}},
-      {"Space", Qt::Key_Space, false, false, {DKEY_PANE, ' '}},
-      {"Page Up", Qt::Key_PageUp, false, true, {DKEY_PANE, 'd'}},
-      {"Page Down", Qt::Key_PageDown, false, false, {DKEY_PANE, 'c'}},
-      {"Home", Qt::Key_Home, false, false, {DKEY_PANE, 'a'}},
-      {"End", Qt::Key_End, false, false, {DKEY_PANE, 'z'}},
-      {"Left to a view", Qt::Key_Left, false, false, {DKEY_PANE, 'q'}},
-      {"Up to a view", Qt::Key_Up, false, false, {DKEY_PANE, 'w'}},
-      {"Right to a view", Qt::Key_Right, false, false, {DKEY_PANE, 'e'}},
-      {"Down to a view", Qt::Key_Down, false, false, {DKEY_PANE, 's'}},
-      {"Left to the canvas", Qt::Key_Left, false, true, {DKEY_CANVAS, 'q'}},
-      {"Up to the canvas", Qt::Key_Up, false, true, {DKEY_CANVAS, 'w'}},
-      {"Right to the canvas", Qt::Key_Right, false, true, {DKEY_CANVAS, 'e'}},
-      {"Down to the canvas", Qt::Key_Down, false, true, {DKEY_CANVAS, 's'}},
-      {"keypad *", Qt::Key_Asterisk, true, false, {DKEY_PANE, '*'}},
-      {"keypad +", Qt::Key_Plus, true, false, {DKEY_PANE, '+'}},
-      {"keypad -", Qt::Key_Minus, true, false, {DKEY_PANE, '-'}},
-      {"* of the letters", Qt::Key_Asterisk, false, false, {}},
-      {"- of the letters", Qt::Key_Minus, false, false, {}},
-      {"F1", Qt::Key_F1, false, false, {DKEY_HELP, 0}},
+      {"Escape", Qt::Key_Escape, false, E, {DKEY_ESCAPE, 0}},
+      {"Space", Qt::Key_Space, false, E, {DKEY_PANE, ' '}},
+      {"Page Up", Qt::Key_PageUp, false, C, {DKEY_PANE, 'd'}},
+      {"Page Down", Qt::Key_PageDown, false, E, {DKEY_PANE, 'c'}},
+      {"Home", Qt::Key_Home, false, E, {DKEY_PANE, 'a'}},
+      {"End", Qt::Key_End, false, E, {DKEY_PANE, 'z'}},
+      {"Left to a view", Qt::Key_Left, false, E, {DKEY_PANE, 'q'}},
+      {"Up to a view", Qt::Key_Up, false, E, {DKEY_PANE, 'w'}},
+      {"Right to a view", Qt::Key_Right, false, E, {DKEY_PANE, 'e'}},
+      {"Down to a view", Qt::Key_Down, false, E, {DKEY_PANE, 's'}},
+      {"Left to the canvas", Qt::Key_Left, false, C, {DKEY_CANVAS, 'q'}},
+      {"Up to the canvas", Qt::Key_Up, false, C, {DKEY_CANVAS, 'w'}},
+      {"Right to the canvas", Qt::Key_Right, false, C, {DKEY_CANVAS, 'e'}},
+      {"Down to the canvas", Qt::Key_Down, false, C, {DKEY_CANVAS, 's'}},
+      {"keypad *", Qt::Key_Asterisk, true, E, {DKEY_PANE, '*'}},
+      {"keypad +", Qt::Key_Plus, true, E, {DKEY_PANE, '+'}},
+      {"keypad -", Qt::Key_Minus, true, E, {DKEY_PANE, '-'}},
+      {"* of the letters", Qt::Key_Asterisk, false, E, {}},
+      {"- of the letters", Qt::Key_Minus, false, E, {}},
+      {"F1", Qt::Key_F1, false, E, {DKEY_HELP, 0}},
+      // Delete removes the selected element from the tree and the canvas only: in a field it
+      // is the field's.
+      {"Delete elsewhere", Qt::Key_Delete, false, E, {}},
+      {"Delete on the canvas", Qt::Key_Delete, false, C, {DKEY_REMOVE, 0}},
+      {"Delete on the tree", Qt::Key_Delete, false, T, {DKEY_REMOVE, 0}},
+      {"keypad Delete on the tree", Qt::Key_Delete, true, T, {DKEY_REMOVE, 0}},
       // The composer's own keys are not the designer's.
-      {"Delete", Qt::Key_Delete, false, false, {}},
-      {"Delete on the canvas", Qt::Key_Delete, false, true, {}},
-      {"F2", Qt::Key_F2, false, false, {}},
-      {"F3", Qt::Key_F3, false, false, {}},
-      {"a letter", Qt::Key_A, false, true, {}},
+      {"F2", Qt::Key_F2, false, E, {}},
+      {"F3", Qt::Key_F3, false, E, {}},
+      {"a letter", Qt::Key_A, false, C, {}},
   };
-  for (const rCase& c : cases) EXPECT_EQ(designer_key_route(c.key, c.keypad, c.canvas), c.route) << c.name;
+  for (const rCase& c : cases) EXPECT_EQ(designer_key_route(c.key, c.keypad, c.focus), c.route) << c.name;
 }
 
 // Escape twice gives the canvas its tool back; without a tool it gives the remembered one.

@@ -1,7 +1,10 @@
 // The style number page (pen width, text spacing, master alpha) offscreen over the recording
 // host with the clock stepped by hand: when a move of the spin edit or the slider reaches the
 // element, and which number it stores.
+#include <QColor>
 #include <QDoubleSpinBox>
+#include <QLocale>
+#include <QPalette>
 #include <QSlider>
 
 #include <gtest/gtest.h>
@@ -61,6 +64,50 @@ TEST_F(NumberPage, AMoveWritesOnTheFifthTickAfterTheLast) {
   EXPECT_EQ(host.Calls(), "");
   const std::string written = zef_test::list_text(*tool->List());
   EXPECT_NE(written.find("penwidth=12.5000"), std::string::npos) << written;
+}
+
+// A typed decimal separator: the locale's own is the decimal point; the other one is its
+// group separator and is refused (the field marked red, its tool tip saying what it takes,
+// nothing stored) instead of being dropped, which made "4,5" a pen width of 45.
+TEST_F(NumberPage, TheLocalesDecimalSeparatorIsReadAndTheOtherRefused) {
+  const QLocale english(QLocale::English, QLocale::UnitedStates), german(QLocale::German, QLocale::Germany);
+  struct rCase {
+    const char* name;
+    QLocale locale;
+    const char* typed;
+    double stored;
+    const char* tip;  // empty: not refused
+  };
+  const rCase cases[] = {
+      {"a point in English", english, "4.5", 4.5, ""},
+      {"a comma in English", english, "4,5", 2.75, "as 4.5"},
+      {"a comma in German", german, "4,5", 4.5, ""},
+      {"a point in German", german, "4.5", 2.75, "as 4,5"},
+      {"thousands in English", english, "1,000", 2.75, "as 4.5"},
+      {"whole in English", english, "12", 12, ""},
+  };
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto& page = OpenWidth();
+    QDoubleSpinBox* spin = page.Row().Spin();
+    spin->setLocale(c.locale);
+    page.Row().Show();
+    const QColor plain = spin->palette().color(QPalette::Base);
+    type_number(page.Row(), c.typed);
+    press_enter(page.Row());
+    tick(page, 10);
+    EXPECT_DOUBLE_EQ(*page.Value(), c.stored);
+    const bool refused = *c.tip != 0;
+    EXPECT_EQ(spin->palette().color(QPalette::Base) != plain, refused);
+    EXPECT_EQ(spin->toolTip().contains(QString::fromLatin1(c.tip)) && !spin->toolTip().isEmpty(), refused)
+        << spin->toolTip().toStdString();
+    if (refused) {
+      // The next text taken clears the mark.
+      type_number(page.Row(), "3");
+      EXPECT_EQ(spin->palette().color(QPalette::Base), plain);
+      EXPECT_TRUE(spin->toolTip().isEmpty());
+    }
+  }
 }
 
 TEST_F(NumberPage, AThousandMovesWriteOnceWithTheLast) {

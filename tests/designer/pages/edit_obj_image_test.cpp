@@ -401,6 +401,44 @@ TEST_F(CropDialog, CropCutsThePictureOrRemovesIt) {
   }
 }
 
+// At the dialog's first size the panels' captions stay whole: no ink of a caption within 5
+// pixels of its panel's sides (inside the panels' frames), the frame's closing "]" and the
+// distortion's last figure included.
+TEST_F(CropDialog, ThePanelsCaptionsAreWholeAtTheFirstSize) {
+  OpenImage("x=0;y=0;width=100;height=100;angle=0");
+  Give(150, 100, {50, 0, 0, 0});
+  TFormEditCrop crop(nullptr, false, *page);
+  crop.show();
+  QApplication::processEvents();
+  ASSERT_EQ(crop_frame_text(crop.CropScene().Frame()), "Cropping (50,0,150,100) px [100 x 100 px]");
+  struct rPanel {
+    const char* name;
+    QWidget* control;
+    bool caption_at_top;
+    int32_t ink_below;  // a pixel with less red is a caption's
+  };
+  for (const rPanel& panel :
+       {rPanel{"crop", crop.CropControl(), true, 200}, rPanel{"preview", crop.PreviewControl(), false, 100}}) {
+    SCOPED_TRACE(panel.name);
+    const QImage shot = panel.control->grab().toImage();
+    ASSERT_GT(shot.width(), 200);
+    ASSERT_LT(shot.width(), 300) << "the panels as the dialog first shows them";
+    const int32_t h = shot.height();
+    const int32_t y1 = panel.caption_at_top ? 6 : h - 30, y2 = panel.caption_at_top ? 30 : h - 6;
+    int32_t inked = 0, at_sides = 0;
+    for (int32_t y = y1; y < y2; ++y)
+      for (int32_t x = 2; x < shot.width() - 2; ++x) {
+        const QColor c = shot.pixelColor(x, y);
+        // The crop's grey text on white; the preview's black text on its grey and white checks.
+        if (c.red() >= panel.ink_below) continue;
+        ++inked;
+        if (x < 5 || x >= shot.width() - 5) ++at_sides;
+      }
+    EXPECT_GT(inked, 50) << "a caption is drawn";
+    EXPECT_EQ(at_sides, 0);
+  }
+}
+
 TEST_F(CropDialog, WithoutAPictureTheBoxIsTheSource) {
   OpenImage("x=0;y=0;width=120.7;height=80;angle=0");
   TFormEditCrop crop(nullptr, false, *page);

@@ -21,6 +21,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -162,6 +163,38 @@ TEST_F(OnX11, TheVariablePageByTheKeyboard) {
   EXPECT_EQ(host.Calls(), "changed v");
   pump(200);
   save_window_shot(pane.window, "designer_page_var_container.png");
+  EXPECT_EQ(tool->depth, 0);
+}
+
+// "4,5" typed into the pen width where the locale writes a decimal point: refused, the field
+// marked red with a tool tip of what it takes, the width kept; then 4.5 is taken. The
+// screenshots (designer_page_width_refused.png, _taken.png) are for a person to look at.
+TEST_F(OnX11, ThePenWidthRefusesACommaItDoesNotRead) {
+  auto tool = page_test::tool_from("~<penwidth=2;name=me>");
+  ASSERT_TRUE(tool);
+  cPageWindowHolder holder;
+  auto& page = Dock<TEditObjDVal>(holder, *tool, "me", [](TEditObjDVal& p) -> QWidget* { return p.Row().Spin(); });
+  cPaneWindow& pane = *holder.pane;
+  QDoubleSpinBox* spin = page.Row().Spin();
+  spin->setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+  page.Row().Show();
+  const QColor plain = spin->palette().color(QPalette::Base);
+  input.Chord({"Control_L", "a"});
+  TypeText("4,5");
+  Press("Return");
+  EXPECT_EQ(*page.Value(), 2) << "not 45, and nothing else either";
+  EXPECT_NE(spin->palette().color(QPalette::Base), plain);
+  EXPECT_TRUE(spin->toolTip().contains("as 4.5")) << spin->toolTip().toStdString();
+  EXPECT_TRUE(pump_until([] { return QToolTip::isVisible(); }, 1000)) << "the tool tip shows at once";
+  pump(200);
+  save_window_shot(pane.window, "designer_page_width_refused.png");
+  input.Chord({"Control_L", "a"});
+  TypeText("4.5");
+  Press("Return");
+  EXPECT_EQ(*page.Value(), 4.5);
+  EXPECT_EQ(spin->palette().color(QPalette::Base), plain);
+  pump(200);
+  save_window_shot(pane.window, "designer_page_width_taken.png");
   EXPECT_EQ(tool->depth, 0);
 }
 

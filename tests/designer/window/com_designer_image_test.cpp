@@ -250,9 +250,10 @@ TEST_F(DesignImage, TheFileTakesTheChosenFormatAndReadsBack) {
   EXPECT_TRUE(opened.empty()) << "anything but Yes shows nothing";
   EXPECT_EQ(gAppCommons->path_bimg, folder) << "the folder is kept";
 
-  // The dialog: its title and filter, and the kept folder next time.
+  // The dialog: its title naming the whole design (no box focused), its filter, and the
+  // kept folder next time.
   ASSERT_FALSE(asked.empty());
-  EXPECT_EQ(asked.front().title, "Save Image of Thumbnail Box As ...");
+  EXPECT_EQ(asked.front().title, "Save Scene As an Image ...");
   EXPECT_EQ(asked.front().filter, std::string(cnSaveImageFilter));
   EXPECT_TRUE(asked.front().save);
   EXPECT_EQ(asked.front().folder, documents_folder() + "Images/");
@@ -331,9 +332,9 @@ TEST_F(DesignImage, TheCanvasMenuSavesTheDesignAtItsSizeOnTheCanvas) {
   ASSERT_GT(scale, 1) << "fitted to a canvas larger than the design";
 
   const std::string folder = dir / "window" + "/";
-  int32_t asks = 0;
+  std::vector<std::string> titles;
   TFormDesigner::SetFileAnswer([&](const rFileQuestion& question) {
-    ++asks;
+    titles.push_back(question.title);
     *question.chosen_filter = 1;
     return folder + (form.focused ? "box.png" : "whole.png");
   });
@@ -353,7 +354,8 @@ TEST_F(DesignImage, TheCanvasMenuSavesTheDesignAtItsSizeOnTheCanvas) {
       EXPECT_EQ(image.At(0, 0) >> 24, 0u) << "a transparent corner";
     }
   }
-  EXPECT_EQ(asks, 2);
+  // The title names what is saved: the design, then its thumbnail box.
+  EXPECT_EQ(titles, (std::vector<std::string>{"Save Scene As an Image ...", "Save Image of Thumbnail Box As ..."}));
   EXPECT_EQ(gAppCommons->path_bimg, folder);
   TFormDesigner::SetFileAnswer(nullptr);
   form.Document().Replace(nullptr);

@@ -7,6 +7,8 @@
 #include <QMenu>
 #include <QTreeView>
 
+#include <QLabel>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,6 +27,7 @@
 #include "controls/jobs/qln_worker.h"
 #include "controls/widgets/qln_heading.h"
 #include "designer/model/com_app_commons.h"
+#include "designer/model/com_designer_kinds.h"
 #include "designer/window/com_designer_browse.h"
 #include "designer/window/com_designer_library.h"
 #include "designer/window/form_designer.h"
@@ -201,6 +204,43 @@ TEST_F(DesignerItems, AddToTheLibraryIsEnabledForCalloutsAndMagnifiersWithOffers
     for (int32_t i = 1; i <= c.offers; ++i) *form->AddLibOffers().Add() = {.type = '5', .ordinal = i};
     form->UpdateAddToLibraryTool();
     EXPECT_EQ(Enabled("Add to the Library"), c.enabled);
+  }
+}
+
+// The button follows every new document, also when the number of offers stays: a type tool
+// after a callout never offers it (nor does a click ask anything), a callout after a type
+// tool does; an added item's place shows in the status bar, the Library pane being hidden.
+TEST_F(DesignerItems, AddToTheLibraryFollowsEveryNewDocument) {
+  struct rCase {
+    const char* what;
+    std::function<void()> make;
+    bool enabled;
+  };
+  const rCase cases[] = {
+      {"a callout", [&] { form->NewCalloutToolClick(); }, true},
+      {"a shape tool after it", [&] { form->NewTypeToolItemClick(cnTypeToolChoices[2].subtype); }, false},
+      {"a callout after a type tool", [&] { form->NewCalloutToolClick(); }, true},
+      {"a magnifier", [&] { form->NewMagnifierToolClick(); }, true},
+      {"a text tool after it", [&] { form->NewTypeToolItemClick(cnTypeToolChoices[0].subtype); }, false},
+  };
+  auto* hint = form->findChild<QLabel*>("sbarHint");
+  ASSERT_NE(hint, nullptr);
+  int32_t made = 0;
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.make();
+    ASSERT_TRUE(form->Document().Current());
+    ASSERT_GT(form->AddLibOffers().Count(), 0);
+    EXPECT_EQ(Enabled("Add to the Library"), c.enabled);
+    const std::string name = "item" + std::to_string(++made);
+    Ready({name}, DLG_RESULT_NO);
+    hint->clear();
+    Click("Add to the Library");
+    EXPECT_EQ(asked.size(), c.enabled ? 1u : 0u);
+    if (!c.enabled) continue;
+    const std::string shown = hint->text().toStdString();
+    EXPECT_NE(shown.find(library.string()), std::string::npos) << shown;
+    EXPECT_NE(shown.find(name + asked[0].extension), std::string::npos) << shown;
   }
 }
 

@@ -15,6 +15,7 @@
 #include "framework/core/zef_base_lists.h"
 #include "framework/raster/zef_bitmaps.h"
 #include "framework/render/geometry/zef_path.h"
+#include "framework/render/paint/zef_renderer_files.h"
 #include "framework/text/zef_encoding_registry.h"
 #include "framework/vector/zef_svg.h"
 #include "tests/support/zef_test_encoding.h"
@@ -58,12 +59,14 @@ TEST_F(DesignerStartup, TheDigitFilesThenThePicturesRegisterInOrder) {
   }
   for (const char* name : cnDesignerImageListNames) expected.push_back(name);
   for (const char* name : cnDesignerTreeImageNames) expected.push_back(name);
-  ASSERT_EQ(std::size(cnDesignerEmbeddedNames), 71u);
-  EXPECT_EQ(carried, 71) << "the program carries every picture its windows ask for";
+  ASSERT_EQ(std::size(cnDesignerEmbeddedNames), 72u);
+  EXPECT_EQ(carried, 72) << "the program carries every picture its windows ask for";
   EXPECT_EQ(std::string(cnDesignerEmbeddedNames[0]), "..\\qln.svg");
   EXPECT_EQ(std::string(cnDesignerEmbeddedNames[70]), "..\\comp_img.png");
 
+  EXPECT_FALSE(image_load_file("..\\menu_snedit1.png"));
   EXPECT_EQ(designer_startup_prepare(), carried);
+  EXPECT_TRUE(image_load_file("..\\menu_snedit1.png")) << "the heading picture of SVG Path and Image Crop";
   EXPECT_EQ(registered_names(), expected);
   for (const char* name : cnDesignerEmbeddedNames) {
     const void* data = nullptr;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <utility>
 
@@ -46,10 +47,12 @@ struct cDesignerUnits {
   cDesignerUnits& operator=(const cDesignerUnits&) = delete;
 };
 
-// The tool as the window's document, a callout tool's, unmodified: as every command that
-// replaces the document does, the tree and its page go first and the old document is freed.
-inline void open_document(TFormDesigner& form, std::shared_ptr<rSkinSingleRoot> tool) {
-  form.SetKind('5', 0);
+// The tool as the window's document, a callout tool's unless told, unmodified: as every
+// command that replaces the document does, the tree and its page go first and the old
+// document is freed.
+inline void open_document(TFormDesigner& form, std::shared_ptr<rSkinSingleRoot> tool, uint8_t kind = '5',
+                          uint8_t subtype = 0) {
+  form.SetKind(kind, subtype);
   form.HideElementTree();
   form.Document().Replace(std::move(tool));
   form.Document().FreeRetired();

@@ -8,14 +8,19 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeView>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -27,12 +32,15 @@
 #include "designer/canvas/com_design_scenes.h"
 #include "designer/model/com_app_commons.h"
 #include "designer/model/com_design_view.h"
+#include "designer/model/com_designer_kinds.h"
 #include "designer/pages/edit_obj_base.h"
 #include "designer/pages/edit_obj_path.h"
+#include "designer/window/com_designer_browse.h"
 #include "designer/window/com_designer_startup.h"
 #include "designer/window/com_element_tree_model.h"
 #include "designer/window/form_designer.h"
 #include "controls/dialogs/qln_message_box.h"
+#include "controls/widgets/qln_label.h"
 #include "elements/kinds/com_skins_path.h"
 #include "elements/kinds/com_skins_shapes.h"
 #include "elements/model/com_skins.h"
@@ -155,6 +163,10 @@ protected:
   void Click(QPoint at, Qt::KeyboardModifiers mods = {}) {
     Hover(at);
     QTest::mouseClick(&Canvas(), Qt::LeftButton, mods, at);
+  }
+  std::string ZoomCaption() {
+    auto* label = form->findChild<TQLNLabel*>("infoZoom");
+    return label ? label->LabelScene().caption : "(none)";
   }
   std::string Field(const char* name) {
     TPageValueField* field = form->PropertyPage()->ValueField(name);
@@ -449,11 +461,14 @@ TEST_F(DesignerCanvas, TheZoomBarStepsFitsAndShowsOneToOne) {
   const rStep steps[] = {{100, false, 60, 60}, {95, true, 100, 100}, {12, false, 10, 10}, {2000, true, 2500, 500}};
   for (const rStep& s : steps) {
     SCOPED_TRACE(s.from);
-    Canvas().SetZoom(s.from, 0, 0, false);
+    const rDesignExtent from = design_zoom_extent(250, 350, s.from);
+    Canvas().SetZoom(s.from, from.width, from.height, false);
+    Canvas().ApplyExtent(from.width, from.height, 0, 0);
     s.plus ? form->ZoomPlusClick() : form->ZoomMinusClick();
     EXPECT_EQ(Canvas().Zoom(), s.zoom);
     EXPECT_EQ(track->value(), s.track);
-    EXPECT_EQ(Canvas().ExtentWidth(), design_scaled_side(form->ZoomReference().first, s.zoom));
+    EXPECT_EQ(Canvas().ExtentWidth(), design_zoom_extent(250, 350, s.zoom).width);
+    EXPECT_EQ(ZoomCaption(), std::to_string(s.zoom) + " %");
     EXPECT_FALSE(form->AutoFit());
   }
   // The track bar moved by the user zooms too.
@@ -466,11 +481,260 @@ TEST_F(DesignerCanvas, TheZoomBarStepsFitsAndShowsOneToOne) {
   EXPECT_EQ(Canvas().ExtentWidth(), extent.width);
   EXPECT_EQ(Canvas().PanX(), (Canvas().width() - extent.width) / 2);
   EXPECT_EQ(Canvas().PanY(), (Canvas().height() - extent.height) / 2);
-  EXPECT_EQ(form->ZoomReference().first, Canvas().width());
   const int32_t one_zoom = Canvas().Zoom();
   one->click();
   EXPECT_EQ(Canvas().Zoom(), one_zoom);
   EXPECT_TRUE(one->isChecked());
+}
+
+// "+" and "-" (and Ctrl with the wheel) step from the scale the label shows, also right
+// after "1:1" and "Fit", which leave the zoom percent at their own measure; the label names
+// the scale the overlay draws the design at, or "Fit".
+TEST_F(DesignerCanvas, TheZoomStepsFromTheScaleTheLabelShows) {
+  auto* track = form->findChild<QSlider*>("TrackZoom1");
+  ASSERT_TRUE(track);
+  const auto wheel = [&](bool up) {
+    QWheelEvent event(QPointF(200, 200), Canvas().mapToGlobal(QPointF(200, 200)), QPoint(), QPoint(0, up ? 120 : -120),
+                      Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&Canvas(), &event);
+  };
+  const std::pair<const char*, std::function<void()>> actions[] = {
+      {"1:1", [&] { form->Zoom11Click(); }},      {"Fit", [&] { form->ZoomFit(); }},
+      {"+", [&] { form->ZoomPlusClick(); }},      {"-", [&] { form->ZoomMinusClick(); }},
+      {"wheel up", [&] { wheel(true); }},         {"wheel down", [&] { wheel(false); }}};
+  const auto act = [&](const std::string& name) {
+    for (const auto& [action, run] : actions)
+      if (name == action) return run();
+    FAIL() << name;
+  };
+  // The scale the overlay drew the design at, in per cent of its width.
+  const auto drawn = [&] {
+    Settle();
+    double x1 = 0, y = 0, x2 = 250, y2 = 0;
+    matrix_transform_point(Overlay().ViewMatrix(), x1, y);
+    matrix_transform_point(Overlay().ViewMatrix(), x2, y2);
+    return std::hypot(x2 - x1, y2 - y) / 250 * 100;
+  };
+  struct rCase {
+    const char* start;
+    const char* step;
+    int32_t delta;  // the step in per cent from the start's scale
+  };
+  const rCase cases[] = {{"1:1", "+", 40},         {"1:1", "-", -40},       {"1:1", "wheel up", 40},
+                         {"1:1", "wheel down", -40}, {"Fit", "+", 40},       {"Fit", "-", -40},
+                         {"Fit", "wheel up", 40}};
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(std::string(c.start) + " then " + c.step);
+    act(c.start);
+    const double start = drawn();
+    const int32_t shown = int32_t(std::lround(start));
+    EXPECT_EQ(ZoomCaption(), std::string(c.start) == "Fit" ? "Fit" : std::to_string(shown) + " %");
+    EXPECT_EQ(track->value(), std::clamp(shown, 10, 500));
+    act(c.step);
+    const double after = drawn();
+    EXPECT_NEAR(after, shown + c.delta, 0.5);
+    EXPECT_EQ(ZoomCaption(), std::to_string(shown + c.delta) + " %");
+    EXPECT_EQ(track->value(), std::clamp(shown + c.delta, 10, 500));
+  }
+}
+
+// New and Close show the design (or the start page) fitted, as the window starts, whatever
+// zoom was shown before; also when the new size is the one shown before.
+TEST_F(DesignerCanvas, NewAndCloseShowTheDesignFitted) {
+  struct rCase {
+    const char* zoom;
+    const char* command;
+  };
+  const rCase cases[] = {{"1:1", "New Callout Tool"}, {"+", "New Callout Tool"}, {"1:1", "New Type Tool"},
+                         {"+", "New Type Tool"},      {"1:1", "Close"},            {"-", "Close"}};
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(std::string(c.zoom) + " then " + c.command);
+    form->NewCalloutToolClick();
+    ASSERT_TRUE(form->Document().Current());
+    std::string(c.zoom) == "1:1" ? form->Zoom11Click() : std::string(c.zoom) == "+" ? form->ZoomPlusClick()
+                                                                                   : form->ZoomMinusClick();
+    ASSERT_FALSE(Canvas().Fitted());
+    const std::string command = c.command;
+    if (command == "Close") form->Command("actionClose")->trigger();
+    else if (command == "New Type Tool") form->NewTypeToolItemClick(cnTypeToolChoices[2].subtype);
+    else form->NewCalloutToolClick();
+    EXPECT_EQ(form->Document().Current() != nullptr, command != "Close");
+    EXPECT_TRUE(Canvas().Fitted());
+    EXPECT_EQ(ZoomCaption(), "Fit");
+    const rRectD fit = design_fit_rect(Canvas().width(), Canvas().height(), Canvas().DesignWidth(), Canvas().DesignHeight());
+    EXPECT_EQ(Canvas().ExtentWidth(), std::lround(fit.x2 - fit.x1));
+    EXPECT_EQ(Canvas().ExtentHeight(), std::lround(fit.y2 - fit.y1));
+  }
+}
+
+// A turn of the view turns the marks and their hit areas with the design, by the buttons and
+// by the spin edit, whose turn above 150 % waits for the canvas's second tick; the turned
+// corner mark then drags the rectangle's corner.
+TEST_F(DesignerCanvas, TheMarksTurnWithTheDesign) {
+  auto* spin = form->findChild<QSpinBox*>("spinRotate");
+  ASSERT_TRUE(spin);
+  Select("r");
+  Settle();
+  // Until the layers are done, without asking the overlay for a picture of its own.
+  const auto rendered = [&] {
+    for (int32_t tick = 0; tick < 3; ++tick) {
+      bool handled = false;
+      Canvas().HoverTick(-1, -1, handled);  // a deferred turn is applied on the second tick
+    }
+    for (int32_t round = 0; round < 100; ++round) {
+      zef_test::run_events_until([&] { return !AnyLayerBusy(); }, 5000);
+      QCoreApplication::processEvents();
+      // A composition as any paint makes one: it draws what is stale, and keeps the rest.
+      Canvas().Repaint();
+      Canvas().Compose();
+      if (!Canvas().OverlayRetryPending() && !Canvas().LayerBusy()) return;
+      bool handled = false;
+      Canvas().HoverTick(-1, -1, handled);  // takes the overlay's retry
+    }
+    ADD_FAILURE() << "the layers never settled";
+  };
+
+  // A design point where the view now draws it, from the view itself.
+  const auto turned = [&](double x, double y) {
+    const rDesignView view = Canvas().View();
+    rRectD rect;
+    const rAffineMatrix m = design_view_matrix(view, view.extent_width, view.extent_height, rect);
+    matrix_transform_point(m, x, y);
+    return QPoint(int(std::lround(x)) - Canvas().GetScrollX(), int(std::lround(y)) - Canvas().GetScrollY());
+  };
+  struct rCase {
+    const char* what;
+    std::function<void()> turn;
+    int32_t angle;
+  };
+  const rCase cases[] = {
+      {"+90", [&] { form->RotateMinus90Click(); }, 90},
+      {"+90 again", [&] { form->RotateMinus90Click(); }, 180},
+      {"-90", [&] { form->RotatePlus90Click(); }, 90},
+      {"0", [&] { form->RotateTo0Click(); }, 0},
+      {"the spin edit at 200 %, deferred", [&] {
+         form->findChild<QSlider*>("TrackZoom1")->setValue(200);
+         rendered();
+         spin->setValue(90);
+       }, 90},
+  };
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.turn();
+    rendered();
+    ASSERT_EQ(form->Rotation(), c.angle);
+    ASSERT_EQ(gCanvasRotation.load(), c.angle);
+    // The marks drawn turned: the top-left corner's mark stands 7 pixels out from the
+    // corner (10, 10).
+    const QPoint corner = turned(3, 3);
+    EXPECT_EQ(At(3, 3), corner);
+    ASSERT_TRUE(Canvas().rect().contains(corner)) << corner.x() << ", " << corner.y();
+    if (Canvas().Zoom() > 150) continue;
+    Hover(corner);
+    EXPECT_EQ(Canvas().HoverCode(), HANDLE_CORNER_TL);
+  }
+  // The corner's mark dragged at 90 degrees one to one: the design's x grows with the
+  // screen's y.
+  form->RotateTo0Click();
+  form->Zoom11Click();
+  form->RotateMinus90Click();
+  rendered();
+  const QPoint corner = turned(3, 3);
+  const double k = Canvas().ShownPercent() / 100.0;
+  Hover(corner);
+  ASSERT_EQ(Canvas().HoverCode(), HANDLE_CORNER_TL);
+  QTest::mousePress(&Canvas(), Qt::LeftButton, {}, corner);
+  QTest::mouseEvent(QTest::MouseMove, &Canvas(), Qt::NoButton, {}, corner + QPoint(0, 10));
+  QTest::mouseEvent(QTest::MouseMove, &Canvas(), Qt::NoButton, {}, corner + QPoint(0, 20));
+  QTest::mouseRelease(&Canvas(), Qt::LeftButton, {}, corner + QPoint(0, 20));
+  EXPECT_NEAR(std::stod(Field("valX1")), 10 + 20 / k, 1);
+  EXPECT_EQ(Field("valY1"), "10");
+  EXPECT_NEAR(std::stod(Field("valX2")), 100 - 20 / k, 1);  // the width: the right side stays
+  form->RotateTo0Click();  // the angle is the program's, not the window's
+}
+
+// A row of the tree selected after a click in empty space left the canvas without a tool
+// brings the Edit tool back, and with it the element's marks: a row clicked in the tree, or
+// one the canvas selects.
+TEST_F(DesignerCanvas, ATreeRowAfterAClickInEmptySpaceBringsTheEditToolBack) {
+  const auto row_of = [&](const std::string& name) {
+    rDrawEntry* entry = entry_find_by_name_deep(tool->List(), name);
+    return form->TreeModel()->IndexOf(form->TreeModel()->FindEntry(tool->List(), entry));
+  };
+  struct rCase {
+    const char* what;
+    std::function<void(const std::string&)> select;
+  };
+  const rCase cases[] = {
+      {"the tree's row", [&](const std::string& name) { form->ElementTree()->setCurrentIndex(row_of(name)); }},
+      {"the canvas's selection",
+       [&](const std::string& name) {
+         form->SelectElementNode(tool->List(), entry_find_by_name_deep(tool->List(), name));
+       }},
+  };
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Select("c");
+    Click(At(200, 180));  // empty space
+    ASSERT_EQ(Canvas().Tool(), DESIGN_TOOL_NONE);
+    c.select("r");
+    ASSERT_EQ(form->SelectedElementKind(), DK_RECTANGLE);
+    EXPECT_EQ(Canvas().Tool(), DESIGN_TOOL_EDIT);
+    Settle();
+    // The rectangle's marks: its top-left corner's mark 7 pixels out from the corner.
+    Hover(At(3, 3));
+    EXPECT_EQ(Canvas().HoverCode(), HANDLE_CORNER_TL);
+  }
+}
+
+// An element selected on the canvas brings the editor pane forward on its Tree tab, also
+// when it stands as a tab behind "Browse Tools".
+TEST_F(DesignerCanvas, ASelectionOnTheCanvasBringsTheEditorForward) {
+  struct rCase {
+    const char* what;
+    std::function<void()> select;
+  };
+  const rCase cases[] = {
+      {"a click on the circle", [&] { Click(At(60, 200)); }},
+      {"the canvas's selection",
+       [&] { form->SelectElementNode(tool->List(), entry_find_by_name_deep(tool->List(), "c")); }},
+  };
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Select("r");
+    form->SelectBrowseClick();
+    ASSERT_TRUE(zef_test::run_events_until([&] { return !panel_shown(form->PanelEditor()); }, 2000));
+    ASSERT_TRUE(panel_shown(form->PanelBrowse()));
+    c.select();
+    EXPECT_EQ(form->SelectedElementKind(), DK_CIRCLE);
+    EXPECT_TRUE(zef_test::run_events_until([&] { return panel_shown(form->PanelEditor()); }, 2000));
+    EXPECT_FALSE(panel_shown(form->PanelBrowse()));
+    EXPECT_EQ(form->EditorTabs()->tabText(form->EditorTabs()->currentIndex()).toStdString(), "Tree");
+  }
+}
+
+// With a path selected and the canvas focused, the arrows step the path's page from point
+// to point as the letters do: Right and Down to the next, Left and Up to the previous.
+TEST_F(DesignerCanvas, TheArrowsStepAPathsPoints) {
+  Select("p");
+  auto* page = dynamic_cast<TEditObjPath*>(form->PropertyPage());
+  ASSERT_NE(page, nullptr);
+  zef_test::run_events_until([&] { return page->CurrentEntry() != nullptr; }, 2000);
+  ASSERT_EQ(Field("valX1"), "40");
+  Canvas().setFocus(Qt::OtherFocusReason);
+  ASSERT_TRUE(zef_test::run_events_until([&] { return Canvas().hasFocus(); }, 2000));
+  struct rCase {
+    Qt::Key key;
+    const char* x;  // the point's x on the page afterwards
+  };
+  const rCase cases[] = {{Qt::Key_Right, "140"}, {Qt::Key_Down, "90"}, {Qt::Key_Left, "140"},
+                         {Qt::Key_Up, "40"},     {Qt::Key_E, "140"},   {Qt::Key_Q, "40"}};
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(QKeySequence(c.key).toString().toStdString());
+    QTest::keyClick(&Canvas(), c.key);
+    EXPECT_EQ(Field("valX1"), c.x);
+    EXPECT_TRUE(Canvas().hasFocus());
+  }
 }
 
 }  // namespace

@@ -537,7 +537,7 @@ TEST_F(DesignerSave, TheWebPictureQuestion) {
 
 // ---- the add-to-library offers ----
 
-TEST_F(DesignerSave, TheOffersFollowTheActiveListAndTheButtonTheirCount) {
+TEST_F(DesignerSave, TheOffersFollowTheActiveListAndTheButtonTheirCountAndKind) {
   rToolItem* button = form->HeadingTool("Add to the Library");
   ASSERT_NE(button, nullptr);
   auto root = saving_tool<rSkinToolText>(cnSaveEntries);
@@ -561,13 +561,15 @@ TEST_F(DesignerSave, TheOffersFollowTheActiveListAndTheButtonTheirCount) {
   EXPECT_EQ(form->AddLibOffers().Count(), 1);
   EXPECT_TRUE(button->enabled);
 
-  // The same number of offers leaves the button as it was, even for a kind that would
-  // disable it.
+  // The same number of offers for a kind that is never added to the library: the button
+  // follows the kind.
   form->SetKind('7', 1);
   form->UpdateAddToLibraryOffers();
-  EXPECT_TRUE(button->enabled);
-  form->UpdateAddToLibraryTool();
+  EXPECT_EQ(form->AddLibOffers().Count(), 1);
   EXPECT_FALSE(button->enabled) << "a type tool is never added to the library";
+  form->SetKind('5', 0);
+  form->UpdateAddToLibraryOffers();
+  EXPECT_TRUE(button->enabled);
 
   // No document, no offers.
   Put(nullptr);

@@ -273,18 +273,27 @@ TEST_F(DesignerWindow, TheDocumentStateShowsInTheTabAndTheCommands) {
       EXPECT_TRUE(enabled(form, "menuSaveAs"));
       EXPECT_TRUE(enabled(form, "actionClose"));
       EXPECT_EQ(enabled(form, "actionSave"), modified);
-      EXPECT_EQ(form.DocumentTabs()->tabText(0).toStdString(), kind.caption);
+      // Unsaved changes are marked as the composer marks them: "[ *".
+      std::string caption = kind.caption;
+      if (modified) caption.insert(4, "*");
+      EXPECT_EQ(form.DocumentTabs()->tabText(0).toStdString(), caption);
+      EXPECT_EQ(form.windowTitle().toStdString(), caption.substr(2) + " - " + gAppTitle);
       EXPECT_TRUE(form.DocumentTabs()->tabsClosable());
       EXPECT_FALSE(form.EditorTabs()->isHidden());
       EXPECT_FALSE(form.EditorTabs()->isTabVisible(0)) << "the Library tab is always hidden";
     }
   }
+  // A save clears the mark at once, in the tab and the title.
   form.SetFileName("/t/Arrow.VectorShapeTool");
   form.UpdateDocumentState(false);
-  EXPECT_EQ(form.DocumentTabs()->tabText(0).toStdString(), "  /t/Arrow.VectorShapeTool");
+  EXPECT_EQ(form.DocumentTabs()->tabText(0).toStdString(), "  [ */t/Arrow.VectorShapeTool ]");
+  form.SetModified(false);
+  EXPECT_EQ(form.DocumentTabs()->tabText(0).toStdString(), "  [ /t/Arrow.VectorShapeTool ]");
+  EXPECT_EQ(form.windowTitle().toStdString(), "[ /t/Arrow.VectorShapeTool ] - " + gAppTitle);
   // The flag: as without a document.
   form.UpdateDocumentState(true);
   EXPECT_EQ(form.DocumentTabs()->tabText(0).toStdString(), "  Start Menu  ");
+  EXPECT_EQ(form.windowTitle().toStdString(), gAppTitle);
   EXPECT_FALSE(enabled(form, "menuSaveAs"));
   EXPECT_FALSE(enabled(form, "actionNew"));
   form.Document().Replace(nullptr);
@@ -561,7 +570,7 @@ TEST_F(DesignerWindow, FileNamesInAnyScriptShowTheirCharacters) {
   form.SetKind('5', 0);
   form.SetFileName(reopen.front());
   form.UpdateDocumentState(false);
-  EXPECT_EQ(form.DocumentTabs()->tabText(0), "  " + shown + ".VectorCalloutTool");
+  EXPECT_EQ(form.DocumentTabs()->tabText(0), "  [ " + shown + ".VectorCalloutTool ]");
   EXPECT_EQ(form.findChild<QLabel*>("sbarFileName")->text(), shown + ".VectorCalloutTool");
   QMenu* menu = form.findChild<QMenu*>("menuReopen");
   ASSERT_NE(menu, nullptr);
@@ -796,6 +805,8 @@ TEST_F(DesignerWindow, AboutListsTheLibrariesAndTheLicenceNamesTheDesigner) {
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_EQ(shown[0].first, "About");
   EXPECT_EQ(shown[1].first, "Licence Agreement");
+  EXPECT_EQ(form.Command("menuLicence")->text().remove('&').toStdString(), shown[1].first)
+      << "the menu spells the window it opens";
   const std::string about = about_window_text(skin_current().name);
   for (const std::string& line : library_versions()) EXPECT_NE(about.find(line), std::string::npos) << line;
   EXPECT_NE(about.find(skin_current().name), std::string::npos);
@@ -964,11 +975,13 @@ TEST_F(DesignerTiles, TheCanvasStartsOnTheStartPageOneToOne) {
   EXPECT_EQ(canvas.StartTiles(), gDesignerStartEntries);
   EXPECT_NE(canvas.OverlayScene(), nullptr);
   EXPECT_TRUE(canvas.OneToOne());
-  EXPECT_EQ(canvas.ExtentWidth(), 424);
-  EXPECT_EQ(canvas.ExtentHeight(), 334);
-  EXPECT_EQ(canvas.PanX(), 288);
-  EXPECT_EQ(canvas.PanY(), 183);
-  EXPECT_EQ(form.ZoomReference(), (std::pair<int32_t, int32_t>{1000, 700}));
+  // The start page is 390 x 337: the card and the logo link below it, margin 19.
+  EXPECT_EQ(canvas.DesignHeight(), 337);
+  EXPECT_EQ(canvas.ExtentWidth(), 428);
+  EXPECT_EQ(canvas.ExtentHeight(), 375);
+  EXPECT_EQ(canvas.PanX(), 286);
+  EXPECT_EQ(canvas.PanY(), 162);
+  EXPECT_EQ(canvas.ShownPercent(), 100);
   EXPECT_FALSE(form.AutoFit());
   EXPECT_FALSE(form.Updating());
 }

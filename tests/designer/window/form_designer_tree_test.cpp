@@ -4,10 +4,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTreeView>
 
@@ -15,12 +18,14 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "capture/settings/com_installs.h"
 #include "controls/dialogs/qln_message_box.h"
+#include "controls/dialogs/qln_dialog_keys.h"
 #include "controls/dialogs/qln_form_dlg.h"
 #include "controls/widgets/qln_heading.h"
 #include "designer/canvas/com_design_scenes.h"
@@ -186,6 +191,65 @@ TEST_F(ElementTree, SelectingKeepsThePageForTheSameNodeAndRebuildsWhenForced) {
   }
 }
 
+// A page taller than its pane keeps the height it was made with and scrolls: the pane's
+// range reaches its last row, and a field the focus moves to is brought into view.
+TEST_F(ElementTree, ATallPageScrollsInALowPane) {
+  Open("~{event <entry;name=clock;CDownDate=\"14.03.2026\";CDownTime=\"08:30:15\">}~{shadow <drop=2;effect=BLUR;blur=3.5;name=shade>}~[draw_string <entry;name=words>]~]"
+       "~{draw_rectangle <entry;name=box;x=1;y=2;dx=30;dy=40>}",
+       true);
+  form->resize(1000, 800);
+  auto* split = form->findChild<QSplitter*>("tabDocTree");
+  auto* pane = form->findChild<QScrollArea*>("editPane");
+  ASSERT_TRUE(split && pane);
+  for (const char* name : {"clock", "shade", "words", "box"}) {
+    SCOPED_TRACE(name);
+    Select(Node(name));
+    TEditObjBase* page = form->PropertyPage();
+    ASSERT_NE(page, nullptr);
+    split->setSizes({split->height() - 240, 240});
+    zef_test::run_events(20);
+    const int32_t seen = pane->viewport()->height();
+    ASSERT_LT(seen, 240);
+    EXPECT_GT(page->height(), seen);
+    EXPECT_EQ(pane->verticalScrollBar()->maximum(), page->height() - seen);
+    // The field nearest the page's bottom, focused as Tab would.
+    QWidget* last = nullptr;
+    for (QWidget* child : page->findChildren<QWidget*>())
+      if ((child->focusPolicy() & Qt::TabFocus) && child->isVisibleTo(page) &&
+          (!last || child->mapTo(page, QPoint()).y() > last->mapTo(page, QPoint()).y()))
+        last = child;
+    ASSERT_NE(last, nullptr);
+    ASSERT_TRUE(zef_test::run_events_until([&] {
+      form->activateWindow();
+      last->setFocus(Qt::TabFocusReason);
+      return last->hasFocus();
+    }, 2000));
+    const QRect shown(last->mapTo(pane->viewport(), QPoint()), last->size());
+    EXPECT_TRUE(pane->viewport()->rect().contains(shown)) << shown.y() << " of " << seen;
+    pane->verticalScrollBar()->setValue(0);
+  }
+  form->hide();
+}
+
+// A page shown for a selection stands in the Tab order right after the tree, each time: the
+// keyboard goes from a row on into its fields.
+TEST_F(ElementTree, TabGoesFromTheTreeIntoThePage) {
+  Open(cnThree, true);
+  for (const char* name : {"a", "b", "c", "a"}) {
+    SCOPED_TRACE(name);
+    Select(Node(name));
+    TEditObjBase* page = form->PropertyPage();
+    ASSERT_NE(page, nullptr);
+    // The next stop Tab finds along the window's chain.
+    QWidget* next = form->ElementTree()->nextInFocusChain();
+    while (next != form->ElementTree() &&
+           !((next->focusPolicy() & Qt::TabFocus) && next->isVisibleTo(form.get()) && next->isEnabled()))
+      next = next->nextInFocusChain();
+    EXPECT_TRUE(page->isAncestorOf(next)) << next->objectName().toStdString();
+  }
+  form->hide();
+}
+
 TEST_F(ElementTree, HeadingButtonsFollowTheNode) {
   Open(cnThree);
   Select(Node("a"));
@@ -203,6 +267,27 @@ TEST_F(ElementTree, HeadingButtonsFollowTheNode) {
   EXPECT_TRUE(ToolEnabled("Remove Item"));
   EXPECT_FALSE(ToolEnabled("Add Item"));
   EXPECT_FALSE(ToolEnabled("Move Item Up"));
+}
+
+// The item heading names the selected element's page; a node without a heading (the lens
+// groups) clears it rather than keep the last one's.
+TEST_F(ElementTree, TheItemHeadingFollowsTheNodeAndClears) {
+  Open("~{draw_rectangle <entry;name=r;x=1;y=2;dx=30;dy=40>}"
+       "~[foreach<group;type=SAMPLER;name=sampler>]~]"
+       "~{draw_circle <entry;name=c;x=5;y=5;r=4>}"
+       "~[foreach<group;type=DISPLAY;name=display>]~]");
+  TQLNHeading* heading = form->Heading("headItem");
+  ASSERT_NE(heading, nullptr);
+  struct rCase {
+    const char* node;
+    const char* caption;
+  };
+  const rCase cases[] = {{"r", "Draw Rectangle"}, {"sampler", ""}, {"c", "Draw Circle"}, {"display", ""}, {"r", "Draw Rectangle"}};
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.node);
+    Select(Node(c.node));
+    EXPECT_EQ(heading->HeadingScene().caption_text, c.caption);
+  }
 }
 
 TEST_F(ElementTree, TheOverlayRefreshesOnlyWhenTheNodeChanged) {
@@ -451,6 +536,44 @@ TEST_F(ElementTree, RemovingSelectsTheNextOrThePrevious) {
   form->RemoveItemClick();
   EXPECT_NE(Node("c"), nullptr);
   EXPECT_EQ(Rows(Branch()).size(), 2u);
+}
+
+// Delete removes the selected element as "Remove Item" does, question first, from the tree and
+// from the canvas; in a field of the page it stays the field's key.
+TEST_F(ElementTree, DeleteOnTheTreeOrCanvasAsksAndRemoves) {
+  struct rCase {
+    const char* name;
+    std::function<QWidget*()> focus;
+    int32_t answer;
+    Qt::KeyboardModifiers modifiers;
+    bool asked, removed;
+  };
+  const std::vector<rCase> cases = {
+      {"tree, No", [&] { return static_cast<QWidget*>(form->ElementTree()); }, DLG_RESULT_NO, Qt::NoModifier, true, false},
+      {"tree, Yes", [&] { return static_cast<QWidget*>(form->ElementTree()); }, DLG_RESULT_YES, Qt::NoModifier, true, true},
+      {"canvas, Yes", [&] { return static_cast<QWidget*>(form->Canvas()); }, DLG_RESULT_YES, Qt::NoModifier, true, true},
+      {"tree, Shift", [&] { return static_cast<QWidget*>(form->ElementTree()); }, DLG_RESULT_YES, Qt::ShiftModifier, false, false},
+      {"a page's field", [&] { return static_cast<QWidget*>(form->PropertyPage()->ValueField("valX1")->Edit()); },
+       DLG_RESULT_YES, Qt::NoModifier, false, false},
+  };
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Open(cnThree, &c == &cases.front());
+    Select(Node("b"));
+    form->questions.clear();
+    form->answer = c.answer;
+    QWidget* focus = c.focus();
+    ASSERT_TRUE(zef_test::run_events_until([&] {
+      form->activateWindow();
+      focus->setFocus();
+      return focus->hasFocus();
+    }, 2000));
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, c.modifiers);
+    EXPECT_EQ(form->PreviewKey(&del), c.asked);
+    EXPECT_EQ(form->questions, c.asked ? std::vector<std::string>{"Delete Item ?"} : std::vector<std::string>{});
+    EXPECT_EQ(Node("b") == nullptr, c.removed);
+  }
+  form->hide();
 }
 
 TEST_F(ElementTree, RemovingABranchEmptiesItsListAndKeepsTheNode) {

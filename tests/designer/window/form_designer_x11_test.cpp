@@ -30,6 +30,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -186,8 +187,9 @@ TEST_F(OnX11, TheWindowByTheKeyboard) {
     const std::vector<std::string> round = {
         "ZoomMinus", "ZoomPlus",  "ZoomFit",    "Zoom11",       "TrackZoom1",   "RotateTo0",    "RotatePlus90",
         "RotateMinus90", "spinRotate", "TrackRotate", "itemRelo", "shellPath", "itemBPlus", "itemBMinus",
-        "shellTree", "viewFiles", "selectBrowse", "tabsDoc", "DrawControl", "buttonSkins", "buttonCanvas",
-        "PanelTools"};
+        "shellTree", "viewFiles", "selectBrowse", "tabsDoc", "DrawControl",
+        // The start page's five tiles take a Tab each on the canvas.
+        "DrawControl", "DrawControl", "DrawControl", "DrawControl", "buttonSkins", "buttonCanvas", "PanelTools"};
     for (const std::string& stop : round) {
       Press("Tab");
       EXPECT_TRUE(pump_until([&] { return focused() == stop; }, 1000)) << "Tab to " << stop << ", at " << focused();
@@ -227,6 +229,116 @@ TEST_F(OnX11, TheWindowByTheKeyboard) {
     pump(200);
     Press("Escape");
     EXPECT_TRUE(pump_until([&] { return bar->activeAction() == nullptr && focused() == "PanelTools"; }, 1000));
+    form.close();
+  }
+}
+
+// The start page by the keyboard: Tab reaches the canvas and goes from tile to tile, each lit
+// and framed; Return on "New Type Tool" opens its menu at the tile with the first entry lit,
+// Return there makes a line tool; Shift+Tab and Space run "New Callout Tool"; Tab past the
+// last tile leaves the canvas. The screenshots (designer_window_start_keys_*.png) are for a
+// person to look at.
+TEST_F(OnX11, TheStartTilesByTheKeyboard) {
+  cDesignerUnits units;
+  {
+    TMenuDesigner form;
+    ASSERT_TRUE(show_designer(form));
+    TDrawControl& canvas = *form.Canvas();
+    ASSERT_TRUE(pump_until([&] { return QApplication::focusWidget() != nullptr; }));
+    for (int i = 0; i < 30 && QApplication::focusWidget() != &canvas; ++i) Press("Tab");
+    ASSERT_EQ(QApplication::focusWidget(), &canvas);
+    EXPECT_EQ(canvas.KeyedTile(), gDesignerStartTiles.newCallout);
+    Press("Tab");
+    EXPECT_EQ(QApplication::focusWidget(), &canvas);
+    EXPECT_EQ(canvas.KeyedTile(), gDesignerStartTiles.newTypeTool);
+    pump(300);
+    save_window_shot(form, "designer_window_start_keys_type_tool.png");
+
+    bool lit_first = false;
+    QPoint opened_at;
+    TFormDesigner::SetMenuRunner([&](QMenu& menu, const QPoint& at) -> QAction* {
+      QAction* chosen = nullptr;
+      const QMetaObject::Connection taken = QObject::connect(&menu, &QMenu::triggered, [&](QAction* a) { chosen = a; });
+      opened_at = at;
+      menu.popup(at);
+      pump_until([&] { return menu.isVisible() && menu.activeAction() != nullptr; }, 2000);
+      pump(200);
+      lit_first = menu.activeAction() == menu.actions().value(0);
+      pump_shot(menu.geometry().adjusted(-120, -40, 40, 40), "designer_window_start_keys_type_menu.png");
+      input.Key("Return");
+      input.Sync();
+      pump_until([&] { return !menu.isVisible(); });
+      QObject::disconnect(taken);
+      return chosen;
+    });
+    Press("Return");
+    TFormDesigner::SetMenuRunner(nullptr);
+    EXPECT_TRUE(lit_first) << "the menu opened by the keyboard lights its first entry";
+    const std::optional<QPoint> corner = canvas.StartTileCornerOnScreen(*gDesignerStartTiles.newTypeTool);
+    ASSERT_TRUE(corner.has_value());
+    EXPECT_EQ(opened_at, *corner) << "beside the keyed tile, not at the pointer";
+    EXPECT_EQ(form.news, std::vector<std::string>{"71"});
+
+    ASSERT_TRUE(pump_until([&] { return QApplication::focusWidget() == &canvas; }, 2000));
+    input.Chord({"Shift_L", "Tab"});
+    input.Sync();
+    pump(150);
+    EXPECT_EQ(canvas.KeyedTile(), gDesignerStartTiles.newCallout);
+    Press("space");
+    EXPECT_EQ(form.news, (std::vector<std::string>{"71", "50"}));
+
+    for (int i = 0; i < 4; ++i) Press("Tab");
+    EXPECT_EQ(canvas.KeyedTile(), gDesignerStartTiles.site);
+    pump(300);
+    save_window_shot(form, "designer_window_start_keys_site.png");
+    Press("Tab");
+    EXPECT_NE(QApplication::focusWidget(), &canvas) << "past the last tile the focus leaves the canvas";
+    EXPECT_EQ(gDesignerStartEntries->keyed, nullptr);
+    form.close();
+  }
+}
+
+// A submenu opened by the keyboard lights its first entry as it makes it the active one, so
+// that Down moves from what the user sees: File, Reopen by Right, Down twice and Return opens
+// the third file. The lit entry is read from the screen (the menu's highlight under it).
+TEST_F(OnX11, ReopenByTheKeyboardLightsItsFirstEntry) {
+  cDesignerUnits units;
+  {
+    struct TReopenDesigner : TMenuDesigner {
+      void ReopenDocument(const std::string& file) override { reopened.push_back(file); }
+      std::vector<std::string> reopened;
+    } form;
+    for (const char* file : {"/t/c.VectorCalloutTool", "/t/b.VectorCalloutTool", "/t/a.VectorCalloutTool"})
+      form.ReopenAdd(file);
+    ASSERT_TRUE(show_designer(form));
+    auto* reopen = form.findChild<QMenu*>("menuReopen");
+    ASSERT_NE(reopen, nullptr);
+    input.Chord({"Alt_L", "f"});
+    ASSERT_TRUE(pump_until([&] {
+      auto* open = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      return open && open->objectName() == "menuFile";
+    }, 2000)) << "File by Alt+F";
+    auto* file = form.findChild<QMenu*>("menuFile");
+    for (int i = 0; i < 8 && file->activeAction() != reopen->menuAction(); ++i) Press("Down");
+    ASSERT_EQ(file->activeAction(), reopen->menuAction());
+    Press("Right");
+    ASSERT_TRUE(pump_until([&] { return reopen->isVisible(); }, 2000));
+    pump(300);
+    const QList<QAction*> entries = reopen->actions();
+    ASSERT_GE(entries.size(), 3);
+    EXPECT_EQ(reopen->activeAction(), entries[0]);
+    // The first entry's middle row, at its left where no text lies, against the second's.
+    const QImage screen = save_window_shot(*reopen, "designer_window_reopen_keys.png");
+    auto at = [&](QAction* entry) {
+      const QRect rect = reopen->actionGeometry(entry);
+      return screen.pixelColor(reopen->mapToGlobal(QPoint(rect.left() + 3, rect.center().y())));
+    };
+    EXPECT_NE(at(entries[0]), at(entries[1])) << "the first entry is drawn lit";
+    Press("Down");
+    Press("Down");
+    Press("Return");
+    ASSERT_TRUE(pump_until([&] { return !form.reopened.empty(); }, 2000));
+    EXPECT_EQ(form.reopened, std::vector<std::string>{"/t/c.VectorCalloutTool"});
     form.close();
   }
 }
@@ -311,7 +423,7 @@ TEST_F(OnX11, SaveAsImageByTheCanvasMenuAndTheHelpCentreByTheKeyboard) {
     return cUserSteps::rStep{"the save dialog", [] { return modal<QFileDialog>() != nullptr; }, [&, shot] {
                                pump(400);
                                QFileDialog* dialog = modal<QFileDialog>();
-                               EXPECT_EQ(dialog->windowTitle().toStdString(), "Save Image of Thumbnail Box As ...");
+                               EXPECT_EQ(dialog->windowTitle().toStdString(), "Save Scene As an Image ...");
                                const std::string filter = dialog->selectedNameFilter().toStdString();
                                EXPECT_EQ(filter.rfind("Portable Network Graphics", 0), 0u) << filter;
                                save_window_shot(*dialog, shot);

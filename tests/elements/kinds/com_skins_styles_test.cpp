@@ -74,6 +74,15 @@ TEST(StyleCommands, ReadIntoEntriesAndWriteBack) {
       {"~<textmode=5>", {}, "PE99b", ""},
       {"~<mastercomposition=XOR>", {DK_MASTER_COMPOSITION}, "", "  ~<mastercomposition=XOR>\r\n"},
       {"~<mastercomposition=3;name=\"m\">", {}, "PE101", ""},
+      // A command the user unticked is kept unticked, whatever its value.
+      {"~<shadowoff;show=no>~<shadowon;show=yes>", {DK_SHADOW_OFF, DK_SHADOW_ON}, "",
+       "  ~<shadowoff;show=no>\r\n  ~<shadowon>\r\n"},
+      {"~<pencolor=[255,0,0,255];name=\"edge\";show=no>", {DK_PEN_COLOR}, "",
+       "  ~<pencolor=[255,0,0,255];name=\"edge\";show=no>\r\n"},
+      {"~<penwidth=2;show=\"false\">", {DK_PEN_WIDTH}, "", "  ~<penwidth=2.0000;show=no>\r\n"},
+      {"~<penjoin=ROUND;show=no>", {DK_PEN_JOIN}, "", "  ~<penjoin=ROUND;show=no>\r\n"},
+      {"~<textalign=[CENTER,TOP];show=no>", {DK_TEXT_ALIGN}, "", "  ~<textalign=[CENTER,TOP];show=no>\r\n"},
+      {"~<mastercomposition=XOR;show=no>", {DK_MASTER_COMPOSITION}, "", "  ~<mastercomposition=XOR;show=no>\r\n"},
   };
   for (const Row& row : rows) {
     TestRoot root;
@@ -128,6 +137,7 @@ TEST(StyleCommands, GradientCommandsFindAGradientEarlierInTheirOwnList) {
        "~{draw_line <name=\"g1\";x1=0;y1=0;x2=1;y2=1>}~<pengradient=\"g1\">", "PE94"},
       {"inside a group, the gradient in the enclosing list", true, "~[foreach<group>]~<fillgradient=\"g1\">~]",
        "PE92"},
+      {"unticked", true, "~<fillgradient=\"g1\";show=no>", ""},
       {"a reference", true, "~<fillgradient=#g1>", "PE92"},
       {"not a text", true, "~<fillgradient=1>", "PE93"},
       {"the pen, not a text", true, "~<pengradient=[1]>", "PE96"},
@@ -147,8 +157,10 @@ TEST(StyleCommands, GradientCommandsFindAGradientEarlierInTheirOwnList) {
       EXPECT_EQ(command->Reference()->Target(), list.FirstEntry()) << row.name;
       EXPECT_EQ(entry_lines(list).substr(entry_lines(list).rfind("  ~<")),
                 std::string("  ~<") + (command->kind == DK_PEN_GRADIENT ? "pengradient" : "fillgradient") +
-                    "=\"" + command->Reference()->CurrentName().data() + "\">\r\n")
+                    "=\"" + command->Reference()->CurrentName().data() + "\"" + (command->show ? "" : ";show=no") +
+                    ">\r\n")
           << row.name;
+      EXPECT_EQ(command->show, std::string(row.entries).find("show=no") == std::string::npos) << row.name;
     }
   }
 }

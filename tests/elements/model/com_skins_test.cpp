@@ -133,13 +133,14 @@ TEST(DrawListWriter, LeavesOutHiddenEntriesUnlessAllAreAskedFor) {
             "  ~[foreach<group;type=SKIPSECTION>]\r\n"
             "  ~]\r\n"
             "~]\r\n");
+  // All of them: the hidden commands say so, as elements do in their heads.
   EXPECT_EQ(list_text(list, "x", "", "", ROLE_NONE, true),
             "~[x<group>]\r\n"
-            "  ~<penoff>\r\n"
+            "  ~<penoff;show=no>\r\n"
             "  ~<filloff>\r\n"
             "  ~{draw_polygon}\r\n"
             "  ~[foreach<group;type=SKIPSECTION>]\r\n"
-            "    ~<shadowon>\r\n"
+            "    ~<shadowon;show=no>\r\n"
             "  ~]\r\n"
             "~]\r\n");
 }

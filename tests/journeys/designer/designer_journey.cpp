@@ -263,6 +263,16 @@ bool cDesignerJourney::CloseAndReopen(const std::string& path, const rJourneyIma
   return OpenByFileMenu(path, Settled("the canvas without a tool", design));
 }
 
+bool cDesignerJourney::OpenReopenMenu() {
+  if (!MenuKeys({"Down"}, "File by Alt and Down")) return false;
+  const rJourneyImage first_item = MenuPicture();
+  input.Key("Up");
+  if (!wait_for("Exit active", [&] { return !same_pixels(MenuPicture(), first_item); })) return false;
+  input.Key("Up");
+  input.Key("Right");
+  return WaitMenu("the Reopen menu", 2);
+}
+
 bool cDesignerJourney::RemoveTreeRow(const rJourneyRect& tree, size_t row) {
   const std::vector<rJourneyPoint> rows = tree_rows(tree);
   if (row >= rows.size()) {

@@ -20,6 +20,7 @@
 #include "tests/journeys/support/zef_journey_input.h"
 #include "tests/journeys/support/zef_journey_program.h"
 #include "tests/journeys/support/zef_journey_screen.h"
+#include "tests/journeys/support/zef_journey_user.h"
 #include "tests/journeys/support/zef_journey_wait.h"
 
 namespace designer_journey {
@@ -44,7 +45,7 @@ public:
   void DragHolding(const char* key, rJourneyPoint to, int32_t steps, const std::function<void()>& preview);
 };
 
-class cDesignerJourney : public ::testing::Test {
+class cDesignerJourney : public virtual cJourneyUser {
 protected:
   void SetUp() override;
   void TearDown() override;
@@ -116,6 +117,9 @@ protected:
   // clicked (the menu opened by Alt and Down; saved as the screenshot `shot` when one is
   // named), then OpenByFileMenu of `path`; true once the tool shows again.
   bool CloseAndReopen(const std::string& path, const rJourneyImage& open, const std::string& shot = {});
+  // File, its last item ("Exit Application") by Up from the first, Up again: "Reopen", opened
+  // by Right; true once its list shows (the recent tools, "Revert to Last Saved" last).
+  bool OpenReopenMenu();
   // A change that counts: the element of a tree row (of `tree_part`) selected, "Remove Item"
   // on the branch pane's heading, "Yes" to the delete question; true once the tree has one
   // row less.
@@ -135,8 +139,6 @@ protected:
   // settled as a picture other than `other` (when given); that picture.
   rJourneyImage Unmarked(const std::string& what, rJourneyRect part, const rJourneyImage& other = {});
 
-  cJourneyDesktop desktop;
-  cJourneyHome home;
   cDesignerInput input;
 
 private:

@@ -41,7 +41,8 @@ TEST_F(Journey, DesignerImage) {
   input.Key("Up");
   input.Key("Return");
   tJourneyWindow dialog = 0;
-  ASSERT_TRUE(WaitDialog("Save Image", dialog));
+  // Titled after what is saved: the whole design (no thumbnail box is focused).
+  ASSERT_TRUE(WaitDialog("Save Scene As an Image", dialog));
   ASSERT_TRUE(WaitDrawn(dialog, "the save dialog"));
   save_screenshot("designer_image_dialog.png", window_frame(dialog));
   // PNG is the first filter, the one the dialog offers; the name goes without extension.

@@ -2,8 +2,10 @@
 // callout tool opened, "Add to the Library" on the element tree's heading, the "Adding To"
 // dialog answered with "Elements" by keyboard; in the Browse pane the type filter set to
 // "Magnifiers" with the mouse, a tool file renamed onto another one ("Overwrite ?" answered
-// No: both kept), one removed through "Delete File ?"; closed and started again: the filter
-// and the files as left, the library item on disk.
+// No: both kept), one removed through "Delete File ?"; the callout closed with its tab's
+// cross and a new type tool made on the start page, whose "Add to the Library" is grey and
+// opens nothing; closed and started again: the filter and the files as left, the library
+// item on disk.
 #include <algorithm>
 #include <filesystem>
 #include <memory>
@@ -18,6 +20,9 @@ namespace designer_journey {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The status bar's hint: where the window says what it did (the item's place).
+rJourneyRect status_hint(const rJourneyRect& client) { return {client.x + 4, client.y + client.height - 24, client.width / 2, 20}; }
 
 // The Browse pane's heading over its thumbnails, and its tools from the right: "Remove
 // File(s)", "Rename File", "Set Size of Thumbnails", "Reload Current Folder", "Tools Type
@@ -69,8 +74,12 @@ TEST_F(Journey, DesignerLibrary) {
 
   // ---- "Add to the Library", left of the heading's move tools; "Elements" by keyboard ----
   const int32_t tree_top = tree_rows(tree_part(client)).front().y;
+  const rJourneyPoint add_tool{client.x + 225, tree_top - 23};
+  const rJourneyRect add_look{add_tool.x - 9, add_tool.y - 9, 18, 18};
+  const rJourneyImage add_offered = Settled("Add to the Library offered", add_look, 200);
+  const rJourneyImage hint_before = grab_rect(status_hint(client));
   tJourneyWindow dialog = 0;
-  ASSERT_TRUE(ClickForDialog({client.x + 225, tree_top - 23}, "the add dialog", dialog));
+  ASSERT_TRUE(ClickForDialog(add_tool, "the add dialog", dialog));
   save_screenshot("designer_library_add_dialog.png");
   // The name as proposed; Tab to "Branch", Right to "Elements", Tab to "Add".
   input.Key("Tab");
@@ -79,6 +88,12 @@ TEST_F(Journey, DesignerLibrary) {
   input.Key("Return");
   ASSERT_TRUE(wait_for("the item in the library", [&] { return fs::exists(item); }, 10000));
   ASSERT_TRUE(WaitNoDialog());
+  // The Library pane stays hidden: the status bar names the item's file, a long line.
+  ASSERT_TRUE(wait_for("the item's place in the status bar", [&] {
+    const rJourneyImage now = grab_rect(status_hint(client));
+    return !same_pixels(now, hint_before) && now.InkBox(dark_ink).width > client.width / 3;
+  }));
+  save_screenshot("designer_library_added.png");
   EXPECT_NE(tool_document_text(item).find("IsElements = yes"), std::string::npos) << "stored as elements";
   EXPECT_EQ(sorted_entries(DataFolder() + "/VectorLib"),
             std::vector<std::string>{"Callout Tools00001.VectorLib-ToolCallout"})
@@ -149,6 +164,28 @@ TEST_F(Journey, DesignerLibrary) {
   ASSERT_TRUE(WaitNoDialog());
   Settled("one magnifier left", files, 300);
   save_screenshot("designer_library_removed.png");
+
+  // ---- the callout closed with its tab's cross; a new type tool from the start page: its
+  // "Add to the Library" grey, a click on it opens nothing ----
+  const rJourneyRect cross = tab_close_button(client);
+  ASSERT_FALSE(cross.Empty());
+  input.Click({cross.x + cross.width / 2, cross.y + cross.height / 2});
+  cStartPage page;
+  ASSERT_TRUE(wait_for("the start page", [&] { return !(page.panel = welcome_panel(client)).Empty(); }));
+  input.MoveTo(page.At(230 + 35, 90 + 35));
+  ASSERT_TRUE(wait_for("the tile's hint", [&] { return !grab_rect(status_hint(client)).InkBox(dark_ink).Empty(); }));
+  ASSERT_TRUE(ClickForMenu(page.At(230 + 35, 90 + 35), "the type tools"));
+  for (int32_t i = 0; i < 3; ++i) input.Key("Down");  // Line, Ellipse, Rectangle
+  input.Key("Return");
+  ASSERT_TRUE(WaitNoMenu());
+  ASSERT_TRUE(wait_for("the new tool's tab", [&] { return !tab_close_button(client).Empty(); }));
+  ASSERT_TRUE(wait_for("the new tool's tree", [&] { return !tree_rows(tree_part(client)).empty(); }));
+  const rJourneyPoint add_again{client.x + 225, tree_rows(tree_part(client)).front().y - 23};
+  const rJourneyImage add_grey = Settled("Add to the Library of a type tool", {add_again.x - 9, add_again.y - 9, 18, 18}, 200);
+  save_screenshot("designer_library_type_tool.png");
+  EXPECT_FALSE(same_pixels(add_grey, add_offered)) << "not offered for a type tool";
+  input.Click(add_again);
+  EXPECT_FALSE(holds_within([&] { return Dialog() != 0; }, 1500)) << "no library dialog for a type tool";
   ASSERT_TRUE(CloseByKeyboard());
 
   // ---- started again: the filter and the files as left, the item on disk ----

@@ -1,7 +1,9 @@
 // The marks of a selected element: a built-in callout tool is opened, its groups are opened
 // in the element tree and its elements selected one after the other with the mouse; the
 // canvas shows each one's handles. The same again with the view turned 30 degrees from the
-// "Canvas Rotation" bar.
+// "Canvas Rotation" bar; then "+90°" turns the rectangle upright with its marks, and its
+// turned corner mark dragged down resizes it.
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -79,6 +81,55 @@ TEST_F(Journey, DesignerMarks) {
   Settled("the turned view", design);
   save_screenshot("designer_marks_turned.png");
   select_each("turned");
+
+  // ---- "+90°": the rectangle's marks turn with it (its red frame stands upright) ----
+  const rJourneyRect canvas = canvas_view(client);
+  const auto marks_box = [&] {
+    const rJourneyRect box = grab_rect(canvas).InkBox([](uint32_t c) { return red(c) > 180 && green(c) < 90 && blue(c) < 90; });
+    return rJourneyRect{canvas.x + box.x, canvas.y + box.y, box.width, box.height};
+  };
+  input.Click(rows[elements[0]]);
+  rJourneyImage shown = Settled("the rectangle's marks at 30 degrees", canvas);
+  const rJourneyRect slanted = marks_box();
+  ASSERT_GT(slanted.width, slanted.height) << "a wide rectangle";
+  input.Click({bar.x + words[3].x + words[3].width / 2, bar.y + words[3].y + words[3].height / 2});
+  ASSERT_TRUE(wait_for("the view turned upright", [&] { return !same_pixels(grab_rect(canvas), shown); }));
+  shown = Settled("the upright view", canvas);
+  save_screenshot("designer_marks_upright.png", canvas);
+  rJourneyRect upright = marks_box();
+  EXPECT_GT(upright.height, upright.width * 3 / 2) << "the marks stand with the rectangle";
+
+  // ---- its top-right mark (the corner at the rectangle's x and y) dragged down: the
+  // rectangle narrower, its frame's top lower ----
+  input.MoveTo({canvas.x + 5, canvas.y + canvas.height - 5});
+  rJourneyImage plain;
+  ASSERT_TRUE(wait_for("the pointer over the empty canvas", [&] { return !(plain = cursor_image()).Empty(); }));
+  // The rectangle's outline along the top of its frame gives its top-right corner; the
+  // mark stands a few pixels out from it.
+  const rJourneyImage now = grab_rect(canvas);
+  const rJourneyRect top = now.InkBox(
+      [](uint32_t c) { return std::abs(int32_t(red(c)) - 176) < 24 && std::abs(int32_t(green(c)) - 120) < 24 && blue(c) < 40; },
+      {upright.x - canvas.x, upright.y - canvas.y, upright.width, 40});
+  ASSERT_FALSE(top.Empty());
+  const rJourneyPoint corner{canvas.x + top.x + top.width - 1, canvas.y + top.y};
+  bool over = false;
+  for (int32_t out = 3; out <= 9 && !over; out += 2) {
+    input.MoveTo({corner.x + out, corner.y - out});
+    over = holds_within([&] {
+      const rJourneyImage now = cursor_image();
+      return !now.Empty() && !same_pixels(now, plain);
+    }, 600);
+  }
+  ASSERT_TRUE(over) << "the corner mark under the pointer";
+  constexpr int32_t cnDown = 24;
+  const rJourneyPoint from = input.Pointer();
+  input.DragHolding(nullptr, {from.x, from.y + cnDown}, 6, [] {});
+  ASSERT_TRUE(wait_for("the rectangle resized", [&] { return !same_pixels(grab_rect(canvas), shown); }));
+  Settled("the resized rectangle", canvas);
+  save_screenshot("designer_marks_upright_resized.png", canvas);
+  const rJourneyRect resized = marks_box();
+  EXPECT_NEAR(resized.y - upright.y, cnDown, 4);
+  EXPECT_NEAR(upright.height - resized.height, cnDown, 4);
 }
 
 }  // namespace designer_journey

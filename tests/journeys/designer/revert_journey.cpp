@@ -70,16 +70,6 @@ TEST_F(Journey, DesignerRevert) {
     wait_for("the question answered", [&] { return Dialog() != question; });
     input.MoveTo(off_canvas);
   };
-  // File, its last item ("Exit Application") by Up from the first, Up again: "Reopen", opened.
-  auto reopen_menu = [&] {
-    if (!MenuKeys({"Down"}, "File by Alt and Down")) return false;
-    const rJourneyImage first_item = MenuPicture();
-    input.Key("Up");
-    if (!wait_for("Exit active", [&] { return !same_pixels(MenuPicture(), first_item); })) return false;
-    input.Key("Up");
-    input.Key("Right");
-    return WaitMenu("the Reopen menu", 2);
-  };
 
   // ---- the first tool opened, its number removed, saved and closed ----
   ASSERT_TRUE(OpenByFileMenu(first, start_page));
@@ -107,7 +97,7 @@ TEST_F(Journey, DesignerRevert) {
   save_screenshot("designer_revert_changed.png");
 
   // ---- "Revert to Last Saved", the Reopen menu's last item: the saved tool, no question ----
-  ASSERT_TRUE(reopen_menu());
+  ASSERT_TRUE(OpenReopenMenu());
   const rJourneyImage list_top = MenuPicture();
   input.Key("Up");
   ASSERT_TRUE(wait_for("Revert active", [&] { return !same_pixels(MenuPicture(), list_top); }));
@@ -150,7 +140,7 @@ TEST_F(Journey, DesignerRevert) {
   }
 
   // ---- the first tool from the Reopen list (second there), "Yes" to the question again ----
-  ASSERT_TRUE(reopen_menu());
+  ASSERT_TRUE(OpenReopenMenu());
   const rJourneyImage second_active = MenuPicture();
   input.Key("Down");
   ASSERT_TRUE(wait_for("the first tool's item active", [&] { return !same_pixels(MenuPicture(), second_active); }));

@@ -18,6 +18,7 @@
 #include "tests/journeys/support/zef_journey_input.h"
 #include "tests/journeys/support/zef_journey_program.h"
 #include "tests/journeys/support/zef_journey_screen.h"
+#include "tests/journeys/support/zef_journey_user.h"
 #include "tests/journeys/support/zef_journey_wait.h"
 #include "tests/journeys/support/zef_journey_window.h"
 
@@ -47,7 +48,7 @@ int32_t pattern_stripes_left(int32_t width);
 // shows the picture at `shown` (PatternOnCanvas).
 rJourneyPoint pattern_point_shown(const rJourneyRect& shown, int32_t width, rJourneyPoint p);
 
-class cQuellonJourney : public ::testing::Test {
+class cQuellonJourney : public virtual cJourneyUser {
 protected:
   void SetUp() override;
   void TearDown() override;
@@ -156,8 +157,6 @@ protected:
   rJourneyImage ExportPng();
   rJourneyImage ExportJpeg();
 
-  cJourneyDesktop desktop;
-  cJourneyHome home;
   cJourneyInput input;
 
 private:

@@ -5,21 +5,14 @@
 #include <QGuiApplication>
 #include <QMimeData>
 
-#include <cstdlib>
+#include "tests/journeys/support/zef_journey_qt.h"
 
 namespace zef_journey {
 
 namespace {
 
 QClipboard* clipboard() {
-  // One application object for the whole test process; Qt keeps references to both.
-  static int argc = 1;
-  static char name[] = "journey";
-  static char* argv[] = {name, nullptr};
-  if (!QGuiApplication::instance()) {
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
-    new QGuiApplication(argc, argv);
-  }
+  journey_qt_application();
   return QGuiApplication::clipboard();
 }
 

@@ -44,7 +44,7 @@ TEST(HelpSupportText, LinksCarryTheEncodedVersionAndEachInquiry) {
                                              page + "comment",  page + "bugfix",  cnNews};
   EXPECT_EQ(link_addresses(text), expected);
   // The text names the site's host, not its address.
-  EXPECT_NE(text.find("suport form on our pictavon.example.org server"), std::string::npos);
+  EXPECT_NE(text.find("support form on our pictavon.example.org server"), std::string::npos);
 }
 
 TEST(HelpSupportText, LaysOutWithSevenLinksInTheirOrder) {

@@ -475,6 +475,9 @@ TEST(GradientForm, HeadingToolsMenusAndTheFirstLibrarySwitch) {
   form.show();
   form.SetUpLibrary();
 
+  // The heading names the window, whichever program opened it.
+  EXPECT_EQ(form.MainHeading()->HeadingScene().caption_text, "Gradient Editor");
+
   // Undo and Redo follow the randomizer's history.
   for (rToolItem* tool : {form.UndoTool(), form.RedoTool(), form.FolderTool(), form.DeleteTool(), form.SizeTool(),
                           form.LoadTool()})
