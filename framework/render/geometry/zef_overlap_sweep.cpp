@@ -60,7 +60,8 @@ bool cOverlapSweep::Run(const std::vector<rCellEdge>& edges, bool even_odd, std:
   mEvenOdd = even_odd;
   mEdges = &edges;
   mSigma = 1;
-  if (edges.size() > cnOverlapCheckedEdges && Crowded(edges)) return false;
+  const bool weigh = mWeigh && edges.size() > cnOverlapCheckedEdges;
+  if (weigh && Crowded(edges)) return false;
   Build(edges);
   // A path of three edges or fewer is at most a triangle, which cannot overlap itself; one
   // chain alone closes no outline.
@@ -70,6 +71,7 @@ bool cOverlapSweep::Run(const std::vector<rCellEdge>& edges, bool even_odd, std:
     return true;
   }
   Area();
+  if (weigh && Tangled()) return false;
   mRows = &rows;
   if (!SweepAll()) {
     rows.clear();
@@ -207,6 +209,94 @@ bool cOverlapSweep::Crowded(const std::vector<rCellEdge>& edges) {
   if (cost > bound) return true;
   const double crowd = cnOverlapChainsPerPixel * double(((right - left) >> 8) + 1) + cnOverlapChainsBase;
   return double(most) > crowd && pairs / cnOverlapPairsPerUnit > bound;
+}
+
+bool cOverlapSweep::Tangled() {
+  // The chains that cross each pixel row from its top line to its bottom line, counted by row.
+  const auto top_line = [](const rChain& c) { return (int64_t(c.top) + 255) >> 8; };
+  const auto bottom_line = [](const rChain& c) { return int64_t(c.bottom) >> 8; };
+  int64_t first = INT64_MAX, last = INT64_MIN;
+  for (const rChain& c : mChains) {
+    if (bottom_line(c) <= top_line(c)) continue;
+    first = std::min(first, top_line(c));
+    last = std::max(last, bottom_line(c));
+  }
+  if (first >= last) return false;
+  const size_t rows = size_t(last - first);
+  mRowStart.assign(rows + 1, 0);
+  for (const rChain& c : mChains) {
+    for (int64_t k = top_line(c); k < bottom_line(c); ++k) ++mRowStart[size_t(k - first) + 1];
+  }
+  // Every pair on a row crossing there, each followed as far as it goes: if even that keeps
+  // within the bound, the crossings need not be counted.
+  double most = 0;
+  for (size_t r = 0; r < rows; ++r) {
+    const double held = mRowStart[r + 1];
+    most += held * (held - 1) * cnFollowSteps;
+    mRowStart[r + 1] += mRowStart[r];
+  }
+  if (most <= mBudget) return false;
+  // Each chain's place on every line it reaches (chain by chain), and each row's chains.
+  mLineAt.resize(mChains.size());
+  mLineX.clear();
+  mRowChains.resize(mRowStart[rows]);
+  mRowFill.assign(mRowStart.begin(), mRowStart.end() - 1);
+  for (size_t i = 0; i < mChains.size(); ++i) {
+    const rChain& c = mChains[i];
+    mLineAt[i] = uint32_t(mLineX.size());
+    if (bottom_line(c) <= top_line(c)) continue;
+    const rVertex* v = &mVertices[size_t(c.first)];
+    for (int64_t k = top_line(c); k <= bottom_line(c); ++k) {
+      const int64_t y = k << 8;
+      while (v[1].y < y) ++v;
+      const int64_t dy = int64_t(v[1].y) - v[0].y;
+      mLineX.push_back(dy == 0 ? double(v[0].x)
+                               : double(v[0].x) + double(y - v[0].y) * double(int64_t(v[1].x) - v[0].x) / double(dy));
+      if (k < bottom_line(c)) mRowChains[mRowFill[size_t(k - first)]++] = int32_t(i);
+    }
+  }
+  // Per row, the chains in their order on its top line, and the pairs its bottom line puts the
+  // other way round: each crossed there, at least once. A crossing costs about the following
+  // of its chains' new pairs down to their next events: their bends, at most cnFollowSteps each.
+  // A merge sort counts the pairs each chain is turned round with.
+  double cost = 0;
+  for (size_t r = 0; r < rows; ++r) {
+    mRowOrder.clear();
+    for (uint32_t n = mRowStart[r]; n < mRowStart[r + 1]; ++n) {
+      const int32_t i = mRowChains[n];
+      const rChain& c = mChains[size_t(i)];
+      const size_t line = mLineAt[size_t(i)] + size_t(first + int64_t(r) - top_line(c));
+      mRowOrder.push_back({mLineX[line], mLineX[line + 1], double(std::min(c.last - c.first, cnFollowSteps)), 0});
+    }
+    std::sort(mRowOrder.begin(), mRowOrder.end(),
+              [](const rPlace& a, const rPlace& b) { return a.top < b.top || (a.top == b.top && a.bottom < b.bottom); });
+    if (Inversions(0, mRowOrder.size()) == 0) continue;
+    for (const rPlace& p : mRowOrder) cost += p.weight * double(p.turned);
+    if (cost > mBudget) return true;
+  }
+  return false;
+}
+
+uint64_t cOverlapSweep::Inversions(size_t from, size_t to) {
+  // The pairs in [from, to) whose bottoms are the other way round, each place's own count of
+  // them kept with it; left sorted by the bottoms.
+  if (to - from < 2) return 0;
+  const size_t middle = from + (to - from) / 2;
+  uint64_t count = Inversions(from, middle) + Inversions(middle, to);
+  mMergeX.clear();
+  size_t i = from, j = middle;
+  while (i < middle || j < to) {
+    if (j < to && (i == middle || mRowOrder[j].bottom < mRowOrder[i].bottom)) {
+      count += middle - i;
+      mRowOrder[j].turned += uint32_t(middle - i);
+      mMergeX.push_back(mRowOrder[j++]);
+    } else {
+      mRowOrder[i].turned += uint32_t(j - middle);
+      mMergeX.push_back(mRowOrder[i++]);
+    }
+  }
+  std::copy(mMergeX.begin(), mMergeX.end(), mRowOrder.begin() + std::ptrdiff_t(from));
+  return count;
 }
 
 double cOverlapSweep::Bound(double cells, size_t edges) {
@@ -567,8 +657,8 @@ void cOverlapSweep::Settle(int64_t y) {
   // Chains that lie on each other (one place and slope) take the order that keeps the winding
   // number between them where no correction is needed, as far as their ways allow: the order
   // of such chains changes no cover (there is nothing between them).
-  // A run is settled once a row (its chains marked), and the search for each place counts
-  // as work: a pile of thousands of copies of one side is one run, stopped at the bound.
+  // A run is settled once a row (its chains marked), in a pass, each chain a unit of work: a
+  // pile of thousands of copies of one side is one run, stopped at the bound.
   for (size_t n = 0; n < mNoted.size() && mWork <= mBudget; ++n) {
     const int32_t at = mChains[size_t(mNoted[n])].pos;
     if (at < 0 || size_t(at) + 1 >= mList.size() || mChains[size_t(mNoted[n])].settled == mStamp ||
@@ -579,24 +669,34 @@ void cOverlapSweep::Settle(int64_t y) {
     while (first > 0 && Tied(mList[first - 1], mList[first], y)) --first;
     while (last + 1 < mList.size() && Tied(mList[last], mList[last + 1], y)) ++last;
     mWork += double(last - first + 1);
+    // Whether a chain needs no correction depends on w and its way alone: each place takes the
+    // first chain left (in the run's order) of a way that fits, else the first chain left. The
+    // chains of each way are queues in that order, so the run is settled in a pass.
+    mRun.assign(mList.begin() + std::ptrdiff_t(first), mList.begin() + std::ptrdiff_t(last) + 1);
+    size_t heads[2] = {0, 0};  // the next chain going up, and going down, in mRun
+    const auto next = [this](size_t from, int way) {
+      while (from < mRun.size() && (mChains[size_t(mRun[from])].dir > 0) != (way > 0)) ++from;
+      return from;
+    };
+    heads[0] = next(0, -1);
+    heads[1] = next(0, 1);
     int32_t w = mChains[size_t(mList[first])].w;
     bool moved = false;
     for (size_t i = first; i <= last; ++i) {
-      size_t pick = i;
-      for (size_t k = i; k <= last; ++k) {
-        if (Correction(w, mChains[size_t(mList[k])].dir) == 0) {
-          pick = k;
-          break;
-        }
+      const bool fits[2] = {heads[0] < mRun.size() && Correction(w, -1) == 0,
+                            heads[1] < mRun.size() && Correction(w, 1) == 0};
+      const size_t least = std::min(heads[0], heads[1]);
+      size_t way = heads[0] == least ? 0 : 1;
+      if (fits[0] && fits[1]) {
+        way = heads[0] < heads[1] ? 0 : 1;
+      } else if (fits[0] || fits[1]) {
+        way = fits[0] ? 0 : 1;
       }
-      mWork += double(pick - i) / 8;
-      if (mWork > mBudget) return;
-      if (pick != i) {
-        std::rotate(mList.begin() + std::ptrdiff_t(i), mList.begin() + std::ptrdiff_t(pick),
-                    mList.begin() + std::ptrdiff_t(pick) + 1);
-        moved = true;
-      }
-      rChain& c = mChains[size_t(mList[i])];
+      moved |= heads[way] != least;
+      const int32_t at = mRun[heads[way]];
+      heads[way] = next(heads[way] + 1, way == 0 ? -1 : 1);
+      mList[i] = at;
+      rChain& c = mChains[size_t(at)];
       c.pos = int32_t(i);
       c.settled = mStamp;
       c.rank = mRank++;
@@ -604,6 +704,7 @@ void cOverlapSweep::Settle(int64_t y) {
       w += c.dir;
       mWork += 1;
     }
+    if (mWork > mBudget) return;
     // The run's pairs are followed from here in their new order (chains that lie on each other
     // now may part further down), and so are its neighbours'.
     if (moved) {

@@ -36,11 +36,16 @@
 // The sweep's work grows with the crossings, which do not shrink with the drawing: a path is
 // left as AGG sums it only past a bound of cnOverlapWorkPerCell units of work per AGG cell and
 // cnOverlapWorkPerEdge per edge (plus cnOverlapWorkBase), or when its list or its crossings
-// would cost more than that (weighed from the chains on each pixel row before the sweep
-// begins; the crossings only on rows crowded beyond cnOverlapChainsPerPixel). That takes piles of thousands of outlines crossing on a few rows, which no drawing
-// a user makes comes near: a freehand scribble of 4,000 points, some twelve strokes deep,
-// takes three fifths of the bound at its size and zoomed out to an eighth, and is weighed at a
-// third of it, a star of 81 points in half-pixel dashes of a pen 39 pixels wide at three times.
+// would cost more than that, weighed before the sweep begins in time that grows with the edges
+// and the rows the chains cross: the list from the chains on each pixel row; the crossings from
+// the pairs of chains each pixel row's bottom line puts the other way round from its top line
+// (each crossed there), each weighted by the bends of its two chains that following them walks,
+// and, where rows are crowded beyond cnOverlapChainsPerPixel, from the pairs on each row. That
+// takes piles of thousands of outlines crossing on a few rows, which no drawing a user makes
+// comes near: a freehand scribble of 4,000 points, some twelve strokes deep, takes three fifths
+// of the bound at its size and zoomed out to an eighth, and its crossings are weighed at a
+// seventh of it; a star of 81 points in half-pixel dashes of a pen 39 pixels wide (round caps:
+// thousands of discs of a dozen bends each) at two and a half times.
 //
 //   cOverlapSweep sweep;                                  // kept, for its memory
 //   std::vector<rEdgeRows> rows;
@@ -51,6 +56,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 // An edge as the rasteriser's clipper hands it over: its ends in subpixels.
@@ -72,8 +78,9 @@ inline constexpr double cnOverlapWorkPerCell = 32;
 inline constexpr double cnOverlapWorkPerEdge = 256;
 inline constexpr double cnOverlapWorkBase = 1 << 16;
 // Paths of more edges than this have the cost of the sweep weighed before it begins: its
-// list's, and, where more chains than so many to a pixel of the path's width (plus the base)
-// share a row, the crossings', as the pairs of chains on each pixel row, so many to a unit.
+// list's, its crossings' (counted), and, where more chains than so many to a pixel of the
+// path's width (plus the base) share a row, the pairs of chains on each pixel row, so many to
+// a unit.
 inline constexpr size_t cnOverlapCheckedEdges = 256;
 inline constexpr double cnOverlapChainsPerPixel = 32;
 inline constexpr double cnOverlapChainsBase = 256;
@@ -103,6 +110,8 @@ class cOverlapSweep {
   bool Walked() const { return mWalked; }
   // Off, every path takes the sweep: a reference for the quick walk.
   void quick_walk(bool on) { mQuickWalk = on; }
+  // Off, no path is weighed before the sweep: a reference for the sweep's own bound.
+  void weigh(bool on) { mWeigh = on; }
 
  private:
   // A chain's vertex, top to bottom, and the edge down from it to the next (-1 where the chain
@@ -168,6 +177,10 @@ class cOverlapSweep {
   // across a few rows.
   bool Crowded(const std::vector<rCellEdge>& edges);
   static double Bound(double cells, size_t edges);
+  // Whether following the chains through their crossings would cost more than the bound: the
+  // crossings counted row by row, each as the bends of its two chains (at most cnFollowSteps).
+  bool Tangled();
+  uint64_t Inversions(size_t from, size_t to);
   bool TwoChains();
   bool SweepAll();
   void Area();
@@ -201,8 +214,20 @@ class cOverlapSweep {
   std::vector<int32_t> mNoted;     // left chains of new neighbours, to follow
   std::vector<int32_t> mFollowed;  // left chains of neighbours to follow on from the row
   std::vector<int32_t> mMerged;    // the list rebuilt where chains came in
+  std::vector<int32_t> mRun;       // Settle: a run of chains lying on each other, as it was
   std::vector<int32_t> mCrossed;   // Crowded: chains on each pixel row, as steps
   std::vector<int32_t> mStarts;    // Crowded: chains that begin on each pixel row
+  // Tangled: chains' places on the pixel rows' top lines, each chain's first place there,
+  // each row's chains (from mRowStart), and a row's chains with the pairs each is turned round with.
+  struct rPlace {
+    double top, bottom, weight;
+    uint32_t turned;
+  };
+  std::vector<double> mLineX;
+  std::vector<uint32_t> mLineAt, mRowStart, mRowFill;
+  std::vector<int32_t> mRowChains;
+  std::vector<rPlace> mRowOrder, mMergeX;
+  bool mWeigh = true;
   uint32_t mStamp = 0;
   int32_t mRank = 0;
 };

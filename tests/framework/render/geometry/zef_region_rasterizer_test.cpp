@@ -157,6 +157,28 @@ agg::path_storage ring(double cx, double cy, double r, double width, unsigned st
   return out;
 }
 
+// A star of points corners about (cx, cy), between radii inner (its first corner, at angle 0)
+// and outer, dashed and stroked with round caps as the renderer strokes at its scale.
+agg::path_storage dashed_star(int points, double cx, double cy, double outer, double inner, double width, double on,
+                              double off) {
+  agg::path_storage centre;
+  for (int i = 0; i < 2 * points; ++i) {
+    const double angle = i * 3.14159265358979 / points, r = i % 2 ? outer : inner;
+    const double x = cx + r * std::cos(angle), y = cy + r * std::sin(angle);
+    i == 0 ? centre.move_to(x, y) : centre.line_to(x, y);
+  }
+  centre.close_polygon();
+  agg::conv_dash<agg::path_storage> dash(centre);
+  dash.add_dash(on, off);
+  agg::conv_stroke<agg::conv_dash<agg::path_storage>> stroke(dash);
+  stroke.width(width);
+  stroke.line_cap(agg::round_cap);
+  stroke.approximation_scale(2);
+  agg::path_storage out;
+  out.concat_path(stroke);
+  return out;
+}
+
 agg::path_storage polygons(std::initializer_list<std::initializer_list<double>> outlines) {
   agg::path_storage path;
   for (const auto& points : outlines) {
@@ -554,28 +576,35 @@ TEST(RegionRasterizer, PilesOfOutlinesCoverOnce) {
 }
 
 // A path past the sweep's bounds is swept as AGG sums it, left before the sweep begins: a pile
-// of 20,000 squares on rows 20 to 33 (some 9,000 chains across a row: the list's cost), and
-// 2,400 long bars through one place, each crossing every other (the crossings'). 10,000
-// squares and 1,100 bars are swept within the bounds.
+// of 20,000 squares on rows 20 to 33 (some 9,000 chains across a row: the list's cost), 2,400
+// long bars through one place, each crossing every other, and a star of 81 points dashed in
+// half-pixel dashes with a pen 39 pixels wide (thousands of round-capped discs, each of many
+// bends, crossing each other: the crossings'). 10,000 squares and 1,100 bars are swept
+// within the bounds. Not weighed, 1,500 bars run the sweep past its bound of work, where it stops.
 TEST(RegionRasterizer, APathPastTheBoundsIsSweptAsAggSumsIt) {
-  agg::path_storage fan;
-  for (int i = 0; i < 2400; ++i) {
-    const double angle = i * 3.14159265358979 / 2400, dx = 31 * std::cos(angle), dy = 31 * std::sin(angle);
-    const double nx = -std::sin(angle) * 0.02, ny = std::cos(angle) * 0.02;
-    fan.move_to(32.1 - dx + nx, 31.9 - dy + ny);
-    fan.line_to(32.1 + dx + nx, 31.9 + dy + ny);
-    fan.line_to(32.1 + dx - nx, 31.9 + dy - ny);
-    fan.line_to(32.1 - dx - nx, 31.9 - dy - ny);
-    fan.close_polygon();
-  }
+  const auto fan = [](int bars) {
+    agg::path_storage path;
+    for (int i = 0; i < bars; ++i) {
+      const double angle = i * 3.14159265358979 / bars, dx = 31 * std::cos(angle), dy = 31 * std::sin(angle);
+      const double nx = -std::sin(angle) * 0.02, ny = std::cos(angle) * 0.02;
+      path.move_to(32.1 - dx + nx, 31.9 - dy + ny);
+      path.line_to(32.1 + dx + nx, 31.9 + dy + ny);
+      path.line_to(32.1 + dx - nx, 31.9 + dy - ny);
+      path.line_to(32.1 - dx - nx, 31.9 - dy - ny);
+      path.close_polygon();
+    }
+    return path;
+  };
   struct rCase {
     const char* name;
     agg::path_storage path;
-    bool swept;  // the sweep begins (and stops at its bound of work)
+    bool swept;  // not weighed: the sweep begins and stops at its bound of work
   };
   std::vector<rCase> cases;
   cases.push_back({"a pile of squares", square_pile(20000), false});
-  cases.push_back({"bars through one place", fan, false});
+  cases.push_back({"bars through one place", fan(2400), false});
+  cases.push_back({"a star in wide dashes", dashed_star(81, 20.75, 20.75, 20.75, 11, 39, 0.5, 0.5), false});
+  cases.push_back({"bars through one place, not weighed", fan(1500), true});
   for (rCase& c : cases) {
     SCOPED_TRACE(c.name);
     rGrey paint(cnSide, cnSide), plain(cnSide, cnSide);
@@ -583,6 +612,7 @@ TEST(RegionRasterizer, APathPastTheBoundsIsSweptAsAggSumsIt) {
     solid.color(agg::gray8(255));
     cRegionRasterizer rasterizer;
     rasterizer.clip_box(0, 0, cnSide, cnSide);
+    rasterizer.overlap_sweep().weigh(!c.swept);
     rasterizer.add_path(c.path);
     agg::scanline_p8 line;
     agg::render_scanlines(rasterizer, line, solid);
@@ -1248,3 +1278,4 @@ TEST(RegionRasterizer, APathWithAFarCoordinateCoversOnce) {
 }
 
 }  // namespace
+
