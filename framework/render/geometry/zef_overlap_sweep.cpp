@@ -268,8 +268,9 @@ bool cOverlapSweep::Tangled() {
       const size_t line = mLineAt[size_t(i)] + size_t(first + int64_t(r) - top_line(c));
       mRowOrder.push_back({mLineX[line], mLineX[line + 1], double(std::min(c.last - c.first, cnFollowSteps)), 0});
     }
-    std::sort(mRowOrder.begin(), mRowOrder.end(),
-              [](const rPlace& a, const rPlace& b) { return a.top < b.top || (a.top == b.top && a.bottom < b.bottom); });
+    std::sort(mRowOrder.begin(), mRowOrder.end(), [](const rPlace& a, const rPlace& b) {
+      return a.top < b.top || (a.top == b.top && a.bottom < b.bottom);
+    });
     if (Inversions(0, mRowOrder.size()) == 0) continue;
     for (const rPlace& p : mRowOrder) cost += p.weight * double(p.turned);
     if (cost > mBudget) return true;
@@ -300,7 +301,8 @@ uint64_t cOverlapSweep::Inversions(size_t from, size_t to) {
 }
 
 double cOverlapSweep::Bound(double cells, size_t edges) {
-  return cnOverlapWorkPerCell * cells + cnOverlapWorkPerEdge * double(edges) + cnOverlapWorkBase;
+  return std::min(cnOverlapWorkPerCell * cells + cnOverlapWorkPerEdge * double(edges) + cnOverlapWorkBase,
+                  cnOverlapWorkMost);
 }
 
 void cOverlapSweep::Area() {

@@ -35,17 +35,18 @@
 //
 // The sweep's work grows with the crossings, which do not shrink with the drawing: a path is
 // left as AGG sums it only past a bound of cnOverlapWorkPerCell units of work per AGG cell and
-// cnOverlapWorkPerEdge per edge (plus cnOverlapWorkBase), or when its list or its crossings
-// would cost more than that, weighed before the sweep begins in time that grows with the edges
-// and the rows the chains cross: the list from the chains on each pixel row; the crossings from
-// the pairs of chains each pixel row's bottom line puts the other way round from its top line
-// (each crossed there), each weighted by the bends of its two chains that following them walks,
-// and, where rows are crowded beyond cnOverlapChainsPerPixel, from the pairs on each row. That
-// takes piles of thousands of outlines crossing on a few rows, which no drawing a user makes
-// comes near: a freehand scribble of 4,000 points, some twelve strokes deep, takes three fifths
-// of the bound at its size and zoomed out to an eighth, and its crossings are weighed at a
-// seventh of it; a star of 81 points in half-pixel dashes of a pen 39 pixels wide (round caps:
-// thousands of discs of a dozen bends each) at two and a half times.
+// cnOverlapWorkPerEdge per edge (plus cnOverlapWorkBase; cnOverlapWorkMost at the most), or
+// when its list or its crossings would cost more than that, weighed before the sweep begins in
+// time that grows with the edges and the rows the chains cross: the list from the chains on
+// each pixel row; the crossings from the pairs of chains each pixel row's bottom line puts the
+// other way round from its top line (each crossed there), each weighted by the bends of its two
+// chains that following them walks, and, where rows are crowded beyond cnOverlapChainsPerPixel,
+// from the pairs on each row. That takes piles of thousands of outlines crossing on a few rows,
+// which no drawing a user makes comes near: a freehand scribble of 4,000 points, some twelve
+// strokes deep, takes at most three fifths of the bound at its size and zoomed out to a half
+// and an eighth, and its crossings are weighed at a seventh of it; a star of 81 points in
+// half-pixel dashes of a pen 39 pixels wide (round caps: thousands of discs of a dozen bends
+// each) at two and a half times.
 //
 //   cOverlapSweep sweep;                                  // kept, for its memory
 //   std::vector<rEdgeRows> rows;
@@ -77,6 +78,11 @@ struct rEdgeRows {
 inline constexpr double cnOverlapWorkPerCell = 32;
 inline constexpr double cnOverlapWorkPerEdge = 256;
 inline constexpr double cnOverlapWorkBase = 1 << 16;
+// And never more than this, whatever the path's size: some 0.2 s of the sweep, two and a half
+// times the heaviest drawing the tests cover once (a freehand scribble of 4,000 points, twelve
+// strokes deep, zoomed out to a half: 3.4 million units). Past it, piles of tens of thousands of
+// dashes crossing each other on a few rows took seconds within the bound per edge.
+inline constexpr double cnOverlapWorkMost = 1 << 23;
 // Paths of more edges than this have the cost of the sweep weighed before it begins: its
 // list's, its crossings' (counted), and, where more chains than so many to a pixel of the
 // path's width (plus the base) share a row, the pairs of chains on each pixel row, so many to
