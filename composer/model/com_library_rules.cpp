@@ -179,3 +179,20 @@ int32_t neighbour_after_removal(int32_t current, int32_t count) {
   if (current < 0 || current >= count || count <= 1) return -1;
   return current + 1 < count ? current + 1 : current - 1;
 }
+
+std::string library_delete_title(int32_t marked) { return marked > 0 ? "Delete Items ?" : "Delete Item ?"; }
+
+std::string library_delete_text(int32_t marked, std::string_view current_name) {
+  if (marked > 0)
+    return "Do you wish to delete the selected library items ?~(p)~<ct=Green>" + std::to_string(marked) +
+           " items selected~>";
+  return "Do you wish to delete the current library item ?~(p)~<ct=Green>" + library_markup_name(current_name) + "~>";
+}
+
+void recent_folder_add(std::vector<std::string>& list, const std::string& folder, int32_t count) {
+  const std::string entry = trim_right(folder);
+  if (entry.empty()) return;
+  std::erase_if(list, [&](const std::string& old) { return same_folder(trim_right(old), entry); });
+  list.insert(list.begin(), entry);
+  if (list.size() > size_t(std::max(count, 0))) list.resize(size_t(std::max(count, 0)));
+}

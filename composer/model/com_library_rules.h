@@ -129,3 +129,10 @@ eFileRename file_rename_within_folder(std::string_view file, std::string_view ne
 // The item to make current after the current one is deleted: the one after it, else the
 // one before it, else none (-1). Indices run from 0.
 int32_t neighbour_after_removal(int32_t current, int32_t count);
+
+// "Delete Items ?" with n marked, else "Delete Item ?" for the current item's display name.
+std::string library_delete_title(int32_t marked);
+std::string library_delete_text(int32_t marked, std::string_view current_name);
+// Puts the folder first in the recent list (an entry of the same folder goes) and keeps
+// at most count entries.
+void recent_folder_add(std::vector<std::string>& list, const std::string& folder, int32_t count);

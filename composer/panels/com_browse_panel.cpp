@@ -289,12 +289,6 @@ rListedBoxes compose_boxes(iComposeWindow& window) {
           .owner = window.Form()};
 }
 
-bool canvas_drop_inside(const QRect& canvas, int32_t x, int32_t y) {
-  // Bounds inclusive: the right and bottom edge pixels' outer side counts too.
-  return !canvas.isEmpty() && x >= canvas.left() && x <= canvas.left() + canvas.width() && y >= canvas.top() &&
-         y <= canvas.top() + canvas.height();
-}
-
 void TBrowsePanel::RenameFile() {
   rThumbItem* current = mFiles->Current();
   if (!current) return;

@@ -2,15 +2,7 @@
 
 #include <QColor>
 
-#include "composer/canvas/com_canvas_modes.h"
 #include "framework/core/zef_base_text.h"
-
-std::vector<rLibraryType> library_kinds() {
-  std::vector<rLibraryType> kinds;
-  for (const rCanvasToolRow& row : gCanvasTools)
-    kinds.push_back({row.plural, canvas_tool_extension(row), canvas_tool_header(row)});
-  return kinds;
-}
 
 cLibraryTreeModel::cLibraryTreeModel(std::vector<rLibraryType> kinds, QObject* parent)
     : QAbstractItemModel(parent), mKinds(std::move(kinds)) {}

@@ -1,7 +1,7 @@
 // The tools library's folder tree as a Qt item model: one root per tool kind, and below
 // each the sub-folders of the library folder that hold files of that kind.
 //
-//   cLibraryTreeModel model(library_kinds());
+//   cLibraryTreeModel model(kinds);            // the tool kinds in their order (1 to 7)
 //   model.SetFolder(ToolsLibraryFolder());     // the seven roots, each folder listed once for all
 //   tree->setModel(&model);                    // children are made when a node expands
 //   std::string mask = model.ListingMask(tree->currentIndex());   // ".../Arrows/*.VectorLineTool"
@@ -28,10 +28,6 @@
 
 #include "elements/model/com_skins_object.h"
 #include "tools/browser/com_thumb_subdirs.h"
-
-// The kinds of the composer's tool table in its order (1 to 7): the plural caption, the
-// file extension and the container signature of each.
-std::vector<rLibraryType> library_kinds();
 
 // One node: a kind's root or a sub-folder under it.
 struct rLibraryNode {

@@ -114,3 +114,9 @@ std::optional<std::string> rename_listed_file(const rListedBoxes& boxes, const t
     return new_file;
   }
 }
+
+bool canvas_drop_inside(const QRect& canvas, int32_t x, int32_t y) {
+  // Bounds inclusive: the right and bottom edge pixels' outer side counts too.
+  return !canvas.isEmpty() && x >= canvas.left() && x <= canvas.left() + canvas.width() && y >= canvas.top() &&
+         y <= canvas.top() + canvas.height();
+}

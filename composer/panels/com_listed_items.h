@@ -14,6 +14,7 @@
 #pragma once
 
 #include <QPoint>
+#include <QRect>
 
 #include <cstdint>
 #include <functional>
@@ -71,3 +72,7 @@ std::optional<std::string> remove_listed_items(const rListedBoxes& boxes, TThumb
 std::optional<std::string> rename_listed_file(const rListedBoxes& boxes, const tBrowseNameAsker& ask,
                                               const tBrowseRenamer& rename, const std::string& file,
                                               const std::string& shown_name, const QPoint& at);
+
+// Whether a thumbnail dragged to the screen point is over the canvas's screen rectangle
+// (bounds inclusive).
+bool canvas_drop_inside(const QRect& canvas, int32_t x, int32_t y);

@@ -17,7 +17,7 @@
 
 #include "capture/settings/com_installs.h"
 #include "composer/model/com_library_rules.h"
-#include "composer/panels/com_browse_panel.h"
+#include "composer/panels/com_listed_items.h"
 #include "composer/panels/com_folder_tree.h"
 #include "composer/panels/form_add_vlib.h"
 #include "controls/jobs/qln_commons_delayed.h"

@@ -5,7 +5,7 @@
 
 #include "capture/screen/com_capture_routine.h"
 #include "capture/settings/com_dest_fn.h"
-#include "composer/commands/com_compose_window.h"
+#include "library/model/com_file_question.h"
 #include "composer/commands/com_image_commands.h"
 #include "controls/dialogs/qln_form_dlg.h"
 #include "controls/dialogs/qln_form_wait.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <system_error>
 
-#include "composer/panels/com_browse_panel.h"
+#include "composer/panels/com_listed_items.h"
 #include "controls/dialogs/qln_form_dlg.h"
 #include "controls/dialogs/qln_message_box.h"
 #include "controls/jobs/qln_commons_delayed.h"

@@ -16,7 +16,6 @@
 #include "capture/settings/com_installs.h"
 #include "composer/model/com_library_rules.h"
 #include "composer/model/com_library_copy.h"
-#include "composer/panels/com_library_pane.h"
 #include "composer/panels/com_listed_items.h"
 #include "composer/panels/form_add_vlib.h"
 #include "composer/panels/form_vlib_add.h"

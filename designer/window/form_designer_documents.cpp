@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "composer/commands/com_compose_documents.h"
+#include "library/model/com_window_rules.h"
 #include "composer/model/com_library_rules.h"
 #include "controls/dialogs/qln_form_dlg.h"
 #include "designer/canvas/com_design_edit_scene.h"

@@ -15,7 +15,7 @@
 #include "capture/records/com_profiles.h"
 #include "capture/screen/com_capture_requests.h"
 #include "capture/settings/com_installs.h"
-#include "composer/commands/com_compose_window.h"
+#include "library/model/com_file_question.h"
 #include "composer/commands/com_image_commands.h"
 #include "controls/scenes/qln_commons_ui.h"
 #include "platform/zef_platform_qt.h"

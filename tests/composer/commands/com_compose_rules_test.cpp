@@ -60,7 +60,7 @@ TEST(ComposeRules, KeysGoWhereTheirTableSends) {
     const char* name;
     int32_t key;
     bool keypad, canvas;
-    rComposeKey want;
+    rKeyRoute want;
   } const cases[] = {
       {"Escape", Qt::Key_Escape, false, true, {KEY_ESCAPE, 0}},
       {"Space", Qt::Key_Space, false, true, {KEY_PANE, 32}},
@@ -85,7 +85,7 @@ TEST(ComposeRules, KeysGoWhereTheirTableSends) {
       {"F3", Qt::Key_F3, false, false, {KEY_SEND_ALL, 0}},
       {"a letter", Qt::Key_A, false, true, {KEY_PASS, 0}},
   };
-  for (const rCase& c : cases) EXPECT_EQ(compose_key_route(c.key, c.keypad, c.canvas), c.want) << c.name;
+  for (const rCase& c : cases) EXPECT_EQ(key_route(c.key, c.keypad, c.canvas), c.want) << c.name;
 }
 
 TEST(ComposeRules, EscapeCyclesTheTool) {
@@ -125,9 +125,9 @@ TEST(ComposeRules, TheLayoutFileKeepsTheStateAndRefusesAnythingElse) {
   const std::string file = (dir.path() / cnComposeLayoutFile).string();
   std::string state(300, '\0');
   for (size_t i = 0; i < state.size(); ++i) state[i] = char(i * 7);
-  ASSERT_TRUE(compose_layout_write(file, state));
+  ASSERT_TRUE(window_layout_write(file, state));
   std::string read;
-  ASSERT_TRUE(compose_layout_read(file, read));
+  ASSERT_TRUE(window_layout_read(file, read));
   EXPECT_EQ(read, state);
 
   struct rCase {
@@ -145,12 +145,12 @@ TEST(ComposeRules, TheLayoutFileKeepsTheStateAndRefusesAnythingElse) {
   for (const rCase& c : broken) {
     std::ofstream(file, std::ios::binary | std::ios::trunc) << c.text;
     read = "left over";
-    EXPECT_FALSE(compose_layout_read(file, read)) << c.name;
+    EXPECT_FALSE(window_layout_read(file, read)) << c.name;
     EXPECT_TRUE(read.empty()) << c.name;
   }
-  EXPECT_FALSE(compose_layout_read((dir.path() / "missing.ini").string(), read));
+  EXPECT_FALSE(window_layout_read((dir.path() / "missing.ini").string(), read));
   // Written through a temporary file: nothing else is left beside it.
-  ASSERT_TRUE(compose_layout_write(file, state));
+  ASSERT_TRUE(window_layout_write(file, state));
   int32_t files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir.path())) files += entry.is_regular_file();
   EXPECT_EQ(files, 1);

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "composer/commands/com_compose_window.h"
+#include "library/model/com_file_question.h"
 #include "composer/commands/com_image_commands.h"
 #include "designer/canvas/com_draw_control.h"
 #include "designer/model/com_app_commons.h"
