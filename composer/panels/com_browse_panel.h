@@ -28,9 +28,9 @@
 #include <string_view>
 #include <vector>
 
-#include "composer/model/com_library_rules.h"
-#include "composer/panels/com_folder_tree.h"
-#include "composer/panels/com_listed_items.h"
+#include "library/model/com_library_rules.h"
+#include "library/panels/com_folder_tree.h"
+#include "library/panels/com_listed_items.h"
 
 class QComboBox;
 class QFileSystemModel;

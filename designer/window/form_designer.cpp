@@ -19,8 +19,6 @@
 #endif
 
 #include "capture/settings/com_installs.h"
-#include "library/model/com_window_rules.h"
-#include "composer/commands/com_image_commands.h"
 #include "controls/dialogs/qln_dialog_keys.h"
 #include "controls/jobs/qln_commons_delayed.h"
 #include "controls/scenes/qln_scene.h"
@@ -34,6 +32,8 @@
 #include "designer/model/com_app_commons.h"
 #include "designer/window/com_designer_browse.h"
 #include "designer/window/com_designer_startup.h"
+#include "library/model/com_image_commands.h"
+#include "library/model/com_window_rules.h"
 #include "platform/zef_platform_instance.h"
 #include "platform/zef_platform_qt.h"
 #include "tools/browser/com_thumb_control.h"

@@ -21,9 +21,9 @@
 #include <string>
 #include <vector>
 
-#include "composer/scenes/com_clash_preview.h"
-#include "composer/panels/form_add_vlib.h"
 #include "elements/model/com_skins_object.h"
+#include "library/panels/com_clash_preview.h"
+#include "library/panels/form_add_vlib.h"
 
 class QCheckBox;
 class QLineEdit;

@@ -1,4 +1,4 @@
-#include "composer/panels/com_listed_items.h"
+#include "library/panels/com_listed_items.h"
 
 #include "controls/dialogs/qln_form_dlg.h"
 #include "controls/jobs/qln_worker.h"

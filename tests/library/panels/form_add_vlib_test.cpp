@@ -1,6 +1,6 @@
 // The library name dialog offscreen: which names enable its button in either mode, what
 // the add mode shows, and that the overwrite question guards an existing item.
-#include "composer/panels/form_add_vlib.h"
+#include "library/panels/form_add_vlib.h"
 
 #include <QApplication>
 #include <QCheckBox>

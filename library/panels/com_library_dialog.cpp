@@ -1,4 +1,4 @@
-#include "composer/options/com_library_dialog.h"
+#include "library/panels/com_library_dialog.h"
 
 #include <QEvent>
 #include <QFrame>

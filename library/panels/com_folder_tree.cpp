@@ -1,4 +1,4 @@
-#include "composer/panels/com_folder_tree.h"
+#include "library/panels/com_folder_tree.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -15,10 +15,10 @@
 
 #include <algorithm>
 
-#include "composer/model/com_library_rules.h"
 #include "controls/widgets/qln_menus.h"
 #include "framework/core/zef_base_lists.h"
 #include "framework/core/zef_base_text.h"
+#include "library/model/com_library_rules.h"
 #include "platform/zef_platform_qt.h"
 
 namespace {

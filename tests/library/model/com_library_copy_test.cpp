@@ -1,6 +1,6 @@
 // The library copy job: its progress, a source that already is its target, and a copy
 // that fails at any byte, which keeps the item there was.
-#include "composer/model/com_library_copy.h"
+#include "library/model/com_library_copy.h"
 
 #include <gtest/gtest.h>
 

@@ -16,8 +16,8 @@
 #include <memory>
 #include <vector>
 
-#include "composer/scenes/com_clash_preview.h"
-#include "composer/options/com_library_dialog.h"
+#include "library/panels/com_clash_preview.h"
+#include "library/panels/com_library_dialog.h"
 
 class QAction;
 class QPushButton;

@@ -22,7 +22,7 @@
 #include <memory>
 #include <string>
 
-#include "composer/options/com_library_dialog.h"
+#include "library/panels/com_library_dialog.h"
 
 class QCheckBox;
 class QLabel;

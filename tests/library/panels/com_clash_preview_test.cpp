@@ -1,7 +1,7 @@
 // The clash preview by pixel probes: two centred boxes with their shadows, the existing
 // item's thumbnail stretched over the upper one, an unreadable file an empty checkerboard,
 // the two captions, and thumbnails read only once.
-#include "composer/scenes/com_clash_preview.h"
+#include "library/panels/com_clash_preview.h"
 
 #include <gtest/gtest.h>
 
@@ -10,13 +10,13 @@
 #include <memory>
 #include <string>
 
-#include "composer/model/com_library_rules.h"
 #include "framework/render/context/zef_renderer.h"
 #include "framework/render/text/zef_font.h"
+#include "library/model/com_library_rules.h"
 #include "support/zef_test.h"
 #include "support/zef_test_image.h"
 #include "support/zef_test_render.h"
-#include "tests/composer/scenes/com_test_library_items.h"
+#include "tests/library/panels/com_test_library_items.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "composer/scenes/com_clash_preview.h"
+#include "library/panels/com_clash_preview.h"
 
-#include "composer/model/com_library_rules.h"
 #include "framework/render/context/zef_renderer.h"
 #include "framework/render/text/zef_font.h"
+#include "library/model/com_library_rules.h"
 #include "tools/browser/com_thumb_scene.h"
 
 void clash_entry_load(rClashEntry& entry) {

@@ -1,7 +1,7 @@
 // The library's add dialog and clash window offscreen, over folders of their own: which
 // folder shows, "Nothing to Add", which selected items clash and which are added after the
 // clash window, the selection and size menus, the folder commands and the placement.
-#include "composer/panels/form_vlib_add.h"
+#include "library/panels/form_vlib_add.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,11 +22,11 @@
 
 #include "capture/settings/com_capture_commons.h"
 #include "capture/settings/com_capture_config.h"
-#include "composer/panels/form_vlib_over.h"
 #include "controls/dialogs/qln_form_dlg.h"
 #include "controls/dialogs/qln_link_open.h"
 #include "controls/scenes/qln_commons_teml.h"
 #include "framework/core/zef_platform.h"
+#include "library/panels/form_vlib_over.h"
 #include "support/zef_test.h"
 #include "tools/browser/com_thumb_control.h"
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "composer/model/com_block_job.h"
+#include "library/model/com_block_job.h"
 
 class cCharStringsList;
 

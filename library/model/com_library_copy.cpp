@@ -1,4 +1,4 @@
-#include "composer/model/com_library_copy.h"
+#include "library/model/com_library_copy.h"
 
 #include "framework/core/zef_base_error.h"
 #include "framework/core/zef_base_lists.h"

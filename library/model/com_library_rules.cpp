@@ -1,4 +1,4 @@
-#include "composer/model/com_library_rules.h"
+#include "library/model/com_library_rules.h"
 
 #include <sys/stat.h>
 

@@ -1,4 +1,4 @@
-#include "composer/panels/form_vlib_over.h"
+#include "library/panels/form_vlib_over.h"
 
 #include <QAction>
 #include <QFrame>

@@ -1,7 +1,7 @@
 // The folder tree offscreen over a folder of the test's own: reading a folder lists its
 // entries and never opens one of its files (watched through inotify), however many there are
 // and whatever they hold.
-#include "composer/panels/com_folder_tree.h"
+#include "library/panels/com_folder_tree.h"
 
 #include <QFileSystemModel>
 

@@ -1,4 +1,4 @@
-#include "composer/model/com_block_job.h"
+#include "library/model/com_block_job.h"
 
 #include "controls/jobs/qln_block_progress.h"
 

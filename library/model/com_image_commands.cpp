@@ -1,15 +1,15 @@
-#include "composer/commands/com_image_commands.h"
+#include "library/model/com_image_commands.h"
 
 #include <filesystem>
 
 #include "capture/records/com_profiles.h"
 #include "capture/settings/com_dest_fn.h"
-#include "composer/commands/com_compose_window.h"
 #include "controls/dialogs/qln_form_dlg.h"
 #include "controls/dialogs/qln_message_box.h"
 #include "controls/scenes/qln_commons.h"
 #include "controls/scenes/qln_skin_file.h"
 #include "framework/core/zef_base_translate.h"
+#include "library/model/com_file_question.h"
 #include "online/send/com_send_frame.h"
 #include "platform/zef_platform_process.h"
 

@@ -16,16 +16,16 @@
 #include <vector>
 
 #include "capture/settings/com_embedded_files.h"
-#include "composer/panels/form_add_vlib.h"
-#include "composer/panels/form_vlib_add.h"
-#include "composer/panels/form_vlib_over.h"
 #include "controls/dialogs/qln_form_dlg.h"
 #include "controls/scenes/qln_commons_teml.h"
+#include "library/panels/form_add_vlib.h"
+#include "library/panels/form_vlib_add.h"
+#include "library/panels/form_vlib_over.h"
 #include "support/zef_test.h"
-#include "tests/composer/scenes/com_test_library_items.h"
 #include "tests/controls/qln_test_scenes.h"
 #include "tests/controls/qln_test_windows.h"
 #include "tests/controls/qln_test_x11.h"
+#include "tests/library/panels/com_test_library_items.h"
 #include "tools/browser/com_thumb_control.h"
 
 using namespace qln_test;

@@ -22,7 +22,7 @@
 #include <string>
 #include <string_view>
 
-#include "composer/model/com_library_rules.h"
+#include "library/model/com_library_rules.h"
 
 class QWidget;
 class TThumbControl;

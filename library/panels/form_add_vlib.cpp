@@ -1,4 +1,4 @@
-#include "composer/panels/form_add_vlib.h"
+#include "library/panels/form_add_vlib.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -9,11 +9,11 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "composer/model/com_library_rules.h"
 #include "controls/dialogs/qln_form_dlg.h"
 #include "controls/scenes/qln_commons.h"
 #include "controls/scenes/qln_shell.h"
 #include "framework/core/zef_base_text.h"
+#include "library/model/com_library_rules.h"
 #include "platform/zef_platform_qt.h"
 
 namespace {

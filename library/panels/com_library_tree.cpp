@@ -1,4 +1,4 @@
-#include "composer/panels/com_library_tree.h"
+#include "library/panels/com_library_tree.h"
 
 #include <QColor>
 

@@ -1,7 +1,7 @@
 // The library dialogs' and browse panel's rules: names the name dialog takes, clashes of
 // added items (same folder by identity), the selection menu's counts, the folder box,
 // bookmarks and the item made current after a deletion.
-#include "composer/model/com_library_rules.h"
+#include "library/model/com_library_rules.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The rules of the composer's image commands and status-bar menus: the canvas menu, the
 // save formats and names, the boxes' texts and the "Rendering" indicator.
-#include "composer/commands/com_image_commands.h"
+#include "library/model/com_image_commands.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "composer/panels/form_vlib_add.h"
+#include "library/panels/form_vlib_add.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -17,8 +17,6 @@
 #include <filesystem>
 
 #include "capture/settings/com_capture_commons.h"
-#include "composer/model/com_library_rules.h"
-#include "composer/panels/form_vlib_over.h"
 #include "controls/dialogs/qln_form_dlg.h"
 #include "controls/dialogs/qln_link_open.h"
 #include "controls/scenes/qln_commons.h"
@@ -28,6 +26,8 @@
 #include "framework/core/zef_base_text.h"
 #include "framework/core/zef_platform.h"
 #include "framework/system/zef_platform_file_dir.h"
+#include "library/model/com_library_rules.h"
+#include "library/panels/form_vlib_over.h"
 #include "platform/zef_platform_qt.h"
 #include "tools/browser/com_thumb_control.h"
 #include "tools/browser/com_thumb_scene.h"
