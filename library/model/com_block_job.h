@@ -1,6 +1,6 @@
-// The base of the composer's jobs that work through numbered blocks (the document save and
-// load, the library copy): one progress routine for all of them, the percentage the progress
-// box shows, and the user's cancel.
+// The base of the jobs that work through numbered blocks (the composer's document save and
+// load, the tools library copy of both editors): one progress routine for all of them, the
+// percentage the progress box shows, and the user's cancel.
 //
 //   class cMyJob : public cBlockJob {
 //     cMyJob() : cBlockJob("File Block: ") { SetState(JOB_READY); }

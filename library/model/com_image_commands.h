@@ -1,6 +1,7 @@
-// The rules behind the composer's small image commands and status-bar menus, without a
-// window: the canvas menu's items, the formats of "Save Image As ...", the texts of their
-// message boxes, and when the "Rendering" indicator changes.
+// The rules behind the editors' small image commands and status-bar menus (the composer's
+// and the tools designer's), without a window: the canvas menu's items, the formats of
+// "Save Image As ...", the texts of their message boxes, and when the "Rendering" indicator
+// changes.
 //
 //   int32_t item = canvas_menu_index(commons.scn_canv);          // -1: no item is checked
 //   std::string name = save_image_name(chosen, filter_index);    // "a.png" under JNG: "a.jng"

@@ -1,5 +1,6 @@
-// The job that copies files into a folder of the annotation tools library (the composer's
-// library pane imports items with it), reporting "Library Item: n of m" in the progress box.
+// The job that copies files into a folder of the annotation tools library (the library
+// panes of the composer and the tools designer import items with it), reporting
+// "Library Item: n of m" in the progress box.
 //
 //   cCharStringsList sources; sources.Add("/home/me/Arrow.VectorCalloutTool");
 //   auto copy = make_worker<cTLibCopy>(library_folder, &sources);
