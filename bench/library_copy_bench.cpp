@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "composer/model/com_library_copy.h"
 #include "framework/core/zef_base_lists.h"
 #include "framework/zef_base_startup.h"
+#include "library/model/com_library_copy.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 
 #include "bench/bench_support.h"
 #include "composer/canvas/com_canvas_modes.h"
-#include "composer/panels/com_library_tree.h"
 #include "framework/zef_base_startup.h"
+#include "library/panels/com_library_tree.h"
 
 namespace fs = std::filesystem;
 

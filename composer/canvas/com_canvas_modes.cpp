@@ -4,6 +4,7 @@
 #include "controls/jobs/qln_worker.h"
 #include "elements/files/com_skins_jobs.h"
 #include "elements/files/com_skins_root.h"
+#include "elements/model/com_skins_object.h"
 #include "framework/core/zef_base_flow.h"
 #include "framework/core/zef_base_lists.h"
 #include "framework/system/zef_platform_file.h"
@@ -186,4 +187,11 @@ std::unique_ptr<rSkinSingleRoot> canvas_tool_load(rCanvasToolRow& row, const std
   if (!flow.Open()) return nullptr;
   cLoadSkin job(row.embedded, header, row.kind, row.subtype, &flow);
   return run_tool_load(job, int64_t(item->size), row.embedded, composer);
+}
+
+std::vector<rLibraryType> library_kinds() {
+  std::vector<rLibraryType> kinds;
+  for (const rCanvasToolRow& row : gCanvasTools)
+    kinds.push_back({row.plural, canvas_tool_extension(row), canvas_tool_header(row)});
+  return kinds;
 }

@@ -9,9 +9,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class iCanvasComposer;
 class rSkinSingleRoot;
+struct rLibraryType;
 
 enum eCanvasMode : uint8_t {
   CM_NONE = 0,
@@ -155,3 +157,7 @@ inline constexpr int64_t cnToolLoadInlineBytes = 500000;
 // the composer shows; without a composer every document loads on this thread).
 std::unique_ptr<rSkinSingleRoot> canvas_tool_load(rCanvasToolRow& row, const std::string& folder,
                                                   iCanvasComposer* composer);
+
+// The kinds of the composer's tool table in its order (1 to 7): the plural caption, the
+// file extension and the container signature of each.
+std::vector<rLibraryType> library_kinds();

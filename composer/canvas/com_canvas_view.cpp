@@ -26,17 +26,6 @@ rViewChoice canvas_view_choose(const rViewExtent& extent, int32_t client_width, 
   return choice;
 }
 
-int32_t zoom_step(int32_t zoom, bool plus, const rZoomStepBounds& bounds) {
-  if (plus ? zoom >= cnZoomHighest : zoom <= bounds.lowest) return zoom;
-  const int32_t step = zoom < 100 ? 5 : zoom < bounds.fine_below ? 40 : zoom < 2000 ? 100 : 500;
-  return plus ? std::min(zoom + step, cnZoomHighest) : std::max(zoom - step, bounds.lowest);
-}
-
-std::string zoom_caption(bool fitted, double scale) {
-  if (fitted || !(scale > 0) || !std::isfinite(scale)) return "Fit";
-  return std::to_string(int64_t(std::clamp(std::nearbyint(scale * 100), 1.0, 1e12))) + " %";
-}
-
 int32_t zoom_anchored_scroll(int32_t scroll, int32_t anchor, int32_t old_layer, int32_t new_layer) {
   if (old_layer <= 0) return scroll;
   const double kept = double(scroll) + anchor;

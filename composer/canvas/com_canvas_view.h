@@ -11,6 +11,7 @@
 #include <string>
 
 #include "composer/scenes/com_view_place.h"
+#include "library/model/com_view_zoom.h"
 
 struct rViewExtent {
   int32_t width = 0, height = 0, margin = 0;
@@ -29,23 +30,6 @@ struct rViewChoice {
 // A client area smaller than the extent in either direction shows the view fitted at the
 // client size; else 1:1, the zoom being the extent's width in percent of the client's.
 rViewChoice canvas_view_choose(const rViewExtent& extent, int32_t client_width, int32_t client_height);
-
-// The bounds of a canvas's "+" and "-": the lowest percent, and where steps of 40 give way
-// to steps of 100 (the composer: 20 and 600; the designer: 10 and 1000).
-struct rZoomStepBounds {
-  int32_t lowest = 20;
-  int32_t fine_below = 600;
-};
-inline constexpr int32_t cnZoomHighest = 900000;
-// The zoom after "+" (plus) or "-" from zoom percent: steps of 5 below 100, 40 up to
-// fine_below, 100 to 1999, 500 from 2000, within lowest to 900000; the zoom itself when
-// already at the bound.
-int32_t zoom_step(int32_t zoom, bool plus, const rZoomStepBounds& bounds = {});
-
-// The zoom box's caption, one rule for the composer and the designer: "Fit" while the view
-// is fitted, else the real scale (view pixels per scene unit) in per cent, rounded and at
-// least 1: "250 %", "100 %" at 1:1. A scale that is no positive number reads as fitted.
-std::string zoom_caption(bool fitted, double scale);
 
 // The scroll position along one axis that keeps the layer pixel under the client point
 // anchor in place when the layer goes from old_layer to new_layer pixels: round(new_layer x

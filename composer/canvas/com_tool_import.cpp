@@ -9,7 +9,6 @@
 
 #include "composer/canvas/com_canvas_modes.h"
 #include "composer/model/com_capture.h"
-#include "composer/model/com_library_rules.h"
 #include "composer/scenes/com_placement.h"
 #include "controls/jobs/qln_worker.h"
 #include "elements/files/com_skins_jobs.h"
@@ -24,6 +23,7 @@
 #include "framework/render/context/zef_surface.h"
 #include "framework/render/text/zef_font.h"
 #include "framework/system/zef_platform_file.h"
+#include "library/model/com_library_rules.h"
 #include "views/com_view_callout.h"
 #include "views/com_view_kinds.h"
 

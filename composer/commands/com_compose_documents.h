@@ -25,6 +25,8 @@
 #include <vector>
 
 #include "composer/commands/com_compose_window.h"
+#include "library/model/com_window_rules.h"
+#include "library/panels/com_file_dialog.h"
 
 class QWidget;
 class cBitmap;
@@ -41,13 +43,6 @@ std::string compositions_folder();
 // "/") and the job's coded message, which names the system's reason after a failed call.
 std::string composition_open_failure_text(std::string_view file_name, std::string_view reason);
 std::string composition_save_failure_text(std::string_view file_name, std::string_view reason);
-
-// Qt's file dialog for the question, on the owner; "*.ext" patterns match in any case. A
-// folder question opens browse_for_folder.
-std::string ask_file_name(QWidget* owner, const rFileQuestion& question);
-// "Caption|*.a;*.b|Other|*.c" as Qt's dialogs take filters, each pattern's letters in either
-// case: "Caption (*.[aA] *.[bB]);;Other (*.[cC])". The chosen filter's index counts the pairs.
-std::string file_dialog_filter(std::string_view filter);
 
 // The stand-in used when no composer is shown: message_box, Qt's file dialogs and the wait
 // window; everything else does nothing. Tests replace it (null: the built-in one again).
@@ -93,8 +88,6 @@ bool save_composition_file(const std::string& file_name);
 cBitmap* render_output_image();
 
 // ---- the "Reopen" list: newest first, at most cnReopenCount names, no name twice ----
-
-inline constexpr int32_t cnReopenCount = 10;
 const std::vector<std::string>& reopen_list();
 // The file to the front (a name already listed moves there); the oldest beyond the limit
 // goes. Kept in the settings' MRU list.

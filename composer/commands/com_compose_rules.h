@@ -1,12 +1,12 @@
-// The composer window's rules that need no window: the file-name status, where a key of
-// the window's key preview goes, the tool Escape switches to, the width a dock panel takes
-// when its selector shows it, and the tool-bar and dock layout file.
+// The composer window's own rules that need no window: its file-name status, the tool
+// Escape switches to, the width a dock panel takes when its selector shows it, and its
+// layout file's name. The rules it shares with the tools designer (the key preview's
+// routes, the layout file's form) are in library/model/com_window_rules.h.
 //
 //   rFileNameCaption c = file_name_caption(gCaptureFileName, gCaptureModified);  // "[ *New Composition ]", bold
-//   rComposeKey k = compose_key_route(Qt::Key_Left, false, canvas_focused);     // 'q' to the canvas
 //   int32_t w = selector_width(panels, 2);                                      // the width to give panel 2
 //
-// Pure routines; the layout file is read and written here, its bytes kept by the caller.
+// Pure routines.
 #pragma once
 
 #include <cstdint>
@@ -15,43 +15,20 @@
 #include <string_view>
 #include <vector>
 
+#include "library/model/com_window_rules.h"
+
 // ---- the file-name status ----
 
-struct rFileNameCaption {
-  std::string caption;
-  bool bold = false;
-};
 // "[ *" + path + " ]" bold, "[ " + path + " ]", "[ *New Composition ]" bold or
-// "[ New Composition ]". The tools designer names its new documents by kind (untitled).
+// "[ New Composition ]".
 rFileNameCaption file_name_caption(std::string_view file_name, bool modified);
-rFileNameCaption file_name_caption(std::string_view file_name, bool modified, std::string_view untitled);
 // The caption as it fits width (measure gives a text's width): whole when it fits; else the
 // path loses its folders from the start ("[ *.../folder/name.Screenshot ]"), never the "*"
 // or the file name, which stay even when they alone are wider.
 std::string file_name_caption_fit(std::string_view file_name, bool modified, int32_t width,
                                   const std::function<int32_t(std::string_view text)>& measure);
 
-// ---- the key preview ----
-
-enum eComposeKeyAction : uint8_t {
-  KEY_PASS = 0,      // the key goes on unchanged
-  KEY_ESCAPE,        // the selection or the tool (escape_next_mode); swallowed
-  KEY_CANVAS,        // code to the canvas (a letter of its own keys)
-  KEY_PANE,          // code to the focused thumbnail pane, when one is
-  KEY_SWALLOW,       // nothing happens (Delete without the canvas's focus)
-  KEY_HELP,          // F1
-  KEY_SAVE_IMAGE,    // F2
-  KEY_SEND_ALL,      // F3
-};
-
-struct rComposeKey {
-  uint8_t action = KEY_PASS;
-  int32_t code = 0;  // the browser's code ('q', 'd', 32 ...); the canvas takes it upper-cased
-  bool operator==(const rComposeKey&) const = default;
-};
-// qt_key: the Qt key; keypad: it came from the numeric keypad; canvas_focused: the canvas
-// has the keyboard focus.
-rComposeKey compose_key_route(int32_t qt_key, bool keypad, bool canvas_focused);
+// ---- the key preview's Escape ----
 
 // Escape without a selection: in the output view pan becomes zoom and any other mode pan;
 // outside it edit becomes pan and any other mode edit.
@@ -74,12 +51,3 @@ int32_t selector_width(const std::vector<rSelectorPanel>& panels, size_t index);
 
 // The layout file's name in the data folder.
 inline constexpr const char* cnComposeLayoutFile = "Quellon-Pictavon.ini";
-// The version written with the state; a file of another version is ignored.
-inline constexpr int32_t cnComposeLayoutVersion = 1;
-// Writes the window state bytes with the version, through a temporary file renamed over
-// the file; false when it could not be written (the old file stays).
-bool compose_layout_write(const std::string& file, std::string_view state);
-// The state bytes of a well-formed file of this version; false (state empty) for a missing,
-// broken or foreign file.
-bool compose_layout_read(const std::string& file, std::string& state);
-

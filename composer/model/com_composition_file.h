@@ -27,8 +27,8 @@
 #include <string>
 #include <string_view>
 
-#include "composer/model/com_block_job.h"
 #include "elements/files/com_document_signatures.h"
+#include "library/model/com_block_job.h"
 
 class cBitmap;
 class cCapture;

@@ -17,8 +17,8 @@
 #include <functional>
 #include <string>
 
-#include "composer/options/com_library_dialog.h"
 #include "composer/options/com_oncapture_rules.h"
+#include "library/panels/com_library_dialog.h"
 
 class QCheckBox;
 class QLineEdit;

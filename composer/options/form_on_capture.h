@@ -19,8 +19,8 @@
 #include <functional>
 #include <string>
 
-#include "composer/options/com_library_dialog.h"
 #include "composer/options/form_dest_fn.h"
+#include "library/panels/com_library_dialog.h"
 
 class QCheckBox;
 class QComboBox;

@@ -21,7 +21,6 @@
 #include "capture/settings/com_capture_commons.h"
 #include "composer/canvas/com_capture_control.h"
 #include "composer/commands/com_compose_documents.h"
-#include "composer/panels/form_add_vlib.h"
 #include "controls/dialogs/qln_form_dlg.h"
 #include "controls/dialogs/qln_message_box.h"
 #include "controls/jobs/qln_commons_delayed.h"
@@ -32,6 +31,7 @@
 #include "framework/core/zef_base_lists.h"
 #include "framework/core/zef_base_text.h"
 #include "framework/system/zef_platform_file_dir.h"
+#include "library/panels/form_add_vlib.h"
 #include "platform/zef_platform_qt.h"
 #include "tools/browser/com_thumb_control.h"
 #include "tools/browser/com_thumb_remove.h"
@@ -287,12 +287,6 @@ void TBrowsePanel::RemoveFiles() {
 rListedBoxes compose_boxes(iComposeWindow& window) {
   return {.box = [&window](const rMessageBoxOptions& options) { return window.MessageBox(options); },
           .owner = window.Form()};
-}
-
-bool canvas_drop_inside(const QRect& canvas, int32_t x, int32_t y) {
-  // Bounds inclusive: the right and bottom edge pixels' outer side counts too.
-  return !canvas.isEmpty() && x >= canvas.left() && x <= canvas.left() + canvas.width() && y >= canvas.top() &&
-         y <= canvas.top() + canvas.height();
 }
 
 void TBrowsePanel::RenameFile() {

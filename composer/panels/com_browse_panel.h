@@ -28,9 +28,9 @@
 #include <string_view>
 #include <vector>
 
-#include "composer/model/com_library_rules.h"
-#include "composer/panels/com_folder_tree.h"
-#include "composer/panels/com_listed_items.h"
+#include "library/model/com_library_rules.h"
+#include "library/panels/com_folder_tree.h"
+#include "library/panels/com_listed_items.h"
 
 class QComboBox;
 class QFileSystemModel;
@@ -61,9 +61,6 @@ enum eBrowseTool : uint8_t {
 // The boxes of the panel's commands: the composer's message box on its form.
 rListedBoxes compose_boxes(iComposeWindow& window);
 
-// Whether a thumbnail dragged to the screen point is over the canvas's screen rectangle
-// (bounds inclusive).
-bool canvas_drop_inside(const QRect& canvas, int32_t x, int32_t y);
 
 class TBrowsePanel : public QWidget {
 public:

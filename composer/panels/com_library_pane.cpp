@@ -13,12 +13,7 @@
 #include "capture/settings/com_capture_commons.h"
 #include "capture/settings/com_installs.h"
 #include "composer/canvas/com_canvas_modes.h"
-#include "composer/model/com_library_copy.h"
-#include "composer/model/com_library_rules.h"
 #include "composer/commands/com_compose_documents.h"
-#include "composer/panels/com_library_tree.h"
-#include "composer/panels/form_add_vlib.h"
-#include "composer/panels/form_vlib_add.h"
 #include "controls/dialogs/qln_form_dlg.h"
 #include "controls/dialogs/qln_link_open.h"
 #include "controls/jobs/qln_commons_delayed.h"
@@ -29,28 +24,16 @@
 #include "framework/core/zef_base_lists.h"
 #include "framework/core/zef_base_text.h"
 #include "framework/system/zef_platform_file.h"
+#include "library/model/com_library_copy.h"
+#include "library/model/com_library_rules.h"
+#include "library/panels/com_library_tree.h"
+#include "library/panels/form_add_vlib.h"
+#include "library/panels/form_vlib_add.h"
 #include "platform/zef_platform_qt.h"
 #include "tools/browser/com_thumb_control.h"
 #include "tools/browser/com_thumb_remove.h"
 #include "tools/browser/com_thumb_size_menu.h"
 #include "tools/gradients/com_gradient_files.h"
-
-std::string library_delete_title(int32_t marked) { return marked > 0 ? "Delete Items ?" : "Delete Item ?"; }
-
-std::string library_delete_text(int32_t marked, std::string_view current_name) {
-  if (marked > 0)
-    return "Do you wish to delete the selected library items ?~(p)~<ct=Green>" + std::to_string(marked) +
-           " items selected~>";
-  return "Do you wish to delete the current library item ?~(p)~<ct=Green>" + library_markup_name(current_name) + "~>";
-}
-
-void recent_folder_add(std::vector<std::string>& list, const std::string& folder, int32_t count) {
-  const std::string entry = trim_right(folder);
-  if (entry.empty()) return;
-  std::erase_if(list, [&](const std::string& old) { return same_folder(trim_right(old), entry); });
-  list.insert(list.begin(), entry);
-  if (list.size() > size_t(std::max(count, 0))) list.resize(size_t(std::max(count, 0)));
-}
 
 TLibraryPane::TLibraryPane(QWidget* parent, iComposeWindow& window, TThumbScene* scene, TThumbSizeMenu* size_menu,
                            rLibraryPaneCalls calls)

@@ -177,10 +177,3 @@ private:
   TDelayed* mDropTimer = nullptr;
   TDelayed* mUseTimer = nullptr;
 };
-
-// "Delete Items ?" with n marked, else "Delete Item ?" for the current item's display name.
-std::string library_delete_title(int32_t marked);
-std::string library_delete_text(int32_t marked, std::string_view current_name);
-// Puts the folder first in the recent list (an entry of the same folder goes) and keeps
-// at most count entries.
-void recent_folder_add(std::vector<std::string>& list, const std::string& folder, int32_t count);

@@ -18,6 +18,8 @@
 #include <cstdint>
 #include <string>
 
+#include "library/model/com_view_zoom.h"
+
 class cFont;
 class cRendererSurface;
 class cSurfaceBitmap;
@@ -42,8 +44,6 @@ protected:
 
 // Practically invisible: the ink of hit passes and outline-shadow passes.
 inline constexpr uint32_t cnInvisibleInk = 0x01FFFFFFu;
-// At this canvas zoom (percent) and above the canvas casts no shadows.
-inline constexpr double cnShadowZoomLimit = 500;
 
 struct rObjectDrawing {
   cRendererSurface* rs = nullptr;

@@ -97,7 +97,7 @@ void draw_magnifier_tool(const rObjectDrawing& d, rCapEntry& e, cViewMagnifier& 
 
 }  // namespace
 
-bool placed_tool_shadows_on(const rObjectDrawing& d) { return !d.canvas || d.zoom <= cnShadowZoomLimit; }
+bool placed_tool_shadows_on(const rObjectDrawing& d) { return !d.canvas || placed_tool_shadows_at(d.zoom); }
 
 uint8_t lens_view_aspect(cViewMagnifier& view) {
   return view.Prepare() && view.OnlyParts() ? ASPECT_XMID_YMID : ASPECT_STRETCH;

@@ -41,14 +41,14 @@
 #include "composer/canvas/com_edit_scene.h"
 #include "composer/canvas/com_text_layout.h"
 #include "composer/canvas/com_tool_scene.h"
-#include "composer/model/com_capture.h"
-#include "composer/scenes/com_capture_scene.h"
-#include "composer/panels/com_browse_panel.h"
 #include "composer/commands/com_compose_captures.h"
 #include "composer/commands/com_compose_rules.h"
+#include "composer/model/com_capture.h"
 #include "composer/options/com_option_window.h"
 #include "composer/options/com_scene_option_windows.h"
 #include "composer/options/com_scene_resize.h"
+#include "composer/panels/com_browse_panel.h"
+#include "composer/scenes/com_capture_scene.h"
 #include "controls/dialogs/qln_dialog_keys.h"
 #include "controls/dialogs/qln_form_dlg.h"
 #include "controls/dialogs/qln_link_open.h"
@@ -861,15 +861,15 @@ void TFormCompose::SettleInitialView() {
 std::string TFormCompose::LayoutFileName() { return data_folder() + cnComposeLayoutFile; }
 
 void TFormCompose::SaveLayout() {
-  const QByteArray state = saveState(cnComposeLayoutVersion);
-  compose_layout_write(LayoutFileName(), std::string_view(state.constData(), size_t(state.size())));
+  const QByteArray state = saveState(cnWindowLayoutVersion);
+  window_layout_write(LayoutFileName(), std::string_view(state.constData(), size_t(state.size())));
 }
 
 void TFormCompose::LoadLayout() {
   std::string state;
-  if (!compose_layout_read(LayoutFileName(), state)) return;
+  if (!window_layout_read(LayoutFileName(), state)) return;
   // A state Qt cannot read leaves the designed layout.
-  restoreState(QByteArray(state.data(), qsizetype(state.size())), cnComposeLayoutVersion);
+  restoreState(QByteArray(state.data(), qsizetype(state.size())), cnWindowLayoutVersion);
 }
 
 // ---- showing, hiding, closing ----

@@ -17,9 +17,9 @@
 
 #include "composer/canvas/com_capture_control.h"
 #include "composer/canvas/com_edit_scene.h"
-#include "composer/panels/com_browse_panel.h"
 #include "composer/commands/com_compose_captures.h"
 #include "composer/commands/com_compose_rules.h"
+#include "composer/panels/com_browse_panel.h"
 #include "composer/window/form_compose.h"
 #include "controls/dialogs/qln_dialog_keys.h"
 #include "platform/zef_platform_qt.h"
@@ -49,7 +49,7 @@ bool TFormCompose::PreviewKey(QKeyEvent* event) {
     return !(mBrowse && focus && (focus == mBrowse->PathBox() || focus->parentWidget() == mBrowse->PathBox()));
   }
   const bool canvas_focused = mCanvas && mCanvas->hasFocus();
-  const rComposeKey route = compose_key_route(key, event->modifiers() & Qt::KeypadModifier, canvas_focused);
+  const rKeyRoute route = key_route(key, event->modifiers() & Qt::KeypadModifier, canvas_focused);
   switch (route.action) {
     case KEY_ESCAPE:
       Escape();

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "capture/settings/com_canvas_patterns.h"
-#include "composer/scenes/com_object_drawing.h"
 #include "designer/model/com_document_slot.h"
 #include "elements/files/com_skins_root.h"
 #include "framework/raster/zef_bitmaps.h"
@@ -12,6 +11,7 @@
 #include "framework/render/text/zef_font.h"
 #include "framework/richtext/zef_complex_text.h"
 #include "framework/richtext/zef_complex_text_boxes.h"
+#include "library/model/com_view_zoom.h"
 
 namespace {
 
@@ -68,7 +68,7 @@ void TDrawScene::Draw(cRendererSurface& rs, const rDesignView& view) {
   try {
     // Hits recorded: the canvas's click selection asks them. The tool's shadows at the zooms
     // at which the composer's canvas gives a placed tool its shadows.
-    const bool shadows = placed_tool_shadows_on({.canvas = true, .zoom = double(view.zoom)});
+    const bool shadows = placed_tool_shadows_at(double(view.zoom));
     const rToolDrawingLevels levels = shadows ? cnWithShadows : cnWithoutShadows;
     root->PrepareToolDrawing(&rs, mFont.get(), nullptr, nullptr, levels.level, levels.limit, false, 1);
     root->DrawBounds();

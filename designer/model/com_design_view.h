@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "composer/canvas/com_canvas_view.h"
 #include "framework/core/zef_2D.h"
 #include "framework/core/zef_base_text.h"
+#include "library/model/com_view_zoom.h"
 
 inline constexpr double cnDesignDefaultWidth = 390;
 inline constexpr double cnDesignDefaultHeight = 300;

@@ -1,6 +1,6 @@
 #include "designer/model/com_designer_kinds.h"
 
-#include "composer/commands/com_compose_rules.h"
+#include "library/model/com_window_rules.h"
 #include "elements/files/com_tool_kinds.h"
 
 bool KindOfExtension(std::string_view extension, uint8_t& kind, uint8_t& subtype) {

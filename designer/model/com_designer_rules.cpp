@@ -2,13 +2,13 @@
 
 #include <Qt>
 
-#include "composer/commands/com_compose_rules.h"
+#include "library/model/com_window_rules.h"
 
 rDesignerKey designer_key_route(int32_t qt_key, bool keypad, eDesignerFocus focus) {
   if (qt_key == Qt::Key_Delete)
     return focus == eDesignerFocus::Elsewhere ? rDesignerKey{} : rDesignerKey{DKEY_REMOVE, 0};
   // The composer's key table, less the keys of its own commands (F2, F3).
-  const rComposeKey route = compose_key_route(qt_key, keypad, focus == eDesignerFocus::Canvas);
+  const rKeyRoute route = key_route(qt_key, keypad, focus == eDesignerFocus::Canvas);
   switch (route.action) {
     case KEY_ESCAPE:
       return {DKEY_ESCAPE, 0};

@@ -1,7 +1,7 @@
 #include "designer/pages/edit_obj_files.h"
 
 #include "capture/settings/com_installs.h"
-#include "composer/commands/com_compose_window.h"
+#include "library/model/com_file_question.h"
 #include "controls/dialogs/qln_form_dlg.h"
 #include "designer/pages/edit_obj_kit.h"
 #include "framework/system/zef_platform_file_dir.h"

@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "composer/commands/com_compose_documents.h"
+#include "library/panels/com_file_dialog.h"
 #include "controls/dialogs/qln_form_dlg.h"
 #include "controls/dialogs/qln_form_wait.h"
 #include "controls/scenes/qln_commons.h"

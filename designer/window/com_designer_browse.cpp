@@ -16,10 +16,6 @@
 #include <algorithm>
 
 #include "capture/settings/com_installs.h"
-#include "composer/model/com_library_rules.h"
-#include "composer/panels/com_browse_panel.h"
-#include "composer/panels/com_folder_tree.h"
-#include "composer/panels/form_add_vlib.h"
 #include "controls/jobs/qln_commons_delayed.h"
 #include "controls/scenes/qln_commons_ui.h"
 #include "controls/widgets/qln_heading.h"
@@ -32,6 +28,10 @@
 #include "framework/core/zef_base_lists.h"
 #include "framework/core/zef_base_text.h"
 #include "framework/system/zef_platform_file_dir.h"
+#include "library/model/com_library_rules.h"
+#include "library/panels/com_folder_tree.h"
+#include "library/panels/com_listed_items.h"
+#include "library/panels/form_add_vlib.h"
 #include "tools/browser/com_thumb_control.h"
 #include "tools/browser/com_thumb_list.h"
 #include "tools/browser/com_thumb_scene.h"

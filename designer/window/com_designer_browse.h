@@ -29,7 +29,7 @@
 #include <string>
 #include <vector>
 
-#include "composer/panels/com_listed_items.h"
+#include "library/panels/com_listed_items.h"
 
 class QComboBox;
 class QDockWidget;

@@ -27,7 +27,7 @@
 #include <string>
 #include <string_view>
 
-#include "composer/commands/com_compose_window.h"
+#include "library/model/com_file_question.h"
 
 class QWidget;
 class cDocumentSlot;

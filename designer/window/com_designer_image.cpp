@@ -5,8 +5,6 @@
 
 #include "capture/screen/com_capture_routine.h"
 #include "capture/settings/com_dest_fn.h"
-#include "composer/commands/com_compose_window.h"
-#include "composer/commands/com_image_commands.h"
 #include "controls/dialogs/qln_form_dlg.h"
 #include "controls/dialogs/qln_form_wait.h"
 #include "controls/dialogs/qln_link_open.h"
@@ -15,6 +13,8 @@
 #include "elements/files/com_skins_root.h"
 #include "elements/model/com_skins.h"
 #include "elements/model/com_skins_words.h"
+#include "library/model/com_file_question.h"
+#include "library/model/com_image_commands.h"
 
 namespace {
 

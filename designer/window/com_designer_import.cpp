@@ -9,7 +9,6 @@
 #include <string>
 #include <system_error>
 
-#include "composer/panels/com_browse_panel.h"
 #include "controls/dialogs/qln_form_dlg.h"
 #include "controls/dialogs/qln_message_box.h"
 #include "controls/jobs/qln_commons_delayed.h"
@@ -21,6 +20,7 @@
 #include "elements/files/com_skins_root.h"
 #include "framework/core/zef_base_codes.h"
 #include "framework/raster/zef_colors.h"
+#include "library/panels/com_listed_items.h"
 #include "tools/browser/com_thumb_control.h"
 #include "tools/browser/com_thumb_list.h"
 #include "views/com_tool_attrs.h"

@@ -7,7 +7,7 @@
 // "Open Library Folder") and the thumbnail-size menu popupThSize that this pane and the
 // Browse pane share, each bound to its own pair of settings when it opens. The items are
 // added ("Add Library Items"), renamed and deleted through the bodies the composer's panes use
-// (composer/panels/com_listed_items.h); the design itself is added from the element tree's
+// (library/panels/com_listed_items.h); the design itself is added from the element tree's
 // heading ("Add to the Library", form_designer_save.cpp) under a proposed numbered name.
 //
 // The "Library" tab stays hidden in every state of the window; the pane is kept up to date

@@ -19,8 +19,6 @@
 #endif
 
 #include "capture/settings/com_installs.h"
-#include "composer/commands/com_compose_rules.h"
-#include "composer/commands/com_image_commands.h"
 #include "controls/dialogs/qln_dialog_keys.h"
 #include "controls/jobs/qln_commons_delayed.h"
 #include "controls/scenes/qln_scene.h"
@@ -34,6 +32,8 @@
 #include "designer/model/com_app_commons.h"
 #include "designer/window/com_designer_browse.h"
 #include "designer/window/com_designer_startup.h"
+#include "library/model/com_image_commands.h"
+#include "library/model/com_window_rules.h"
 #include "platform/zef_platform_instance.h"
 #include "platform/zef_platform_qt.h"
 #include "tools/browser/com_thumb_control.h"
@@ -329,12 +329,12 @@ std::string TFormDesigner::LayoutFileName() { return data_folder() + cnDesignerL
 
 void TFormDesigner::SaveLayout() {
   const QByteArray state = saveState(cnDesignerLayoutVersion);
-  compose_layout_write(LayoutFileName(), std::string_view(state.constData(), size_t(state.size())));
+  window_layout_write(LayoutFileName(), std::string_view(state.constData(), size_t(state.size())));
 }
 
 void TFormDesigner::LoadLayout() {
   std::string state;
-  if (!compose_layout_read(LayoutFileName(), state)) return;
+  if (!window_layout_read(LayoutFileName(), state)) return;
   // A state Qt cannot read leaves the designed layout.
   restoreState(QByteArray(state.data(), qsizetype(state.size())), cnDesignerLayoutVersion);
 }

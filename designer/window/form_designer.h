@@ -37,7 +37,6 @@
 #include <utility>
 #include <vector>
 
-#include "composer/panels/com_listed_items.h"
 #include "designer/canvas/com_draw_control.h"
 #include "designer/model/com_add_lib_entries.h"
 #include "designer/model/com_designer_import.h"
@@ -47,6 +46,7 @@
 #include "designer/model/com_element_tree_rules.h"
 #include "designer/pages/edit_obj_kit.h"
 #include "designer/window/com_designer_documents.h"
+#include "library/panels/com_listed_items.h"
 
 class QAction;
 class QCloseEvent;

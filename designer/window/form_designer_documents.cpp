@@ -6,13 +6,13 @@
 
 #include <algorithm>
 
-#include "composer/commands/com_compose_documents.h"
-#include "composer/model/com_library_rules.h"
 #include "controls/dialogs/qln_form_dlg.h"
 #include "designer/canvas/com_design_edit_scene.h"
 #include "designer/canvas/com_design_scenes.h"
 #include "designer/window/com_element_tree_model.h"
 #include "designer/window/form_designer.h"
+#include "library/model/com_library_rules.h"
+#include "library/model/com_window_rules.h"
 
 void TFormDesigner::BindDocumentCommands() {
   BindCommand("actionNew", [this] { NewDocument(); });

@@ -16,7 +16,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#include "composer/commands/com_compose_documents.h"
+#include "library/panels/com_file_dialog.h"
 #include "controls/dialogs/qln_form_info.h"
 #include "controls/scenes/qln_commons_ui.h"
 #include "controls/scenes/qln_shell.h"

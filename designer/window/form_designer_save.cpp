@@ -14,9 +14,6 @@
 #include <string>
 
 #include "capture/settings/com_installs.h"
-#include "composer/model/com_library_rules.h"
-#include "composer/panels/com_library_tree.h"
-#include "composer/panels/form_add_vlib.h"
 #include "controls/dialogs/qln_form_dlg.h"
 #include "controls/dialogs/qln_message_box.h"
 #include "controls/jobs/qln_commons_delayed.h"
@@ -31,6 +28,9 @@
 #include "framework/core/zef_base_text.h"
 #include "framework/system/zef_platform_file.h"
 #include "framework/system/zef_platform_file_dir.h"
+#include "library/model/com_library_rules.h"
+#include "library/panels/com_library_tree.h"
+#include "library/panels/form_add_vlib.h"
 #include "platform/zef_platform_qt.h"
 #include "views/com_tool_attrs.h"
 

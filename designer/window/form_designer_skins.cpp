@@ -15,10 +15,7 @@
 #include "capture/records/com_profiles.h"
 #include "capture/screen/com_capture_requests.h"
 #include "capture/settings/com_installs.h"
-#include "composer/commands/com_compose_window.h"
-#include "composer/commands/com_image_commands.h"
 #include "controls/scenes/qln_commons_ui.h"
-#include "platform/zef_platform_qt.h"
 #include "controls/scenes/qln_skin.h"
 #include "controls/scenes/qln_skin_file.h"
 #include "controls/widgets/qln_label.h"
@@ -31,7 +28,10 @@
 #include "designer/window/com_designer_help.h"
 #include "designer/window/com_designer_image.h"
 #include "elements/files/com_skins_root.h"
+#include "library/model/com_file_question.h"
+#include "library/model/com_image_commands.h"
 #include "online/help/com_help_jobs.h"
+#include "platform/zef_platform_qt.h"
 #include "platform/zef_platform_qt.h"
 
 // ---- skins ----

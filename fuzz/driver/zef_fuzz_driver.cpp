@@ -4,11 +4,19 @@
 // zef_fuzz_one_<name> and, where it has one, zef_fuzz_init_<name>.
 // With ZEF_FUZZ_NO_START=1 in its environment a target runs without its start-up: the probe
 // of scripts/fuzz --self-test must then find that its seeds no longer reach its reader.
+// With ZEF_FUZZ_REACHED=FILE it writes to FILE, as it ends, the functions its inputs entered:
+// the offsets from the program's start of their entries, one per line in hexadecimal, which
+// scripts/fuzz finds in the program's symbol table. (libFuzzer's own list of covered functions
+// asks the symbolizer about each of some 30,000 functions, which took the self-test a quarter of
+// an hour on two cores.)
+#include <dlfcn.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #define ZEF_FUZZ_TARGET(name)                                       \
   extern "C" int zef_fuzz_one_##name(const uint8_t*, size_t); \
@@ -34,6 +42,48 @@ const rFuzzTarget* gFuzzTarget = nullptr;
 
 }  // namespace
 
+// The coverage counters and their table of places (a place and its flags per counter, in the
+// same order; flag 1: a function's entry), as the linker bounds the compiler's sections.
+extern "C" {
+extern uint8_t __start___sancov_cntrs[] __attribute__((weak));
+extern uint8_t __stop___sancov_cntrs[] __attribute__((weak));
+extern const uintptr_t __start___sancov_pcs[] __attribute__((weak));
+extern const uintptr_t __stop___sancov_pcs[] __attribute__((weak));
+}
+
+namespace {
+
+const char* gReachedFile = nullptr;
+std::vector<uint8_t> gReached;  // per counter: its function entry was passed
+
+size_t counter_count() {
+  if (!__start___sancov_cntrs || !__start___sancov_pcs) return 0;
+  const size_t counters = static_cast<size_t>(__stop___sancov_cntrs - __start___sancov_cntrs);
+  const size_t places = static_cast<size_t>(__stop___sancov_pcs - __start___sancov_pcs) / 2;
+  return counters == places ? counters : 0;
+}
+
+// libFuzzer clears the counters before each input: what one input passed is added after it.
+void note_reached() {
+  const size_t count = gReached.size();
+  for (size_t i = 0; i < count; ++i)
+    if (__start___sancov_cntrs[i] && (__start___sancov_pcs[2 * i + 1] & 1)) gReached[i] = 1;
+}
+
+void write_reached() {
+  note_reached();
+  Dl_info info{};
+  if (!dladdr(reinterpret_cast<const void*>(&note_reached), &info) || !info.dli_fbase) return;
+  const uintptr_t base = reinterpret_cast<uintptr_t>(info.dli_fbase);
+  std::FILE* file = std::fopen(gReachedFile, "w");
+  if (!file) return;
+  for (size_t i = 0; i < gReached.size(); ++i)
+    if (gReached[i]) std::fprintf(file, "%zx\n", static_cast<size_t>(__start___sancov_pcs[2 * i] - base));
+  std::fclose(file);
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   const char* path = (*argv)[0];
   const char* slash = std::strrchr(path, '/');
@@ -48,11 +98,20 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     std::fprintf(stderr, "\n");
     std::exit(2);
   }
+  gReachedFile = std::getenv("ZEF_FUZZ_REACHED");
+  if (gReachedFile && *gReachedFile) {
+    gReached.assign(counter_count(), 0);
+    std::atexit(write_reached);
+  } else {
+    gReachedFile = nullptr;
+  }
   const char* no_start = std::getenv("ZEF_FUZZ_NO_START");
   if (no_start && std::strcmp(no_start, "1") == 0) return 0;
   return gFuzzTarget->init ? gFuzzTarget->init(argc, argv) : 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  return gFuzzTarget->one(data, size);
+  const int result = gFuzzTarget->one(data, size);
+  if (gReachedFile) note_reached();
+  return result;
 }

@@ -571,22 +571,6 @@ TEST_F(ComposeDocuments, OpenCommandAsksFirstAndStartsInTheRememberedFolder) {
   EXPECT_EQ(window.questions[1].folder, documents_folder() + "Compositions/");
 }
 
-TEST(ComposeFileDialog, FilterPatternsMatchInAnyCase) {
-  struct Case {
-    std::string filter, expected;
-  };
-  const Case cases[] = {
-      {"Quellon Pictavon Screenshot Composition|*.Screenshot",
-       "Quellon Pictavon Screenshot Composition (*.[sS][cC][rR][eE][eE][nN][sS][hH][oO][tT])"},
-      {"Images|*.jpg;*.png;", "Images (*.[jJ][pP][gG] *.[pP][nN][gG])"},
-      {"Bare caption", "Bare caption"},
-      // Several filters: one for each caption and its patterns, as Qt lists them.
-      {"PNG|*.png|JPEG|*.jpg;*.jpeg|BMP|*.bmp",
-       "PNG (*.[pP][nN][gG]);;JPEG (*.[jJ][pP][gG] *.[jJ][pP][eE][gG]);;BMP (*.[bB][mM][pP])"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(file_dialog_filter(c.filter), c.expected);
-}
-
 TEST_F(ComposeDocuments, ReopenListKeepsTenNamesNewestFirst) {
   for (int i = 1; i <= 12; ++i) reopen_add("/docs/" + std::to_string(i) + ".Screenshot");
   reopen_add("/docs/5.Screenshot");

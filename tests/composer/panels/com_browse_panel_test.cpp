@@ -26,16 +26,16 @@
 
 #include "capture/settings/com_capture_commons.h"
 #include "capture/settings/com_embedded_files.h"
-#include "composer/model/com_capture.h"
 #include "composer/commands/com_compose_documents.h"
-#include "composer/panels/form_add_vlib.h"
+#include "composer/model/com_capture.h"
 #include "controls/qln_test_windows.h"
 #include "framework/core/zef_base_lists.h"
 #include "framework/core/zef_base_text.h"
+#include "library/panels/form_add_vlib.h"
+#include "support/zef_test_events.h"
 #include "tests/composer/commands/com_fake_compose_window.h"
 #include "tools/browser/com_thumb_control.h"
 #include "tools/browser/com_thumb_size_menu.h"
-#include "support/zef_test_events.h"
 
 namespace fs = std::filesystem;
 

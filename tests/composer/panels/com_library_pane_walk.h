@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "composer/panels/com_library_pane.h"
-#include "composer/panels/com_library_tree.h"
+#include "library/panels/com_library_tree.h"
 #include "tools/browser/com_thumb_control.h"
 #include "tools/browser/com_thumb_scene.h"
 

@@ -1,6 +1,6 @@
 // The library tree's model alone: a node made from its parent's listing scans the folder
 // that listing named, whatever became of it between the two.
-#include "composer/panels/com_library_tree.h"
+#include "library/panels/com_library_tree.h"
 
 #include <gtest/gtest.h>
 

@@ -20,12 +20,12 @@
 #include <string>
 
 #include "composer/window/com_compose_help.h"
-#include "composer/commands/com_image_commands.h"
 #include "controls/scenes/qln_commons_ui.h"
 #include "controls/scenes/qln_scene.h"
 #include "controls/scenes/qln_skin.h"
 #include "controls/scenes/qln_skin_file.h"
 #include "framework/raster/zef_colors.h"
+#include "library/model/com_image_commands.h"
 #include "online/help/com_help_file.h"
 #include "online/help/form_help.h"
 #include "tests/composer/window/com_compose_window_fixture.h"

@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "composer/commands/com_compose_window.h"
+#include "library/model/com_file_question.h"
 #include "controls/dialogs/qln_form_dlg.h"
 #include "designer/model/com_app_commons.h"
 #include "designer/pages/edit_obj_base.h"

@@ -19,11 +19,11 @@
 #include <vector>
 
 #include "capture/settings/com_installs.h"
-#include "composer/panels/com_folder_tree.h"
 #include "controls/widgets/qln_heading.h"
 #include "designer/model/com_app_commons.h"
 #include "designer/window/form_designer.h"
 #include "framework/core/zef_base_lists.h"
+#include "library/panels/com_folder_tree.h"
 #include "tests/designer/model/com_designer_folders.h"
 #include "tests/designer/window/com_fake_document_window.h"
 #include "tests/support/zef_test.h"

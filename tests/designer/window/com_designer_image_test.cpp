@@ -19,19 +19,19 @@
 #include <string>
 #include <vector>
 
-#include "composer/commands/com_compose_window.h"
-#include "composer/commands/com_image_commands.h"
 #include "designer/canvas/com_draw_control.h"
 #include "designer/model/com_app_commons.h"
 #include "designer/window/form_designer.h"
 #include "elements/files/com_skins_jobs.h"
 #include "elements/files/com_skins_root.h"
 #include "framework/render/paint/zef_renderer_files.h"
+#include "library/model/com_file_question.h"
+#include "library/model/com_image_commands.h"
+#include "tests/designer/window/com_builtin_tools.h"
+#include "tests/designer/window/com_designer_boxes.h"
 #include "tests/elements/zef_test_elements.h"
 #include "tests/support/zef_test.h"
 #include "tests/support/zef_test_file.h"
-#include "tests/designer/window/com_builtin_tools.h"
-#include "tests/designer/window/com_designer_boxes.h"
 
 namespace {
 

@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "composer/panels/com_library_tree.h"
 #include "designer/model/com_app_commons.h"
 #include "designer/window/form_designer.h"
 #include "elements/files/com_skins_jobs.h"
 #include "elements/files/com_skins_root.h"
+#include "library/panels/com_library_tree.h"
 #include "tests/designer/model/com_import_fixture.h"
 #include "tests/designer/pages/com_recording_page_host.h"
 #include "tests/designer/window/com_designer_boxes.h"

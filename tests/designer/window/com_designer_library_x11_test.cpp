@@ -24,7 +24,6 @@
 #include <utility>
 #include <vector>
 
-#include "composer/panels/com_library_tree.h"
 #include "designer/model/com_app_commons.h"
 #include "designer/window/com_designer_startup.h"
 #include "designer/window/com_element_tree_model.h"
@@ -33,6 +32,7 @@
 #include "elements/files/com_skins_jobs.h"
 #include "elements/files/com_skins_root.h"
 #include "elements/model/com_skins.h"
+#include "library/panels/com_library_tree.h"
 #include "tests/designer/model/com_import_fixture.h"
 #include "tests/designer/window/com_builtin_tools.h"
 #include "tools/browser/com_thumb_browser.h"

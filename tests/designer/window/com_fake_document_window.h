@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "composer/model/com_library_rules.h"
 #include "controls/dialogs/qln_form_dlg.h"
 #include "controls/jobs/qln_worker.h"
 #include "designer/model/com_app_commons.h"
@@ -22,6 +21,7 @@
 #include "elements/files/com_skins_jobs.h"
 #include "elements/files/com_skins_root.h"
 #include "elements/files/com_tool_kinds.h"
+#include "library/model/com_library_rules.h"
 
 namespace designer_test {
 

@@ -38,7 +38,7 @@
 
 #include "capture/records/com_profiles.h"
 #include "capture/settings/com_installs.h"
-#include "composer/commands/com_compose_window.h"
+#include "library/model/com_file_question.h"
 #include "controls/dialogs/qln_form_info.h"
 #include "controls/dialogs/qln_form_info_print.h"
 #include "controls/scenes/qln_commons_ui.h"
