@@ -176,8 +176,8 @@ struct cCellRasterizer::rWalk {
 
   [[gnu::always_inline]] static void Sum(const rRowStart& row, size_t at, int sumCover, int sumArea) {
     rEntry& entry = row.entries[at * cnBandRows];
-    entry.cover += sumCover;
-    entry.area += sumArea;
+    entry.cover = Plus(entry.cover, sumCover);
+    entry.area = Plus(entry.area, sumArea);
   }
   [[gnu::always_inline]] static void Put(const rRowStart& row, size_t at, int sumCover, int sumArea) {
     Sum(row, at, sumCover, sumArea);

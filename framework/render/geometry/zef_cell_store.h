@@ -184,6 +184,11 @@ class cCellRasterizer {
   struct rEntry {
     int cover, area;
   };
+  // Sums of cells wrap around as the machine's adds do: tens of thousands of outlines piled on
+  // one pixel take a cell's area past 2^31, where a signed add would be undefined (the pixel's
+  // cover is then as good as any; nothing a drawing makes comes near).
+  [[gnu::always_inline]] static int Wrap(int64_t sum) { return int(uint32_t(uint64_t(sum))); }
+  [[gnu::always_inline]] static int Plus(int a, int b) { return Wrap(int64_t(a) + b); }
 
   // AGG's coverage of a cell's area under the fill rule, through the gamma table. The rule and
   // whether the table is the identity (no gamma, the common case) are template arguments of
@@ -247,13 +252,14 @@ class cCellRasterizer {
   template <bool EvenOdd, bool Linear, class Scanline>
   [[gnu::always_inline]] void Group(Scanline& sl, rRowSweep& row, int x, int cover, int area) const {
     if (x > row.next) {
-      const unsigned alpha = Alpha<EvenOdd, Linear>(row.cover << (agg::poly_subpixel_shift + 1), mGamma);
+      const unsigned alpha = Alpha<EvenOdd, Linear>(Wrap(int64_t(row.cover) * (1 << (agg::poly_subpixel_shift + 1))), mGamma);
       if (alpha) sl.add_span(row.next, unsigned(x - row.next), alpha);
     }
-    row.cover += cover;
+    row.cover = Plus(row.cover, cover);
     row.next = x;
     if (area) {
-      const unsigned alpha = Alpha<EvenOdd, Linear>((row.cover << (agg::poly_subpixel_shift + 1)) - area, mGamma);
+      const unsigned alpha =
+          Alpha<EvenOdd, Linear>(Wrap(int64_t(row.cover) * (1 << (agg::poly_subpixel_shift + 1)) - area), mGamma);
       if (alpha) sl.add_cell(x, alpha);
       ++row.next;
     }
@@ -301,8 +307,8 @@ class cCellRasterizer {
       while (--count) {
         cell = *++cells;
         if (cell->x != x) break;
-        area += cell->area;
-        cover += cell->cover;
+        area = Plus(area, cell->area);
+        cover = Plus(cover, cell->cover);
       }
       Group<EvenOdd, Linear>(sl, row, x, cover, area);
     }
