@@ -26,6 +26,7 @@ constexpr int cnSubMask = agg::poly_subpixel_mask;
 void cCellRasterizer::reset() {
   Empty();
   mEdges.clear();
+  mRows.clear();
   mStatus = eStatus::initial;
   mSorted = mDense = mRanged = mRendered = false;
   mMinX = mMinY = INT_MAX;
@@ -78,7 +79,12 @@ bool cCellRasterizer::edges_moved_from(const cCellRasterizer& from, int dx, int 
 
 void cCellRasterizer::sort() {
   if (mAutoClose) close_polygon();
-  if (mSorted) return;
+  if (mSorted) {
+    // Corrections made for the other fill rule are made again.
+    if (!mOnce || mCorrectedRule == mRule) return;
+    Empty();
+    mRendered = false;
+  }
   Render();
   mSorted = mDense ? mAnyCell : mCells.total_cells() > 0;
 }
@@ -104,6 +110,11 @@ bool cCellRasterizer::navigate_scanline(int y) {
 
 void cCellRasterizer::Render() {
   if (mRendered) return;
+  mRows.clear();
+  if (mOnce) {
+    mCorrectedRule = mRule;
+    mSweep.Run(mEdges, mRule == agg::fill_even_odd, mRows);
+  }
   const int64_t width = int64_t(mMaxX) - mMinX + 1, height = int64_t(mMaxY) - mMinY + 1;
   const bool store = !mCellsOnly && !mEdges.empty() && width <= cnCellStoreWidth;
   mDense = store && width * height <= cnCellStorePixels;
@@ -116,7 +127,26 @@ void cCellRasterizer::Render() {
   } else {
     // AGG's cells, given every edge again: a sort that found none leaves them to be added to.
     mCells.reset();
-    for (const rEdge& e : mEdges) mCells.line(e.x1, e.y1, e.x2, e.y2);
+    if (mRows.empty()) {
+      for (const rEdge& e : mEdges) mCells.line(e.x1, e.y1, e.x2, e.y2);
+    } else {
+      // AGG's cells take whole edges: the edges the rows touch cut into pieces instead (a field
+      // that runs negative turned over, as the walk turns it).
+      cOverlapSweep::Pieces(mEdges, mRows, mPieces, mDropped);
+      const bool turn = mSweep.Sigma() < 0;
+      const auto line = [&](const rEdge& e) {
+        turn ? mCells.line(e.x2, e.y2, e.x1, e.y1) : mCells.line(e.x1, e.y1, e.x2, e.y2);
+      };
+      size_t next = 0;
+      for (size_t i = 0; i < mEdges.size(); ++i) {
+        if (next < mDropped.size() && size_t(mDropped[next]) == i) {
+          ++next;
+          continue;
+        }
+        line(mEdges[i]);
+      }
+      for (const rEdge& e : mPieces) line(e);
+    }
     mCells.sort_cells();
     mRendered = true;
   }
@@ -146,8 +176,8 @@ struct cCellRasterizer::rWalk {
 
   [[gnu::always_inline]] static void Sum(const rRowStart& row, size_t at, int sumCover, int sumArea) {
     rEntry& entry = row.entries[at * cnBandRows];
-    entry.cover += sumCover;
-    entry.area += sumArea;
+    entry.cover = Plus(entry.cover, sumCover);
+    entry.area = Plus(entry.area, sumArea);
   }
   [[gnu::always_inline]] static void Put(const rRowStart& row, size_t at, int sumCover, int sumArea) {
     Sum(row, at, sumCover, sumArea);
@@ -167,6 +197,8 @@ struct cCellRasterizer::rWalk {
     if (cellX != x || cellY != y) Move(cellX, cellY);
   }
 
+  // M multiplies what the edge adds (1 for AGG's own; -1 to turn the path's field over).
+  template <int M = 1>
   [[gnu::always_inline]] void Line(int x1, int y1, int x2, int y2) {
     const int dx = x2 - x1;
     int dy = y2 - y1;
@@ -189,18 +221,18 @@ struct cCellRasterizer::rWalk {
         const int ex = x1 >> cnSubShift;
         const int two_fx = (x1 - (ex << cnSubShift)) << 1;
         int delta = first - fy1;
-        cover += delta;
-        area += two_fx * delta;
+        cover += M * delta;
+        area += M * two_fx * delta;
         ey1 += incr;
         Move(ex, ey1);
         delta = first + first - cnSubScale;
         const int rowArea = two_fx * delta;
         const size_t at = size_t(ex);
-        for (; ey1 != ey2; ey1 += incr) Put(rows[ey1], at, delta, rowArea);
+        for (; ey1 != ey2; ey1 += incr) Put(rows[ey1], at, M * delta, M * rowArea);
         y = ey2;
         delta = fy2 - cnSubScale + first;
-        cover += delta;
-        area += two_fx * delta;
+        cover += M * delta;
+        area += M * two_fx * delta;
         return;
       }
       int p = (cnSubScale - fy1) * dx;
@@ -216,7 +248,7 @@ struct cCellRasterizer::rWalk {
       }
       int x_to = x1 + delta;
       for (;;) {
-        Hline(ey1, x_from, fy_from, x_to, first);
+        Hline<M>(ey1, x_from, fy_from, x_to, first);
         x_from = x_to;
         fy_from = cnSubScale - first;
         ey1 += incr;
@@ -231,9 +263,10 @@ struct cCellRasterizer::rWalk {
         x_to = x_from + delta;
       }
     }
-    Hline(ey1, x_from, fy_from, x2, fy2);
+    Hline<M>(ey1, x_from, fy_from, x2, fy2);
   }
 
+  template <int M = 1>
   [[gnu::always_inline]] void Hline(int ey, int x1, int y1, int x2, int y2) {
     int ex1 = x1 >> cnSubShift;
     const int ex2 = x2 >> cnSubShift;
@@ -246,8 +279,8 @@ struct cCellRasterizer::rWalk {
     }
     if (ex1 == ex2) {
       const int delta = y2 - y1;
-      cover += delta;
-      area += (fx1 + fx2) * delta;
+      cover += M * delta;
+      area += M * (fx1 + fx2) * delta;
       return;
     }
 
@@ -263,8 +296,8 @@ struct cCellRasterizer::rWalk {
     }
     int delta, mod;
     floor_divide(p, dx, delta, mod);
-    cover += delta;
-    area += (fx1 + first) * delta;
+    cover += M * delta;
+    area += M * (fx1 + first) * delta;
     ex1 += incr;
     Move(ex1, ey);
     y1 += delta;
@@ -288,7 +321,7 @@ struct cCellRasterizer::rWalk {
         }
         if (delta) {
           const size_t at = size_t(ex1);
-          Sum(row, at, delta, cnSubScale * delta);
+          Sum(row, at, M * delta, M * cnSubScale * delta);
           if (at / 64 != word) {
             row.bits[word] |= marks;
             marks = 0;
@@ -303,10 +336,151 @@ struct cCellRasterizer::rWalk {
       x = ex2;
     }
     delta = y2 - y1;
-    cover += delta;
-    area += (fx2 + cnSubScale - first) * delta;
+    cover += M * delta;
+    area += M * (fx2 + cnSubScale - first) * delta;
+  }
+
+  // An edge whose rows rows (sorted, within it) count their multiplier times: its rows stepped
+  // as Line steps them (the same crossings of the pixel rows), each row's part cut where a
+  // multiplier starts or ends within it (x there rounded from the part's ends), so that every
+  // row it passes whole is AGG's own.
+  template <int M>
+  [[gnu::always_inline]] void LineRows(int x1, int y1, int x2, int y2, const rEdgeRows* rows, const rEdgeRows* end,
+                                       int origin) {
+    const int dx = x2 - x1;
+    int dy = y2 - y1;
+    int ey1 = y1 >> cnSubShift;
+    const int ey2 = y2 >> cnSubShift;
+    const int fy1 = y1 & cnSubMask;
+    const int fy2 = y2 & cnSubMask;
+
+    Set(x1 >> cnSubShift, ey1);
+    int x_from = x1, fy_from = fy1;
+    if (ey1 != ey2) {
+      int incr = 1, first = cnSubScale;
+      int p = (cnSubScale - fy1) * dx;
+      if (dy < 0) {
+        first = 0;
+        incr = -1;
+        p = fy1 * dx;
+        dy = -dy;
+      }
+      int delta, mod, lift = 0, rem = 0;
+      floor_divide(p, dy, delta, mod);
+      if (ey1 + incr != ey2) {
+        floor_divide(cnSubScale * dx, dy, lift, rem);
+        mod -= dy;
+      }
+      int x_to = x1 + delta;
+      for (;;) {
+        HlineRows<M>(ey1, x_from, fy_from, x_to, first, rows, end, origin);
+        x_from = x_to;
+        fy_from = cnSubScale - first;
+        ey1 += incr;
+        Move(x_from >> cnSubShift, ey1);
+        if (ey1 == ey2) break;
+        delta = lift;
+        mod += rem;
+        if (mod >= 0) {
+          mod -= dy;
+          delta++;
+        }
+        x_to = x_from + delta;
+      }
+    }
+    HlineRows<M>(ey1, x_from, fy_from, x2, fy2, rows, end, origin);
+  }
+
+  // Row ey's part of an edge, from (x1, y1) to (x2, y2) (y within the row), cut at the ends of
+  // the rows (in subpixels less origin; apart, in order) that lie within it, each piece times
+  // its multiplier.
+  template <int M>
+  void HlineRows(int ey, int x1, int y1, int x2, int y2, const rEdgeRows* rows, const rEdgeRows* end, int origin) {
+    const int base = (ey << cnSubShift) + origin;
+    const int lo = base + std::min(y1, y2), hi = base + std::max(y1, y2);
+    const rEdgeRows* first = rows;
+    while (first != end && first->to <= lo) ++first;
+    const rEdgeRows* last = first;
+    while (last != end && last->from < hi) ++last;
+    if (first == last) {
+      Hline<M>(ey, x1, y1, x2, y2);
+      return;
+    }
+    const auto x_at = [&](int y) {
+      if (y == y1) return x1;
+      if (y == y2) return x2;
+      // Rounded to the nearest subpixel (halves up), from the part's first end.
+      const int64_t p = int64_t(y - y1) * (x2 - x1) * 2 + (y2 - y1), q = int64_t(y2 - y1) * 2;
+      int64_t n = p / q;
+      if (p % q != 0 && ((p < 0) != (q < 0))) --n;
+      return int(x1 + n);
+    };
+    // From ya to yb (within the row), times mul.
+    const auto piece = [&](int ya, int yb, int mul) {
+      if (ya == yb) return;
+      const int xa = x_at(ya), xb = x_at(yb);
+      if (mul == 1) {
+        Hline<M>(ey, xa, ya, xb, yb);
+      } else if (mul == -1) {
+        Hline<-M>(ey, xa, ya, xb, yb);
+      } else {
+        Set(xb >> cnSubShift, ey);
+      }
+    };
+    if (y2 > y1) {
+      int at = y1;
+      for (const rEdgeRows* r = first; r != last; ++r) {
+        const int from = std::max(r->from - base, y1), to = std::min(r->to - base, y2);
+        piece(at, from, 1);
+        piece(from, to, r->mul);
+        at = to;
+      }
+      piece(at, y2, 1);
+    } else {
+      int at = y1;
+      for (const rEdgeRows* r = last; r != first;) {
+        --r;
+        const int from = std::min(r->to - base, y1), to = std::max(r->from - base, y2);
+        piece(at, from, 1);
+        piece(from, to, r->mul);
+        at = to;
+      }
+      piece(at, y2, 1);
+    }
   }
 };
+
+template <class Walk>
+void cCellRasterizer::WalkEdges(Walk& walk) const {
+  if (mRows.empty()) {
+    WalkEdges<1>(walk);
+  } else if (mSweep.Sigma() < 0) {
+    // A field that runs negative is turned over: AGG's cover of a negative sum is its
+    // magnitude rounded up, of a positive one rounded down, and a path whose rows the sweep
+    // changed is swept as a positive path is, alike on every row.
+    WalkEdges<-1>(walk);
+  } else {
+    WalkEdges<1>(walk);
+  }
+}
+
+template <int M, class Walk>
+void cCellRasterizer::WalkEdges(Walk& walk) const {
+  const int originX = mMinX * cnSubScale, originY = mMinY * cnSubScale;
+  const rEdgeRows* rows = mRows.data();
+  const rEdgeRows* const end = rows + mRows.size();
+  for (size_t i = 0; i < mEdges.size(); ++i) {
+    const rEdge& e = mEdges[i];
+    if (rows == end || size_t(rows->edge) != i) {
+      walk.template Line<M>(e.x1 - originX, e.y1 - originY, e.x2 - originX, e.y2 - originY);
+      continue;
+    }
+    const rEdgeRows* last = rows;
+    while (last != end && size_t(last->edge) == i) ++last;
+    walk.template LineRows<M>(e.x1 - originX, e.y1 - originY, e.x2 - originX, e.y2 - originY, rows, last, originY);
+    rows = last;
+  }
+}
 
 void cCellRasterizer::RenderDense() {
   Empty();
@@ -324,8 +498,7 @@ void cCellRasterizer::RenderDense() {
   // The walk takes the edges from the box's corner (a move by whole cells, which leaves every
   // step's arithmetic as it was): its cells are the store's columns and rows.
   rWalk walk{mRowStarts.data()};
-  const int originX = mMinX * cnSubScale, originY = mMinY * cnSubScale;
-  for (const rEdge& e : mEdges) walk.Line(e.x1 - originX, e.y1 - originY, e.x2 - originX, e.y2 - originY);
+  WalkEdges(walk);
   walk.Add();
   // Every cell the walk summed marked its pixel (and only those are marked): whether there are
   // cells is whether a bit is set, found in the first rows mostly, which counting every sum
@@ -434,8 +607,7 @@ bool cCellRasterizer::LayOutRanges() {
 void cCellRasterizer::RenderRanged() {
   Empty();
   rWalk walk{mRowStarts.data()};
-  const int originX = mMinX * cnSubScale, originY = mMinY * cnSubScale;
-  for (const rEdge& e : mEdges) walk.Line(e.x1 - originX, e.y1 - originY, e.x2 - originX, e.y2 - originY);
+  WalkEdges(walk);
   walk.Add();
   const uint64_t* const bits = mBits.data();
   mAnyCell = std::any_of(bits, bits + mRangedBits, [](uint64_t word) { return word != 0; });

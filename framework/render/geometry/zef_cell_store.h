@@ -22,7 +22,11 @@
 // entries of its cells.
 //
 // It is a drop-in for agg::rasterizer_scanline_aa<agg::rasterizer_sl_clip_dbl> (the same
-// calls, the same results), and cRegionRasterizer is built on it.
+// calls, the same results), and cRegionRasterizer is built on it. Switched to cover once
+// (once), it sums the rows cOverlapSweep gives of some edges times their multipliers (the
+// walk cuts such an edge's row where its multiplier changes), so that outlines of the path
+// that overlap cover a pixel once under its fill rule; AGG's cells, which take whole edges,
+// take the edges cut into pieces instead.
 //
 // Include it from .cpp files only: it brings in AGG.
 #pragma once
@@ -32,6 +36,7 @@
 #include <agg_rasterizer_scanline_aa_nogamma.h>
 #include <agg_rasterizer_sl_clip.h>
 
+#include "framework/render/geometry/zef_overlap_sweep.h"
 #include "framework/render/geometry/zef_packed_scanline.h"
 
 #include <algorithm>
@@ -157,6 +162,16 @@ class cCellRasterizer {
   bool ranged() const { return mDense && mRanged; }
   // Makes the next sorts take AGG's cells whatever the box (the old way, for comparison).
   void cells_only(bool on) { mCellsOnly = on; }
+  // Whether the sorts sum the edges as the overlap sweep gives them (each pixel covered once
+  // under the fill rule), and what the last one gave (tests compare the ways).
+  void once(bool on) { mOnce = on; }
+  bool once() const { return mOnce; }
+  cOverlapSweep& overlap_sweep() { return mSweep; }
+  const cOverlapSweep& overlap_sweep() const { return mSweep; }
+  size_t corrections() const { return mRows.size(); }
+  // The edges as the clipper handed them over, and the sweep's rows of them.
+  const std::vector<rCellEdge>& edges() const { return mEdges; }
+  const std::vector<rEdgeRows>& edge_rows() const { return mRows; }
 
   // What the clipper hands over: an edge in subpixels (its name is the clipper's).
   void line(int x1, int y1, int x2, int y2) { Edge(x1, y1, x2, y2); }
@@ -165,12 +180,15 @@ class cCellRasterizer {
   bool edges_moved_from(const cCellRasterizer& from, int dx, int dy) const;
 
  private:
-  struct rEdge {
-    int x1, y1, x2, y2;
-  };
+  using rEdge = rCellEdge;
   struct rEntry {
     int cover, area;
   };
+  // Sums of cells wrap around as the machine's adds do: tens of thousands of outlines piled on
+  // one pixel take a cell's area past 2^31, where a signed add would be undefined (the pixel's
+  // cover is then as good as any; nothing a drawing makes comes near).
+  [[gnu::always_inline]] static int Wrap(int64_t sum) { return int(uint32_t(uint64_t(sum))); }
+  [[gnu::always_inline]] static int Plus(int a, int b) { return Wrap(int64_t(a) + b); }
 
   // AGG's coverage of a cell's area under the fill rule, through the gamma table. The rule and
   // whether the table is the identity (no gamma, the common case) are template arguments of
@@ -234,13 +252,14 @@ class cCellRasterizer {
   template <bool EvenOdd, bool Linear, class Scanline>
   [[gnu::always_inline]] void Group(Scanline& sl, rRowSweep& row, int x, int cover, int area) const {
     if (x > row.next) {
-      const unsigned alpha = Alpha<EvenOdd, Linear>(row.cover << (agg::poly_subpixel_shift + 1), mGamma);
+      const unsigned alpha = Alpha<EvenOdd, Linear>(Wrap(int64_t(row.cover) * (1 << (agg::poly_subpixel_shift + 1))), mGamma);
       if (alpha) sl.add_span(row.next, unsigned(x - row.next), alpha);
     }
-    row.cover += cover;
+    row.cover = Plus(row.cover, cover);
     row.next = x;
     if (area) {
-      const unsigned alpha = Alpha<EvenOdd, Linear>((row.cover << (agg::poly_subpixel_shift + 1)) - area, mGamma);
+      const unsigned alpha =
+          Alpha<EvenOdd, Linear>(Wrap(int64_t(row.cover) * (1 << (agg::poly_subpixel_shift + 1)) - area), mGamma);
       if (alpha) sl.add_cell(x, alpha);
       ++row.next;
     }
@@ -288,8 +307,8 @@ class cCellRasterizer {
       while (--count) {
         cell = *++cells;
         if (cell->x != x) break;
-        area += cell->area;
-        cover += cell->cover;
+        area = Plus(area, cell->area);
+        cover = Plus(cover, cell->cover);
       }
       Group<EvenOdd, Linear>(sl, row, x, cover, area);
     }
@@ -386,6 +405,12 @@ class cCellRasterizer {
   // Empties the store for edges that join a path already sorted.
   void Reopen();
 
+  // Every edge through the walk, each with the overlap sweep's rows of it (from the box's
+  // corner, as the walk takes the edges).
+  template <class Walk>
+  [[gnu::always_inline]] void WalkEdges(Walk& walk) const;
+  template <int M, class Walk>
+  [[gnu::always_inline]] void WalkEdges(Walk& walk) const;
   // Sums the edges into the store (dense) or gives them to AGG's cells.
   void Render();
   void RenderDense();
@@ -402,6 +427,14 @@ class cCellRasterizer {
   agg::rasterizer_sl_clip_dbl mClipper;
   agg::rasterizer_cells_aa<agg::cell_aa> mCells;
   std::vector<rEdge> mEdges;
+  // The overlap sweep's rows of edges, made for the rule mCorrectedRule, and for AGG's cells
+  // the edges they touch (left out) and the pieces instead.
+  cOverlapSweep mSweep;
+  std::vector<rEdgeRows> mRows;
+  std::vector<rEdge> mPieces;
+  std::vector<int32_t> mDropped;
+  agg::filling_rule_e mCorrectedRule = agg::fill_non_zero;
+  bool mOnce = false;
   std::vector<rEntry> mStore;
   std::vector<uint64_t> mBits;
   std::vector<rRowStart> mRowStarts;

@@ -356,6 +356,35 @@ TEST(CellStore, SweepsTheCallsOfAggsOwnRasteriser) {
   }
 }
 
+TEST(CellStore, APileOfOutlinesOnOnePixelSumsPastTwoToThe31) {
+  // 20,000 copies of a pixel's square whose left side lies near its pixel's right: each adds
+  // nearly -2^17 to that cell's area, the pile past -2^31, where a signed add is undefined
+  // (the sanitizers' build stops there). Summed in the store and through AGG's cells.
+  agg::path_storage path;
+  for (int i = 0; i < 20000; ++i) {
+    path.move_to(0.99, 0);
+    path.line_to(1.99, 0);
+    path.line_to(1.99, 1);
+    path.line_to(0.99, 1);
+    path.close_polygon();
+  }
+  cCellRasterizer cells;
+  agg::scanline_p8 line;
+  for (const bool cellsOnly : {false, true}) {
+    SCOPED_TRACE(cellsOnly ? "through AGG's cells" : "summed in the store");
+    cells.cells_only(cellsOnly);
+    cells.reset();
+    cells.add_path(path);
+    int rows = 0;
+    if (cells.rewind_scanlines()) {
+      line.reset(cells.min_x(), cells.max_x());
+      while (cells.sweep_scanline(line)) ++rows;
+    }
+    EXPECT_EQ(rows, 1);
+  }
+  cells.cells_only(false);
+}
+
 TEST(CellStore, ThePlainGammaSweepsAsAggsGammaNone) {
   // The plain table replaces whatever gamma the rasteriser had (each case's own, a master
   // alpha's): its table and every call of the sweep are those of AGG's gamma_none.

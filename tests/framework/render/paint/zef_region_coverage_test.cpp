@@ -3,11 +3,23 @@
 // stroke's overlapping pieces) cover a pixel once, never the sum of their coverages. Each
 // picture is compared, pixel by pixel, with the region's area measured exactly along x on
 // 256 lines per pixel row. Fills go through the
-// drawing context (the SVG reader knows only non-zero), strokes through SVG.
+// drawing context (the SVG reader knows only non-zero), strokes through SVG. Paths of many
+// crossings (stars traced again and again, freehand scribbles, dense hatching) are compared
+// with the renderer's own drawing of their outlines at eight times the size.
 #include <gtest/gtest.h>
+
+#include <agg_conv_stroke.h>
+#include <agg_conv_transform.h>
+#include <agg_path_storage.h>
+#include <agg_pixfmt_gray.h>
+#include <agg_rasterizer_scanline_aa.h>
+#include <agg_renderer_base.h>
+#include <agg_renderer_scanline.h>
+#include <agg_scanline_p.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -170,6 +182,236 @@ TEST(RegionCoverage, OverlappingOutlinesCoverAPixelOnce) {
       EXPECT_LE(worst_level(c, 48, 0, 0, 48, 48), 2);
     }
   }
+}
+
+// ---- paths of many crossings against an 8x reference ----
+
+// The star {points/step} (its outline visiting every step-th point of a circle) traced times
+// times, as one path: closed for a fill, ending where it began for a stroke.
+agg::path_storage star_traced(int points, int step, int times, double cx, double cy, double r, bool closed) {
+  agg::path_storage path;
+  constexpr double kPi = 3.14159265358979323846;
+  for (int i = 0; i <= points * times; ++i) {
+    if (closed && i == points * times) break;
+    const double a = -kPi / 2 + 2 * kPi * double((i * step) % points) / points;
+    const double x = cx + r * std::cos(a), y = cy + r * std::sin(a);
+    i == 0 ? path.move_to(x, y) : path.line_to(x, y);
+  }
+  if (closed) path.close_polygon();
+  return path;
+}
+
+// A random walk of count points within a side x side picture (a fixed sequence).
+agg::path_storage scribble(int count, int side, bool closed, uint32_t seed) {
+  agg::path_storage path;
+  uint32_t state = seed;
+  const auto next = [&state] {
+    state = state * 1664525u + 1013904223u;
+    return double(state >> 8) / double(1u << 24);
+  };
+  double x = side / 2.0, y = side / 2.0;
+  constexpr double kPi = 3.14159265358979323846;
+  for (int i = 0; i < count; ++i) {
+    i == 0 ? path.move_to(x, y) : path.line_to(x, y);
+    const double a = 2 * kPi * next(), step = 1 + 3 * next();
+    x = std::clamp(x + step * std::cos(a), 3.0, side - 3.0);
+    y = std::clamp(y + step * std::sin(a), 3.0, side - 3.0);
+  }
+  if (closed) path.close_polygon();
+  return path;
+}
+
+// Dense hatching: two sets of parallel lines at fractional places, each line nearer to the
+// next than a pen is wide, crossing each other.
+agg::path_storage hatching(int side) {
+  agg::path_storage path;
+  for (int i = 0; i < 26; ++i) {
+    const double d = 4.3 + i * 1.37;
+    path.move_to(d, 3.1);
+    path.line_to(d + 9.5, side - 3.4);
+    path.move_to(3.6, d + 0.21);
+    path.line_to(side - 2.9, d - 6.3);
+  }
+  return path;
+}
+
+// The same as cells of hatching for a fill: each line a thin band, the bands crossing.
+agg::path_storage hatch_bands(int side) {
+  agg::path_storage centre = hatching(side), path;
+  agg::conv_stroke<agg::path_storage> bands(centre);
+  bands.width(0.9);
+  path.concat_path(bands);
+  return path;
+}
+
+// The path shrunk (or grown) by k about the origin, as a view zoomed out draws it.
+agg::path_storage scaled(agg::path_storage from, double k) {
+  agg::trans_affine shrink = agg::trans_affine_scaling(k);
+  agg::conv_transform<agg::path_storage> moved(from, shrink);
+  agg::path_storage path;
+  path.concat_path(moved);
+  return path;
+}
+
+void as_cpath(agg::path_storage& from, double scale, cPath& path) {
+  double x = 0, y = 0;
+  from.rewind(0);
+  for (unsigned cmd; !agg::is_stop(cmd = from.vertex(&x, &y));) {
+    if (agg::is_move_to(cmd)) {
+      path.MoveTo(x * scale, y * scale);
+    } else if (agg::is_vertex(cmd)) {
+      path.LineTo(x * scale, y * scale);
+    } else if (agg::is_close(cmd)) {
+      path.ClosePolygon();
+    }
+  }
+}
+
+// Each pixel's cover in levels as AGG's own rasteriser sums the polygons' covers (non-zero).
+std::vector<double> aggs_sum(agg::path_storage& outline, int side) {
+  std::vector<uint8_t> pixels(size_t(side * side), 0);
+  agg::rendering_buffer buffer(pixels.data(), unsigned(side), unsigned(side), side);
+  agg::pixfmt_gray8 format(buffer);
+  agg::renderer_base<agg::pixfmt_gray8> base(format);
+  agg::renderer_scanline_aa_solid<agg::renderer_base<agg::pixfmt_gray8>> solid(base);
+  solid.color(agg::gray8(255));
+  agg::rasterizer_scanline_aa<agg::rasterizer_sl_clip_dbl> rasterizer;
+  rasterizer.clip_box(0, 0, side, side);
+  rasterizer.add_path(outline);
+  agg::scanline_p8 line;
+  agg::render_scanlines(rasterizer, line, solid);
+  return std::vector<double>(pixels.begin(), pixels.end());
+}
+
+// Each pixel's cover in levels (255 black on white), of the polygons filled under the rule
+// by the renderer at 8 times the size, each block of 8 x 8 averaged.
+std::vector<double> supersampled(agg::path_storage& outline, int side, bool even_odd) {
+  constexpr int kScale = 8;
+  rCanvas big(side * kScale, side * kScale);
+  cPath path;
+  as_cpath(outline, kScale, path);
+  big.rs.StoreFillColor(0xFF000000u);
+  big.rs.NoPen();
+  big.rs.SetFillRule(even_odd ? FILL_EVENODD : FILL_NONZERO);
+  big.rs.DrawPathAt(&path, nullptr, 0, 0);
+  std::vector<double> cover(size_t(side * side), 0.0);
+  for (int y = 0; y < side * kScale; ++y) {
+    for (int x = 0; x < side * kScale; ++x) {
+      cover[size_t((y / kScale) * side + x / kScale)] += (255 - big.At(x, y).g) / double(kScale * kScale);
+    }
+  }
+  return cover;
+}
+
+// Each pixel's cover in levels of a picture.
+std::vector<double> picture_covers(rCanvas& canvas, int side) {
+  std::vector<double> cover(size_t(side * side));
+  for (int y = 0; y < side; ++y) {
+    for (int x = 0; x < side; ++x) cover[size_t(y * side + x)] = 255 - canvas.At(x, y).g;
+  }
+  return cover;
+}
+
+// Stars traced from once to eight times, a 98-point star, freehand scribbles of 600 and
+// 1,200 points, one of 4,000 points shrunk to a half and an eighth, and dense hatching cover
+// every pixel once: each picture through the drawing
+// context, filled under non-zero and even-odd and stroked with butt, round and square caps,
+// lies within 2 levels of the renderer's own drawing of the same outlines at eight times the
+// size (a stroke's outline made as the renderer's stroker makes it: the fill of that outline
+// at the picture's size is the stroke, byte for byte). AGG's sum of the outlines' covers, which
+// they are drawn with no more, is darker by far where they crowd.
+TEST(RegionCoverage, CrowdedOutlinesCoverAsTheirSupersampledDrawing) {
+  struct rShape {
+    std::string name;
+    agg::path_storage closed, open;  // the fill's polygons, the stroke's centre line
+    int side;
+    double pen;
+  };
+  std::vector<rShape> shapes;
+  for (int times = 1; times <= 8; ++times) {
+    shapes.push_back({"star {17/7} traced " + std::to_string(times) + " times", star_traced(17, 7, times, 24.3, 24.1, 21, true),
+                      star_traced(17, 7, times, 24.3, 24.1, 21, false), 48, 0.3});
+  }
+  shapes.push_back({"star {98/43}", star_traced(98, 43, 1, 32.2, 31.9, 29, true), star_traced(98, 43, 1, 32.2, 31.9, 29, false),
+                    64, 0.25});
+  shapes.push_back({"scribble of 600 points, 1.5 pen", scribble(600, 48, true, 7), scribble(600, 48, false, 7), 48, 1.5});
+  shapes.push_back({"scribble of 600 points, 4 pen", scribble(600, 48, true, 11), scribble(600, 48, false, 11), 48, 4});
+  shapes.push_back({"scribble of 1,200 points, 1.5 pen", scribble(1200, 64, true, 13), scribble(1200, 64, false, 13), 64, 1.5});
+  shapes.push_back({"scribble of 1,200 points, 4 pen", scribble(1200, 64, true, 17), scribble(1200, 64, false, 17), 64, 4});
+  shapes.push_back({"dense hatching", hatch_bands(48), hatching(48), 48, 0.7});
+  // A long scribble (some twelve strokes deep) in a view zoomed out: the crossings stay, the
+  // cells shrink.
+  for (const int zoom : {2, 8}) {
+    shapes.push_back({"scribble of 4,000 points, 4 pen, at 1/" + std::to_string(zoom),
+                      scaled(scribble(4000, 64, true, 19), 1.0 / zoom), scaled(scribble(4000, 64, false, 19), 1.0 / zoom),
+                      64 / zoom, 4.0 / zoom});
+  }
+  const struct {
+    const char* name;
+    int32_t cap;
+    agg::line_cap_e agg;
+  } caps[] = {{"butt", CAP_BUTT, agg::butt_cap}, {"round", CAP_ROUND, agg::round_cap}, {"square", CAP_SQUARE, agg::square_cap}};
+  int crowded = 0;  // pixels where AGG's sum is darker than the reference by more than 32 levels
+  for (rShape& shape : shapes) {
+    SCOPED_TRACE(shape.name);
+    const int side = shape.side;
+    const auto check = [&](rCanvas& canvas, agg::path_storage& outline, bool even_odd) {
+      const std::vector<double> ours = picture_covers(canvas, side), want = supersampled(outline, side, even_odd);
+      // Where the outlines crowd, their summed cover is far darker.
+      if (!even_odd) {
+        const std::vector<double> summed = aggs_sum(outline, side);
+        for (size_t i = 0; i < ours.size(); ++i) crowded += summed[i] > want[i] + 32;
+      }
+      int worst = 0;
+      for (size_t i = 0; i < ours.size(); ++i) {
+        const int off = int(std::lround(std::fabs(ours[i] - want[i])));
+        if (off > worst) {
+          worst = off;
+          if (off > 2) ADD_FAILURE() << "(" << i % size_t(side) << ", " << i / size_t(side) << "): " << ours[i] << " for " << want[i];
+        }
+      }
+      EXPECT_LE(worst, 2);
+    };
+    for (const bool even_odd : {false, true}) {
+      SCOPED_TRACE(even_odd ? "filled, even-odd" : "filled, non-zero");
+      rCanvas canvas(side, side);
+      cPath path;
+      as_cpath(shape.closed, 1, path);
+      canvas.rs.StoreFillColor(0xFF000000u);
+      canvas.rs.NoPen();
+      canvas.rs.SetFillRule(even_odd ? FILL_EVENODD : FILL_NONZERO);
+      canvas.rs.DrawPathAt(&path, nullptr, 0, 0);
+      check(canvas, shape.closed, even_odd);
+    }
+    for (const auto& cap : caps) {
+      SCOPED_TRACE(std::string(cap.name) + " caps");
+      rCanvas canvas(side, side);
+      cPath path;
+      as_cpath(shape.open, 1, path);
+      canvas.rs.NoFill();
+      canvas.rs.StoreLineColor(0xFF000000u);
+      canvas.rs.SetLineWidth(shape.pen);
+      canvas.rs.SetLineCap(cap.cap);
+      canvas.rs.DrawPathAt(&path, nullptr, 0, 0);
+      // The outline as the renderer's stroker makes it, at its scale for a picture at its size.
+      agg::conv_stroke<agg::path_storage> stroke(shape.open);
+      stroke.width(shape.pen);
+      stroke.line_cap(cap.agg);
+      stroke.miter_limit(4);
+      stroke.approximation_scale(2);
+      agg::path_storage outline;
+      outline.concat_path(stroke);
+      rCanvas filled(side, side);
+      cPath fill;
+      as_cpath(outline, 1, fill);
+      filled.rs.StoreFillColor(0xFF000000u);
+      filled.rs.NoPen();
+      filled.rs.DrawPathAt(&fill, nullptr, 0, 0);
+      EXPECT_EQ(canvas.Pixels(), filled.Pixels());
+      check(canvas, outline, false);
+    }
+  }
+  EXPECT_GT(crowded, 1000);
 }
 
 }  // namespace
